@@ -1,0 +1,18 @@
+# Every library the project links, found from Debian's packages (scripts/bootstrap.sh).
+find_package(Threads REQUIRED)
+find_package(CURL 7.88 REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(simdjson 3 CONFIG REQUIRED)
+find_package(fmt 9 CONFIG REQUIRED)
+find_package(spdlog 1.10 CONFIG REQUIRED)
+find_package(date CONFIG REQUIRED)
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
+find_package(PkgConfig REQUIRED)
+
+if(VELTO_BUILD_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
+if(VELTO_BUILD_BENCHMARKS)
+  find_package(benchmark CONFIG REQUIRED)
+endif()

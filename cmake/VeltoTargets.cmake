@@ -1,0 +1,36 @@
+# Shared settings of the project's own targets: warnings, sanitizers and the module name
+# that contract checks report.
+
+set(VELTO_SANITIZER_FLAGS "")
+if(VELTO_SANITIZE STREQUAL "address")
+  set(VELTO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                            -fno-omit-frame-pointer)
+elseif(VELTO_SANITIZE STREQUAL "thread")
+  set(VELTO_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT VELTO_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VELTO_SANITIZE must be empty, address or thread")
+endif()
+if(VELTO_SANITIZER_FLAGS)
+  add_compile_options(${VELTO_SANITIZER_FLAGS})
+  add_link_options(${VELTO_SANITIZER_FLAGS})
+endif()
+
+# velto_target_defaults(<target> <module name>)
+#   Warnings for our own code, includes from the repository root, and the module name that
+#   contract checks in this target report ("VeltoClient/json_value.cpp").
+function(velto_target_defaults target module)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_definitions(${target} PRIVATE VELTO_MODULE_NAME="${module}")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    target_include_directories(${target} PUBLIC
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+      $<INSTALL_INTERFACE:include>)
+    # A sanitized static library needs the sanitizer runtime in whatever links it.
+    if(VELTO_SANITIZER_FLAGS)
+      target_link_options(${target} INTERFACE ${VELTO_SANITIZER_FLAGS})
+    endif()
+  else()
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
+endfunction()

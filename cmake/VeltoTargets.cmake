@@ -34,3 +34,9 @@ function(velto_target_defaults target module)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()
+
+# Coverage for the fuzzers: every target of a fuzz build is instrumented; only the fuzz
+# programs themselves link libFuzzer's main.
+if(VELTO_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

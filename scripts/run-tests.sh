@@ -9,3 +9,6 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANITIZE=address
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
+
+# Every fuzz target, for a short smoke run.
+bash scripts/fuzz-smoke.sh 100000

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for a short smoke run. Argument: the number of inputs per target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-100000}
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELTO_SANITIZE=address -DVELTO_BUILD_FUZZERS=ON \
+  -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=OFF -DVELTO_BUILD_TOOLS=OFF >/dev/null
+cmake --build build/fuzz -j "$(nproc)"
+
+shopt -s nullglob
+failed=0
+ran=0
+for fuzzer in build/fuzz/fuzz/*_fuzz; do
+  [ -x "$fuzzer" ] || continue
+  corpus=$(mktemp -d)
+  if "$fuzzer" -runs="$runs" -max_len=4096 -rss_limit_mb=2048 "$corpus" >"$corpus.log" 2>&1; then
+    echo "fuzz smoke: $(basename "$fuzzer") passed ($runs inputs)"
+  else
+    echo "fuzz smoke: $(basename "$fuzzer") FAILED"; tail -40 "$corpus.log"; failed=1
+  fi
+  ran=$((ran + 1))
+  rm -rf "$corpus" "$corpus.log"
+done
+echo "fuzz smoke: $ran targets"
+exit $failed

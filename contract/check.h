@@ -69,12 +69,24 @@ std::string evaluate(Message&& message) {
 template <typename Message>
 inline bool check(ContractKind kind, bool condition, Message&& message,
                   std::string_view file, std::uint32_t line,
-                  std::optional<std::string> errorType = std::nullopt) {
+                  std::optional<std::string> errorType) {
   if (condition) [[likely]] {
     return true;
   }
   contract_internal::fail(kind, contract_internal::evaluate(std::forward<Message>(message)),
                           std::string(file), line, std::move(errorType));
+  return false;
+}
+
+// As above, without an error type (nearly every call site).
+template <typename Message>
+inline bool check(ContractKind kind, bool condition, Message&& message,
+                  std::string_view file, std::uint32_t line) {
+  if (condition) [[likely]] {
+    return true;
+  }
+  contract_internal::fail(kind, contract_internal::evaluate(std::forward<Message>(message)),
+                          std::string(file), line, std::nullopt);
   return false;
 }
 
@@ -148,12 +160,15 @@ constexpr std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The file name of a check's path, found while compiling so a holding check costs nothing.
+consteval std::string_view siteFileName(std::string_view path) { return baseName(path); }
+
 }  // namespace contract_internal
 }  // namespace velto
 
 #define VELTO_CONTRACT_SITE_()                                                         \
   ::velto::ContractSite {                                                              \
-    VELTO_MODULE_NAME, ::velto::contract_internal::baseName(__FILE__),                 \
+    VELTO_MODULE_NAME, ::velto::contract_internal::siteFileName(__FILE__),             \
         static_cast<std::uint32_t>(__LINE__)                                           \
   }
 

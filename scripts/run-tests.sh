@@ -10,5 +10,11 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANI
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 
+# The concurrency tests again under ThreadSanitizer.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANITIZE=thread \
+  -DVELTO_BUILD_BENCHMARKS=OFF -DVELTO_BUILD_TOOLS=OFF
+cmake --build build/tsan -j "$jobs"
+ctest --test-dir build/tsan -j "$jobs" -L concurrency --output-on-failure
+
 # Every fuzz target, for a short smoke run.
 bash scripts/fuzz-smoke.sh 100000

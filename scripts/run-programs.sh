@@ -8,4 +8,16 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=OFF
 cmake --build build/release -j "$(nproc)"
 
-build/release/tools/self-check/velto-self-check
+# The helper tools, briefly: usage of this script's own shell, and the power monitor with
+# its input already at its end (it prints its first line and ends). Without a system bus
+# or logind, as in many containers, the monitor says "monitoring-unavailable" and exits 2.
+echo "velto-engine-usage $$:"
+build/release/tools/engine-usage/velto-engine-usage "$$"
+echo "velto-power-monitor:"
+monitor_status=0
+build/release/tools/power-monitor/velto-power-monitor </dev/null | cat || monitor_status=$?
+case "$monitor_status" in
+  0) ;;
+  2) echo "(power notices unavailable here: no system bus or logind)" ;;
+  *) echo "velto-power-monitor failed with status $monitor_status" >&2; exit 1 ;;
+esac

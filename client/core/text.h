@@ -8,19 +8,23 @@
 #define VELTO_CLIENT_CORE_TEXT_H_
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace velto::text {
 
-// Whether every byte is below 0x80.
+// Whether every byte is below 0x80. True for the empty text.
 [[nodiscard]] bool isASCII(std::string_view text);
 
-// Characters as a person sees them: extended grapheme clusters.
+// Whether `text` is well-formed UTF-8 (no overlongs, surrogates or scalars above U+10FFFF).
+[[nodiscard]] bool isValidUTF8(std::string_view text);
+
+// Characters as a person sees them: extended grapheme clusters (CR LF is one).
 [[nodiscard]] std::size_t characterCount(std::string_view text);
-// Unicode scalars.
+// Unicode scalars; each maximal ill-formed subsequence counts as one.
 [[nodiscard]] std::size_t scalarCount(std::string_view text);
-// UTF-16 code units.
+// UTF-16 code units: two for a scalar above U+FFFF, one for each ill-formed subsequence.
 [[nodiscard]] std::size_t utf16Count(std::string_view text);
 
 // The first `count` characters (grapheme clusters) of `text`, or all of it.
@@ -28,14 +32,103 @@ namespace velto::text {
 // The first `count` Unicode scalars of `text`, or all of it.
 [[nodiscard]] std::string_view prefixScalars(std::string_view text, std::size_t count);
 
-// `text` without white space and newlines (Unicode White_Space) at either end.
+// `text` without white space and newlines (Unicode White_Space) at either end. Format
+// characters such as U+200B and U+FEFF are not white space and stay.
 [[nodiscard]] std::string_view trimmed(std::string_view text);
+// `text` without the scalars for which `drop` is true at either end. Ill-formed bytes reach
+// `drop` as U+FFFD.
+[[nodiscard]] std::string_view trimmedWhere(std::string_view text, bool (*drop)(char32_t));
 
 // Per-scalar tests. White space: Unicode White_Space. Newline: U+000A-000D, U+0085,
 // U+2028, U+2029. Control: general category Cc.
 [[nodiscard]] bool isWhiteSpace(char32_t scalar);
 [[nodiscard]] bool isNewline(char32_t scalar);
 [[nodiscard]] bool isControl(char32_t scalar);
+// General category Zs (the ordinary space, the no-break spaces, U+3000 and the like).
+[[nodiscard]] bool isSpaceSeparator(char32_t scalar);
+// General category Cf (U+200B, U+FEFF, U+00AD and the like).
+[[nodiscard]] bool isFormat(char32_t scalar);
+// General category Nd: a decimal digit of any script (what a regular expression's \d
+// matches).
+[[nodiscard]] bool isDecimalDigit(char32_t scalar);
+// Whether the scalar has a Unicode numeric type (decimal digits of any script, fractions,
+// Roman numerals and the like).
+[[nodiscard]] bool hasNumericType(char32_t scalar);
+
+// The canonical composition (NFC) of `text`. Ill-formed bytes become U+FFFD; ASCII text
+// is returned as it is.
+[[nodiscard]] std::string nfc(std::string_view text);
+// Whether the two texts are canonically equivalent (equal after NFC).
+[[nodiscard]] bool canonicallyEqual(std::string_view a, std::string_view b);
+// A hash that agrees with canonicallyEqual: equivalent texts hash alike.
+[[nodiscard]] std::size_t canonicalHash(std::string_view text);
+
+// Full upper- and lower-case mapping in the root locale ("ß" upper-cases to "SS").
+// Ill-formed bytes become U+FFFD.
+[[nodiscard]] std::string uppercased(std::string_view text);
+[[nodiscard]] std::string lowercased(std::string_view text);
+
+// One scalar read from UTF-8: the scalar (U+FFFD for an ill-formed subsequence) and the
+// number of bytes it took (at least 1).
+struct DecodedScalar {
+  char32_t scalar = 0;
+  std::size_t length = 0;
+};
+
+// The scalar that starts at byte `offset` of `text`. `offset` must be below text.size().
+[[nodiscard]] DecodedScalar decodeScalar(std::string_view text, std::size_t offset);
+
+// The scalars of a text, in order, for range-for:
+//   for (char32_t scalar : text::Scalars(text)) ...
+// The iterator's offset() is the byte where the current scalar starts. Cheap to copy; it
+// refers to the text, which must outlive it.
+class Scalars {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char32_t*;
+    using reference = char32_t;
+
+    iterator() = default;
+    iterator(std::string_view text, std::size_t offset) : text_(text), offset_(offset) {
+      load();
+    }
+    char32_t operator*() const { return current_.scalar; }
+    // Byte offset of the current scalar in the text.
+    [[nodiscard]] std::size_t offset() const { return offset_; }
+    iterator& operator++() {
+      offset_ += current_.length;
+      load();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.offset_ == b.offset_;
+    }
+
+   private:
+    void load() {
+      current_ = offset_ < text_.size() ? decodeScalar(text_, offset_) : DecodedScalar{};
+    }
+    std::string_view text_;
+    std::size_t offset_ = 0;
+    DecodedScalar current_;
+  };
+
+  explicit Scalars(std::string_view text) : text_(text) {}
+  [[nodiscard]] iterator begin() const { return iterator(text_, 0); }
+  [[nodiscard]] iterator end() const { return iterator(text_, text_.size()); }
+
+ private:
+  std::string_view text_;
+};
 
 }  // namespace velto::text
 

@@ -1,0 +1,157 @@
+#include "client/core/json_writer.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "client/core/text.h"
+
+namespace velto {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Escapes what JSON requires; every other byte is copied. `text` is valid UTF-8.
+void appendEscaped(std::string& out, std::string_view text) {
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+        break;
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+}
+
+// `text` with every ill-formed subsequence replaced by U+FFFD.
+std::string repaired(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto scalar = text::decodeScalar(text, i);
+    const bool replaced = scalar.scalar == 0xFFFD &&
+                          !(scalar.length == 3 && text.substr(i, 3) == "\xEF\xBF\xBD");
+    if (replaced) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(i, scalar.length));
+    }
+    i += scalar.length;
+  }
+  return out;
+}
+
+void appendValue(std::string& out, const JSONValue& value) {
+  switch (value.kind()) {
+    case JSONValue::Kind::null:
+      out += "null";
+      return;
+    case JSONValue::Kind::boolean:
+      out += *value.boolValue() ? "true" : "false";
+      return;
+    case JSONValue::Kind::number:
+      JSONWriter::appendNumber(out, *value.number());
+      return;
+    case JSONValue::Kind::string:
+      JSONWriter::appendString(out, *value.string());
+      return;
+    case JSONValue::Kind::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : *value.array()) {
+        if (!first) out += ',';
+        first = false;
+        appendValue(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case JSONValue::Kind::object: {
+      // Members are kept sorted by key bytes, so writing them in order sorts the output.
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : *value.object()) {
+        if (!first) out += ',';
+        first = false;
+        JSONWriter::appendString(out, key);
+        out += ':';
+        appendValue(out, member);
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string JSONWriter::write(const JSONValue& value) {
+  std::string out;
+  append(out, value);
+  return out;
+}
+
+void JSONWriter::append(std::string& out, const JSONValue& value) { appendValue(out, value); }
+
+void JSONWriter::appendString(std::string& out, std::string_view text) {
+  out += '"';
+  if (simdjson::validate_utf8(text.data(), text.size())) {
+    appendEscaped(out, text);
+  } else {
+    appendEscaped(out, repaired(text));
+  }
+  out += '"';
+}
+
+void JSONWriter::appendNumber(std::string& out, double number) {
+  if (!std::isfinite(number)) {
+    throw EncodingError(std::isnan(number) ? "Unable to encode a NaN number in JSON."
+                                           : "Unable to encode an infinite number in JSON.");
+  }
+  char buffer[32];
+  if (number == 0) {
+    out += std::signbit(number) ? "-0" : "0";
+    return;
+  }
+  if (std::trunc(number) == number && std::fabs(number) < 9223372036854775808.0) {
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(number));
+    out.append(buffer, end);
+    return;
+  }
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
+  out.append(buffer, end);
+}
+
+}  // namespace velto

@@ -1,0 +1,558 @@
+// Stored forms: how a record with a fixed shape becomes one JSON object and comes back. A
+// record declares its fields once; encoding and decoding are generated from that list, and
+// nested records, lists, maps, optionals, raw-value enumerations, enumerations with payloads,
+// points in time and JSONValue members compose.
+//
+// Not for lenient readers of server answers: those read JSONValue field by field by hand.
+//
+// The rules:
+// - A record is an object whose keys are its declared field names. A field that is none
+//   (std::nullopt) leaves its key out. Decoding: a missing or null optional key gives none; a
+//   missing required key fails (keyNotFound), null in a required field fails (valueNotFound),
+//   a value of another kind fails (typeMismatch). Keys that are not declared are ignored.
+// - Text is a string, bool a boolean, integers and floating types numbers (an integer must
+//   decode from a whole number inside its type's range; integers beyond 2^53 in magnitude
+//   do not survive, as every JSON number here is a double), lists arrays, std::map<std::string,
+//   T> objects, JSONValue itself as it is.
+// - A raw-value enumeration (contract/raw_value.h) is its raw text; an unknown text fails
+//   (dataCorrupted).
+// - An enumeration with payloads is a std::variant of small records with a case-name table;
+//   it is an object with exactly one key, the case name, whose value is the payload's own
+//   stored form: {"words": {"_0": "hi"}}, {"skipped": {}}. Decoding counts the known case
+//   keys present (other keys are ignored); none or more than one fails with typeMismatch
+//   "Invalid number of keys found, expected one.".
+// - A point in time (velto::Date) is ISO-8601 text in UTC with the fraction the value needs:
+//   "2024-05-01T10:20:30Z", "...30.120Z" (milliseconds), "...30.123456Z" (microseconds) or
+//   "...30.123456789Z" (nanoseconds). It round-trips exactly. Decoding also takes 1 to 9
+//   fraction digits and a "+hh:mm" or "-hh:mm" offset; anything else fails (dataCorrupted).
+//
+// Declaring a record (at namespace scope, in the record's namespace, after the record):
+//
+//   struct Receipt { std::string userID; std::optional<Date> readAt; };
+//   VELTO_STORED_FIELDS(Receipt, userID, readAt)
+//
+// Keys other than the member names: write the function the macro writes yourself,
+//   constexpr auto veltoStoredFields(std::type_identity<Words>) {
+//     return std::make_tuple(velto::storedField("_0", &Words::text));
+//   }
+//
+// An enumeration with payloads: std::variant<Shown, Unavailable> with
+//   VELTO_STORED_CASES(ReplyPreview, "shown", "unavailable")   // names in alternative order
+// A record that only wraps such a variant (struct T { std::variant<A, B> value; }) is stored
+// as the variant with VELTO_STORED_AS(T, value) beside the VELTO_STORED_CASES of the variant.
+//
+// A type whose stored form has rules of its own specialises StoredCoding<T> with
+//   static JSONValue encode(const T&);  static T decode(const JSONValue&, StoredPath&);
+// and can use StoredKeyedReader to read its keys with the standard errors.
+#ifndef VELTO_CLIENT_CORE_STORED_FORM_H_
+#define VELTO_CLIENT_CORE_STORED_FORM_H_
+
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "client/core/date.h"
+#include "client/core/json_value.h"
+#include "contract/raw_value.h"
+
+namespace velto {
+
+// One declared field: the key it is stored under and the member it holds.
+template <typename Record, typename Member>
+struct StoredField {
+  std::string_view key;
+  Member Record::*member;
+};
+
+// A field entry for a field list.
+template <typename Record, typename Member>
+constexpr StoredField<Record, Member> storedField(std::string_view key, Member Record::*member) {
+  return {key, member};
+}
+
+// The case names of an enumeration with payloads, in the variant's alternative order.
+template <typename Variant, typename... Names>
+constexpr std::array<std::string_view, sizeof...(Names)> storedCases(Names... names) {
+  static_assert(sizeof...(Names) == std::variant_size_v<Variant>,
+                "one case name per alternative of the variant");
+  return {std::string_view(names)...};
+}
+
+// The path to the value being decoded; decoders push a key while they decode a member.
+class StoredPath {
+ public:
+  [[nodiscard]] const std::vector<CodingKey>& keys() const noexcept { return keys_; }
+  void push(std::string_view key) { keys_.push_back(CodingKey{std::string(key), std::nullopt}); }
+  void push(std::size_t index) { keys_.push_back(CodingKey{{}, index}); }
+  void pop() noexcept { keys_.pop_back(); }
+
+  // Throws DecodingError of `kind` at this path (plus `key` when given).
+  [[noreturn]] void fail(DecodingError::Kind kind, std::string description) const;
+  [[noreturn]] void fail(DecodingError::Kind kind, std::string_view key,
+                         std::string description) const;
+
+ private:
+  std::vector<CodingKey> keys_;
+};
+
+// Customisation point: specialise for a type whose stored form has rules of its own. The
+// primary template marks "not specialised".
+template <typename T>
+struct StoredCoding {
+  static constexpr bool generated = true;
+};
+
+// The stored-form text of a point in time (see the file comment).
+[[nodiscard]] std::string storedDateText(Date date);
+// Reads the stored-form text of a point in time; none when it does not read.
+[[nodiscard]] std::optional<Date> storedDateFromText(std::string_view text);
+
+namespace stored_form_internal {
+
+template <typename T>
+concept HasFields = requires { veltoStoredFields(std::type_identity<T>{}); };
+template <typename T>
+concept HasCases = requires { veltoStoredCases(std::type_identity<T>{}); };
+template <typename T>
+concept StoredAsMember = requires { veltoStoredAs(std::type_identity<T>{}); };
+template <typename T>
+concept RawEnum = std::is_enum_v<T> && requires { RawValues<T>::values; };
+template <typename T>
+concept Custom = !requires { StoredCoding<T>::generated; };
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsMap : std::false_type {};
+template <typename T, typename C, typename A>
+struct IsMap<std::map<std::string, T, C, A>> : std::true_type {};
+template <typename T>
+struct IsVariant : std::false_type {};
+template <typename... T>
+struct IsVariant<std::variant<T...>> : std::true_type {};
+
+// "a string", "an object": the kind of a JSON value for error texts.
+[[nodiscard]] std::string_view kindPhrase(const JSONValue& value);
+[[noreturn]] void mismatch(const StoredPath& path, std::string_view expected,
+                           const JSONValue& found);
+[[noreturn]] void integerRange(const StoredPath& path, double number, std::string_view type);
+// Whether a number anywhere inside is NaN or infinite (such a value cannot be written).
+[[nodiscard]] bool hasNonFiniteNumber(const JSONValue& value);
+
+template <typename T>
+std::string_view integerName() {
+  constexpr bool s = std::is_signed_v<T>;
+  switch (sizeof(T)) {
+    case 1:
+      return s ? "Int8" : "UInt8";
+    case 2:
+      return s ? "Int16" : "UInt16";
+    case 4:
+      return s ? "Int32" : "UInt32";
+    default:
+      return s ? "Int64" : "UInt64";
+  }
+}
+
+// Pushes a key for the length of a scope.
+class PathStep {
+ public:
+  template <typename Key>
+  PathStep(StoredPath& path, Key key) : path_(path) {
+    path_.push(key);
+  }
+  ~PathStep() { path_.pop(); }
+  PathStep(const PathStep&) = delete;
+  PathStep& operator=(const PathStep&) = delete;
+
+ private:
+  StoredPath& path_;
+};
+
+}  // namespace stored_form_internal
+
+// Encodes `value` into its stored form. Does not fail (a NaN or infinite number fails later,
+// when the value is written).
+template <typename T>
+[[nodiscard]] JSONValue encodeStored(const T& value);
+// Decodes a value of T from its stored form at `path`. Throws DecodingError.
+template <typename T>
+[[nodiscard]] T decodeStored(const JSONValue& value, StoredPath& path);
+
+// Reads the keys of one object for a hand-written StoredCoding, with the standard errors.
+// Refers to the value and the path, which must outlive it.
+class StoredKeyedReader {
+ public:
+  // Throws DecodingError (typeMismatch) when `value` is not an object.
+  StoredKeyedReader(const JSONValue& value, StoredPath& path);
+
+  // Whether `key` is present (null counts as present).
+  [[nodiscard]] bool contains(std::string_view key) const { return object_->contains(key); }
+  // The member under `key`, decoded. Throws keyNotFound, valueNotFound or the member's error.
+  template <typename T>
+  [[nodiscard]] T required(std::string_view key) const {
+    const JSONValue* member = found(key);
+    stored_form_internal::PathStep step(path_, key);
+    return decodeStored<T>(*member, path_);
+  }
+  // The member under `key`, decoded; none when missing or null.
+  template <typename T>
+  [[nodiscard]] std::optional<T> optional(std::string_view key) const {
+    const JSONValue* member = object_->find(key);
+    if (member == nullptr || member->isNull()) return std::nullopt;
+    stored_form_internal::PathStep step(path_, key);
+    return decodeStored<T>(*member, path_);
+  }
+  // Throws dataCorrupted for `key` with `description`.
+  [[noreturn]] void corrupted(std::string_view key, std::string description) const {
+    path_.fail(DecodingError::Kind::dataCorrupted, key, std::move(description));
+  }
+
+ private:
+  const JSONValue* found(std::string_view key) const;
+  const JSONValue::Object* object_;
+  StoredPath& path_;
+};
+
+// The entry points of the mechanism.
+struct StoredForm {
+  // The stored form of `value` as a JSONValue.
+  template <typename T>
+  [[nodiscard]] static JSONValue encode(const T& value) {
+    return encodeStored(value);
+  }
+  // The stored form of `value` as JSON text (keys sorted). Throws EncodingError for a NaN or
+  // infinite number.
+  template <typename T>
+  [[nodiscard]] static std::string encodeJSON(const T& value) {
+    return encodeStored(value).encoded();
+  }
+  // Decodes T from a JSONValue. Throws DecodingError with the path of the failure.
+  template <typename T>
+  [[nodiscard]] static T decode(const JSONValue& value) {
+    StoredPath path;
+    return decodeStored<T>(value, path);
+  }
+  // Decodes T from JSON text. Throws DecodingError (dataCorrupted, empty path, when the
+  // text is not JSON).
+  template <typename T>
+  [[nodiscard]] static T decodeJSON(std::string_view json) {
+    return decode<T>(JSONValue::parse(json));
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Implementation
+
+namespace stored_form_internal {
+
+template <typename Record, typename Tuple>
+JSONValue encodeRecord(const Record& record, const Tuple& fields) {
+  std::vector<JSONValue::Object::Member> members;
+  members.reserve(std::tuple_size_v<Tuple>);
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              const auto& member = record.*(field.member);
+              using Member = std::remove_cvref_t<decltype(member)>;
+              if constexpr (IsOptional<Member>::value) {
+                if (!member) return;
+                members.emplace_back(std::string(field.key), encodeStored(*member));
+              } else {
+                members.emplace_back(std::string(field.key), encodeStored(member));
+              }
+            }(),
+            ...);
+      },
+      fields);
+  return JSONValue(JSONValue::Object::fromMembers(std::move(members)));
+}
+
+template <typename Record, typename Tuple>
+Record decodeRecord(const JSONValue& value, StoredPath& path, const Tuple& fields) {
+  static_assert(std::is_default_constructible_v<Record>,
+                "a record with a generated stored form needs a default constructor");
+  const auto* object = value.object();
+  if (object == nullptr) mismatch(path, "an object", value);
+  Record record{};
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              auto& member = record.*(field.member);
+              using Member = std::remove_cvref_t<decltype(member)>;
+              const JSONValue* found = object->find(field.key);
+              if constexpr (IsOptional<Member>::value) {
+                if (found == nullptr || found->isNull()) return;
+                PathStep step(path, field.key);
+                member = decodeStored<typename Member::value_type>(*found, path);
+              } else {
+                if (found == nullptr) {
+                  path.fail(DecodingError::Kind::keyNotFound,
+                            "No value associated with key \"" + std::string(field.key) + "\".");
+                }
+                PathStep step(path, field.key);
+                member = decodeStored<Member>(*found, path);
+              }
+            }(),
+            ...);
+      },
+      fields);
+  return record;
+}
+
+template <typename Variant, std::size_t... I>
+JSONValue encodeCase(const Variant& value, std::index_sequence<I...>) {
+  constexpr auto names = veltoStoredCases(std::type_identity<Variant>{});
+  JSONValue out;
+  (
+      [&] {
+        if (value.index() == I) {
+          out = JSONValue(JSONValue::Object{
+              {std::string(names[I]), encodeStored(std::get<I>(value))}});
+        }
+      }(),
+      ...);
+  return out;
+}
+
+template <typename Variant, std::size_t... I>
+Variant decodeCase(const JSONValue& value, StoredPath& path, std::index_sequence<I...>) {
+  constexpr auto names = veltoStoredCases(std::type_identity<Variant>{});
+  const auto* object = value.object();
+  if (object == nullptr) mismatch(path, "an object", value);
+  std::size_t found = 0;
+  std::size_t which = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (object->contains(names[i])) {
+      ++found;
+      which = i;
+    }
+  }
+  if (found != 1) {
+    path.fail(DecodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
+  }
+  std::optional<Variant> result;
+  (
+      [&] {
+        if (which == I) {
+          PathStep step(path, names[I]);
+          result.emplace(std::in_place_index<I>,
+                         decodeStored<std::variant_alternative_t<I, Variant>>(
+                             *object->find(names[I]), path));
+        }
+      }(),
+      ...);
+  return std::move(*result);
+}
+
+}  // namespace stored_form_internal
+
+template <typename T>
+JSONValue encodeStored(const T& value) {
+  using namespace stored_form_internal;
+  if constexpr (Custom<T>) {
+    return StoredCoding<T>::encode(value);
+  } else if constexpr (std::is_same_v<T, JSONValue>) {
+    return value;
+  } else if constexpr (StoredAsMember<T>) {
+    return encodeStored(value.*veltoStoredAs(std::type_identity<T>{}));
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return JSONValue(value);
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+    return JSONValue(std::string(value));
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return JSONValue(static_cast<double>(value));
+  } else if constexpr (std::is_same_v<T, Date>) {
+    return JSONValue(storedDateText(value));
+  } else if constexpr (IsOptional<T>::value) {
+    return value ? encodeStored(*value) : JSONValue();
+  } else if constexpr (IsVector<T>::value) {
+    JSONValue::Array items;
+    items.reserve(value.size());
+    for (const auto& item : value) items.push_back(encodeStored(item));
+    return JSONValue(std::move(items));
+  } else if constexpr (IsMap<T>::value) {
+    std::vector<JSONValue::Object::Member> members;
+    members.reserve(value.size());
+    for (const auto& [key, item] : value) members.emplace_back(key, encodeStored(item));
+    return JSONValue(JSONValue::Object::fromMembers(std::move(members)));
+  } else if constexpr (RawEnum<T>) {
+    return JSONValue(std::string(rawValue(value)));
+  } else if constexpr (IsVariant<T>::value && HasCases<T>) {
+    return encodeCase(value, std::make_index_sequence<std::variant_size_v<T>>{});
+  } else if constexpr (HasFields<T>) {
+    return encodeRecord(value, veltoStoredFields(std::type_identity<T>{}));
+  } else {
+    static_assert(sizeof(T) == 0,
+                  "no stored form: declare VELTO_STORED_FIELDS, VELTO_STORED_CASES, a RawValues "
+                  "table or a StoredCoding specialisation");
+  }
+}
+
+template <typename T>
+T decodeStored(const JSONValue& value, StoredPath& path) {
+  using namespace stored_form_internal;
+  if constexpr (Custom<T>) {
+    return StoredCoding<T>::decode(value, path);
+  } else if constexpr (std::is_same_v<T, JSONValue>) {
+    return value;
+  } else if constexpr (StoredAsMember<T>) {
+    constexpr auto member = veltoStoredAs(std::type_identity<T>{});
+    T out{};
+    out.*member = decodeStored<std::remove_cvref_t<decltype(out.*member)>>(value, path);
+    return out;
+  } else if constexpr (IsOptional<T>::value) {
+    if (value.isNull()) return std::nullopt;
+    return decodeStored<typename T::value_type>(value, path);
+  } else {
+    if (value.isNull()) {
+      path.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null instead.");
+    }
+    if constexpr (std::is_same_v<T, bool>) {
+      const auto flag = value.boolValue();
+      if (!flag) mismatch(path, "a boolean", value);
+      return *flag;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      const auto text = value.string();
+      if (!text) mismatch(path, "a string", value);
+      return std::string(*text);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      const auto number = value.number();
+      if (!number) mismatch(path, "a number", value);
+      return static_cast<T>(*number);
+    } else if constexpr (std::is_integral_v<T>) {
+      const auto number = value.number();
+      if (!number) mismatch(path, "a number", value);
+      const double d = *number;
+      // The upper bound is exclusive: max()+1 is a power of two and exact as a double.
+      constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
+      constexpr double high = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
+      if (!(d >= low && d < high) || std::trunc(d) != d) {
+        integerRange(path, d, integerName<T>());
+      }
+      return static_cast<T>(d);
+    } else if constexpr (std::is_same_v<T, Date>) {
+      const auto text = value.string();
+      if (!text) mismatch(path, "a string", value);
+      const auto date = storedDateFromText(*text);
+      if (!date) {
+        path.fail(DecodingError::Kind::dataCorrupted,
+                  "Expected date string to be ISO8601-formatted.");
+      }
+      return *date;
+    } else if constexpr (IsVector<T>::value) {
+      const auto* items = value.array();
+      if (items == nullptr) mismatch(path, "an array", value);
+      T out;
+      out.reserve(items->size());
+      for (std::size_t i = 0; i < items->size(); ++i) {
+        PathStep step(path, i);
+        out.push_back(decodeStored<typename T::value_type>((*items)[i], path));
+      }
+      return out;
+    } else if constexpr (IsMap<T>::value) {
+      const auto* object = value.object();
+      if (object == nullptr) mismatch(path, "an object", value);
+      T out;
+      for (const auto& [key, item] : *object) {
+        PathStep step(path, std::string_view(key));
+        out.emplace(key, decodeStored<typename T::mapped_type>(item, path));
+      }
+      return out;
+    } else if constexpr (RawEnum<T>) {
+      const auto text = value.string();
+      if (!text) mismatch(path, "a string", value);
+      const auto found = fromRawValue<T>(*text);
+      if (!found) {
+        path.fail(DecodingError::Kind::dataCorrupted,
+                  "Cannot initialize from invalid String value " + std::string(*text));
+      }
+      return *found;
+    } else if constexpr (IsVariant<T>::value && HasCases<T>) {
+      return decodeCase<T>(value, path, std::make_index_sequence<std::variant_size_v<T>>{});
+    } else if constexpr (HasFields<T>) {
+      return decodeRecord<T>(value, path, veltoStoredFields(std::type_identity<T>{}));
+    } else {
+      static_assert(sizeof(T) == 0,
+                    "no stored form: declare VELTO_STORED_FIELDS, VELTO_STORED_CASES, a "
+                    "RawValues table or a StoredCoding specialisation");
+    }
+  }
+}
+
+inline const JSONValue* StoredKeyedReader::found(std::string_view key) const {
+  const JSONValue* member = object_->find(key);
+  if (member == nullptr) {
+    path_.fail(DecodingError::Kind::keyNotFound,
+               "No value associated with key \"" + std::string(key) + "\".");
+  }
+  return member;
+}
+
+template <typename T>
+std::optional<T> JSONValue::decodeTools() const noexcept {
+  try {
+    if (stored_form_internal::hasNonFiniteNumber(*this)) return std::nullopt;
+    return StoredForm::decode<T>(*this);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace velto
+
+// ---------------------------------------------------------------------------------------
+// Declaration macros
+
+#define VELTO_PP_PARENS_ ()
+#define VELTO_PP_EXPAND_(...) VELTO_PP_EXPAND3_(VELTO_PP_EXPAND3_(VELTO_PP_EXPAND3_(VELTO_PP_EXPAND3_(__VA_ARGS__))))
+#define VELTO_PP_EXPAND3_(...) VELTO_PP_EXPAND2_(VELTO_PP_EXPAND2_(VELTO_PP_EXPAND2_(VELTO_PP_EXPAND2_(__VA_ARGS__))))
+#define VELTO_PP_EXPAND2_(...) VELTO_PP_EXPAND1_(VELTO_PP_EXPAND1_(VELTO_PP_EXPAND1_(VELTO_PP_EXPAND1_(__VA_ARGS__))))
+#define VELTO_PP_EXPAND1_(...) __VA_ARGS__
+#define VELTO_STORED_FIELD_STEP_(Type, member, ...)  \
+  ::velto::storedField(#member, &Type::member)       \
+  __VA_OPT__(, VELTO_STORED_FIELD_AGAIN_ VELTO_PP_PARENS_(Type, __VA_ARGS__))
+#define VELTO_STORED_FIELD_AGAIN_() VELTO_STORED_FIELD_STEP_
+
+// Declares the stored fields of a record, keyed by the member names, in the given order.
+// Place at namespace scope in the record's namespace.
+#define VELTO_STORED_FIELDS(Type, ...)                                            \
+  [[maybe_unused]] constexpr auto veltoStoredFields(std::type_identity<Type>) {   \
+    return std::make_tuple(__VA_OPT__(                                            \
+        VELTO_PP_EXPAND_(VELTO_STORED_FIELD_STEP_(Type, __VA_ARGS__))));          \
+  }
+
+// Declares the case names of an enumeration with payloads (a std::variant), one per
+// alternative in order. Place at namespace scope in the namespace of the alternatives.
+#define VELTO_STORED_CASES(Type, ...)                                            \
+  [[maybe_unused]] constexpr auto veltoStoredCases(std::type_identity<Type>) {   \
+    return ::velto::storedCases<Type>(__VA_ARGS__);                              \
+  }
+
+// Declares that a record is stored as its one member is (a struct wrapping a variant, say):
+// no object of its own around it.
+#define VELTO_STORED_AS(Type, member)                                         \
+  [[maybe_unused]] constexpr auto veltoStoredAs(std::type_identity<Type>) {   \
+    return &Type::member;                                                     \
+  }
+
+#endif  // VELTO_CLIENT_CORE_STORED_FORM_H_

@@ -1,0 +1,372 @@
+#include "client/core/json_value.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "contract/contract_recorder.h"
+
+namespace velto {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(JSONValue, DecodesEachKindOnly) {
+  struct Case {
+    const char* text;
+    JSONValue::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"true", JSONValue::Kind::boolean}, {"1", JSONValue::Kind::number},
+      {"null", JSONValue::Kind::null},    {" \"a\" ", JSONValue::Kind::string},
+      {"[1,[2]]", JSONValue::Kind::array}, {"{\"a\":{}}", JSONValue::Kind::object},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const JSONValue value = JSONValue::parse(c.text);
+    EXPECT_EQ(value.kind(), c.kind);
+  }
+  // true is a boolean, never the number 1.
+  EXPECT_EQ(JSONValue::parse("true").number(), std::nullopt);
+  EXPECT_EQ(JSONValue::parse("1").boolValue(), std::nullopt);
+}
+
+TEST(JSONValue, DecodesNumbersToTheNearestDouble) {
+  struct Case {
+    std::string text;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {"0", 0.0},
+      {"-0", -0.0},
+      {"-0.0", -0.0},
+      {"-0e5", -0.0},
+      {"9007199254740993", 9007199254740992.0},
+      {"-9223372036854775809", -9223372036854775808.0},
+      {"18446744073709551616", 18446744073709551616.0},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"0.1", 0.1},
+      {"1E2", 100.0},
+      {"2.5e-3", 0.0025},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0." + std::string(400, '0') + "1", 0.0},
+      {"-" + std::string(400, '0').replace(0, 1, "0.") + "1e-2", -0.0},
+      {"4.9e-324", 4.9e-324},
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto number = JSONValue::parse(c.text).number();
+    ASSERT_TRUE(number.has_value());
+    EXPECT_EQ(*number, c.expected);
+    EXPECT_EQ(std::signbit(*number), std::signbit(c.expected));
+  }
+}
+
+TEST(JSONValue, RefusesTextThatIsNotJSON) {
+  std::string deep(1025, '[');
+  deep += std::string(1025, ']');
+  const std::vector<std::string> cases = {
+      "",
+      "   ",
+      "1e400",
+      "-1e400",
+      "1" + std::string(400, '0'),
+      "01",
+      "-01",
+      "1.",
+      ".5",
+      "+1",
+      "1e",
+      "-",
+      "NaN",
+      "Infinity",
+      "[1,]",
+      "{\"a\":1,}",
+      "{\"a\" 1}",
+      "{a:1}",
+      "'a'",
+      "nul",
+      "tru",
+      "nulll",
+      "[] x",
+      "{} {}",
+      "1 2",
+      "\"a\" \"b\"",
+      "[1]]",
+      "\"\\ud800\"",
+      "\"\\udc00\"",
+      "\"\\ud800\\u0041\"",
+      "\"\xff\"",
+      "\"\xc3\"",
+      "{\"\xed\xa0\x80\":1}",
+      "\"tab\there\"",
+      "\"\\x41\"",
+      deep,
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    try {
+      (void)JSONValue::parse(text);
+      ADD_FAILURE() << "decoded";
+    } catch (const DecodingError& error) {
+      EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+      EXPECT_THAT(error.codingPath(), IsEmpty());
+    }
+    EXPECT_EQ(JSONValue::tryParse(text), std::nullopt);
+  }
+}
+
+TEST(JSONValue, DecodesDeepNestingUpToTheLimitAndEscapes) {
+  std::string deep(1000, '[');
+  deep += std::string(1000, ']');
+  EXPECT_TRUE(JSONValue::tryParse(deep).has_value());
+
+  const JSONValue text = JSONValue::parse(R"("a\/b\u00e9\ud83d\ude00\n\"")");
+  EXPECT_EQ(text.string(), "a/b\u00e9\U0001F600\n\"");
+}
+
+TEST(JSONValue, RepeatedKeyKeepsTheLastMember) {
+  const JSONValue value = JSONValue::parse(R"({"b":0,"a":1,"b":2,"a":3})");
+  ASSERT_NE(value.object(), nullptr);
+  EXPECT_EQ(value.object()->size(), 2u);
+  EXPECT_EQ(value["a"].number(), 3.0);
+  EXPECT_EQ(value["b"].number(), 2.0);
+}
+
+TEST(JSONValue, IntValueTakesWholeNumbersBelow9e15) {
+  struct Case {
+    const char* name;
+    JSONValue value;
+    std::optional<std::int64_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"3.0", 3.0, 3},
+      {"3.5", 3.5, std::nullopt},
+      {"-0.0", -0.0, 0},
+      {"9e15", 9e15, std::nullopt},
+      {"-9e15", -9e15, std::nullopt},
+      {"8999999999999998", 8999999999999998.0, 8999999999999998},
+      {"-8999999999999999", -8999999999999999.0, -8999999999999999},
+      {"NaN", std::nan(""), std::nullopt},
+      {"infinity", std::numeric_limits<double>::infinity(), std::nullopt},
+      {"string of digits", "3", std::nullopt},
+      {"true", true, std::nullopt},
+      {"null", nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.value.intValue(), c.expected);
+  }
+}
+
+TEST(JSONValue, ReadersAnswerNoneForOtherKinds) {
+  const JSONValue values[] = {nullptr, true, 1.5, "text", JSONValue::Array{1},
+                              JSONValue::Object{{"a", 1}}};
+  for (const auto& value : values) {
+    SCOPED_TRACE(value.encoded());
+    const auto kind = value.kind();
+    EXPECT_EQ(value.boolValue().has_value(), kind == JSONValue::Kind::boolean);
+    EXPECT_EQ(value.number().has_value(), kind == JSONValue::Kind::number);
+    EXPECT_EQ(value.string().has_value(), kind == JSONValue::Kind::string);
+    EXPECT_EQ(value.array() != nullptr, kind == JSONValue::Kind::array);
+    EXPECT_EQ(value.object() != nullptr, kind == JSONValue::Kind::object);
+    EXPECT_EQ(value.isNull(), kind == JSONValue::Kind::null);
+    EXPECT_EQ(value["a"].has_value(), kind == JSONValue::Kind::object);
+  }
+  // The string reader does not trim.
+  const JSONValue spaced(" a ");
+  EXPECT_EQ(spaced.string(), " a ");
+}
+
+TEST(JSONValue, SubscriptTellsAbsentFromNullAndChains) {
+  const JSONValue value = JSONValue::parse(
+      R"({"present":null,"source":{"media_type":"image/png"},"list":[1]})");
+  EXPECT_TRUE(value["present"].has_value());
+  EXPECT_TRUE(value["present"].isNull());
+  EXPECT_FALSE(value["missing"].has_value());
+  EXPECT_FALSE(value["missing"].isNull());
+  EXPECT_EQ(value["source"]["media_type"].string(), "image/png");
+  EXPECT_EQ(value.subscript("source").subscript("media_type").string(), "image/png");
+  // A chain through something absent or not an object stays absent.
+  EXPECT_FALSE(value["missing"]["media_type"].has_value());
+  EXPECT_FALSE(value["list"]["0"].has_value());
+  EXPECT_FALSE(value["present"]["x"].has_value());
+  const JSONValue empty = JSONValue::Object{};
+  EXPECT_FALSE(empty["a"].has_value());
+  // Keys match exactly.
+  EXPECT_FALSE(value["Present"].has_value());
+  // The view points into the value: no copy.
+  EXPECT_EQ(value["source"].get(), value.object()->find("source"));
+}
+
+TEST(JSONValue, EqualityFollowsContentAndHashAgrees) {
+  struct Case {
+    const char* name;
+    JSONValue a;
+    JSONValue b;
+    bool equal;
+  };
+  const double nan = std::nan("");
+  const std::vector<Case> cases = {
+      {"zero and negative zero", 0.0, -0.0, true},
+      {"NaN and NaN", nan, nan, false},
+      {"true and 1", true, 1, false},
+      {"null and null", nullptr, nullptr, true},
+      {"null and false", nullptr, false, false},
+      {"composed and decomposed e acute", "\u00e9", "e\u0301", true},
+      {"kelvin sign and K", "\u212A", "K", true},
+      {"different strings", "a", "b", false},
+      {"member order", JSONValue::parse(R"({"a":1,"b":[true,null]})"),
+       JSONValue::parse(R"({"b":[true,null],"a":1})"), true},
+      {"object with a null member and empty object", JSONValue::parse(R"({"a":null})"),
+       JSONValue::Object{}, false},
+      {"element order", JSONValue::Array{1, 2}, JSONValue::Array{2, 1}, false},
+      {"array lengths", JSONValue::Array{1}, JSONValue::Array{1, 1}, false},
+      {"nested zeros", JSONValue::Object{{"n", JSONValue::Array{0.0}}},
+       JSONValue::Object{{"n", JSONValue::Array{-0.0}}}, true},
+      {"keys compared by bytes", JSONValue::Object{{"\u00e9", 1}},
+       JSONValue::Object{{"e\u0301", 1}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(c.b == c.a, c.equal);
+    if (c.equal) {
+      EXPECT_EQ(std::hash<JSONValue>{}(c.a), std::hash<JSONValue>{}(c.b));
+    }
+  }
+  EXPECT_NE(std::hash<JSONValue>{}(JSONValue::Array{1, 2}),
+            std::hash<JSONValue>{}(JSONValue::Array{2, 1}));
+}
+
+TEST(JSONValue, CopiesAreIndependentAndObjectsStaySorted) {
+  JSONValue original = JSONValue::Object{{"b", 1}, {"a", JSONValue::Array{1}}};
+  JSONValue copy = original;
+  (*copy.object())["a"].array()->push_back(2);
+  (*copy.object())["c"] = "new";
+  EXPECT_EQ(original.encoded(), R"({"a":[1],"b":1})");
+  EXPECT_EQ(copy.encoded(), R"({"a":[1,2],"b":1,"c":"new"})");
+
+  JSONValue::Object object{{"z", 1}, {"m", 2}, {"z", 3}};
+  object.insertOrAssign("a", 0);
+  EXPECT_TRUE(object.erase("m"));
+  EXPECT_FALSE(object.erase("m"));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object) keys.push_back(key);
+  EXPECT_THAT(keys, ElementsAre("a", "z"));
+  EXPECT_EQ(object.find("z")->number(), 3.0);
+}
+
+TEST(JSONValue, ReadItemsTakesTheFirstMax) {
+  const JSONValue five = JSONValue::parse("[1,2,3,4,5]");
+  const JSONValue two = JSONValue::parse("[1,2]");
+  const JSONValue object = JSONValue::parse(R"({"a":1})");
+  EXPECT_THAT(JSONValue::readItems(five, 3), ElementsAre(1, 2, 3));
+  EXPECT_THAT(JSONValue::readItems(two, 3), ElementsAre(1, 2));
+  EXPECT_THAT(JSONValue::readItems(object, 3), IsEmpty());
+  EXPECT_THAT(JSONValue::readItems(std::nullopt, 3), IsEmpty());
+  EXPECT_THAT(JSONValue::readItems(five["x"], 3), IsEmpty());
+  // The items are a view into the array.
+  EXPECT_EQ(JSONValue::readItems(five, 3).data(), five.array()->data());
+}
+
+TEST(JSONValue, ReadItemsReportsABoundBelowOne) {
+  ContractRecorder recorder;
+  recorder.install();
+  const JSONValue five = JSONValue::parse("[1,2,3,4,5]");
+  EXPECT_THAT(JSONValue::readItems(five, 0), IsEmpty());
+  EXPECT_THAT(JSONValue::readItems(five, -1), IsEmpty());
+  recorder.uninstall();
+  const auto violations = recorder.violations();
+  ASSERT_EQ(violations.size(), 2u);
+  EXPECT_EQ(violations[0].kind(), ContractKind::precondition);
+  EXPECT_EQ(violations[0].message(), "a bound");
+  EXPECT_EQ(violations[0].file(), "VeltoClient/json_value.cpp");
+}
+
+TEST(JSONValue, ReadStringsTrimsAndLeavesOutWhatDoesNotFit) {
+  const JSONValue items =
+      JSONValue::parse(R"([" a ", "", 42, "abcdefghi", "\n e\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301 \t", "  ", "ok", true])");
+  // Eight characters (each "e" with marks is one) fit; nine letters do not and are not cut.
+  EXPECT_THAT(JSONValue::readStrings(items, 10, 8),
+              ElementsAre("a", "e\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301", "ok"));
+  EXPECT_THAT(JSONValue::readStrings(items, 4, 8), ElementsAre("a"));
+  EXPECT_THAT(JSONValue::readStrings(items, 10, 9),
+              ElementsAre("a", "abcdefghi", "e\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301",
+                          "ok"));
+  EXPECT_THAT(JSONValue::readStrings(std::nullopt, 10, 8), IsEmpty());
+}
+
+TEST(JSONValue, ReadStringsChecksTheLengthBoundPerElement) {
+  ContractRecorder recorder;
+  recorder.install();
+  const JSONValue items = JSONValue::parse(R"(["a", 1, "b"])");
+  EXPECT_THAT(JSONValue::readStrings(items, 10, 0), IsEmpty());
+  const JSONValue none = JSONValue::parse("[]");
+  EXPECT_THAT(JSONValue::readStrings(none, 10, 0), IsEmpty());
+  recorder.uninstall();
+  const auto violations = recorder.violations();
+  ASSERT_EQ(violations.size(), 3u);
+  for (const auto& v : violations) EXPECT_EQ(v.message(), "a bound");
+}
+
+TEST(JSONValue, CamelCasingKeysRewritesEveryDepth) {
+  struct Case {
+    const char* key;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"user_id", "userId"},       {"created_at_ms", "createdAtMs"},
+      {"_leading", "leading"},     {"trailing_", "trailing"},
+      {"a__b", "aB"},              {"___", "___"},
+      {"", ""},                    {"camelCase", "camelCase"},
+      {"First_second", "FirstSecond"}, {"x_2y", "x2y"},
+      {"stra\u00dfe_\u00dfe", "stra\u00dfeSSe"}, {"a_\u00e9t\u00e9", "a\u00c9t\u00e9"},
+      {"a_e\u0301x", "aE\u0301x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const JSONValue value = JSONValue::Object{{c.key, 1}};
+    const JSONValue rewritten = value.camelCasingKeys();
+    EXPECT_EQ(rewritten[c.expected].number(), 1.0);
+    EXPECT_EQ(rewritten.object()->size(), 1u);
+    EXPECT_EQ(JSONValue::camelCasedEntry(c.key, 1).first, c.expected);
+  }
+
+  const JSONValue nested = JSONValue::parse(
+      R"({"top_level":[{"inner_key":{"deep_key":"snake_value"}},"plain_text",3],"n":null})");
+  const JSONValue expected = JSONValue::parse(
+      R"({"topLevel":[{"innerKey":{"deepKey":"snake_value"}},"plain_text",3],"n":null})");
+  EXPECT_EQ(nested.camelCasingKeys().encoded(), expected.encoded());
+  JSONValue moved = nested;
+  EXPECT_EQ(std::move(moved).camelCasingKeys().encoded(), expected.encoded());
+  const JSONValue plain = JSONValue("a_b").camelCasingKeys();
+  EXPECT_EQ(plain.string(), "a_b");
+}
+
+TEST(JSONValue, CamelCasingKeysKeepsOneMemberOnACollision) {
+  // The member whose key was already camelCase wins.
+  for (const char* text : {R"({"user_id":1,"userId":2})", R"({"userId":2,"user_id":1})",
+                           R"({"user__id":1,"userId":2,"user_id":3})"}) {
+    SCOPED_TRACE(text);
+    const JSONValue rewritten = JSONValue::parse(text).camelCasingKeys();
+    EXPECT_EQ(rewritten.encoded(), R"({"userId":2})");
+    JSONValue moved = JSONValue::parse(text);
+    EXPECT_EQ(std::move(moved).camelCasingKeys().encoded(), R"({"userId":2})");
+  }
+  const JSONValue source = JSONValue::parse(R"({"a_b":1,"c":2})");
+  const auto entries = JSONValue::camelCasedEntries(*source.object());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].first, "aB");
+  EXPECT_EQ(entries[1].first, "c");
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,369 @@
+#include "client/core/stored_form.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "client/core/no_input.h"
+
+namespace velto {
+namespace sample {
+
+enum class Role { person, assistant };
+
+}  // namespace sample
+
+template <>
+struct RawValues<sample::Role> {
+  static constexpr std::array values{RawCase{sample::Role::person, "person"},
+                                     RawCase{sample::Role::assistant, "assistant"}};
+};
+
+namespace sample {
+
+struct Inner {
+  std::string name;
+  std::optional<std::int64_t> count;
+  friend bool operator==(const Inner&, const Inner&) = default;
+};
+VELTO_STORED_FIELDS(Inner, name, count)
+
+// An enumeration with payloads: {"words": {"_0": text}} or {"skipped": {}}.
+struct Words {
+  std::string text;
+  friend bool operator==(const Words&, const Words&) = default;
+};
+constexpr auto veltoStoredFields(std::type_identity<Words>) {
+  return std::make_tuple(storedField("_0", &Words::text));
+}
+struct Skipped {
+  friend bool operator==(const Skipped&, const Skipped&) = default;
+};
+VELTO_STORED_FIELDS(Skipped)
+using Transcript = std::variant<Words, Skipped>;
+VELTO_STORED_CASES(Transcript, "words", "skipped")
+
+// A record that only wraps the variant is stored as the variant.
+struct WrappedTranscript {
+  Transcript value;
+  friend bool operator==(const WrappedTranscript&, const WrappedTranscript&) = default;
+};
+VELTO_STORED_AS(WrappedTranscript, value)
+
+struct Sample {
+  std::string text;
+  std::int64_t integer = 0;
+  double ratio = 0;
+  bool flag = false;
+  Date at;
+  std::optional<std::string> present;
+  std::optional<std::string> absent;
+  std::vector<std::string> tags;
+  std::map<std::string, std::int64_t> counts;
+  Inner inner;
+  std::vector<Inner> inners;
+  Role role = Role::person;
+  Transcript transcript;
+  std::optional<WrappedTranscript> wrapped;
+  JSONValue extra;
+  std::optional<std::vector<Date>> seen;
+  friend bool operator==(const Sample&, const Sample&) = default;
+};
+VELTO_STORED_FIELDS(Sample, text, integer, ratio, flag, at, present, absent, tags, counts, inner,
+                    inners, role, transcript, wrapped, extra, seen)
+
+}  // namespace sample
+
+namespace {
+
+using ::testing::ElementsAre;
+using sample::Sample;
+
+Date at(std::int64_t nanosSinceEpoch) {
+  return Date(std::chrono::duration_cast<Date::duration>(std::chrono::nanoseconds(nanosSinceEpoch)));
+}
+
+Sample fullSample() {
+  Sample s;
+  s.text = "h\u00e9llo \"/\"";
+  s.integer = -9007199254740991;
+  s.ratio = 0.1;
+  s.flag = true;
+  s.at = at(1714558830123456789);
+  s.present = "";
+  s.tags = {"a", "b"};
+  s.counts = {{"x", 1}, {"y", 2}};
+  s.inner = {"in", 3};
+  s.inners = {{"one", std::nullopt}, {"two", 2}};
+  s.role = sample::Role::assistant;
+  s.transcript = sample::Words{"hi"};
+  s.wrapped = sample::WrappedTranscript{sample::Skipped{}};
+  s.extra = JSONValue::parse(R"({"k":[1,null,"v"]})");
+  s.seen = std::vector<Date>{at(0), at(-1)};
+  return s;
+}
+
+DecodingError decodeFailure(std::string_view json) {
+  try {
+    (void)StoredForm::decodeJSON<Sample>(json);
+  } catch (const DecodingError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "decoded";
+  return DecodingError(DecodingError::Kind::dataCorrupted, {}, "");
+}
+
+TEST(StoredForm, SampleRecordRoundTripsWithEveryKindOfField) {
+  const Sample original = fullSample();
+  const std::string json = StoredForm::encodeJSON(original);
+  EXPECT_EQ(json,
+            "{\"at\":\"2024-05-01T10:20:30.123456789Z\",\"counts\":{\"x\":1,\"y\":2},"
+            "\"extra\":{\"k\":[1,null,\"v\"]},\"flag\":true,"
+            "\"inner\":{\"count\":3,\"name\":\"in\"},"
+            "\"inners\":[{\"name\":\"one\"},{\"count\":2,\"name\":\"two\"}],"
+            "\"integer\":-9007199254740991,\"present\":\"\",\"ratio\":0.1,\"role\":\"assistant\","
+            "\"seen\":[\"1970-01-01T00:00:00Z\",\"1969-12-31T23:59:59.999999999Z\"],"
+            "\"tags\":[\"a\",\"b\"],\"text\":\"h\u00e9llo \\\"/\\\"\","
+            "\"transcript\":{\"words\":{\"_0\":\"hi\"}},\"wrapped\":{\"skipped\":{}}}");
+  EXPECT_EQ(StoredForm::decodeJSON<Sample>(json), original);
+
+  // None fields leave their keys out and come back as none.
+  Sample sparse = original;
+  sparse.present.reset();
+  sparse.wrapped.reset();
+  sparse.seen.reset();
+  const JSONValue encoded = StoredForm::encode(sparse);
+  for (const char* key : {"present", "absent", "wrapped", "seen"}) {
+    EXPECT_FALSE(encoded[key].has_value()) << key;
+  }
+  EXPECT_EQ(StoredForm::decode<Sample>(encoded), sparse);
+}
+
+TEST(StoredForm, OptionalKeysMayBeMissingOrNullAndUnknownKeysAreIgnored) {
+  JSONValue encoded = StoredForm::encode(fullSample());
+  auto& members = *encoded.object();
+  members.erase("present");
+  members["wrapped"] = nullptr;
+  members["unknown"] = "ignored";
+  const Sample decoded = StoredForm::decode<Sample>(encoded);
+  EXPECT_EQ(decoded.present, std::nullopt);
+  EXPECT_EQ(decoded.wrapped, std::nullopt);
+  // A JSONValue field takes null as a value.
+  members["extra"] = nullptr;
+  EXPECT_TRUE(StoredForm::decode<Sample>(encoded).extra.isNull());
+}
+
+TEST(StoredForm, DecodingFailuresNameTheKindAndThePath) {
+  struct Case {
+    const char* name;
+    const char* key;
+    JSONValue replacement;  // a null JSONValue with `remove` set removes the key
+    bool remove;
+    DecodingError::Kind kind;
+    const char* path;
+    const char* description;
+  };
+  using K = DecodingError::Kind;
+  const std::vector<Case> cases = {
+      {"missing text", "text", nullptr, true, K::keyNotFound, "",
+       "No value associated with key \"text\"."},
+      {"missing extra", "extra", nullptr, true, K::keyNotFound, "", nullptr},
+      {"null text", "text", nullptr, false, K::valueNotFound, "text", nullptr},
+      {"number for text", "text", 1, false, K::typeMismatch, "text",
+       "Expected to decode a string but found a number instead."},
+      {"fraction for integer", "integer", 1.5, false, K::dataCorrupted, "integer",
+       "Parsed JSON number <1.5> does not fit in Int64."},
+      {"integer too large", "integer", 1e19, false, K::dataCorrupted, "integer", nullptr},
+      {"string for bool", "flag", "true", false, K::typeMismatch, "flag", nullptr},
+      {"unknown role", "role", "user", false, K::dataCorrupted, "role", nullptr},
+      {"date not ISO", "at", "yesterday", false, K::dataCorrupted, "at",
+       "Expected date string to be ISO8601-formatted."},
+      {"nested missing name", "inners", JSONValue::parse(R"([{"name":"a"},{"count":1}])"), false,
+       K::keyNotFound, "inners[1]", nullptr},
+      {"nested wrong kind", "inner", JSONValue::parse(R"({"name":"a","count":"1"})"), false,
+       K::typeMismatch, "inner.count", nullptr},
+      {"map value wrong kind", "counts", JSONValue::parse(R"({"x":"1"})"), false,
+       K::typeMismatch, "counts.x", nullptr},
+      {"no case key", "transcript", JSONValue::parse(R"({})"), false, K::typeMismatch,
+       "transcript", "Invalid number of keys found, expected one."},
+      {"only unknown keys", "transcript", JSONValue::parse(R"({"other":{}})"), false,
+       K::typeMismatch, "transcript", "Invalid number of keys found, expected one."},
+      {"two case keys", "transcript", JSONValue::parse(R"({"words":{"_0":"a"},"skipped":{}})"),
+       false, K::typeMismatch, "transcript", "Invalid number of keys found, expected one."},
+      {"case payload missing key", "transcript", JSONValue::parse(R"({"words":{}})"), false,
+       K::keyNotFound, "transcript.words", nullptr},
+      {"wrapped variant checks too", "wrapped", JSONValue::Object{}, false, K::typeMismatch,
+       "wrapped", "Invalid number of keys found, expected one."},
+      {"array for object", "inner", JSONValue::Array{}, false, K::typeMismatch, "inner",
+       "Expected to decode an object but found an array instead."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JSONValue encoded = StoredForm::encode(fullSample());
+    if (c.remove) {
+      encoded.object()->erase(c.key);
+    } else {
+      encoded.object()->insertOrAssign(c.key, c.replacement);
+    }
+    const DecodingError error = decodeFailure(encoded.encoded());
+    EXPECT_EQ(error.kind(), c.kind);
+    EXPECT_EQ(codingPathText(error.codingPath()), c.path);
+    if (c.description != nullptr) {
+      EXPECT_EQ(error.debugDescription(), c.description);
+    }
+  }
+}
+
+TEST(StoredForm, EnumerationCaseKeyBesideUnknownKeysDecodes) {
+  const auto transcript =
+      StoredForm::decodeJSON<sample::Transcript>(R"({"skipped":{},"note":1})");
+  EXPECT_TRUE(std::holds_alternative<sample::Skipped>(transcript));
+  const auto words = StoredForm::decodeJSON<sample::Transcript>(R"({"words":{"_0":" a "}})");
+  EXPECT_EQ(std::get<sample::Words>(words).text, " a ");
+}
+
+TEST(StoredForm, DatesRoundTripExactly) {
+  struct Case {
+    std::int64_t nanos;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {0, "1970-01-01T00:00:00Z"},
+      {1714558830000000000, "2024-05-01T10:20:30Z"},
+      {1714558830120000000, "2024-05-01T10:20:30.120Z"},
+      {1714558830123456000, "2024-05-01T10:20:30.123456Z"},
+      {1714558830000000001, "2024-05-01T10:20:30.000000001Z"},
+      {-1, "1969-12-31T23:59:59.999999999Z"},
+      {951782400000000000, "2000-02-29T00:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(storedDateText(at(c.nanos)), c.text);
+    EXPECT_EQ(storedDateFromText(c.text), at(c.nanos));
+  }
+}
+
+TEST(StoredForm, DateTextsWithOtherFractionsAndOffsetsRead) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> nanos;
+  };
+  const std::vector<Case> cases = {
+      {"2024-05-01T10:20:30.1Z", 1714558830100000000},
+      {"2024-05-01T12:20:30+02:00", 1714558830000000000},
+      {"2024-05-01T05:50:30.5-04:30", 1714558830500000000},
+      {"2024-05-01T10:20:30", std::nullopt},
+      {"2024-05-01T10:20:30.Z", std::nullopt},
+      {"2024-05-01T10:20:30.1234567891Z", std::nullopt},
+      {"2024-05-01t10:20:30Z", std::nullopt},
+      {"2024-05-01 10:20:30Z", std::nullopt},
+      {"2024-02-30T10:20:30Z", std::nullopt},
+      {"2023-02-29T10:20:30Z", std::nullopt},
+      {"2024-05-01T24:00:00Z", std::nullopt},
+      {"2024-05-01T10:60:00Z", std::nullopt},
+      {"2024-05-01T10:20:60Z", std::nullopt},
+      {"2024-05-01T10:20:30+0200", std::nullopt},
+      {"2024-05-01T10:20:30Zjunk", std::nullopt},
+      {"3000-01-01T00:00:00Z", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto date = storedDateFromText(c.text);
+    if (c.nanos) {
+      EXPECT_EQ(date, at(*c.nanos));
+    } else {
+      EXPECT_EQ(date, std::nullopt);
+    }
+  }
+}
+
+TEST(StoredForm, NoInputEncodesAsAnEmptyObject) {
+  EXPECT_EQ(StoredForm::encodeJSON(NoInput{}), "{}");
+  EXPECT_EQ(StoredForm::decodeJSON<NoInput>(R"({"ignored":1})"), NoInput{});
+  EXPECT_THROW((void)StoredForm::decodeJSON<NoInput>("null"), DecodingError);
+}
+
+TEST(StoredForm, DecodeToolsAnswersNoneInsteadOfFailing) {
+  const JSONValue inner = JSONValue::parse(R"({"name":"n","count":2})");
+  EXPECT_EQ(inner.decodeTools<sample::Inner>(), (sample::Inner{"n", 2}));
+  EXPECT_EQ(JSONValue::parse(R"({"count":2})").decodeTools<sample::Inner>(), std::nullopt);
+  EXPECT_EQ(JSONValue::parse("[1]").decodeTools<sample::Inner>(), std::nullopt);
+  // A value that cannot be written decodes to none, even where the shape fits.
+  const JSONValue withNaN = JSONValue::Array{std::nan("")};
+  EXPECT_EQ(withNaN.decodeTools<std::vector<double>>(), std::nullopt);
+  const JSONValue numbers = JSONValue::Array{1.5};
+  EXPECT_THAT(*numbers.decodeTools<std::vector<double>>(), ElementsAre(1.5));
+}
+
+TEST(StoredForm, InvalidJSONTextFailsAsDataCorrupted) {
+  try {
+    (void)StoredForm::decodeJSON<sample::Inner>("{\"name\":");
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodingError& error) {
+    EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+    EXPECT_TRUE(error.codingPath().empty());
+  }
+}
+
+// A type with rules of its own, read with the keyed reader.
+struct Recipient {
+  std::string value;
+  std::string label;
+  std::optional<std::string> detail;
+  friend bool operator==(const Recipient&, const Recipient&) = default;
+};
+
+}  // namespace
+
+template <>
+struct StoredCoding<Recipient> {
+  static JSONValue encode(const Recipient& r) {
+    JSONValue::Object out{{"value", r.value}, {"label", r.label}};
+    if (r.detail) out.insertOrAssign("detail", *r.detail);
+    return out;
+  }
+  static Recipient decode(const JSONValue& value, StoredPath& path) {
+    const StoredKeyedReader keys(value, path);
+    Recipient r{keys.required<std::string>("value"), keys.required<std::string>("label"),
+                keys.optional<std::string>("detail")};
+    if (r.value.empty() || r.label.empty()) {
+      keys.corrupted("value", "a recipient has a value and a label");
+    }
+    if (r.detail && r.detail->empty()) r.detail.reset();
+    return r;
+  }
+};
+
+namespace {
+
+TEST(StoredForm, HandWrittenCodingComposesAndReportsItsOwnErrors) {
+  const auto list = StoredForm::decodeJSON<std::vector<Recipient>>(
+      R"([{"value":"@a","label":"A","detail":""},{"value":"@b","label":"B","detail":"x"}])");
+  EXPECT_THAT(list, ElementsAre(Recipient{"@a", "A", std::nullopt}, Recipient{"@b", "B", "x"}));
+  EXPECT_EQ(StoredForm::encodeJSON(list[1]), R"({"detail":"x","label":"B","value":"@b"})");
+  try {
+    (void)StoredForm::decodeJSON<std::vector<Recipient>>(R"([{"value":"@a","label":""}])");
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodingError& error) {
+    EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+    EXPECT_EQ(codingPathText(error.codingPath()), "[0].value");
+    EXPECT_EQ(error.debugDescription(), "a recipient has a value and a label");
+  }
+  try {
+    (void)StoredForm::decodeJSON<Recipient>(R"({"label":"A"})");
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodingError& error) {
+    EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace velto

@@ -16,6 +16,14 @@ SYSTEM_BUS = True
 
 # (what, who, why, mode, uid, pid) and the read end of each lock's pipe, in order taken.
 LOCKS = []
+# Write ends handed out in Inhibit replies whose own copy here is still open.
+HANDED_OUT = []
+
+
+def _close_handed_out():
+    while HANDED_OUT:
+        os.close(HANDED_OUT.pop())
+    return False
 
 
 def load(mock, parameters):
@@ -26,14 +34,17 @@ def load(mock, parameters):
 def Inhibit(_, what, who, why, mode):
     read_end, write_end = os.pipe()
     LOCKS.append(((what, who, why, mode, dbus.UInt32(0), dbus.UInt32(0)), read_end))
-    # The reply carries its own copy; once it is sent, the holder's copy is the only
-    # write end left.
-    GLib.idle_add(os.close, write_end)
+    # The reply carries its own copy (libdbus duplicates it when the reply is built), so
+    # ours is closed once this method has returned: when the loop is next idle, or by the
+    # next ListInhibitors, whichever comes first. The holder's copy is then the only one.
+    HANDED_OUT.append(write_end)
+    GLib.idle_add(_close_handed_out)
     return write_end
 
 
 @dbus.service.method(MAIN_IFACE, in_signature='', out_signature='a(ssssuu)')
 def ListInhibitors(_):
+    _close_handed_out()
     live = []
     for entry in list(LOCKS):
         record, read_end = entry

@@ -18,6 +18,16 @@ int digits(std::string_view text, std::size_t at, std::size_t count) {
   return value;
 }
 
+// `Date` counts nanoseconds in 64 bits, so it holds about 1677-09-21 to 2262-04-11. A text
+// outside that span reads as none rather than overflowing.
+std::optional<Date> toDate(std::chrono::sys_seconds seconds, std::int64_t nanos) {
+  using namespace std::chrono;
+  constexpr auto earliest = floor<std::chrono::seconds>(Date::min()) + std::chrono::seconds{1};
+  constexpr auto latest = floor<std::chrono::seconds>(Date::max()) - std::chrono::seconds{1};
+  if (seconds < earliest || seconds > latest) return std::nullopt;
+  return time_point_cast<Date::duration>(seconds) + duration_cast<Date::duration>(nanoseconds{nanos});
+}
+
 std::optional<std::chrono::sys_days> readDay(std::string_view text) {
   if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const int year = digits(text, 0, 4);
@@ -89,16 +99,15 @@ std::optional<Date> readDateTime(std::string_view text, const DateTimeForm& form
   }
 
   using namespace std::chrono;
-  const auto local = *day + hours{hour} + minutes{minute} + seconds{second};
-  return time_point_cast<Date::duration>(local - minutes{offsetMinutes}) +
-         duration_cast<Date::duration>(nanoseconds{nanos});
+  const sys_seconds local = *day + hours{hour} + minutes{minute} + seconds{second};
+  return toDate(local - minutes{offsetMinutes}, nanos);
 }
 
 std::optional<Date> readFullDate(std::string_view text) {
   if (text.size() != 10) return std::nullopt;
   const auto day = readDay(text);
   if (!day) return std::nullopt;
-  return time_point_cast<Date::duration>(*day);
+  return toDate(*day, 0);
 }
 
 std::string writeDateTime(Date date, bool milliseconds) {

@@ -140,6 +140,21 @@ TEST(VeltoTime, DateTrimsSpacesAndTabsAndBoundsTheLength) {
   EXPECT_EQ(VeltoTime::iso(tooLong), utc(2024y / 5 / 1, 10h, {}, {}, 111ms));
 }
 
+// A point in time is held in nanoseconds, so only years of about 1678 to 2262 fit; a
+// timestamp beyond them reads as none instead of wrapping around.
+TEST(VeltoTime, TimesBeyondWhatADateHoldsReadAsNone) {
+  for (const char* text : {"4048-05-01T10:20:30Z", "4048-05-01T10:20:30.123+02:00",
+                           "1200-01-01T00:00:00Z", "9999-12-31T23:59:59.999Z"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(VeltoTime::iso(text), std::nullopt);
+    EXPECT_EQ(VeltoTime::date(text), std::nullopt);
+  }
+  EXPECT_EQ(VeltoTime::iso("2262-01-01T00:00:00Z"),
+            sys_days{year{2262} / 1 / 1} + nanoseconds{0});
+  EXPECT_EQ(VeltoTime::iso("1700-01-01T00:00:00Z"),
+            sys_days{year{1700} / 1 / 1} + nanoseconds{0});
+}
+
 TEST(VeltoTime, StylesWriteAndReadUTC) {
   const Date when = utc(2024y / 5 / 1, 10h, 20min, 30s, 123ms) + 999us;
   EXPECT_EQ(VeltoTime::fractionalStyle.format(when), "2024-05-01T10:20:30.123Z");

@@ -1,0 +1,50 @@
+#include "client/conversations/thread_image.h"
+
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/text.h"
+#include "contract/check.h"
+
+namespace velto {
+
+using conversations_internal::isString;
+
+namespace {
+
+bool isSpaceNotNewline(char32_t scalar) {
+  return text::isWhiteSpace(scalar) && !text::isNewline(scalar);
+}
+
+}  // namespace
+
+ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
+  VELTO_PRE(!mediaType.empty() && !data.empty(), "a photo has a type and bytes");
+  return ThreadImage{std::move(mediaType), std::move(data)};
+}
+
+std::vector<JSONValue> ThreadImage::readBlocks(std::span<const JSONValue> blocks) {
+  std::vector<JSONValue> images;
+  for (const JSONValue& block : blocks) {
+    const auto* object = block.object();
+    if (object != nullptr && !object->empty() && isString(block["type"], "image")) {
+      images.push_back(block);
+    }
+  }
+  return images;
+}
+
+std::optional<ThreadImage> ThreadImage::read(JSONValueRef block) {
+  if (block.object() == nullptr || !isString(block["type"], "image")) return std::nullopt;
+  const JSONValueRef source = block["source"];
+  const auto data = source["data"].string();
+  if (!data || data->empty()) return std::nullopt;
+  std::string_view mediaType = "image/png";
+  if (const auto snake = source["media_type"].string()) {
+    mediaType = *snake;
+  } else if (const auto camel = source["mediaType"].string()) {
+    mediaType = *camel;
+  }
+  if (text::trimmedWhere(mediaType, isSpaceNotNewline).empty()) return std::nullopt;
+  return make(std::string(mediaType), std::string(*data));
+}
+
+}  // namespace velto

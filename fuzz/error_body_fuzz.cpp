@@ -12,32 +12,12 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/contract.h"
-
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velto;
-  static const bool quiet = [] {
-    Contract::onFailure([](const ContractViolation&) {});
-    return true;
-  }();
-  (void)quiet;
+  using fuzz::require;
+  fuzz::quietContracts();
   if (size < 2) return 0;
 
   // Two bytes choose the status (400 to 599, and whether a header is given); the rest is the
@@ -62,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           e.message == VeltoError::defaultMessage(e.code));
   if (status == 401) require(e.code == VeltoError::Code::unauthorized);
   if (e.openURL) {
-    require(startsWithNoCase(*e.openURL, "https://") || startsWithNoCase(*e.openURL, "velto:") ||
-            startsWithNoCase(*e.openURL, "velto-debug:"));
+    require(text::startsWithASCIINoCase(*e.openURL, "https://") || text::startsWithASCIINoCase(*e.openURL, "velto:") ||
+            text::startsWithASCIINoCase(*e.openURL, "velto-debug:"));
   }
   if (e.retryAfter) require(header || rest.find("retryAfter") != std::string_view::npos);
   return 0;

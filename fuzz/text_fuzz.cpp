@@ -7,17 +7,11 @@
 
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
-
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velto;
+  using fuzz::require;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
   const std::size_t characters = text::characterCount(input);

@@ -11,23 +11,13 @@
 #include "client/core/velto_server.h"
 #include "contract/contract.h"
 #include "contract/unexpected_failure.h"
-
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velto;
+  using fuzz::require;
   // Broken rules are expected here (bad paths); keep them out of the log.
-  static const bool quiet = [] {
-    Contract::onFailure([](const ContractViolation&) {});
-    return true;
-  }();
-  (void)quiet;
+  fuzz::quietContracts();
 
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // The first line is the address; the rest, when there is one, a path to build.

@@ -7,17 +7,11 @@
 #include <string_view>
 
 #include "client/conversations/velto_time.h"
-
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using velto::VeltoTime;
+  using velto::fuzz::require;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto viaDate = VeltoTime::date(input);
   const auto viaIso = VeltoTime::iso(input);

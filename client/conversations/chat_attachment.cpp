@@ -1,23 +1,13 @@
 #include "client/conversations/chat_attachment.h"
 
-#include <algorithm>
-
 #include "client/conversations/internal/json_lookup.h"
 #include "contract/check.h"
 
 namespace velto {
 
 using conversations_internal::firstPresent;
+using conversations_internal::isOneOf;
 using conversations_internal::isString;
-
-namespace {
-
-template <std::size_t N>
-bool isOneOf(const std::array<std::string_view, N>& words, std::string_view text) {
-  return std::find(words.begin(), words.end(), text) != words.end();
-}
-
-}  // namespace
 
 bool ChatAttachment::isBoundedMedia(std::string_view mediaType, std::size_t byteCount,
                                     std::optional<std::int64_t> durationMs) {

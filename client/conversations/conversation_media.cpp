@@ -9,16 +9,8 @@
 namespace velto {
 
 using conversations_internal::firstPresent;
+using conversations_internal::isOneOf;
 using conversations_internal::isString;
-
-namespace {
-
-template <std::size_t N>
-bool isOneOf(const std::array<std::string_view, N>& words, std::string_view text) {
-  return std::find(words.begin(), words.end(), text) != words.end();
-}
-
-}  // namespace
 
 std::string ConversationMedia::id() const {
   return messageID + ":" + std::to_string(blockIndex) + ":" + std::to_string(revision);

@@ -289,6 +289,16 @@ bool isValidUTF8(std::string_view text) {
   return true;
 }
 
+bool startsWithASCIINoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
 std::size_t characterCount(std::string_view text) {
   const std::size_t handOver = asciiHandOver(text, firstNonASCII(text));
   std::size_t count = asciiClusterCount(text.substr(0, handOver));

@@ -17,6 +17,10 @@ namespace velto::text {
 // Whether every byte is below 0x80. True for the empty text.
 [[nodiscard]] bool isASCII(std::string_view text);
 
+// Whether `text` begins with `prefix`, ASCII letters compared without case. `prefix` is
+// lower-case ASCII ("https://").
+[[nodiscard]] bool startsWithASCIINoCase(std::string_view text, std::string_view prefix);
+
 // Whether `text` is well-formed UTF-8 (no overlongs, surrogates or scalars above U+10FFFF).
 [[nodiscard]] bool isValidUTF8(std::string_view text);
 

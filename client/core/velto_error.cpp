@@ -73,16 +73,6 @@ std::optional<std::string> acceptedMessage(JSONValueRef value) {
   return std::string(trimmed);
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // A link from an error body that the app may open: printable ASCII only, and either an
 // https URL with a host, or one of the app's own link schemes with something after it.
 // Anything else (http, javascript:, file:, data:, ...) is dropped.
@@ -94,7 +84,7 @@ std::optional<std::string> acceptedLink(JSONValueRef value) {
     if (byte <= 0x20 || byte >= 0x7f) return std::nullopt;
   }
   const std::string_view link = *raw;
-  if (startsWithNoCase(link, "https://")) {
+  if (text::startsWithASCIINoCase(link, "https://")) {
     const std::string_view rest = link.substr(8);
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     const auto at = authority.rfind('@');
@@ -103,7 +93,7 @@ std::optional<std::string> acceptedLink(JSONValueRef value) {
     return std::string(link);
   }
   for (std::string_view scheme : {std::string_view("velto:"), std::string_view("velto-debug:")}) {
-    if (startsWithNoCase(link, scheme) && link.size() > scheme.size()) return std::string(link);
+    if (text::startsWithASCIINoCase(link, scheme) && link.size() > scheme.size()) return std::string(link);
   }
   return std::nullopt;
 }

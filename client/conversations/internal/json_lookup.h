@@ -1,10 +1,14 @@
-// Small lookups shared by the thread readers: a member under one of two key spellings, and
-// the text of a member that is a JSON string. Internal to client/conversations.
+// Small lookups shared by the thread readers: a member under one of two key spellings, the
+// text of a member that is a JSON string, and a word out of a fixed list. Internal to
+// client/conversations.
 //
 // Not for callers outside the readers: the readers' own headers are the interface.
 #ifndef VELTO_CLIENT_CONVERSATIONS_INTERNAL_JSON_LOOKUP_H_
 #define VELTO_CLIENT_CONVERSATIONS_INTERNAL_JSON_LOOKUP_H_
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +36,12 @@ namespace velto::conversations_internal {
 [[nodiscard]] inline bool isString(JSONValueRef value, std::string_view expected) {
   const auto text = value.string();
   return text && *text == expected;
+}
+
+// Whether `text` is one of `words`, exactly.
+template <std::size_t N>
+[[nodiscard]] bool isOneOf(const std::array<std::string_view, N>& words, std::string_view text) {
+  return std::find(words.begin(), words.end(), text) != words.end();
 }
 
 }  // namespace velto::conversations_internal

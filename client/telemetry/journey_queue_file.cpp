@@ -1,0 +1,241 @@
+// The journey reporter's queue file: loading, pruning, the time stamps and the atomic save.
+#include <fcntl.h>
+#include <spdlog/logger.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <tuple>
+
+#include "client/core/date_time_text.h"
+#include "client/core/json_writer.h"
+#include "client/core/log.h"
+#include "client/telemetry/journey_reporter.h"
+#include "client/telemetry/journey_reporter_testing.h"
+#include "contract/check.h"
+
+namespace velto {
+namespace {
+
+std::atomic<std::int64_t> fileWriteCount{0};
+
+// ---- Writing, members in the order of each record's field list -------------------------
+
+template <typename T>
+void appendOrdered(std::string& out, const T& value);
+
+template <typename T>
+void appendMember(std::string& out, bool& first, std::string_view key, const T& value) {
+  if (!first) out += ',';
+  first = false;
+  JSONWriter::appendString(out, key);
+  out += ':';
+  appendOrdered(out, value);
+}
+
+template <typename T>
+void appendOrdered(std::string& out, const T& value) {
+  using namespace stored_form_internal;
+  if constexpr (HasFields<T>) {
+    out += '{';
+    bool first = true;
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                const auto& member = value.*(field.member);
+                using Member = std::remove_cvref_t<decltype(member)>;
+                if constexpr (IsOptional<Member>::value) {
+                  if (member) appendMember(out, first, field.key, *member);  // none: no key
+                } else {
+                  appendMember(out, first, field.key, member);
+                }
+              }(),
+              ...);
+        },
+        veltoStoredFields(std::type_identity<T>{}));
+    out += '}';
+  } else if constexpr (IsVector<T>::value) {
+    out += '[';
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i > 0) out += ',';
+      appendOrdered(out, value[i]);
+    }
+    out += ']';
+  } else {
+    JSONWriter::append(out, encodeStored(value));
+  }
+}
+
+// ---- Files -----------------------------------------------------------------------------
+
+// Makes `folder` and any missing folder above it with mode 0700; existing ones are kept as
+// they are. Returns 0 or the errno of the failure.
+int makeFolders(const std::filesystem::path& folder) {
+  std::filesystem::path current;
+  for (const auto& part : folder) {
+    current /= part;
+    if (::mkdir(current.c_str(), 0700) == 0) continue;
+    if (errno != EEXIST) return errno;
+    struct stat info {};
+    if (::stat(current.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  }
+  return 0;
+}
+
+// Writes all of `data` to `fd`. Returns 0 or errno.
+int writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Replaces `target` in `folder` with `data` so that no reader, crash or other process ever
+// sees a part of it: a new temporary file beside it, written and synced, then renamed over
+// the target, then the folder synced. Returns 0 or errno; a failure leaves the old file.
+int replaceAtomically(const std::filesystem::path& folder, std::string_view target,
+                      std::string_view data) {
+  if (const int made = makeFolders(folder); made != 0) return made;
+  const std::filesystem::path destination = folder / target;
+  std::string temporary = destination.string() + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) return errno;
+  int failure = writeAll(fd, data);
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(temporary.c_str(), destination.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    ::unlink(temporary.c_str());
+    return failure;
+  }
+  // The rename itself survives a power cut once the folder is synced; the file is kept
+  // either way, so a failure here is not one of the save.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return 0;
+}
+
+// The whole file when it is a regular file of 1 to `limit` bytes; none otherwise (also
+// when it grew past the limit while being read). Throws std::system_error for a read error.
+std::optional<std::string> readBounded(const std::filesystem::path& file, std::uintmax_t limit) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error || size == 0 || size > limit) return std::nullopt;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
+  std::string text;
+  text.resize(static_cast<std::size_t>(limit) + 1);
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      throw std::system_error(code, std::generic_category(), "read");
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (filled == 0 || filled > limit) return std::nullopt;
+  text.resize(filled);
+  return text;
+}
+
+}  // namespace
+
+namespace journey_reporter_internal {
+void resetFileWrites() { fileWriteCount.store(0); }
+}  // namespace journey_reporter_internal
+
+namespace journey_reporter_testing {
+std::int64_t fileWrites() { return fileWriteCount.load(); }
+}  // namespace journey_reporter_testing
+
+std::string JourneyReporter::hourStamp(Date moment, bool floored) {
+  if (floored) moment = std::chrono::floor<std::chrono::hours>(moment);
+  return date_time_text::writeDateTime(moment, false);
+}
+
+bool JourneyReporter::prune(Queue& queue, Date now) {
+  const Date cutoff = now - std::chrono::seconds(keptSeconds);
+  const std::string oldestAt = hourStamp(cutoff);
+  const std::string oldestHour = hourStamp(cutoff, true);
+  queue.dropped += static_cast<std::int64_t>(
+      std::erase_if(queue.outcomes, [&](const Outcome& o) { return o.at < oldestAt; }));
+  std::erase_if(queue.counts, [&](const Count& c) { return c.hour < oldestHour; });
+  if (queue.outcomes.size() > maximumOutcomes) {
+    const auto extra = queue.outcomes.size() - maximumOutcomes;
+    queue.outcomes.erase(queue.outcomes.begin(),
+                         queue.outcomes.begin() + static_cast<std::ptrdiff_t>(extra));
+    queue.dropped += static_cast<std::int64_t>(extra);
+  }
+  return VELTO_POST(queue.outcomes.size() <= maximumOutcomes, "the queue within its bound");
+}
+
+std::string JourneyReporter::encodeQueue(const Queue& queue) {
+  std::string out;
+  appendOrdered(out, queue);
+  return out;
+}
+
+std::optional<JourneyReporter::Queue> JourneyReporter::loadQueue(
+    const std::filesystem::path& folder) {
+  if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return std::nullopt;
+  try {
+    const auto text = readBounded(folder / fileName, maximumFileBytes);
+    if (!text) return Queue{};
+    auto queue = StoredForm::decodeJSON<Queue>(*text);
+    (void)prune(queue, now());
+    return queue;
+  } catch (const DecodingError&) {
+    return Queue{};  // malformed: start afresh, the next save overwrites it
+  } catch (const std::system_error&) {
+    return Queue{};  // missing, not permitted or unreadable
+  } catch (const std::exception& error) {
+    VELTO_FAILED(error);
+    return std::nullopt;
+  }
+}
+
+bool JourneyReporter::saveQueue(const Queue& queue,
+                                const std::optional<std::filesystem::path>& folder) {
+  if (!folder) return false;
+  try {
+    std::string data;
+    try {
+      data = encodeQueue(queue);
+    } catch (const EncodingError& error) {
+      logger("journey-reporter")->error("journey queue not written: {}", error.what());
+      return false;
+    }
+    if (const int code = replaceAtomically(*folder, fileName, data); code != 0) {
+      logger("journey-reporter")->error("journey queue not kept: {}", code);
+      return false;
+    }
+    fileWriteCount.fetch_add(1);
+    return true;
+  } catch (const std::exception& error) {
+    VELTO_FAILED(error);
+    return false;
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+// Test seams of the journey reporter: reset its process-wide state, replace its clock,
+// install an identity and folder the way a first configuration does, and look at the
+// state, the save queue and the number of file writes and upload requests.
+//
+// For tests only; production code never includes this header.
+#ifndef VELTO_CLIENT_TELEMETRY_JOURNEY_REPORTER_TESTING_H_
+#define VELTO_CLIENT_TELEMETRY_JOURNEY_REPORTER_TESTING_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/core/clock.h"
+#include "client/telemetry/client_identity.h"
+#include "client/telemetry/journey_reporter.h"
+#include "client/telemetry/serial_queue.h"
+
+namespace velto::journey_reporter_testing {
+
+// Waits for every save already queued, then puts the state back to its first-use values,
+// the clock back to the system clock and the counters of writes and upload requests to 0.
+void reset();
+
+// From now on the reporter reads the time from `clock`.
+void setClock(std::shared_ptr<const Clock> clock);
+
+// Installs `identity` and `folder` and marks the queue file as read, as a first
+// configuration that loaded nothing does.
+void install(const ClientIdentity& identity, std::optional<std::filesystem::path> folder);
+
+// Replaces the in-memory queue.
+void setQueue(JourneyReporter::Queue queue);
+
+// Sets the network word that queued outcomes carry.
+void setNetwork(std::string word);
+
+// A copy of the state, taken under the reporter lock.
+[[nodiscard]] JourneyReporter::State state();
+
+// The reporter's serial save queue.
+[[nodiscard]] SerialQueue& saveQueue();
+
+// How many times the queue file was written since the last reset.
+[[nodiscard]] std::int64_t fileWrites();
+
+// How many uploads were asked for (after queued failures) since the last reset.
+[[nodiscard]] std::int64_t flushRequests();
+
+}  // namespace velto::journey_reporter_testing
+
+#endif  // VELTO_CLIENT_TELEMETRY_JOURNEY_REPORTER_TESTING_H_

@@ -351,7 +351,7 @@ JSONValue readScalar(Source& source, od::json_type type) {
 
 JSONValue readValue(od::value value, std::size_t depth) {
   if (depth > kMaxDepth) notJSON("The document is nested too deeply.");
-  od::json_type type;
+  od::json_type type{};
   check(value.type().get(type));
   switch (type) {
     case od::json_type::array: {
@@ -371,7 +371,7 @@ JSONValue readValue(od::value value, std::size_t depth) {
 
 // `end` is the end of the input (before the padding).
 JSONValue readDocument(od::document& document, const char* end) {
-  od::json_type type;
+  od::json_type type{};
   check(document.type().get(type));
   JSONValue result;
   switch (type) {

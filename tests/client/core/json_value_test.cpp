@@ -46,6 +46,10 @@ TEST(JSONValue, DecodesNumbersToTheNearestDouble) {
       {"-0", -0.0},
       {"-0.0", -0.0},
       {"-0e5", -0.0},
+      {" -0\n", -0.0},
+      {"-9223372036854775808", -9223372036854775808.0},
+      {"9223372036854775808", 9223372036854775808.0},
+      {"18446744073709551615", 18446744073709551616.0},
       {"9007199254740993", 9007199254740992.0},
       {"-9223372036854775809", -9223372036854775808.0},
       {"18446744073709551616", 18446744073709551616.0},
@@ -103,12 +107,27 @@ TEST(JSONValue, RefusesTextThatIsNotJSON) {
       "\"\\ud800\"",
       "\"\\udc00\"",
       "\"\\ud800\\u0041\"",
+      "\"\\ud800\\ud800\"",
+      "\"x\\udfff\"",
       "\"\xff\"",
       "\"\xc3\"",
       "{\"\xed\xa0\x80\":1}",
       "\"tab\there\"",
       "\"\\x41\"",
       deep,
+      // The same faults beside numbers that need care.
+      "-0 1",
+      "[-0] x",
+      "[-0,]",
+      "{\"a\":-0}}",
+      "[-0,\"\\ud800\"]",
+      "[-0,\"\xff\"]",
+      "[-0,01]",
+      "[-0,1e400]",
+      "18446744073709551616 1",
+      "[18446744073709551616",
+      "[18446744073709551616,nul]",
+      "[" + deep + ",-0]",
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
@@ -121,6 +140,8 @@ TEST(JSONValue, RefusesTextThatIsNotJSON) {
     }
     EXPECT_EQ(JSONValue::tryParse(text), std::nullopt);
   }
+  // No text at all, not even a pointer.
+  EXPECT_EQ(JSONValue::tryParse(std::string_view()), std::nullopt);
 }
 
 TEST(JSONValue, DecodesDeepNestingUpToTheLimitAndEscapes) {
@@ -130,6 +151,71 @@ TEST(JSONValue, DecodesDeepNestingUpToTheLimitAndEscapes) {
 
   const JSONValue text = JSONValue::parse(R"("a\/b\u00e9\ud83d\ude00\n\"")");
   EXPECT_EQ(text.string(), "a/b\u00e9\U0001F600\n\"");
+}
+
+// Numbers that need care ("-0", an integer beyond 64 bits) leave the rest of a document
+// decoding as it would alone.
+TEST(JSONValue, DecodesAlikeBesideNumbersThatNeedCare) {
+  std::string wide = "{";
+  for (int i = 40; i > 0; --i) wide += "\"k" + std::to_string(i % 35) + "\":" + std::to_string(i) + ",";
+  wide.back() = '}';
+  const std::vector<std::string> documents = {
+      "null",
+      "[]",
+      "{}",
+      R"({"b":[1,2.5,-3e2,true,false,null],"a":{"y":"\u00e9\n","x":[]},"":""})",
+      R"({"b":0,"a":1,"b":2,"a":3,"c":{"z":1,"z":{"q":[1]}}})",
+      R"([{"role":"person","id":"user-0","text":"a -0, b"},{"k":9007199254740993}])",
+      R"("\ud83d\ude00 \"quoted\" \u0000")",
+      R"({"\u00e9":1,"e\u0301":2,"\ud83d\ude00":3})",
+      R"([9223372036854775808,-9223372036854775808,1e-400,0.1])",
+      std::string(1023, '[') + std::string(1023, ']'),
+      wide,
+  };
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.substr(0, 60));
+    const std::string alone = JSONValue::parse(document).encoded();
+    for (const char* beside : {"-0", "18446744073709551616"}) {
+      SCOPED_TRACE(beside);
+      const JSONValue both = JSONValue::parse("[" + document + "," + beside + "]");
+      ASSERT_NE(both.array(), nullptr);
+      ASSERT_EQ(both.array()->size(), 2u);
+      EXPECT_EQ(both.array()->front().encoded(), alone);
+    }
+  }
+  // Many members with repeated keys: the last one wins.
+  const JSONValue decodedWide = JSONValue::parse(wide);
+  EXPECT_EQ(decodedWide.object()->size(), 35u);
+  EXPECT_EQ(decodedWide["k5"].number(), 5.0);
+  EXPECT_EQ(decodedWide["k0"].number(), 35.0);
+
+  // "-0" keeps its sign inside containers; a "-0" inside a string is text.
+  const JSONValue zeros = JSONValue::parse(R"([0,-0,{"a":-0,"b":"-0"},-0.0])");
+  const auto& items = *zeros.array();
+  EXPECT_FALSE(std::signbit(*items[0].number()));
+  EXPECT_TRUE(std::signbit(*items[1].number()));
+  EXPECT_TRUE(std::signbit(*items[2]["a"].number()));
+  EXPECT_EQ(items[2]["b"].string(), "-0");
+  EXPECT_TRUE(std::signbit(*items[3].number()));
+}
+
+// The limit counts the values on the way down, the top level being 1: 1024 empty arrays
+// nest 1024 deep, and so do 1023 arrays around a number.
+TEST(JSONValue, NestingLimitCountsEveryLevel) {
+  struct Case {
+    const char* innermost;
+    std::size_t arraysFor1024;
+  };
+  for (const Case& c : {Case{"", 1024}, Case{"1", 1023}, Case{"-0", 1023}}) {
+    SCOPED_TRACE(c.innermost);
+    const auto nested = [&](std::size_t arrays) {
+      return std::string(arrays, '[') + c.innermost + std::string(arrays, ']');
+    };
+    EXPECT_TRUE(JSONValue::tryParse(nested(c.arraysFor1024)).has_value());
+    EXPECT_FALSE(JSONValue::tryParse(nested(c.arraysFor1024 + 1)).has_value());
+    EXPECT_TRUE(JSONValue::tryParse(R"({"a":)" + nested(c.arraysFor1024 - 1) + "}").has_value());
+    EXPECT_FALSE(JSONValue::tryParse(R"({"a":)" + nested(c.arraysFor1024) + "}").has_value());
+  }
 }
 
 TEST(JSONValue, RepeatedKeyKeepsTheLastMember) {

@@ -7,6 +7,11 @@ if(VELTO_SANITIZE STREQUAL "address")
                             -fno-omit-frame-pointer)
 elseif(VELTO_SANITIZE STREQUAL "thread")
   set(VELTO_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  # GCC 12 reports std::variant moves as "may be used uninitialized" once ThreadSanitizer's
+  # instrumentation is inlined; the same code is clean in every other build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 elseif(NOT VELTO_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VELTO_SANITIZE must be empty, address or thread")
 endif()

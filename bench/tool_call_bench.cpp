@@ -1,0 +1,258 @@
+// One tool call round trip on loopback (ToolClient::call: checks, input encoding, token,
+// stamping, send, decoding) beside a bare libcurl easy-handle loop that sends the same
+// request to the same fake Core server, over plain HTTP and HTTPS. Both keep their
+// connection alive; the "connections" counter is the number of client ports the server
+// saw, so a new TCP or TLS handshake per call would show as one connection per call.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "client/core/tool_client.h"
+#include "tests/support/fake_core_server.h"
+
+namespace velto {
+
+struct BenchInput {
+  int limit = 0;
+  std::optional<std::string> cursor;
+  std::string kind;
+};
+VELTO_STORED_FIELDS(BenchInput, limit, cursor, kind)
+
+struct BenchAgent {
+  std::string id;
+  std::optional<std::string> displayName;
+};
+VELTO_STORED_FIELDS(BenchAgent, id, displayName)
+
+struct BenchAgents {
+  std::vector<BenchAgent> agents;
+};
+VELTO_STORED_FIELDS(BenchAgents, agents)
+
+namespace {
+
+const std::string kPath = "/agent/api/v1/velto_agent_list";
+const std::string kAnswer =
+    R"({"agents":[{"id":"a1","displayName":"Ada"},{"id":"a2","displayName":"Grace"},{"id":"a3"}]})";
+const BenchInput kInput{.limit = 50, .cursor = std::nullopt, .kind = "all"};
+const std::string kInstall = "0b6a2c8e-4f1d-4a57-9d3c-2e8f6a1b7c90";
+
+class FixedTokens final : public AccessTokenProvider {
+ public:
+  std::string accessToken() override { return "bench-token"; }
+  std::string renewAccessToken(const std::string&) override { return "bench-token"; }
+};
+
+FakeCoreServer& server(bool https) {
+  static FakeCoreServer plain;
+  static FakeCoreServer secure(FakeCoreServer::Options{.https = true});
+  FakeCoreServer& chosen = https ? secure : plain;
+  chosen.on("POST", kPath, Reply::json(kAnswer));
+  return chosen;
+}
+
+// Client ports seen since the last clearRequests(): one per connection.
+double connectionsSeen(const FakeCoreServer& core) {
+  std::set<int> ports;
+  for (const auto& request : core.requests()) ports.insert(request.remotePort);
+  return static_cast<double>(ports.size());
+}
+
+ToolClient benchClient(const FakeCoreServer& core);
+
+void BM_ToolCall(benchmark::State& state) {
+  FakeCoreServer& core = server(state.range(0) != 0);
+  const ToolClient tools = benchClient(core);
+  static_cast<void>(tools.call<BenchAgents>("velto_agent_list", kInput, 30));  // warm up
+  core.clearRequests();
+  for (auto _ : state) {
+    auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["connections"] = connectionsSeen(core);
+  core.clearRequests();
+}
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// One libcurl easy handle set up once to send the tool call's request as the client sends
+// it: same URL, body and headers.
+class BareCurl {
+ public:
+  explicit BareCurl(const FakeCoreServer& core)
+      : curl_(curl_easy_init()), url_(core.url(kPath)), body_(StoredForm::encodeJSON(kInput)),
+        ca_(FakeCoreServer::caFile().string()) {
+    if (curl_ == nullptr) throw std::runtime_error("curl_easy_init failed");
+    for (const char* header :
+         {"Accept: application/json", "Content-Type: application/json",
+          "Authorization: Bearer bench-token", "x-velto-client: mac/2.4 (311)",
+          "x-velto-install: 0b6a2c8e-4f1d-4a57-9d3c-2e8f6a1b7c90",
+          "x-velto-request-id: 5f0c7a8e-2b1d-4c3e-9a7f-1d2e3f4a5b6c", "x-velto-attempt: 1"}) {
+      headers_ = curl_slist_append(headers_, header);
+    }
+    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size()));
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &answer_);
+    curl_easy_setopt(curl_, CURLOPT_CAINFO, ca_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 30000L);
+  }
+  ~BareCurl() {
+    curl_slist_free_all(headers_);
+    curl_easy_cleanup(curl_);
+  }
+  BareCurl(const BareCurl&) = delete;
+  BareCurl& operator=(const BareCurl&) = delete;
+
+  // Sends the request once; whether a 200 came back.
+  bool once() {
+    answer_.clear();
+    const CURLcode code = curl_easy_perform(curl_);
+    long status = 0;
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    benchmark::DoNotOptimize(answer_);
+    return code == CURLE_OK && status == 200;
+  }
+
+ private:
+  CURL* curl_;
+  curl_slist* headers_ = nullptr;
+  std::string url_, body_, ca_, answer_;
+};
+
+ToolClient benchClient(const FakeCoreServer& core) {
+  VeltoHTTP::Options options;
+  options.extraCAFile = FakeCoreServer::caFile();
+  return ToolClient(VeltoServer::fromOrigin(core.origin()), std::make_shared<FixedTokens>(),
+                    VeltoHTTP(options, ClientIdentity::make("mac", "2.4", "311", std::nullopt,
+                                                            kInstall)));
+}
+
+void BM_BareCurl(benchmark::State& state) {
+  FakeCoreServer& core = server(state.range(0) != 0);
+  BareCurl bare(core);
+  if (!bare.once()) state.SkipWithError("bare request failed");  // warm up
+  core.clearRequests();
+  for (auto _ : state) {
+    if (!bare.once()) state.SkipWithError("bare request failed");
+  }
+  state.counters["connections"] = connectionsSeen(core);
+  core.clearRequests();
+}
+
+// Both loops in turn, one call each per iteration, so load on the machine hits both alike:
+// "ratio" is the tool call's time over the bare loop's. With range(1) set, the second loop
+// is VeltoHTTP::send of the same request alone, which shows how much of the difference is
+// the HTTP sender's and how much the tool client's own.
+void BM_ToolCallOverBare(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  FakeCoreServer& core = server(state.range(0) != 0);
+  BareCurl bare(core);
+  const ToolClient tools = benchClient(core);
+  const bool senderOnly = state.range(1) != 0;
+  VeltoHTTP::Options options;
+  options.extraCAFile = FakeCoreServer::caFile();
+  const VeltoHTTP sender(options, ClientIdentity::make("mac", "2.4", "311", std::nullopt, kInstall));
+  HTTPRequest request = VeltoHTTP::request(core.url(kPath), "POST", 30);
+  request.setHeader("Accept", "application/json");
+  request.body = StoredForm::encodeJSON(kInput);
+  request.setHeader("Content-Type", "application/json");
+  request.setHeader("Authorization", "Bearer bench-token");
+  static_cast<void>(tools.call<BenchAgents>("velto_agent_list", kInput, 30));
+  static_cast<void>(sender.send(request, true));
+  if (!bare.once()) state.SkipWithError("bare request failed");
+  core.clearRequests();
+  Clock::duration bareTime{}, toolTime{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    if (!bare.once()) state.SkipWithError("bare request failed");
+    const auto t1 = Clock::now();
+    if (senderOnly) {
+      auto answer = sender.send(request, true);
+      benchmark::DoNotOptimize(answer);
+    } else {
+      auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
+      benchmark::DoNotOptimize(answer);
+    }
+    const auto t2 = Clock::now();
+    bareTime += t1 - t0;
+    toolTime += t2 - t1;
+  }
+  const auto perCall = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["bare_us"] = perCall(bareTime);
+  state.counters["tool_us"] = perCall(toolTime);
+  state.counters["ratio"] = perCall(toolTime) / perCall(bareTime);
+  state.counters["connections"] = connectionsSeen(core);  // one per loop when kept alive
+  core.clearRequests();
+}
+
+// An HTTPTransport that answers every exchange at once with the canned answer, without a
+// socket: what is left of a call is the tool client's and the sender's own work.
+class CannedTransport final : public HTTPTransport {
+ public:
+  HTTPTransferResult perform(const HTTPExchange& exchange) override {
+    HTTPTransferResult result;
+    result.end = HTTPTransferResult::End::completed;
+    result.head = HTTPResponseHead{.status = 200,
+                                   .headers = {{"content-type", "application/json"}},
+                                   .contentLength = kAnswer.size(),
+                                   .url = exchange.request->url};
+    if (exchange.onHead) static_cast<void>(exchange.onHead(*result.head));
+    if (exchange.onBody) static_cast<void>(exchange.onBody(kAnswer));
+    return result;
+  }
+};
+
+// The CPU cost of one call above the wire: the whole call, and VeltoHTTP::send alone.
+void BM_CallWithoutTheWire(benchmark::State& state) {
+  const auto transport = std::make_shared<CannedTransport>();
+  const VeltoHTTP sender(transport, ClientIdentity::make("mac", "2.4", "311", std::nullopt, kInstall));
+  const ToolClient tools(VeltoServer::fromOrigin("http://127.0.0.1:1"),
+                         std::make_shared<FixedTokens>(), sender);
+  HTTPRequest request = VeltoHTTP::request("http://127.0.0.1:1" + kPath, "POST", 30);
+  request.body = StoredForm::encodeJSON(kInput);
+  for (auto _ : state) {
+    if (state.range(0) != 0) {
+      auto answer = sender.send(request, true);
+      benchmark::DoNotOptimize(answer);
+    } else {
+      auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
+      benchmark::DoNotOptimize(answer);
+    }
+  }
+}
+BENCHMARK(BM_CallWithoutTheWire)->ArgName("sender_only")->Arg(0)->Arg(1);
+
+// The loopback round trip is noisy on a shared machine; run with repetitions and compare the
+// "min" aggregates of the two loops.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_BareCurl)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ToolCall)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ToolCallOverBare)
+    ->ArgNames({"https", "sender_only"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace velto

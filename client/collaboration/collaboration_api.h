@@ -1,0 +1,24 @@
+// CollaborationAPI: the record of the area of who collaborates in a scope on the Core server.
+// It holds the tool client that the area's operations use; each operation is declared here as
+// the area adds it and defined in the area's own sources.
+//
+// Not for the area's records: they sit in their own headers in this folder.
+#ifndef VELTO_CLIENT_COLLABORATION_COLLABORATION_API_H_
+#define VELTO_CLIENT_COLLABORATION_COLLABORATION_API_H_
+
+#include "client/core/tool_client.h"
+
+namespace velto {
+
+// The area of who collaborates in a scope: made from a tool client
+// (`CollaborationAPI{tools}`), or handed out by VeltoAPI::collaboration(). A value, cheap to
+// copy (copies share the token provider, the HTTP client and the org scope); safe to share
+// between threads.
+struct CollaborationAPI {
+  // The tool client every operation of the area calls through.
+  ToolClient tools;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_COLLABORATION_COLLABORATION_API_H_

@@ -1,0 +1,34 @@
+// ChatAPI: the record of the chat area on the Core server (conversations, their pages,
+// cards, files and event streams) for one account. It holds the tool client, the Core route
+// client and the account the caller expects to act as; each operation is declared here as
+// the area adds it and defined in the area's own sources.
+//
+// Not for the conversation records: they sit in their own headers in this folder.
+#ifndef VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
+#define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
+
+#include <optional>
+#include <string>
+
+#include "client/core/core_client.h"
+#include "client/core/tool_client.h"
+
+namespace velto {
+
+// The chat area of one account: made from its three values unchanged
+// (`ChatAPI{tools, core, expectedAccount}`), or handed out by VeltoAPI::chat() with no
+// expected account. A value, cheap to copy (copies share the token provider, the HTTP client
+// and the org scope); safe to share between threads.
+struct ChatAPI {
+  // The tool client the chat operations call through.
+  ToolClient tools;
+  // The Core route client of the event streams, file transfers and history reads.
+  CoreClient core;
+  // The Core account the caller expects to act as; none from VeltoAPI::chat(). The
+  // operations that need it (file upload, reactions, conversation sync) refuse without it.
+  std::optional<std::string> expectedAccount;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_

@@ -1,0 +1,174 @@
+#include "client/core/bounded_fetch.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "client/core/task.h"
+#include "client/core/velto_error.h"
+#include "client/core/velto_server.h"
+#include "contract/check.h"
+
+namespace velto {
+namespace {
+
+// The origin parts of a URL reference, as written (RFC 3986 generic syntax).
+struct OriginParts {
+  std::optional<std::string> scheme;
+  std::optional<std::string> host;
+  std::optional<std::string> port;
+};
+
+std::string lowercasedASCII(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool isSchemeStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isSchemeCharacter(char c) {
+  return isSchemeStart(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// A port as a number without leading zeros when it is all digits ("0443" is 443), else as
+// written; none when empty.
+std::optional<std::string> normalizedPort(std::string_view port) {
+  if (port.empty()) return std::nullopt;
+  bool digits = true;
+  for (const char c : port) digits = digits && c >= '0' && c <= '9';
+  if (!digits) return std::string(port);
+  while (port.size() > 1 && port.front() == '0') port.remove_prefix(1);
+  return std::string(port);
+}
+
+OriginParts originParts(std::string_view url) {
+  OriginParts parts;
+  std::string_view rest = url;
+  if (!rest.empty() && isSchemeStart(rest.front())) {
+    std::size_t i = 1;
+    while (i < rest.size() && isSchemeCharacter(rest[i])) ++i;
+    if (i < rest.size() && rest[i] == ':') {
+      parts.scheme = lowercasedASCII(rest.substr(0, i));
+      rest.remove_prefix(i + 1);
+    }
+  }
+  if (!rest.starts_with("//")) return parts;
+  rest.remove_prefix(2);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    host = authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1);
+    std::string_view after = authority.substr(host.size());
+    if (after.starts_with(':')) port = after.substr(1);
+  } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon + 1);
+  }
+  if (!host.empty()) parts.host = lowercasedASCII(host);
+  parts.port = normalizedPort(port);
+  return parts;
+}
+
+}  // namespace
+
+RedirectPolicy::RedirectPolicy(Allowed allowed) : allowed_(std::move(allowed)) {}
+
+std::optional<std::string> RedirectPolicy::decide(
+    std::optional<std::string_view> proposedURL) const {
+  if (!proposedURL || !allowed_) return std::nullopt;
+  if (!allowed_(*proposedURL)) return std::nullopt;
+  return std::string(*proposedURL);
+}
+
+RedirectPolicy RedirectPolicy::refuseAll() {
+  return RedirectPolicy([](std::string_view) { return false; });
+}
+
+RedirectPolicy RedirectPolicy::sameOriginAs(std::string url) {
+  return RedirectPolicy(
+      [origin = std::move(url)](std::string_view target) { return sameOrigin(target, origin); });
+}
+
+std::optional<BoundedBody> boundedData(const HTTPRequest& request, HTTPTransport& session,
+                                       std::int64_t cap, const RedirectPolicy& policy) {
+  if (!VELTO_PRE(cap >= 1 && cap <= maximumBoundedFetchCap, "a cap of up to 64 MiB")) {
+    throw UnexpectedFailure();
+  }
+  const auto clean = [](std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  };
+  if (!VELTO_PRE(std::all_of(request.headers.begin(), request.headers.end(),
+                             [&](const auto& h) { return clean(h.first) && clean(h.second); }),
+                 "a header holds no line break or NUL")) {
+    throw UnexpectedFailure();
+  }
+  const OriginParts target = originParts(request.url);
+  if (!VELTO_PRE(target.scheme == "https" ||
+                     (target.scheme == "http" && target.host &&
+                      VeltoServer::isLoopbackHost(*target.host)),
+                 "plain http only on loopback")) {
+    throw UnexpectedFailure();
+  }
+  const std::string server = target.host.value_or("the server");
+  const bool carriesToken = request.hasHeader("Authorization");
+
+  std::optional<HTTPResponseHead> head;
+  bool overCap = false;
+  std::string data;
+
+  HTTPExchange exchange;
+  exchange.request = &request;
+  exchange.redirects.allowed = [&policy, carriesToken](std::string_view from, std::string_view to) {
+    if (carriesToken && !sameOrigin(from, to)) return false;
+    return policy.decide(to).has_value();
+  };
+  exchange.onHead = [&](const HTTPResponseHead& response) {
+    head = response;
+    if (response.status == 0) return ReceiveStep::stop;
+    if (response.contentLength && *response.contentLength > static_cast<std::uint64_t>(cap)) {
+      overCap = true;
+      return ReceiveStep::stop;
+    }
+    data.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(response.contentLength.value_or(0), static_cast<std::uint64_t>(cap))));
+    return ReceiveStep::proceed;
+  };
+  exchange.onBody = [&](std::string_view piece) {
+    if (static_cast<std::int64_t>(data.size() + piece.size()) > cap) {
+      overCap = true;
+      return ReceiveStep::stop;
+    }
+    data.append(piece);
+    return ReceiveStep::proceed;
+  };
+  exchange.stop = currentStopToken();
+
+  const HTTPTransferResult result = session.perform(exchange);
+  if (overCap) return std::nullopt;
+  if (result.end == HTTPTransferResult::End::cancelled) throw VeltoError::answerLost(server);
+  if (result.end == HTTPTransferResult::End::failed) {
+    throw VeltoError::transport(result.transportCode, server, std::nullopt, result.osErrno);
+  }
+  if (!head || head->status == 0) {
+    throw VeltoError(VeltoError::Code::unreadable, server + "'s answer wasn't HTTP.");
+  }
+  if (!VELTO_POST(static_cast<std::int64_t>(data.size()) <= cap,
+                  "the body read stays within the cap")) {
+    throw UnexpectedFailure();
+  }
+  return BoundedBody{std::move(data), std::move(*head)};
+}
+
+bool sameOrigin(std::string_view a, std::string_view b) {
+  const OriginParts first = originParts(a);
+  const OriginParts second = originParts(b);
+  return first.scheme == second.scheme && first.host == second.host && first.port == second.port;
+}
+
+}  // namespace velto

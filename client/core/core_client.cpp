@@ -1,0 +1,624 @@
+#include "client/core/core_client.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <span>
+#include <system_error>
+
+#include "client/core/bounded_fetch.h"
+#include "client/core/http_transport.h"
+#include "client/core/task.h"
+#include "client/core/url_encoding.h"
+#include "client/telemetry/journey.h"
+#include "client/telemetry/journey_attempt_scope.h"
+#include "contract/check.h"
+
+namespace velto {
+namespace {
+
+constexpr std::string_view kCoreRouteRule = "Core's routes are under /api";
+constexpr std::string_view kConversationsPrefix = "/api/conversations/";
+constexpr double kJSONTimeout = 30;
+constexpr double kBoundedGetTimeout = 15;
+constexpr double kStreamTimeout = 120;
+// Built as a two-minute request, then given the transfers' own idle limit.
+constexpr double kTransferBuildTimeout = 120;
+constexpr double kTransferTimeout = 320;
+
+constexpr std::string_view kMissingOriginal =
+    "This file's original isn't on this device. Remove it and attach it again.";
+constexpr std::string_view kUnavailableOriginal =
+    "The saved original is unavailable or exceeds 25 MiB.";
+constexpr std::string_view kDownloadOverLimit = "The file response exceeded its limit.";
+
+std::string bearer(const std::string& token) { return "Bearer " + token; }
+
+// The request of a route with Accept and Authorization set, in that order.
+HTTPRequest authorizedRequest(std::string url, std::string_view method, double timeout,
+                              const std::string& token) {
+  HTTPRequest request = VeltoHTTP::request(std::move(url), method, timeout);
+  request.setHeader("Accept", "application/json");
+  request.setHeader("Authorization", bearer(token));
+  return request;
+}
+
+// Requests that skip VeltoHTTP::send (transfers and streams) are checked here instead: a
+// header line break or NUL would let a token or an id write headers of its own.
+void requireHeaderLines(const HTTPRequest& request) {
+  const auto clean = [](std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  };
+  const bool ok = std::all_of(request.headers.begin(), request.headers.end(),
+                              [&](const auto& h) { return clean(h.first) && clean(h.second); });
+  if (!VELTO_PRE(ok, "a header holds no line break or NUL")) throw UnexpectedFailure();
+}
+
+// Whether `path` is the bytes route of one conversation file: under /api/conversations/,
+// ending in /bytes, without "..".
+bool isFileBytesPath(std::string_view path) {
+  return path.starts_with(kConversationsPrefix) && path.ends_with("/bytes") &&
+         path.find("..") == std::string_view::npos;
+}
+
+// The failure of a transfer that ended without an answer.
+[[noreturn]] void throwLoadFailure(const HTTPTransferResult& result, const VeltoServer& server,
+                                   std::optional<VeltoError::LivePhase> cancelledPhase,
+                                   std::optional<VeltoError::LivePhase> failedPhase) {
+  if (result.end == HTTPTransferResult::End::cancelled) {
+    throw VeltoError::answerLost(server.host(), cancelledPhase);
+  }
+  throw VeltoError::transport(result.transportCode, server.host(), failedPhase, result.osErrno);
+}
+
+bool endedWithoutAnswer(const HTTPTransferResult& result) {
+  return result.end == HTTPTransferResult::End::failed ||
+         result.end == HTTPTransferResult::End::cancelled;
+}
+
+// An open file descriptor, closed when it goes.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool isCoreRoute(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  path.remove_prefix(1);
+  const auto slash = path.find('/');
+  if (slash == std::string_view::npos) return false;
+  if (path.substr(0, slash) != "api") return false;
+  const std::string_view rest = path.substr(slash + 1);
+  return !rest.empty() && rest.front() != '/';
+}
+
+CoreClient::CoreClient(VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens,
+                       VeltoHTTP http)
+    : server(std::move(server)), tokens(std::move(tokens)), http(std::move(http)) {}
+
+std::string CoreClient::accessToken() const {
+  if (!VELTO_PRE(tokens != nullptr, "a Core client has a token source")) throw UnexpectedFailure();
+  return tokens->accessToken();
+}
+
+std::string CoreClient::renewedToken(const std::string& refused) const {
+  if (!VELTO_PRE(tokens != nullptr, "a Core client has a token source")) throw UnexpectedFailure();
+  return tokens->renewAccessToken(refused);
+}
+
+HTTPAnswer CoreClient::request(const RequestBuilder& build,
+                               std::optional<std::int64_t> bound) const {
+  std::string token = accessToken();
+  HTTPAnswer answer = http.send(build(token), !bound.has_value(), bound);
+  if (answer.status == 401) {
+    token = renewedToken(token);
+    answer = http.send(build(token), !bound.has_value(), bound);
+  }
+  if (!answer.succeeded()) {
+    throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers);
+  }
+  return answer;
+}
+
+HTTPAnswer CoreClient::withRequestContext(std::optional<std::int64_t> bound,
+                                          const RequestBuilder& build) const {
+  return JourneyAttemptScope::run([&] { return request(build, bound); });
+}
+
+HTTPAnswer CoreClient::getAnswer(std::string_view path,
+                                 const std::vector<URLQueryItem>& query) const {
+  if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule)) throw UnexpectedFailure();
+  const std::string url = server.url(path, query);
+  return withRequestContext(std::nullopt, [&](const std::string& token) {
+    return authorizedRequest(url, "GET", kJSONTimeout, token);
+  });
+}
+
+HTTPAnswer CoreClient::postAnswer(std::string_view path, const JSONValue& body) const {
+  if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule)) throw UnexpectedFailure();
+  std::string bytes;
+  try {
+    bytes = CoreBodyEncoder{}.encode(body);
+  } catch (const EncodingError&) {
+    throw VeltoError::invalidInput("This app couldn't write the request to " + std::string(path) +
+                                   ".");
+  }
+  const std::string url = server.url(path);
+  return withRequestContext(std::nullopt, [&](const std::string& token) {
+    HTTPRequest request = VeltoHTTP::request(url, "POST", kJSONTimeout);
+    request.setHeader("Accept", "application/json");
+    request.body = bytes;
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Authorization", bearer(token));
+    return request;
+  });
+}
+
+HTTPAnswer CoreClient::boundedGet(std::string_view path, const std::vector<URLQueryItem>& query,
+                                  const std::vector<std::pair<std::string, std::string>>& headers,
+                                  std::int64_t maximumBytes) const {
+  if (!VELTO_PRE(maximumBytes > 0 && isCoreRoute(path), "a bounded route")) {
+    throw UnexpectedFailure();
+  }
+  const std::string url = server.url(path, query);
+  HTTPAnswer answer = withRequestContext(maximumBytes, [&](const std::string& token) {
+    HTTPRequest request = authorizedRequest(url, "GET", kBoundedGetTimeout, token);
+    for (const auto& [name, value] : headers) request.setHeader(name, value);
+    return request;
+  });
+  VELTO_POST(static_cast<std::int64_t>(answer.data.size()) <= maximumBytes,
+             "an answer within the budget");
+  return answer;
+}
+
+void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& source,
+                            std::int64_t maximumBytes) const {
+  if (!VELTO_PRE(isFileBytesPath(path) && source.is_absolute(), "one exact original upload") ||
+      !VELTO_PRE(maximumBytes == fileTransferBound, "launch transfer bound")) {
+    throw UnexpectedFailure();
+  }
+  const std::string url = server.url(path);
+
+  // Examined before opening, so a FIFO or a device is refused without blocking on it; the
+  // size sent is then read from the descriptor the body is read through.
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(source, error);
+  if (error) throw VeltoError::invalidInput(std::string(kMissingOriginal));
+  if (!std::filesystem::is_regular_file(status)) {
+    throw VeltoError::invalidInput(std::string(kUnavailableOriginal));
+  }
+  const FileHandle file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) throw VeltoError::invalidInput(std::string(kMissingOriginal));
+  struct stat facts {};
+  if (::fstat(file.get(), &facts) != 0) throw VeltoError::invalidInput(std::string(kMissingOriginal));
+  if (!S_ISREG(facts.st_mode) || facts.st_size < 0 || facts.st_size > maximumBytes) {
+    throw VeltoError::invalidInput(std::string(kUnavailableOriginal));
+  }
+  const auto size = static_cast<std::uint64_t>(facts.st_size);
+
+  std::string token = accessToken();
+  for (int attempt = 0;; ++attempt) {
+    HTTPRequest request = authorizedRequest(url, "PUT", kTransferBuildTimeout, token);
+    request.setHeader("Content-Type", "application/octet-stream");
+    request.setHeader("Content-Length", std::to_string(size));
+    request.timeout = kTransferTimeout;
+    requireHeaderLines(request);
+    const HTTPRequest stamped = http.stamping(std::move(request));
+
+    if (::lseek(file.get(), 0, SEEK_SET) != 0) {
+      throw VeltoError::invalidInput(std::string(kMissingOriginal));
+    }
+    std::uint64_t sent = 0;
+    int status = 0;
+    bool notHTTP = false;
+    bool answerTooLarge = false;
+    std::string body;
+
+    HTTPExchange exchange;
+    exchange.request = &stamped;
+    exchange.redirects = RedirectRule::none();
+    exchange.uploadSize = size;
+    exchange.upload = [&](std::span<char> buffer) -> std::size_t {
+      const std::uint64_t left = size - sent;
+      if (left == 0 || buffer.empty()) return 0;
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+      ssize_t got;
+      do {
+        got = ::read(file.get(), buffer.data(), want);
+      } while (got < 0 && errno == EINTR);
+      // A file that shrinks or fails while it is sent is no longer the original announced.
+      if (got <= 0) throw VeltoError::invalidInput(std::string(kUnavailableOriginal));
+      sent += static_cast<std::uint64_t>(got);
+      return static_cast<std::size_t>(got);
+    };
+    exchange.onHead = [&](const HTTPResponseHead& head) {
+      status = head.status;
+      notHTTP = head.status == 0;
+      return notHTTP ? ReceiveStep::stop : ReceiveStep::proceed;
+    };
+    exchange.onBody = [&](std::string_view piece) {
+      if (static_cast<std::int64_t>(body.size() + piece.size()) > transferAnswerBound) {
+        answerTooLarge = true;
+        return ReceiveStep::stop;
+      }
+      body.append(piece);
+      return ReceiveStep::proceed;
+    };
+    exchange.stop = currentStopToken();
+
+    const HTTPTransferResult result = http.session()->perform(exchange);
+    if (endedWithoutAnswer(result)) throwLoadFailure(result, server, std::nullopt, std::nullopt);
+    if (notHTTP || answerTooLarge || !result.head) throw VeltoError::unreadable("file upload");
+    if (attempt == 0 && status == 401) {
+      token = renewedToken(token);
+      continue;
+    }
+    if (status < 200 || status > 299) {
+      throw VeltoError::fromAnswer(status, body, std::optional<std::string_view>());
+    }
+    return;
+  }
+}
+
+std::string CoreClient::fileBytes(std::string_view path) const {
+  if (!VELTO_PRE(isFileBytesPath(path), "one exact file download")) throw UnexpectedFailure();
+  return boundedDownload(path, {}, fileTransferBound);
+}
+
+std::string CoreClient::boundedDownload(std::string_view path,
+                                        const std::vector<URLQueryItem>& query,
+                                        std::int64_t limit) const {
+  if (!VELTO_PRE(limit >= 1 && limit <= fileTransferBound && isCoreRoute(path),
+                 "a bounded authenticated download")) {
+    throw UnexpectedFailure();
+  }
+  const std::string url = server.url(path, query);
+  std::string token = accessToken();
+  for (int attempt = 0;; ++attempt) {
+    HTTPRequest request = authorizedRequest(url, "GET", kTransferBuildTimeout, token);
+    request.timeout = kTransferTimeout;
+    requireHeaderLines(request);
+    const HTTPRequest stamped = http.stamping(std::move(request));
+
+    int status = 0;
+    bool notHTTP = false;
+    bool renew = false;
+    bool overLimit = false;
+    std::int64_t bound = limit;
+    std::string body;
+
+    HTTPExchange exchange;
+    exchange.request = &stamped;
+    exchange.redirects = RedirectRule::none();
+    exchange.onHead = [&](const HTTPResponseHead& head) {
+      status = head.status;
+      if (status == 0) {
+        notHTTP = true;
+        return ReceiveStep::stop;
+      }
+      if (attempt == 0 && status == 401) {
+        renew = true;
+        return ReceiveStep::stop;
+      }
+      bound = (status >= 200 && status <= 299) ? limit : transferAnswerBound;
+      body.reserve(static_cast<std::size_t>(
+          std::min<std::uint64_t>(head.contentLength.value_or(0), static_cast<std::uint64_t>(bound))));
+      return ReceiveStep::proceed;
+    };
+    exchange.onBody = [&](std::string_view piece) {
+      if (static_cast<std::int64_t>(body.size() + piece.size()) > bound) {
+        overLimit = true;
+        return ReceiveStep::stop;
+      }
+      body.append(piece);
+      return ReceiveStep::proceed;
+    };
+    exchange.stop = currentStopToken();
+
+    const HTTPTransferResult result = http.session()->perform(exchange);
+    if (notHTTP) throw VeltoError::unreadable("file download");
+    if (renew) {
+      token = renewedToken(token);
+      continue;
+    }
+    if (overLimit) throw VeltoError(VeltoError::Code::unreadable, std::string(kDownloadOverLimit));
+    if (endedWithoutAnswer(result)) throwLoadFailure(result, server, std::nullopt, std::nullopt);
+    if (!result.head) throw VeltoError::unreadable("file download");
+    if (status >= 200 && status <= 299) return body;
+    throw VeltoError::fromAnswer(status, body, std::optional<std::string_view>());
+  }
+}
+
+namespace {
+
+// One open event stream, read on its reader task.
+class EventStreamReader {
+ public:
+  using Phase = VeltoError::LivePhase;
+
+  EventStreamReader(const CoreClient& client, std::string path, std::vector<URLQueryItem> query,
+                    std::optional<std::string> lastEventID, bool renewOnAuth,
+                    std::function<void()> onOpen, const EventStreamSink<ServerSentEvent>& sink)
+      : client_(client),
+        path_(std::move(path)),
+        query_(std::move(query)),
+        lastEventID_(std::move(lastEventID)),
+        renewOnAuth_(renewOnAuth),
+        onOpen_(std::move(onOpen)),
+        sink_(sink) {}
+
+  void run() {
+    const std::optional<JourneyContext> context = JourneyContext::current();
+    live_ = context && context->journey() == Journey::chatLive;
+    if (!VELTO_PRE(client_.tokens != nullptr, "a Core client has a token source")) {
+      throw UnexpectedFailure();
+    }
+    token_ = client_.tokens->accessToken();
+    const std::string url = client_.server.url(path_, query_);
+    for (int attempt = 0;; ++attempt) {
+      if (!readOnce(url, attempt)) return;
+    }
+  }
+
+ private:
+  // Why the reader stopped the transfer, or how far it got.
+  enum class Stage {
+    awaitingHead,
+    notHTTP,
+    renewAfter401,
+    errorBody,
+    otherStatus,
+    events,
+    lineTooLong,
+    renewAfterAuth,
+    consumerGone,
+  };
+
+  std::optional<Phase> phase(Phase value) const {
+    return live_ ? std::optional<Phase>(value) : std::nullopt;
+  }
+
+  // Reads one answer. Returns true to open the stream again (after a first 401).
+  bool readOnce(const std::string& url, int attempt) {
+    HTTPRequest request = VeltoHTTP::request(url, "GET", kStreamTimeout);
+    request.setHeader("Accept", "application/json");
+    request.setHeader("Authorization", bearer(token_));
+    request.setHeader("Accept", "text/event-stream");
+    if (lastEventID_) request.setHeader("Last-Event-ID", *lastEventID_);
+    requireHeaderLines(request);
+    checkCancellation();
+    const HTTPRequest stamped = client_.http.stamping(std::move(request));
+
+    Stage stage = Stage::awaitingHead;
+    int status = 0;
+    std::optional<std::string> retryAfter;
+    std::string errorBody;
+    Phase readPhase = Phase::beforeReady;
+
+    HTTPExchange exchange;
+    exchange.request = &stamped;
+    // Redirects stay on Core's origin, so the bearer token never reaches another host; one
+    // that leaves it comes back as a 3xx and ends the stream as unreadable.
+    exchange.redirects.allowed = [](std::string_view from, std::string_view to) {
+      return sameOrigin(from, to);
+    };
+    exchange.onHead = [&](const HTTPResponseHead& head) {
+      status = head.status;
+      if (status == 0) {
+        stage = Stage::notHTTP;
+        return ReceiveStep::stop;
+      }
+      if (attempt == 0 && status == 401) {
+        stage = Stage::renewAfter401;
+        return ReceiveStep::stop;
+      }
+      if (status >= 400 && status <= 599) {
+        stage = Stage::errorBody;
+        for (const auto& [name, value] : head.headers) {
+          if (name == "retry-after") {
+            retryAfter = value;
+            break;
+          }
+        }
+        return ReceiveStep::proceed;
+      }
+      if (status < 200 || status > 299) {
+        stage = Stage::otherStatus;
+        return ReceiveStep::stop;
+      }
+      stage = Stage::events;
+      return ReceiveStep::proceed;
+    };
+    exchange.onBody = [&](std::string_view piece) {
+      if (stage == Stage::errorBody) {
+        const auto room = static_cast<std::size_t>(CoreClient::eventErrorBodyBound) - errorBody.size();
+        errorBody.append(piece.substr(0, room));
+        return errorBody.size() < static_cast<std::size_t>(CoreClient::eventErrorBodyBound)
+                   ? ReceiveStep::proceed
+                   : ReceiveStep::stop;
+      }
+      // Lines are watched here for what the reader must act on (the stream opening, "ready",
+      // "auth", the line bound); the consumer's decoder makes the events from the same bytes.
+      std::size_t handOver = piece.size();
+      std::size_t lastLineEnd = 0;
+      const auto outcome = lines_.append(piece, [&](std::string_view line, std::size_t end) {
+        const bool goOn = watchLine(line, stage, readPhase);
+        // An "auth" event is not delivered: its dispatching empty line is kept back.
+        if (!goOn) handOver = lastLineEnd;
+        lastLineEnd = end;
+        return goOn;
+      });
+      if (!sink_.yieldBytes(piece.substr(0, handOver)) && stage == Stage::events) {
+        stage = Stage::consumerGone;
+        return ReceiveStep::stop;
+      }
+      if (outcome == ServerSentEventLines::Outcome::lineTooLong) {
+        stage = Stage::lineTooLong;
+        return ReceiveStep::stop;
+      }
+      return outcome == ServerSentEventLines::Outcome::stopped ? ReceiveStep::stop
+                                                               : ReceiveStep::proceed;
+    };
+    exchange.stop = currentStopToken();
+
+    const HTTPTransferResult result = client_.http.session()->perform(exchange);
+    const std::string host = client_.server.host();
+    switch (stage) {
+      case Stage::awaitingHead:
+        if (endedWithoutAnswer(result)) {
+          throwLoadFailure(result, client_.server, phase(Phase::cancelledBeforeHeaders),
+                           phase(Phase::beforeHeaders));
+        }
+        throw VeltoError::unreadable(path_);
+      case Stage::notHTTP:
+      case Stage::otherStatus:
+      case Stage::lineTooLong:
+        throw VeltoError::unreadable(path_);
+      case Stage::renewAfter401:
+        token_ = client_.tokens->renewAccessToken(token_);
+        return true;
+      case Stage::errorBody:
+        if (result.end == HTTPTransferResult::End::cancelled) {
+          throw VeltoError::answerLost(host, phase(Phase::cancelledBeforeHeaders));
+        }
+        if (result.end == HTTPTransferResult::End::failed) {
+          if (!live_) throw VeltoError::transport(result.transportCode, host, std::nullopt, result.osErrno);
+          errorBody.clear();
+        }
+        throw VeltoError::fromAnswer(status, errorBody,
+                                     retryAfter ? std::optional<std::string_view>(*retryAfter)
+                                                : std::nullopt);
+      case Stage::events:
+        if (endedWithoutAnswer(result)) {
+          throwLoadFailure(result, client_.server,
+                           phase(readPhase == Phase::afterReady ? Phase::cancelledAfterReady
+                                                                : Phase::cancelledBeforeReady),
+                           phase(readPhase));
+        }
+        return false;
+      case Stage::renewAfterAuth:
+        // Core asked for a fresh token: renew, then end so the caller opens the stream again.
+        (void)client_.tokens->renewAccessToken(token_);
+        return false;
+      case Stage::consumerGone:
+        return false;
+    }
+    return false;
+  }
+
+  // Follows one line of a 2xx body as the parser would, without making the event: whether
+  // it dispatches one, and under which name. False stops the transfer (an "auth" event).
+  bool watchLine(std::string_view line, Stage& stage, Phase& readPhase) {
+    if (line == ": connected") {
+      markOpen();
+      readPhase = Phase::afterReady;
+    }
+    if (line.empty()) {
+      const bool dispatches = hasData_;
+      const std::string_view name = eventName_.empty() ? std::string_view("message") : eventName_;
+      hasData_ = false;
+      if (dispatches && renewOnAuth_ && name == "auth") {
+        stage = Stage::renewAfterAuth;
+        return false;
+      }
+      if (dispatches && name == "ready") readPhase = Phase::afterReady;
+      if (dispatches) markOpen();
+      eventName_.clear();
+      return true;
+    }
+    if (line.front() == ':') return true;
+    const auto [field, value] = ServerSentEventParser::splitField(line);
+    if (field == "data") {
+      hasData_ = true;
+    } else if (field == "event") {
+      eventName_.assign(value);
+    }
+    return true;
+  }
+
+  void markOpen() {
+    if (open_) return;
+    open_ = true;
+    if (onOpen_) onOpen_();
+  }
+
+  const CoreClient& client_;
+  std::string path_;
+  std::vector<URLQueryItem> query_;
+  std::optional<std::string> lastEventID_;
+  bool renewOnAuth_;
+  std::function<void()> onOpen_;
+  const EventStreamSink<ServerSentEvent>& sink_;
+
+  bool live_ = false;
+  bool open_ = false;
+  std::string token_;
+  // Line bytes as they arrive; compared with ASCII texts only, so not repaired.
+  ServerSentEventLines lines_{false};
+  // The event being gathered, as far as the reader needs it: whether it has data, its name.
+  bool hasData_ = false;
+  std::string eventName_;
+};
+
+// The consumer's side of an event stream: the events of the bytes the reader handed over.
+struct ServerSentEventDecoder {
+  void operator()(std::string_view bytes, std::vector<ServerSentEvent>& out) {
+    if (broken) return;
+    const auto outcome = lines.append(bytes, [&](std::string_view line) {
+      if (auto event = parser.feed(line)) out.push_back(std::move(*event));
+      return true;
+    });
+    // The reader ends such a stream as unreadable; nothing after the long line counts.
+    broken = outcome == ServerSentEventLines::Outcome::lineTooLong;
+  }
+
+  ServerSentEventLines lines;
+  ServerSentEventParser parser;
+  bool broken = false;
+};
+
+}  // namespace
+
+std::string CoreClient::conversationEventsPath(std::string_view conversationID) {
+  const std::string segment = percentEncodePathSegment(conversationID);
+  if (!VELTO_PRE(!segment.empty() && !isDotSegment(segment), "a conversation id is one path segment")) {
+    throw UnexpectedFailure();
+  }
+  return std::string(kConversationsPrefix) + segment + "/events";
+}
+
+EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
+                                                const std::vector<URLQueryItem>& query,
+                                                std::optional<std::string> lastEventID,
+                                                bool renewOnAuth,
+                                                std::function<void()> onOpen) const {
+  if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule) ||
+      !VELTO_PRE(!lastEventID || lastEventID->find_first_of("\r\n") == std::string::npos,
+                 "an event id is one header line")) {
+    return EventStream<ServerSentEvent>::failed(std::make_exception_ptr(UnexpectedFailure()));
+  }
+  return EventStream<ServerSentEvent>::start(
+      [client = *this, path = std::string(path), query, lastEventID = std::move(lastEventID),
+       renewOnAuth, onOpen = std::move(onOpen)](const EventStreamSink<ServerSentEvent>& sink) {
+        JourneyAttemptScope::run([&] {
+          EventStreamReader(client, path, query, lastEventID, renewOnAuth, onOpen, sink).run();
+        });
+      },
+      ServerSentEventDecoder());
+}
+
+}  // namespace velto

@@ -1,0 +1,580 @@
+#include "client/core/curl_transport.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+// --- RAII owners -------------------------------------------------------------------------
+
+struct EasyCleanup {
+  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct MultiCleanup {
+  void operator()(CURLM* handle) const noexcept { curl_multi_cleanup(handle); }
+};
+struct ShareCleanup {
+  void operator()(CURLSH* handle) const noexcept { curl_share_cleanup(handle); }
+};
+struct SlistCleanup {
+  void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+struct URLCleanup {
+  void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
+};
+struct X509Free {
+  void operator()(X509* certificate) const noexcept { X509_free(certificate); }
+};
+struct BIOFree {
+  void operator()(BIO* bio) const noexcept { BIO_free(bio); }
+};
+
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
+using ShareHandle = std::unique_ptr<CURLSH, ShareCleanup>;
+using HeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
+using URLHandle = std::unique_ptr<CURLU, URLCleanup>;
+using Certificate = std::unique_ptr<X509, X509Free>;
+
+// libcurl's process-wide setup, once; never torn down (other threads may still use curl).
+void setUpCurlOnce() {
+  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (code != CURLE_OK) {
+    throw std::runtime_error(std::string("libcurl could not start: ") + curl_easy_strerror(code));
+  }
+}
+
+// Sets one option; a refusal means the option or value is wrong for this libcurl, which no
+// exchange can survive.
+template <typename Value>
+void setOption(CURL* easy, CURLoption option, Value value) {
+  const CURLcode code = curl_easy_setopt(easy, option, value);
+  if (code == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (code != CURLE_OK) {
+    throw std::runtime_error(std::string("libcurl refused an option: ") + curl_easy_strerror(code));
+  }
+}
+
+void append(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) throw std::bad_alloc();
+  (void)list.release();
+  list.reset(grown);
+}
+
+char lowerASCII(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), lowerASCII);
+  return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// The absolute URL a Location names, resolved against the URL that answered; none when it
+// cannot be read.
+std::optional<std::string> resolveLocation(const std::string& base, const std::string& location) {
+  URLHandle url(curl_url());
+  if (!url) throw std::bad_alloc();
+  if (curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  if (curl_url_set(url.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
+    return std::nullopt;
+  }
+  std::string resolved(text);
+  curl_free(text);
+  return resolved;
+}
+
+std::string schemeOf(std::string_view url) {
+  const auto colon = url.find(':');
+  return colon == std::string_view::npos ? std::string() : lowered(url.substr(0, colon));
+}
+
+bool isRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+constexpr int maximumRedirects = 16;
+
+// Milliseconds for curl's time-outs, at least 1 (0 would mean "no limit" to curl).
+long milliseconds(double seconds) {
+  if (!(seconds > 0)) return 1;
+  const double ms = std::ceil(seconds * 1000.0);
+  return ms > 2.0e9 ? 2'000'000'000L : std::max(1L, static_cast<long>(ms));
+}
+
+// What one hop (one transfer, before any redirect it leads to) saw.
+struct Hop {
+  const HTTPExchange* exchange = nullptr;
+  CURL* easy = nullptr;
+  std::string url;
+  HTTPResponseHead head;
+  bool headComplete = false;
+  bool delivering = false;
+  bool responseStarted = false;
+  bool stoppedByReceiver = false;
+  std::optional<std::string> followTo;
+  std::optional<std::string> refusedTo;
+  std::exception_ptr error;
+  std::optional<HTTPResponseHead> delivered;
+
+  // Decides what the just-completed head leads to. Returns false to stop the transfer.
+  bool headEnded() {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status < 200) return true;  // informational; the real head follows
+    head.status = static_cast<int>(status);
+    head.url = url;
+    headComplete = true;
+    bool chunked = false;
+    std::optional<std::string_view> length;
+    for (const auto& [name, value] : head.headers) {
+      if (name == "transfer-encoding" && lowered(value).find("chunked") != std::string::npos) {
+        chunked = true;
+      }
+      if (name == "content-length") length = value;
+    }
+    if (length && !chunked && !length->empty() &&
+        std::all_of(length->begin(), length->end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        length->size() <= 18) {
+      head.contentLength = std::stoull(std::string(*length));
+    }
+    if (isRedirectStatus(status)) {
+      const auto location = std::find_if(head.headers.begin(), head.headers.end(),
+                                         [](const auto& h) { return h.first == "location"; });
+      if (location != head.headers.end()) {
+        if (auto target = resolveLocation(url, location->second)) {
+          const std::string scheme = schemeOf(*target);
+          const bool downgrade = schemeOf(url) == "https" && scheme != "https";
+          const bool fetchable = scheme == "https" || scheme == "http";
+          const RedirectRule& rule = exchange->redirects;
+          const bool follow = !exchange->upload && fetchable && !downgrade && rule.allowed &&
+                              rule.allowed(url, *target);
+          if (follow) {
+            followTo = std::move(*target);
+            return true;  // this hop's body is dropped
+          }
+          if (rule.failWhenRefused) {
+            refusedTo = std::move(*target);
+            return false;
+          }
+        }
+      }
+    }
+    delivering = true;
+    delivered = std::move(head);
+    if (exchange->onHead && exchange->onHead(*delivered) == ReceiveStep::stop) {
+      stoppedByReceiver = true;
+      return false;
+    }
+    return true;
+  }
+};
+
+size_t receiveHeader(char* buffer, size_t size, size_t count, void* context) {
+  auto& hop = *static_cast<Hop*>(context);
+  const size_t length = size * count;
+  hop.responseStarted = true;
+  if (hop.headComplete) return length;  // trailers
+  try {
+    std::string_view line(buffer, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+      hop.head = HTTPResponseHead{};
+      return length;
+    }
+    if (!line.empty()) {
+      const auto colon = line.find(':');
+      if (colon != std::string_view::npos && colon > 0) {
+        hop.head.headers.emplace_back(lowered(line.substr(0, colon)),
+                                      std::string(trimmed(line.substr(colon + 1))));
+      }
+      return length;
+    }
+    return hop.headEnded() ? length : 0;
+  } catch (...) {
+    hop.error = std::current_exception();
+    return 0;
+  }
+}
+
+size_t receiveBody(char* buffer, size_t size, size_t count, void* context) {
+  auto& hop = *static_cast<Hop*>(context);
+  const size_t length = size * count;
+  hop.responseStarted = true;
+  if (!hop.delivering || !hop.exchange->onBody || length == 0) return length;
+  try {
+    if (hop.exchange->onBody(std::string_view(buffer, length)) == ReceiveStep::stop) {
+      hop.stoppedByReceiver = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
+  } catch (...) {
+    hop.error = std::current_exception();
+    return CURL_WRITEFUNC_ERROR;
+  }
+}
+
+size_t sendBody(char* buffer, size_t size, size_t count, void* context) {
+  auto& hop = *static_cast<Hop*>(context);
+  try {
+    return hop.exchange->upload(std::span<char>(buffer, size * count));
+  } catch (...) {
+    hop.error = std::current_exception();
+    return CURL_READFUNC_ABORT;
+  }
+}
+
+// One reusable transfer: an easy handle in a multi handle of its own. The multi handle keeps
+// the connections, so a transfer taken again reuses its kept-alive connection; the multi
+// loop lets a cancellation wake the transfer at once (curl_multi_wakeup).
+struct Transfer {
+  MultiHandle multi;
+  EasyHandle easy;
+};
+
+// Wakes a running transfer when the exchange is cancelled; runs on the cancelling thread.
+struct WakeTransfer {
+  std::atomic<bool>* stopped;
+  CURLM* multi;
+  void operator()() noexcept {
+    stopped->store(true);
+    curl_multi_wakeup(multi);
+  }
+};
+
+}  // namespace
+
+struct CurlTransport::Impl {
+  HTTPTransportOptions options;
+  std::vector<Certificate> extraCAs;
+
+  ShareHandle share;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks;
+
+  std::mutex poolLock;
+  std::vector<std::unique_ptr<Transfer>> idle;
+
+  static void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Impl*>(self)->shareLocks[static_cast<size_t>(data)].lock();
+  }
+  static void unlockShare(CURL*, curl_lock_data data, void* self) {
+    static_cast<Impl*>(self)->shareLocks[static_cast<size_t>(data)].unlock();
+  }
+
+  // Adds the extra CAs to the store of a new TLS context; the system's CAs stay.
+  static CURLcode addExtraCAs(CURL*, void* sslContext, void* self) {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    for (const auto& certificate : static_cast<Impl*>(self)->extraCAs) {
+      X509_STORE_add_cert(store, certificate.get());  // one already there is kept
+    }
+    ERR_clear_error();
+    return CURLE_OK;
+  }
+
+  void readCAs(const std::string& pem, const std::string& from) {
+    std::unique_ptr<BIO, BIOFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    if (!bio) throw std::bad_alloc();
+    std::size_t count = 0;
+    while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+      extraCAs.emplace_back(certificate);
+      ++count;
+    }
+    ERR_clear_error();
+    if (count == 0) throw std::runtime_error("no CA certificate in " + from);
+  }
+
+  std::unique_ptr<Transfer> take() {
+    {
+      std::lock_guard lock(poolLock);
+      if (!idle.empty()) {
+        auto transfer = std::move(idle.back());
+        idle.pop_back();
+        return transfer;
+      }
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->multi.reset(curl_multi_init());
+    transfer->easy.reset(curl_easy_init());
+    if (!transfer->multi || !transfer->easy) throw std::bad_alloc();
+    prepare(transfer->easy.get());
+    return transfer;
+  }
+
+  void giveBack(std::unique_ptr<Transfer> transfer) {
+    std::lock_guard lock(poolLock);
+    if (static_cast<int>(idle.size()) < options.keptHandles) idle.push_back(std::move(transfer));
+  }
+
+  // Sets the options every exchange shares, once per handle.
+  void prepare(CURL* easy) {
+    setOption(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    setOption(easy, CURLOPT_NOSIGNAL, 1L);
+    setOption(easy, CURLOPT_SHARE, share.get());
+    setOption(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    setOption(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    setOption(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCAs.empty()) {
+      setOption(easy, CURLOPT_SSL_CTX_FUNCTION, &Impl::addExtraCAs);
+      setOption(easy, CURLOPT_SSL_CTX_DATA, static_cast<void*>(this));
+    }
+    setOption(easy, CURLOPT_HEADERFUNCTION, &receiveHeader);
+    setOption(easy, CURLOPT_WRITEFUNCTION, &receiveBody);
+    setOption(easy, CURLOPT_READFUNCTION, &sendBody);
+    if (!options.userAgent.empty()) setOption(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
+  }
+
+  // Sets every option that differs between hops; each is set on every hop, so nothing of an
+  // earlier exchange on the handle carries over.
+  void configure(CURL* easy, Hop& hop, const std::string& method, const std::string* body,
+                 const HeaderList& headers, double idleSeconds,
+                 std::optional<double> remainingSeconds) {
+    const HTTPExchange& exchange = *hop.exchange;
+    setOption(easy, CURLOPT_URL, hop.url.c_str());
+    setOption(easy, CURLOPT_HEADERDATA, static_cast<void*>(&hop));
+    setOption(easy, CURLOPT_WRITEDATA, static_cast<void*>(&hop));
+    setOption(easy, CURLOPT_READDATA, static_cast<void*>(&hop));
+    const double connectLimit = std::min(options.connectTimeout,
+                                         remainingSeconds.value_or(idleSeconds));
+    setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(connectLimit));
+    if (remainingSeconds) {
+      setOption(easy, CURLOPT_TIMEOUT_MS, milliseconds(*remainingSeconds));
+      setOption(easy, CURLOPT_LOW_SPEED_LIMIT, 0L);
+      setOption(easy, CURLOPT_LOW_SPEED_TIME, 0L);
+    } else {
+      // An idle limit: fail when under a byte a second moves for the whole time-out.
+      setOption(easy, CURLOPT_TIMEOUT_MS, 0L);
+      setOption(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      setOption(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(idleSeconds))));
+    }
+
+    setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    if (exchange.upload) {
+      setOption(easy, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+      setOption(easy, CURLOPT_POST, 1L);
+      setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                static_cast<curl_off_t>(exchange.uploadSize ? static_cast<curl_off_t>(*exchange.uploadSize) : -1));
+      if (method != "POST") setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "GET") {
+      setOption(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "POST" || body != nullptr) {
+      setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                static_cast<curl_off_t>(body != nullptr ? body->size() : 0));
+      setOption(easy, CURLOPT_POSTFIELDS, body != nullptr ? body->data() : "");
+      if (method != "POST") setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else {
+      setOption(easy, CURLOPT_HTTPGET, 1L);
+      setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    setOption(easy, CURLOPT_HTTPHEADER, headers.get());
+  }
+
+  // Runs one configured hop to its end. Returns the transfer's CURLcode; sets `cancelled`
+  // when the stop token ended it.
+  static CURLcode run(Transfer& transfer, const std::stop_token& stop, bool& cancelled) {
+    CURLM* multi = transfer.multi.get();
+    CURL* easy = transfer.easy.get();
+    std::atomic<bool> stopped{false};
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    {
+      std::optional<std::stop_callback<WakeTransfer>> wake;
+      if (stop.stop_possible()) wake.emplace(stop, WakeTransfer{&stopped, multi});
+      int running = 1;
+      while (true) {
+        if (stopped.load()) {
+          cancelled = true;
+          break;
+        }
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+          result = CURLE_FAILED_INIT;
+          break;
+        }
+        if (running == 0) {
+          int left = 0;
+          result = CURLE_GOT_NOTHING;
+          while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+              result = message->data.result;
+            }
+          }
+          break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+          result = CURLE_FAILED_INIT;
+          break;
+        }
+      }
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+  }
+};
+
+CurlTransport::CurlTransport(HTTPTransportOptions options) : impl_(std::make_unique<Impl>()) {
+  setUpCurlOnce();
+  impl_->options = std::move(options);
+  if (impl_->options.extraCAFile) {
+    std::ifstream file(*impl_->options.extraCAFile, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read the CA file " + impl_->options.extraCAFile->string());
+    std::ostringstream text;
+    text << file.rdbuf();
+    impl_->readCAs(text.str(), impl_->options.extraCAFile->string());
+  }
+  if (impl_->options.extraCAPem) impl_->readCAs(*impl_->options.extraCAPem, "the given PEM text");
+
+  impl_->share.reset(curl_share_init());
+  if (!impl_->share) throw std::bad_alloc();
+  CURLSH* share = impl_->share.get();
+  const auto shareOption = [share](CURLSHoption option, auto value) {
+    const CURLSHcode code = curl_share_setopt(share, option, value);
+    if (code != CURLSHE_OK) {
+      throw std::runtime_error(std::string("libcurl share: ") + curl_share_strerror(code));
+    }
+  };
+  shareOption(CURLSHOPT_LOCKFUNC, &Impl::lockShare);
+  shareOption(CURLSHOPT_UNLOCKFUNC, &Impl::unlockShare);
+  shareOption(CURLSHOPT_USERDATA, static_cast<void*>(impl_.get()));
+  shareOption(CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  shareOption(CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+CurlTransport::~CurlTransport() {
+  // Every handle that used the share goes before the share itself.
+  std::lock_guard lock(impl_->poolLock);
+  impl_->idle.clear();
+}
+
+const HTTPTransportOptions& CurlTransport::options() const noexcept { return impl_->options; }
+
+HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
+  const auto started = std::chrono::steady_clock::now();
+  HTTPTransferResult result;
+  const auto finish = [&](HTTPTransferResult::End end) {
+    result.end = end;
+    result.metrics.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    return result;
+  };
+  if (exchange.stop.stop_requested()) return finish(HTTPTransferResult::End::cancelled);
+
+  const HTTPRequest& request = *exchange.request;
+  std::string url = request.url;
+  std::string method = request.method;
+  bool sendsBody = !request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
+  bool keepContentType = true;
+
+  auto transfer = impl_->take();
+  struct GiveBack {
+    Impl* impl;
+    std::unique_ptr<Transfer>& transfer;
+    ~GiveBack() {
+      if (transfer) impl->giveBack(std::move(transfer));
+    }
+  } giveBack{impl_.get(), transfer};
+  CURL* easy = transfer->easy.get();
+
+  for (int hopIndex = 0;; ++hopIndex) {
+    std::optional<double> remaining;
+    if (exchange.deadline) {
+      remaining = std::chrono::duration<double>(*exchange.deadline - std::chrono::steady_clock::now()).count();
+      if (*remaining <= 0) {
+        result.transportCode = CURLE_OPERATION_TIMEDOUT;
+        return finish(HTTPTransferResult::End::failed);
+      }
+    }
+
+    HeaderList headers;
+    bool hasContentType = false, hasExpect = false;
+    for (const auto& [name, value] : request.headers) {
+      if (sameHeaderName(name, "content-type")) {
+        hasContentType = true;
+        if (!keepContentType) continue;
+      }
+      if (sameHeaderName(name, "expect")) hasExpect = true;
+      // "Name;" is how libcurl sends a header with an empty value.
+      append(headers, value.empty() ? name + ";" : name + ": " + value);
+    }
+    // libcurl would add a form Content-Type of its own to a body, and an Expect that costs
+    // a round trip on large ones.
+    if (sendsBody && !hasContentType) append(headers, "Content-Type:");
+    if (!hasExpect) append(headers, "Expect:");
+
+    Hop hop;
+    hop.exchange = &exchange;
+    hop.easy = easy;
+    hop.url = url;
+    impl_->configure(easy, hop, method, sendsBody ? &request.body : nullptr, headers,
+                     request.timeout, remaining);
+
+    bool cancelled = false;
+    const CURLcode code = Impl::run(*transfer, exchange.stop, cancelled);
+    curl_off_t connects = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
+      result.metrics.newConnections += connects;
+    }
+    result.metrics.responseStarted = hop.responseStarted;
+    if (hop.delivered) result.head = std::move(hop.delivered);
+
+    if (hop.error) std::rethrow_exception(hop.error);
+    if (cancelled) return finish(HTTPTransferResult::End::cancelled);
+    if (hop.stoppedByReceiver) return finish(HTTPTransferResult::End::stoppedByReceiver);
+    if (hop.refusedTo) {
+      result.refusedRedirect = std::move(hop.refusedTo);
+      return finish(HTTPTransferResult::End::redirectRefused);
+    }
+    if (code != CURLE_OK) {
+      long osErrno = 0;
+      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+      result.transportCode = static_cast<int>(code);
+      result.osErrno = static_cast<int>(osErrno);
+      return finish(HTTPTransferResult::End::failed);
+    }
+    if (!hop.followTo) return finish(HTTPTransferResult::End::completed);
+
+    if (hopIndex + 1 > maximumRedirects) {
+      result.transportCode = CURLE_TOO_MANY_REDIRECTS;
+      return finish(HTTPTransferResult::End::failed);
+    }
+    ++result.metrics.redirectsFollowed;
+    // 303 turns any method but HEAD into GET; 301 and 302 turn POST into GET (as browsers
+    // do); 307 and 308 keep the method and the body.
+    const int status = hop.head.status;
+    if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
+      method = "GET";
+      sendsBody = false;
+      keepContentType = false;
+    }
+    url = std::move(*hop.followTo);
+  }
+}
+
+}  // namespace velto

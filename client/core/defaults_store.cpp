@@ -1,0 +1,216 @@
+#include "client/core/defaults_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+// Closes a file descriptor when the scope ends (which also drops a flock held on it).
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  [[nodiscard]] int get() const noexcept { return fd_; }
+  [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
+  // Closes now; whether the close succeeded (a failed close may mean lost data).
+  [[nodiscard]] bool close() noexcept {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// What the suite's file holds: its members, whether the file is there, and whether it
+// could be read as a JSON object.
+struct SuiteFile {
+  JSONValue::Object members;
+  bool present = false;
+  bool readable = true;
+};
+
+SuiteFile readSuite(const std::filesystem::path& file) {
+  SuiteFile out;
+  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    out.readable = errno == ENOENT;
+    return out;
+  }
+  out.present = true;
+  std::string bytes;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      out.readable = false;
+      return out;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  auto value = JSONValue::tryParse(bytes);
+  if (!value || value->object() == nullptr) {
+    out.readable = false;
+    return out;
+  }
+  out.members = std::move(*value->object());
+  return out;
+}
+
+// Creates `folder` (and its parents) when missing; the folder itself with mode 0700.
+bool ensureFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return true;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+    return std::filesystem::is_directory(folder, error);
+  }
+  return false;
+}
+
+// Writes `bytes` to `file` atomically: a temporary file beside it, fsync, rename over it,
+// fsync of the folder. On failure the temporary file is removed and `file` is untouched.
+bool replaceFile(const std::filesystem::path& folder, const std::filesystem::path& file,
+                 std::string_view bytes) {
+  std::string hidden = ".";
+  hidden += file.filename().string();
+  hidden += ".XXXXXX";
+  const std::string pattern = (folder / hidden).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  FileDescriptor temp(::mkostemp(name.data(), O_CLOEXEC));  // mode 0600
+  if (!temp.valid()) return false;
+  const std::string tempPath(name.data());
+  const bool written = writeAll(temp.get(), bytes) && ::fsync(temp.get()) == 0;
+  if (!temp.close() || !written || ::rename(tempPath.c_str(), file.c_str()) != 0) {
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  // The rename is only durable once the folder's entry is on disk.
+  const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+  return true;
+}
+
+std::optional<std::filesystem::path> absoluteEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return std::filesystem::path(value);
+}
+
+}  // namespace
+
+std::optional<std::string> DefaultsStore::string(std::string_view key) const {
+  const auto value = get(key);
+  if (!value) return std::nullopt;
+  const auto text = value->string();
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+std::filesystem::path AppGroupDefaults::defaultFolder() {
+  if (const auto config = absoluteEnv("XDG_CONFIG_HOME")) return *config / "velto" / "defaults";
+  const auto home = absoluteEnv("HOME");
+  if (!VELTO_PRE(home.has_value(), "a home folder for the defaults")) throw UnexpectedFailure();
+  return *home / ".config" / "velto" / "defaults";
+}
+
+bool AppGroupDefaults::isSuiteName(std::string_view suite) {
+  if (suite.empty() || suite.size() > 100 || suite.front() == '.') return false;
+  for (const char c : suite) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+AppGroupDefaults::AppGroupDefaults(std::string_view suite, std::filesystem::path folder)
+    : suite_(suite), folder_(std::move(folder)) {
+  if (!VELTO_PRE(isSuiteName(suite_), "a suite is named like a file")) throw UnexpectedFailure();
+  file_ = folder_ / (suite_ + ".json");
+  lockFile_ = folder_ / (suite_ + ".json.lock");
+}
+
+std::optional<JSONValue> AppGroupDefaults::get(std::string_view key) const {
+  const auto suite = readSuite(file_);
+  const JSONValue* found = suite.members.find(key);
+  if (found == nullptr) return std::nullopt;
+  return *found;
+}
+
+JSONValue::Object AppGroupDefaults::all() const { return readSuite(file_).members; }
+
+template <typename Change>
+bool AppGroupDefaults::update(Change&& change) {
+  if (!ensureFolder(folder_)) return false;
+  const FileDescriptor lock(::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.valid()) return false;
+  while (::flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  SuiteFile suite = readSuite(file_);
+  if (!suite.readable && !suite.present) return false;  // there, but could not be opened
+  if (!change(suite.members) && suite.readable) return true;
+  if (!suite.readable) {
+    // Keep the bytes we could not read rather than overwrite them.
+    auto aside = file_;
+    aside += ".unreadable";
+    if (::rename(file_.c_str(), aside.c_str()) != 0) return false;
+  }
+  return replaceFile(folder_, file_, JSONValue(std::move(suite.members)).encoded());
+}
+
+bool AppGroupDefaults::set(std::string_view key, const JSONValue& value) {
+  // A value that cannot be written (NaN) is refused before the file is touched.
+  try {
+    static_cast<void>(value.encoded());
+  } catch (const EncodingError&) {
+    return false;
+  }
+  return update([&](JSONValue::Object& members) {
+    // Compared as written, so values that are only equivalent (NFC, 0 and -0) are replaced.
+    const JSONValue* found = members.find(key);
+    if (found != nullptr && found->encoded() == value.encoded()) return false;
+    members.insertOrAssign(std::string(key), value);
+    return true;
+  });
+}
+
+bool AppGroupDefaults::remove(std::string_view key) {
+  return update([&](JSONValue::Object& members) { return members.erase(key); });
+}
+
+}  // namespace velto

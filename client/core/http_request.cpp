@@ -1,0 +1,47 @@
+#include "client/core/http_request.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+char lowerASCII(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return lowerASCII(x) == lowerASCII(y); });
+}
+
+std::optional<std::string_view> HTTPRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (sameHeaderName(key, name)) return std::string_view(value);
+  }
+  return std::nullopt;
+}
+
+void HTTPRequest::setHeader(std::string_view name, std::string_view value) {
+  for (auto& [key, existing] : headers) {
+    if (sameHeaderName(key, name)) {
+      existing.assign(value);
+      return;
+    }
+  }
+  headers.emplace_back(std::string(name), std::string(value));
+}
+
+bool HTTPRequest::setHeaderIfAbsent(std::string_view name, std::string_view value) {
+  if (hasHeader(name)) return false;
+  headers.emplace_back(std::string(name), std::string(value));
+  return true;
+}
+
+bool HTTPRequest::removeHeader(std::string_view name) {
+  const auto removed = std::erase_if(headers, [&](const auto& h) { return sameHeaderName(h.first, name); });
+  return removed > 0;
+}
+
+}  // namespace velto

@@ -1,0 +1,54 @@
+// HTTPRequest: one HTTP request as the client builds it before sending: URL, method,
+// headers in the order set, body bytes and the time-out.
+//
+// Not a sender and not a URL builder: VeltoHTTP (client/core/velto_http.h) stamps and sends
+// it; VeltoServer (client/core/velto_server.h) builds the URL.
+#ifndef VELTO_CLIENT_CORE_HTTP_REQUEST_H_
+#define VELTO_CLIENT_CORE_HTTP_REQUEST_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velto {
+
+// A value record; copies are independent. Header names are compared case-insensitively
+// (ASCII) by every member; each name appears at most once when set through setHeader.
+// Thread safety: a const value may be read from many threads. Copy cost: the strings.
+struct HTTPRequest {
+  // The absolute URL ("https://core.velto.app/agent/api/v1/velto_agent_list").
+  std::string url;
+  // "GET", "POST", "PUT", "PATCH" or "DELETE" (VeltoHTTP::allowedMethods).
+  std::string method = "GET";
+  // Header names and values in the order set.
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The body bytes; empty sends none (a POST then sends an empty body).
+  std::string body;
+  // Seconds of silence after which the exchange fails as timed out (rounded up to whole
+  // seconds: libcurl's low-speed limit); with a bounded read (VeltoHTTP::send with
+  // maximumBytes) the limit of the whole exchange instead, to the millisecond.
+  double timeout = 60;
+
+  // The value of header `name` (any case), or none.
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
+  // Whether header `name` (any case) is set.
+  [[nodiscard]] bool hasHeader(std::string_view name) const { return header(name).has_value(); }
+  // Sets header `name` to `value`, replacing a value set under the name in any case (the
+  // header keeps its place); else appends it. The value is checked only when sent.
+  void setHeader(std::string_view name, std::string_view value);
+  // Sets header `name` only when the request has no value for it yet; whether it was set.
+  bool setHeaderIfAbsent(std::string_view name, std::string_view value);
+  // Removes header `name` (any case); whether there was one.
+  bool removeHeader(std::string_view name);
+
+  friend bool operator==(const HTTPRequest&, const HTTPRequest&) = default;
+};
+
+// Whether two header names are equal ignoring ASCII case.
+[[nodiscard]] bool sameHeaderName(std::string_view a, std::string_view b) noexcept;
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CORE_HTTP_REQUEST_H_

@@ -1,0 +1,150 @@
+// HTTPTransport: the thin interface under VeltoHTTP that moves one request and its answer
+// over the wire, handing the answer's head and body to the caller as they arrive, with the
+// redirect policy it follows. CurlTransport (client/core/curl_transport.h) is the one
+// implementation.
+//
+// Not where requests are stamped, bounded or turned into VeltoError values: that is
+// VeltoHTTP's job. A transport reports what happened; it throws only what a callback threw.
+#ifndef VELTO_CLIENT_CORE_HTTP_TRANSPORT_H_
+#define VELTO_CLIENT_CORE_HTTP_TRANSPORT_H_
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "client/core/http_request.h"
+
+namespace velto {
+
+// Which redirects an exchange follows. A redirect answer (301, 302, 303, 307 or 308 with a
+// Location) is followed when `allowed` accepts its target (resolved to an absolute URL);
+// otherwise the redirect answer is delivered as the answer, or the exchange fails when
+// `failWhenRefused` is set. A redirect from https to http is never followed, whatever
+// `allowed` says. At most 16 redirects are followed (then CURLE_TOO_MANY_REDIRECTS).
+// A value; cheap to copy. `allowed` is called on the sending thread.
+// A RedirectPolicy of client/core/bounded_fetch.h fits as
+//   RedirectRule{[p](std::string_view, std::string_view to) { return p.decide(to).has_value(); }}
+struct RedirectRule {
+  // Decides whether the redirect from URL `from` to the absolute URL `to` is followed;
+  // empty follows none.
+  std::function<bool(std::string_view from, std::string_view to)> allowed;
+  // Whether a redirect that `allowed` refuses fails the exchange (true) or comes back as
+  // the answer (false).
+  bool failWhenRefused = false;
+
+  // Follows none: every redirect answer comes back as the answer.
+  [[nodiscard]] static RedirectRule none();
+  // Follows a redirect to the same origin (sameOrigin of client/core/bounded_fetch.h) only;
+  // a redirect to another origin fails the exchange, so a bearer token and a body never
+  // reach another host.
+  [[nodiscard]] static RedirectRule sameOriginOnly();
+};
+
+// The head of the answer that an exchange delivers (not of a redirect it followed).
+struct HTTPResponseHead {
+  // The status code (0 when the answer was not HTTP).
+  int status = 0;
+  // Headers in the order received, names lower-cased, values trimmed of spaces and tabs.
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The length the answer announced (Content-Length), or none.
+  std::optional<std::uint64_t> contentLength;
+  // The URL that gave this answer (after any redirect followed).
+  std::string url;
+};
+
+// What an exchange's callbacks answer: go on, or stop the transfer at once.
+enum class ReceiveStep { proceed, stop };
+
+// One exchange: the request and how to treat its answer. The callbacks run on the sending
+// thread, inside perform(); they must not call back into the transport. An exception thrown
+// by a callback stops the transfer and is rethrown by perform().
+struct HTTPExchange {
+  // The request, sent as it stands (headers are checked by the caller).
+  const HTTPRequest* request = nullptr;
+  // Which redirects are followed.
+  RedirectRule redirects;
+  // A total deadline for the whole exchange, redirects included; none means only the
+  // request's time-out as an idle limit (no byte moving for that long).
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // Called once with the head of the delivered answer, before any of its body.
+  std::function<ReceiveStep(const HTTPResponseHead&)> onHead;
+  // Called with each piece of the delivered answer's body as it arrives: pieces of any
+  // size, never empty. Without it the body is dropped.
+  std::function<ReceiveStep(std::string_view)> onBody;
+  // A streamed upload body, used instead of the request's body: fills the buffer and
+  // answers the count of bytes written, 0 at the end. With it, redirects are never
+  // followed (the body cannot be read twice).
+  std::function<std::size_t(std::span<char>)> upload;
+  // The upload's size when known (sent as Content-Length; else chunked).
+  std::optional<std::uint64_t> uploadSize;
+  // Stops the exchange when its stop is requested.
+  std::stop_token stop;
+};
+
+// Facts about the exchange, from the transport's own measurements.
+struct HTTPTransferMetrics {
+  // New connections opened (0 when every hop reused a kept-alive connection).
+  std::int64_t newConnections = 0;
+  // Whether the delivered (last) hop had begun to receive its answer.
+  bool responseStarted = false;
+  // Redirects followed.
+  int redirectsFollowed = 0;
+  // Wall time of the whole exchange.
+  std::chrono::microseconds elapsed{0};
+};
+
+// How an exchange ended.
+struct HTTPTransferResult {
+  enum class End {
+    // The answer was received whole (any status).
+    completed,
+    // The transport failed: `transportCode` (a CURLcode) and `osErrno` say how.
+    failed,
+    // A callback answered ReceiveStep::stop.
+    stoppedByReceiver,
+    // The exchange's stop token was requested.
+    cancelled,
+    // A redirect was refused by a policy with failWhenRefused; `refusedRedirect` holds
+    // its target.
+    redirectRefused,
+  };
+
+  End end = End::failed;
+  // The CURLcode of a failed exchange (0 otherwise).
+  int transportCode = 0;
+  // The OS error number of a failed connect, or 0.
+  int osErrno = 0;
+  // The head of the delivered answer, once it arrived.
+  std::optional<HTTPResponseHead> head;
+  // The target of a refused redirect.
+  std::optional<std::string> refusedRedirect;
+  HTTPTransferMetrics metrics;
+};
+
+// Moves requests over the wire. Implementations are safe to use from many threads at once
+// (each perform() on its own thread); they keep connections, DNS answers and TLS sessions
+// for later exchanges and never keep answers.
+class HTTPTransport {
+ public:
+  virtual ~HTTPTransport() = default;
+
+  // Runs one exchange on the calling thread until it completes, fails, is stopped by a
+  // callback or is cancelled through its stop token. Throws only what a callback threw
+  // (after the transfer is released) and std::bad_alloc.
+  [[nodiscard]] virtual HTTPTransferResult perform(const HTTPExchange& exchange) = 0;
+
+  // Whether this transport keeps answers to serve later requests (none of ours does).
+  [[nodiscard]] virtual bool cachesAnswers() const noexcept { return false; }
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CORE_HTTP_TRANSPORT_H_

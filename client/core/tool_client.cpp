@@ -1,0 +1,137 @@
+#include "client/core/tool_client.h"
+
+#include <utility>
+
+#include "client/core/journey_context.h"
+#include "client/core/json_writer.h"
+#include "client/core/request_departure.h"
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+#include "client/telemetry/directory_timeout_phase.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::string_view kDirectoryTool = "velto_directory";
+
+bool orgNamedByID(const std::optional<std::string>& org) {
+  if (!org) return true;
+  const std::size_t count = text::characterCount(*org);
+  return count >= 1 && count <= 64;
+}
+
+bool scopeKeptFor(const std::shared_ptr<ActiveOrg>& scope, const VeltoServer& server) {
+  return !scope || scope->origin() == server.origin();
+}
+
+bool holdsLineBreakOrNUL(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+namespace tool_client_internal {
+
+std::string writeToolInput(const JSONValue& input, const Tool& tool) {
+  std::string body;
+  try {
+    body = JSONWriter::write(input);
+  } catch (const EncodingError&) {
+    throw VeltoError::invalidInput("This app couldn't write the request for " + tool.rawValue +
+                                   ".");
+  }
+  if (body.empty() || body.front() != '{') {
+    throw VeltoError::invalidInput("A tool's input is a JSON object, and " + tool.rawValue +
+                                   "'s was not.");
+  }
+  return body;
+}
+
+}  // namespace tool_client_internal
+
+ToolClient::ToolClient(VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens,
+                       VeltoHTTP http, std::optional<std::string> org,
+                       std::shared_ptr<ActiveOrg> scope)
+    : server_(std::move(server)),
+      tokens_(std::move(tokens)),
+      http_(std::move(http)),
+      org_(std::move(org)),
+      scope_(std::move(scope)) {
+  VELTO_PRE(orgNamedByID(org_), "an org is named by its id");
+  VELTO_PRE(scopeKeptFor(scope_, server_), "the scope kept for this server");
+}
+
+ToolClient ToolClient::inOrg(std::string_view org) const {
+  VELTO_PRE(ActiveOrg::orgID(org).has_value(), "an org by its id");
+  ToolClient copy(server_, tokens_, http_, std::string(org), nullptr);
+  VELTO_POST(copy.org_ == std::optional<std::string>(org), "in that org");
+  return copy;
+}
+
+void ToolClient::checkScope() const {
+  const bool org = VELTO_PRE(orgNamedByID(org_), "an org is named by its id");
+  const bool scope = VELTO_PRE(scopeKeptFor(scope_, server_), "the scope kept for this server");
+  if (!org || !scope) throw UnexpectedFailure();
+}
+
+void ToolClient::stampOrg(HTTPRequest& request) const {
+  if (org_) request.setHeader("X-Velto-Org", *org_);
+  if (scope_) {
+    if (const auto chosen = scope_->scope()) request.setHeader("X-Velto-Default-Org", *chosen);
+  }
+}
+
+void ToolClient::checkTimeout(double timeout) {
+  if (!VELTO_PRE(timeout > 0 && timeout <= 120, "a timeout of up to two minutes")) {
+    throw UnexpectedFailure();
+  }
+}
+
+HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, double timeout) const {
+  const std::string url = server_.url("/agent/api/v1/" + tool.rawValue);
+  return exchange(
+      [&](const std::string& token) {
+        HTTPRequest request = VeltoHTTP::request(url, "POST", timeout);
+        request.setHeader("Accept", "application/json");
+        request.body = body;
+        request.setHeader("Content-Type", "application/json");
+        request.setHeader("Authorization", "Bearer " + token);
+        stampOrg(request);
+        return request;
+      },
+      ExchangeOptions{.directoryPhase = tool.rawValue == kDirectoryTool, .checkToken = true});
+}
+
+HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptions& options) const {
+  std::string token = tokens_->accessToken();
+  for (int send = 1;; ++send) {
+    const auto context = JourneyContext::current();
+    if (options.directoryPhase && context) {
+      context->setDirectoryPhase(DirectoryTimeoutPhase::transport);
+    }
+    if (options.checkToken) VELTO_PRE(!token.empty(), "a token to call with");
+    const HTTPRequest request = build(token);
+    // Checked here as well as in the sender, so a refused request never counts as departed.
+    for (const auto& [name, value] : request.headers) {
+      if (!VELTO_PRE(!holdsLineBreakOrNUL(name) && !holdsLineBreakOrNUL(value),
+                     "a header holds no line break or NUL")) {
+        throw UnexpectedFailure();
+      }
+    }
+    RequestDeparture::markCurrentLeft();
+    HTTPAnswer answer = http_.send(request, /*allowRedirects=*/true);
+    if (send == 1 && answer.status == 401) {
+      if (options.directoryPhase && context) context->setDirectoryPhase(std::nullopt);
+      token = tokens_->renewAccessToken(token);
+      continue;
+    }
+    if (!answer.succeeded()) {
+      throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers);
+    }
+    return answer;
+  }
+}
+
+}  // namespace velto

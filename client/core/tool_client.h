@@ -1,0 +1,252 @@
+// ToolClient: the generic tool call of the Core server. POSTs a JSON object to
+// "/agent/api/v1/<tool>" with the bearer token and the org headers, renews the token once
+// after a 401, maps a refused answer to VeltoError and decodes a 2xx answer into the
+// caller's type. Every area API holds one.
+//
+// Not the HTTP sender (VeltoHTTP stamps, sends and maps transport failures) and not a
+// reader of server data (areas read answers leniently from JSONValue themselves).
+#ifndef VELTO_CLIENT_CORE_TOOL_CLIENT_H_
+#define VELTO_CLIENT_CORE_TOOL_CLIENT_H_
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "client/core/access_token_provider.h"
+#include "client/core/active_org.h"
+#include "client/core/decode_answer.h"
+#include "client/core/http_answer.h"
+#include "client/core/http_request.h"
+#include "client/core/json_value.h"
+#include "client/core/no_input.h"
+#include "client/core/stored_form.h"
+#include "client/core/tool.h"
+#include "client/core/velto_http.h"
+#include "client/core/velto_server.h"
+#include "client/telemetry/journey_attempt_scope.h"
+
+namespace velto {
+
+namespace tool_client_internal {
+
+// The body of a tool request from an input's JSON value (see encodeToolInput).
+[[nodiscard]] std::string writeToolInput(const JSONValue& input, const Tool& tool);
+
+}  // namespace tool_client_internal
+
+// The request body of `tool` for `input`: its JSON with keys sorted at every depth and no
+// white space. `input` is a JSONValue or any type with a stored form (stored_form.h; a
+// member that is none is left out); NoInput gives "{}".
+// Throws VeltoError invalid_input "This app couldn't write the request for <tool>." when a
+// number in it cannot be written (NaN, infinity), and "A tool's input is a JSON object, and
+// <tool>'s was not." when it is not an object (an array, a string, a number). A failure the
+// input's own stored form throws passes through unchanged.
+template <typename Input>
+[[nodiscard]] std::string encodeToolInput(const Input& input, const Tool& tool) {
+  if constexpr (std::is_same_v<Input, JSONValue>) {
+    return tool_client_internal::writeToolInput(input, tool);
+  } else {
+    return tool_client_internal::writeToolInput(StoredForm::encode(input), tool);
+  }
+}
+
+// A client of one Core server's tools.
+//
+//   ToolClient tools(server, tokens, VeltoHTTP(options), std::nullopt, activeOrg);
+//   auto agents = tools.call<AgentList>("velto_agent_list", AgentListInput{.limit = 50}, 30);
+//   JSONValue raw = tools.call<JSONValue>("velto_directory");   // input {}, 30 seconds
+//
+// A value, cheap to copy: copies share the token provider, the HTTP sender (its
+// connections) and the ActiveOrg. Thread safety: call() may run on many threads at once
+// on one client or its copies; it keeps no state between calls.
+class ToolClient {
+ public:
+  // How `exchange` treats one road to the server.
+  struct ExchangeOptions {
+    // Set the journey's directory phase to transport before each send and clear it after a
+    // first 401 (the directory tool).
+    bool directoryPhase = false;
+    // Report "a token to call with" before each send when the token is empty (the request
+    // still goes).
+    bool checkToken = false;
+  };
+
+  // Builds the request of one send with `token`; called again for the resend after a
+  // renewal.
+  using RequestBuilder = std::function<HTTPRequest(const std::string& token)>;
+
+  // Stores the five fields unchanged. Preconditions, reported only (checkScope() checks
+  // them again before every call): "an org is named by its id" (`org` none or 1 to 64
+  // characters) and "the scope kept for this server" (`scope` null, or made for this
+  // server's origin). `tokens` must not be null.
+  ToolClient(VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens, VeltoHTTP http,
+             std::optional<std::string> org = std::nullopt,
+             std::shared_ptr<ActiveOrg> scope = nullptr);
+
+  // The Core server every route URL is built on.
+  [[nodiscard]] const VeltoServer& server() const noexcept { return server_; }
+  // The org scope whose choice is sent as "X-Velto-Default-Org", or null.
+  [[nodiscard]] const std::shared_ptr<ActiveOrg>& scope() const noexcept { return scope_; }
+
+  // A copy whose calls act in `org`: same server, token provider and sender, `org` set and
+  // no scope. A text that is not an org id breaks "an org by its id" (reported; the copy
+  // is made all the same, and checkScope() still checks its length).
+  [[nodiscard]] ToolClient inOrg(std::string_view org) const;
+
+  // Checks the org rules of the initializer again. Throws `UnexpectedFailure`, after the
+  // violation is reported, when `org` is set and not 1 to 64 characters, or the scope was
+  // made for another server. Every road to the server runs it before encoding or sending.
+  void checkScope() const;
+
+  // Sets "X-Velto-Org" to `org` when set, and "X-Velto-Default-Org" to the scope's current
+  // choice, read at this moment, when there is a scope with a choice. Replaces values the
+  // request held under those names.
+  void stampOrg(HTTPRequest& request) const;
+
+  // Calls `tool` with `input` and returns the answer decoded as `Answer` (a JSONValue, or
+  // any type with a stored form, read with the exact field names).
+  // Before anything is sent, throws `UnexpectedFailure` (reported) unless 0 < `timeout` <=
+  // 120 seconds ("a timeout of up to two minutes") or when checkScope() fails, and the
+  // failures of encodeToolInput. Then throws whatever the token provider throws, the
+  // transport failures of VeltoHTTP::send (a redirect to another origin among them), the
+  // VeltoError made from a refused answer (a 401 after one renewal is unauthorized
+  // "Your session ended. Sign in again."), and VeltoError unreadable naming the tool for a
+  // 2xx answer that does not decode. Runs in the task's journey context, or a new one.
+  template <typename Answer, typename Input>
+  [[nodiscard]] Answer call(const Tool& tool, const Input& input, double timeout) const {
+    checkTimeout(timeout);
+    checkScope();
+    const std::string body = encodeToolInput(input, tool);
+    return JourneyAttemptScope::run([&] { return send<Answer>(tool, body, timeout); });
+  }
+
+  // call(tool, NoInput(), 30): the input "{}" and a timeout of 30 seconds.
+  template <typename Answer>
+  [[nodiscard]] Answer call(const Tool& tool) const {
+    return call<Answer>(tool, NoInput{}, 30);
+  }
+
+  // The inner request of a call, in the journey context the caller made sure of: sends
+  // `body` to `tool` (renewing the token once after a first 401) and decodes the answer.
+  // Throws as call() does after its checks.
+  template <typename Answer>
+  [[nodiscard]] Answer send(const Tool& tool, const std::string& body, double timeout) const {
+    const HTTPAnswer answer = sendTool(tool, body, timeout);
+    return decodeAnswer(
+        answer.data, [](std::string_view data) { return StoredForm::decodeJSON<Answer>(data); },
+        tool.rawValue);
+  }
+
+  // The 2xx answer of `tool` for `body`, undecoded; throws as send() does, but for decoding.
+  [[nodiscard]] HTTPAnswer sendTool(const Tool& tool, const std::string& body,
+                                    double timeout) const;
+
+  // The road every request of this client takes, shared by tool calls and owner routes:
+  // asks the token provider once; then, for up to two sends, builds the request with the
+  // token, refuses it before sending when a header name or value holds CR, LF or NUL
+  // (`UnexpectedFailure`, reported as "a header holds no line break or NUL"), marks the
+  // task's RequestDeparture, and sends it following same-origin redirects only, with no size
+  // bound. A first 401 renews the token with the refused one and sends again. Returns a
+  // 2xx answer; any other answer throws VeltoError::fromAnswer of its status, body and
+  // headers. Failures of the provider and of the sender pass through unchanged.
+  [[nodiscard]] HTTPAnswer exchange(const RequestBuilder& build,
+                                    const ExchangeOptions& options) const;
+
+  // Throws `UnexpectedFailure`, reported as "a timeout of up to two minutes", unless
+  // 0 < timeout <= 120 (NaN fails).
+  static void checkTimeout(double timeout);
+
+  // ---- Owner routes under /api/v1/ and /api/v2/, and the raw tool call. Defined in
+  // client/core/owner_routes.cpp. They share call()'s token, org headers, departure mark,
+  // single renewal and failure mapping (exchange), in the task's journey context or a new
+  // one. Before anything is sent, a path that is not an owner route ("/" first, its first
+  // two non-empty pieces "api" then "v1" or "v2", no "?") throws `UnexpectedFailure`
+  // reported as "an Owner API route", and so does a failed checkScope().
+
+  // The methods of an owner write, compared exactly (upper case).
+  static constexpr std::array<std::string_view, 3> ownerWriteMethods{"POST", "PUT", "DELETE"};
+  // The largest limit of callData.
+  static constexpr std::int64_t dataLimit = 16'000'000;
+
+  // Extra request headers, by name.
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+
+  // GETs the owner route `path` with `query` (30 s) and returns the answer decoded as
+  // `Answer` with the exact field names. Each of `headers` is set last and replaces a header
+  // of the same name (Accept among them). Throws unreadable naming the path for a 2xx body
+  // that does not decode, and as exchange() does.
+  template <typename Answer>
+  [[nodiscard]] Answer ownerGet(std::string_view path, const std::vector<URLQueryItem>& query = {},
+                                const Headers& headers = {}) const {
+    return decodeAnswer(ownerGetAnswer(path, query, headers).data,
+                        [](std::string_view data) { return StoredForm::decodeJSON<Answer>(data); },
+                        path);
+  }
+
+  // POSTs `body` as JSON with sorted keys to the owner route `path` (30 s) and decodes the
+  // answer as ownerGet does. `journey`, when given, is sent unchanged as
+  // "X-Velto-Journey-Id" and must be a UUID in any case ("an opaque timing journey id",
+  // `UnexpectedFailure` before sending). A body that cannot be written throws invalid_input
+  // "This app couldn't write the request to <path>.".
+  template <typename Answer>
+  [[nodiscard]] Answer ownerPost(std::string_view path, const JSONValue::Object& body,
+                                 std::optional<std::string_view> journey = std::nullopt) const {
+    return decodeAnswer(ownerPostAnswer(path, body, journey).data,
+                        [](std::string_view data) { return StoredForm::decodeJSON<Answer>(data); },
+                        path);
+  }
+
+  // Sends `method` (one of ownerWriteMethods, else `UnexpectedFailure` reported as "an Owner
+  // API write, not <method>") to the owner route `path` (60 s) with `body` sent as
+  // `contentType`, and returns the 2xx answer undecoded. A body and a content type come
+  // together or not at all ("a body comes with its content type"). Throws as exchange().
+  [[nodiscard]] HTTPAnswer ownerWrite(std::string_view method, std::string_view path,
+                                      const std::optional<std::string>& body = std::nullopt,
+                                      const std::optional<std::string>& contentType =
+                                          std::nullopt) const;
+
+  // Calls `tool` with `input` as call() does and returns the 2xx answer's bytes unchanged.
+  // Before sending, throws `UnexpectedFailure` unless 0 < `timeout` <= 120 and 1 <= `limit`
+  // <= dataLimit ("a bounded answer"), and the failures of checkScope() and encodeToolInput.
+  // A whole answer longer than `limit` bytes throws unreadable naming the tool.
+  template <typename Input>
+  [[nodiscard]] std::string callData(const Tool& tool, const Input& input, std::int64_t limit,
+                                     double timeout) const {
+    checkTimeout(timeout);
+    checkScope();
+    checkDataLimit(limit);
+    return sendData(tool, encodeToolInput(input, tool), limit, timeout);
+  }
+
+  // The 2xx answer of ownerGet, undecoded; throws as ownerGet does, but for decoding.
+  [[nodiscard]] HTTPAnswer ownerGetAnswer(std::string_view path,
+                                          const std::vector<URLQueryItem>& query,
+                                          const Headers& headers) const;
+  // The 2xx answer of ownerPost, undecoded; throws as ownerPost does, but for decoding.
+  [[nodiscard]] HTTPAnswer ownerPostAnswer(std::string_view path, const JSONValue::Object& body,
+                                           std::optional<std::string_view> journey) const;
+  // Throws `UnexpectedFailure`, reported as "a bounded answer", unless 1 <= limit <= dataLimit.
+  static void checkDataLimit(std::int64_t limit);
+  // The inner request of callData for the encoded `body`; throws as callData does after its
+  // checks.
+  [[nodiscard]] std::string sendData(const Tool& tool, const std::string& body, std::int64_t limit,
+                                     double timeout) const;
+
+  // The org every call acts in, or none.
+  [[nodiscard]] const std::optional<std::string>& org() const noexcept { return org_; }
+
+ private:
+  VeltoServer server_;
+  std::shared_ptr<AccessTokenProvider> tokens_;
+  VeltoHTTP http_;
+  std::optional<std::string> org_;
+  std::shared_ptr<ActiveOrg> scope_;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CORE_TOOL_CLIENT_H_

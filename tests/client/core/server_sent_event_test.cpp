@@ -1,0 +1,193 @@
+#include "client/core/server_sent_event.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/contract_recorder_fixture.h"
+
+namespace velto {
+
+void PrintTo(const ServerSentEvent& event, std::ostream* out) {
+  *out << "{id " << (event.id ? "\"" + *event.id + "\"" : std::string("none")) << ", event \""
+       << event.event << "\", data " << ::testing::PrintToString(event.data) << "}";
+}
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using Outcome = ServerSentEventLines::Outcome;
+
+struct Decoded {
+  std::vector<ServerSentEvent> events;
+  Outcome outcome = Outcome::more;
+};
+
+// Runs `chunks` through one line reader and one parser, as the stream reader does.
+Decoded decode(const std::vector<std::string_view>& chunks) {
+  Decoded decoded;
+  ServerSentEventLines lines;
+  ServerSentEventParser parser;
+  for (const std::string_view chunk : chunks) {
+    decoded.outcome = lines.append(chunk, [&](std::string_view line) {
+      if (auto event = parser.feed(line)) decoded.events.push_back(std::move(*event));
+      return true;
+    });
+    if (decoded.outcome != Outcome::more) break;
+  }
+  return decoded;
+}
+
+ServerSentEvent message(std::string data, std::optional<std::string> id = std::nullopt) {
+  return ServerSentEvent(std::move(id), "message", std::move(data));
+}
+
+struct ParseCase {
+  const char* name;
+  std::string body;
+  std::vector<ServerSentEvent> events;
+};
+
+std::vector<ParseCase> parseCases() {
+  using namespace std::string_literals;
+  return {
+      {"two data lines join with a line feed", "data: a\ndata: b\n\n", {message("a\nb")}},
+      {"no space after the colon", "data:x\n\n", {message("x")}},
+      {"one leading space is dropped", "data: x\n\n", {message("x")}},
+      {"only one of two leading spaces is dropped", "data:  x\n\n", {message(" x")}},
+      {"a colon in the value stays", "data: a:b\n\n", {message("a:b")}},
+      {"a named event", "event: ping\ndata: 1\n\n", {ServerSentEvent(std::nullopt, "ping", "1")}},
+      {"a name without data yields nothing and is cleared",
+       "event: x\n\ndata: y\n\n",
+       {message("y")}},
+      {"the id carries over to later events",
+       "id: 7\ndata: a\n\ndata: b\n\n",
+       {message("a", "7"), message("b", "7")}},
+      {"an id holding NUL leaves the id as it was",
+       "id: 7\ndata: a\n\nid: 8\0x\ndata: b\n\n"s,
+       {message("a", "7"), message("b", "7")}},
+      {"an id line without a value makes the id empty",
+       "id: 7\nid\ndata: a\n\n",
+       {message("a", "")}},
+      {"a retry line changes nothing", "retry: 1000\ndata: a\n\n", {message("a")}},
+      {"a field without a colon adds an empty data line", "data\n\n", {message("")}},
+      {"field names compare exactly", "Data: a\nDATA: b\n\n", {}},
+      {"comments yield nothing", ": connected\n:\n: keep-alive\ndata: a\n\n", {message("a")}},
+      {"carriage return and line feed read as a line feed",
+       "data: a\r\ndata: b\r\n\r\n",
+       {message("a\nb")}},
+      {"a carriage return inside a line is an ordinary byte", "data: a\rb\n\n", {message("a\rb")}},
+      {"carriage returns alone never complete a line", "data: a\r\rdata: b\r\r", {}},
+      {"only one carriage return before the line feed is dropped",
+       "data: a\r\r\n\n",
+       {message("a\r")}},
+      {"an event without its closing empty line is dropped",
+       "data: a\n\ndata: b\n",
+       {message("a")}},
+      {"bytes after the last line feed are dropped", "data: a\n\ndata: b", {message("a")}},
+      {"an empty line with nothing gathered yields nothing", "\n\n\ndata: a\n\n", {message("a")}},
+      {"ill-formed UTF-8 becomes U+FFFD",
+       "data: a\xFF" "b\xE2\x82\n\n",
+       {message("a\xEF\xBF\xBD" "b\xEF\xBF\xBD")}},
+      {"well-formed UTF-8 passes unchanged",
+       "data: \xC3\xA9\xF0\x9F\x98\x80\n\n",
+       {message("\xC3\xA9\xF0\x9F\x98\x80")}},
+      {"a name and an id on one event",
+       "event: change\nid: c-1\ndata: {\"a\":1}\n\n",
+       {ServerSentEvent("c-1", "change", R"({"a":1})")}},
+  };
+}
+
+TEST(ServerSentEventParser, ReadsEveryCaseWholeAndSplitAtEachByte) {
+  for (const ParseCase& c : parseCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string_view body = c.body;
+    const Decoded whole = decode({body});
+    EXPECT_EQ(whole.outcome, Outcome::more);
+    EXPECT_THAT(whole.events, ElementsAreArray(c.events));
+
+    for (std::size_t split = 0; split <= body.size(); ++split) {
+      SCOPED_TRACE("split at byte " + std::to_string(split));
+      EXPECT_THAT(decode({body.substr(0, split), body.substr(split)}).events,
+                  ElementsAreArray(c.events));
+    }
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < body.size(); ++i) bytes.push_back(body.substr(i, 1));
+    EXPECT_THAT(decode(bytes).events, ElementsAreArray(c.events)) << "one byte at a time";
+  }
+}
+
+TEST(ServerSentEventParser, DispatchClearsNameAndDataButKeepsTheID) {
+  ServerSentEventParser parser;
+  EXPECT_EQ(parser.feed("id: 3"), std::nullopt);
+  EXPECT_EQ(parser.feed("event: a"), std::nullopt);
+  EXPECT_EQ(parser.feed("data: x"), std::nullopt);
+  EXPECT_EQ(parser.feed(""), ServerSentEvent("3", "a", "x"));
+  EXPECT_EQ(parser.id, "3");
+  EXPECT_EQ(parser.event, "");
+  EXPECT_THAT(parser.data, IsEmpty());
+}
+
+TEST(ServerSentEventParser, RefusesMoreThanOneLineAtATime) {
+  ScopedContractRecorder contracts;
+  ServerSentEventParser parser;
+  EXPECT_EQ(parser.feed("data: a\ndata: b"), std::nullopt);
+  EXPECT_THAT(parser.data, IsEmpty());
+  EXPECT_THAT(contracts.violations(),
+              ElementsAre(IsViolation(ContractKind::precondition, "one line at a time",
+                                      "VeltoClient/server_sent_event.cpp")));
+}
+
+TEST(ServerSentEvent, ReportsAnEmptyNameAndKeepsTheValue) {
+  ScopedContractRecorder contracts;
+  const ServerSentEvent event(std::nullopt, "", "x");
+  EXPECT_EQ(event.data, "x");
+  EXPECT_THAT(contracts.violations(),
+              ElementsAre(IsViolation(ContractKind::precondition,
+                                      R"(an event has a name ("message" when the server gave none))",
+                                      "VeltoClient/server_sent_event.cpp")));
+}
+
+TEST(ServerSentEventLines, HandlesALineOfExactlyTheBoundAndRefusesOneByteMore) {
+  const std::size_t bound = ServerSentEventParser::maxLine;
+  const std::string exact = "data: " + std::string(bound - 6, 'x');
+  for (const std::size_t chunkSize : {std::size_t{16384}, std::size_t{1} << 21}) {
+    SCOPED_TRACE("chunks of " + std::to_string(chunkSize));
+    auto chunked = [&](const std::string& body) {
+      std::vector<std::string_view> chunks;
+      for (std::size_t i = 0; i < body.size(); i += chunkSize) {
+        chunks.push_back(std::string_view(body).substr(i, chunkSize));
+      }
+      return decode(chunks);
+    };
+    const std::string fits = exact + "\n\n";
+    const Decoded handled = chunked(fits);
+    EXPECT_EQ(handled.outcome, Outcome::more);
+    ASSERT_EQ(handled.events.size(), 1U);
+    EXPECT_EQ(handled.events[0].data.size(), bound - 6);
+
+    // The refusal comes with the byte past the bound, before any line feed arrives.
+    EXPECT_EQ(chunked(exact + "x").outcome, Outcome::lineTooLong);
+    // A carriage return is a byte of the line until the line feed removes it.
+    EXPECT_EQ(chunked(exact + "\r\n\n").outcome, Outcome::lineTooLong);
+  }
+}
+
+TEST(ServerSentEventLines, StopsAtTheLineWhoseHandlerSaysSo) {
+  ServerSentEventLines lines;
+  std::vector<std::string> seen;
+  const auto outcome = lines.append("a\nb\nc\n", [&](std::string_view line) {
+    seen.emplace_back(line);
+    return line != "b";
+  });
+  EXPECT_EQ(outcome, Outcome::stopped);
+  EXPECT_THAT(seen, ElementsAre("a", "b"));
+}
+
+}  // namespace
+}  // namespace velto

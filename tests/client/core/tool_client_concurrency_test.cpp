@@ -1,0 +1,95 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/core/request_departure.h"
+#include "client/core/tool_client.h"
+#include "tests/support/fake_core_server.h"
+#include "tests/support/fake_token_provider.h"
+
+namespace velto {
+namespace {
+
+class MemoryDefaults final : public DefaultsStore {
+ public:
+  std::optional<JSONValue> get(std::string_view key) const override {
+    const std::lock_guard lock(mutex_);
+    const auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+  }
+  bool set(std::string_view key, const JSONValue& value) override {
+    const std::lock_guard lock(mutex_);
+    values_.insert_or_assign(std::string(key), value);
+    return true;
+  }
+  bool remove(std::string_view key) override {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
+    return true;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, JSONValue, std::less<>> values_;
+};
+
+TEST(ToolClient, CopiesCallFromManyThreadsWhileTheChoiceChanges) {
+  FakeCoreServer core;
+  core.on("POST", "/agent/api/v1/velto_agent_list", Reply::json(R"({"ok":true})"));
+  const auto server = VeltoServer::fromOrigin(core.origin());
+  auto scope = std::make_shared<ActiveOrg>(server, std::make_shared<MemoryDefaults>());
+  static_cast<void>(scope->bind("ann", {"o1", "o2"}));
+  scope->choose("o1");
+  const ToolClient tools(server, std::make_shared<FakeTokenProvider>(), VeltoHTTP(VeltoHTTP::Options{}),
+                         std::nullopt, scope);
+
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 10;
+  std::vector<int> succeeded(kThreads, 0);
+  std::vector<char> departed(kThreads, 0);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t, copy = tools] {
+        const auto departure = std::make_shared<RequestDeparture>();
+        RequestDeparture::withCurrent(departure, [&] {
+          for (int i = 0; i < kCalls; ++i) {
+            try {
+              const auto answer = copy.call<JSONValue>("velto_agent_list");
+              if (answer["ok"].boolValue() == true) {
+                ++succeeded[t];
+              }
+            } catch (...) {
+            }
+          }
+        });
+        departed[t] = departure->mayHaveLeft() ? 1 : 0;
+      });
+    }
+    for (int i = 0; i < 20; ++i) scope->choose(i % 2 == 0 ? "o2" : "o1");
+  }
+
+  EXPECT_EQ(succeeded, std::vector<int>(kThreads, kCalls));
+  EXPECT_EQ(departed, std::vector<char>(kThreads, 1));
+  const auto requests = core.requests();
+  ASSERT_EQ(requests.size(), static_cast<std::size_t>(kThreads * kCalls));
+  std::set<std::string> ids;
+  for (const auto& request : requests) {
+    ids.insert(request.header("x-velto-request-id").value_or(""));
+    EXPECT_THAT(request.header("x-velto-default-org"),
+                testing::Optional(testing::AnyOf("o1", "o2")));
+    EXPECT_EQ(request.header("x-velto-attempt"), "1");
+  }
+  EXPECT_EQ(ids.size(), requests.size());  // each call made a journey context of its own
+}
+
+}  // namespace
+}  // namespace velto

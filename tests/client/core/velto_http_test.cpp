@@ -1,0 +1,625 @@
+#include "client/core/velto_http.h"
+
+#include <curl/curl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/core/journey_context.h"
+#include "client/core/task.h"
+#include "client/core/velto_error.h"
+#include "contract/cancellation_error.h"
+#include "contract/unexpected_failure.h"
+#include "tests/support/contract_recorder_fixture.h"
+#include "tests/support/fake_core_server.h"
+
+namespace velto {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::Optional;
+using Code = VeltoError::Code;
+using namespace std::chrono_literals;
+
+constexpr auto kFile = "VeltoClient/velto_http.cpp";
+constexpr auto kUUID = "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}";
+constexpr auto kRequestID = "0e4c1b57-6a0f-4b8e-9c1d-2f3a4b5c6d7e";
+
+const ClientIdentity& senderIdentity() {
+  static const ClientIdentity identity = ClientIdentity::make(
+      "mac", "2.4", "311", std::nullopt, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee");
+  return identity;
+}
+
+const ClientIdentity& installedOne() {
+  static const ClientIdentity identity = ClientIdentity::make(
+      "mac", "3.0", "400", "a1b2c3", "11111111-2222-4333-8444-555555555555");
+  return identity;
+}
+
+// A sender that trusts the fake server's test CA.
+VeltoHTTP senderFor(std::optional<ClientIdentity> identity = std::nullopt) {
+  return VeltoHTTP(VeltoHTTP::Options{.extraCAFile = FakeCoreServer::caFile()}, std::move(identity));
+}
+
+HTTPRequest get(const FakeCoreServer& server, std::string_view path, double timeout = 10) {
+  return VeltoHTTP::request(server.url(path), "GET", timeout);
+}
+
+// The VeltoError `body` throws; a test failure when it throws nothing or something else.
+VeltoError veltoErrorOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const VeltoError& error) {
+    return error;
+  } catch (const std::exception& other) {
+    ADD_FAILURE() << "threw " << typeid(other).name() << ": " << other.what();
+    return VeltoError::unexpected();
+  }
+  ADD_FAILURE() << "threw nothing";
+  return VeltoError::unexpected();
+}
+
+// Every test starts and ends with no installed identity and a contract recorder.
+class VeltoHTTPTest : public ContractRecorderTest {
+ protected:
+  void SetUp() override { VeltoHTTP::resetInstalledIdentityForTesting(); }
+  void TearDown() override { VeltoHTTP::resetInstalledIdentityForTesting(); }
+};
+
+TEST_F(VeltoHTTPTest, StampsTheSendersIdentityElseTheInstalledOneElseNone) {
+  FakeCoreServer server({.https = true});
+  server.on("GET", "/me", Reply::json("{}"));
+  struct Case {
+    const char* name;
+    std::optional<ClientIdentity> onSender;
+    std::optional<ClientIdentity> installed;
+    std::optional<std::string> client;
+    std::optional<std::string> install;
+  };
+  const Case cases[] = {
+      {"sender's own", senderIdentity(), std::nullopt, "mac/2.4 (311)", senderIdentity().install},
+      {"installed", std::nullopt, installedOne(), "mac/3.0 (400; a1b2c3)", installedOne().install},
+      {"sender's wins", senderIdentity(), installedOne(), "mac/2.4 (311)", senderIdentity().install},
+      {"neither", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VeltoHTTP::resetInstalledIdentityForTesting();
+    if (c.installed) VeltoHTTP::installIdentity(*c.installed);
+    const HTTPAnswer answer = senderFor(c.onSender).send(get(server, "/me"), false);
+    EXPECT_EQ(answer.status, 200);
+    const RecordedRequest received = server.lastRequest();
+    EXPECT_EQ(received.header("x-velto-client"), c.client);
+    EXPECT_EQ(received.header("x-velto-install"), c.install);
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(VeltoHTTPTest, WithoutAJourneyEachSendGetsANewRequestIDAndAttemptOne) {
+  FakeCoreServer server;
+  server.on("GET", "/me", Reply::json("{}"));
+  const VeltoHTTP http = senderFor();
+  (void)http.send(get(server, "/me"), false);
+  (void)http.send(get(server, "/me"), false);
+  const std::vector<RecordedRequest> received = server.requests();
+  ASSERT_EQ(received.size(), 2u);
+  for (const RecordedRequest& r : received) {
+    EXPECT_THAT(r.header("x-velto-request-id"), Optional(MatchesRegex(kUUID)));
+    EXPECT_EQ(r.header("x-velto-attempt"), "1");
+    EXPECT_EQ(r.header("x-velto-journey"), std::nullopt);
+  }
+  EXPECT_NE(received[0].header("x-velto-request-id"), received[1].header("x-velto-request-id"));
+}
+
+TEST_F(VeltoHTTPTest, SendsInOneJourneyShareTheRequestIDAndCountAttempts) {
+  FakeCoreServer server;
+  server.on("GET", "/me", Reply::json("{}"));
+  const VeltoHTTP http = senderFor();
+  const JourneyContext context(kRequestID, Journey::chatList);
+  JourneyContext::withCurrent(context, [&] {
+    (void)http.send(get(server, "/me"), false);
+    (void)http.send(get(server, "/me"), true);
+  });
+  const std::vector<RecordedRequest> received = server.requests();
+  ASSERT_EQ(received.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(received[i].header("x-velto-request-id"), kRequestID);
+    EXPECT_EQ(received[i].header("x-velto-attempt"), std::to_string(i + 1));
+    EXPECT_EQ(received[i].header("x-velto-journey"), "chat.list");
+  }
+}
+
+TEST_F(VeltoHTTPTest, KeepsHeadersTheCallerSetWhileTheCounterMovesOn) {
+  FakeCoreServer server;
+  server.on("GET", "/me", Reply::json("{}"));
+  const VeltoHTTP http = senderFor(senderIdentity());
+  HTTPRequest request = get(server, "/me");
+  request.setHeader("X-Velto-Request-Id", "caller-id");
+  request.setHeader("X-VELTO-ATTEMPT", "7");
+  request.setHeader("x-velto-client", "mine");
+  const HTTPRequest before = request;
+  const JourneyContext context(kRequestID, std::nullopt);
+  JourneyContext::withCurrent(context, [&] {
+    (void)http.send(request, false);
+    (void)http.send(get(server, "/me"), false);
+  });
+  EXPECT_EQ(request, before) << "the caller's request is not changed";
+  const std::vector<RecordedRequest> received = server.requests();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].headers.count("x-velto-request-id"), 1u);
+  EXPECT_EQ(received[0].header("x-velto-request-id"), "caller-id");
+  EXPECT_EQ(received[0].headers.count("x-velto-attempt"), 1u);
+  EXPECT_EQ(received[0].header("x-velto-attempt"), "7");
+  EXPECT_EQ(received[0].header("x-velto-client"), "mine");
+  EXPECT_EQ(received[0].header("x-velto-install"), senderIdentity().install);
+  EXPECT_EQ(received[1].header("x-velto-request-id"), kRequestID);
+  EXPECT_EQ(received[1].header("x-velto-attempt"), "2") << "the first send was counted too";
+}
+
+TEST_F(VeltoHTTPTest, StampChangesTheRequestInPlaceWithTheInstalledIdentity) {
+  VeltoHTTP::installIdentity(installedOne());
+  HTTPRequest request = VeltoHTTP::request("https://core.velto.app/api/v1/pictures/x", "GET", 30);
+  VeltoHTTP::stamp(request);
+  EXPECT_EQ(request.header("x-velto-client"), "mac/3.0 (400; a1b2c3)");
+  EXPECT_EQ(request.header("x-velto-install"), installedOne().install);
+  EXPECT_THAT(request.header("x-velto-request-id"), Optional(MatchesRegex(kUUID)));
+  EXPECT_EQ(request.header("x-velto-attempt"), "1");
+
+  HTTPRequest identityOnly = VeltoHTTP::request("https://core.velto.app/x", "GET", 30);
+  VeltoHTTP::stampIdentity(identityOnly, senderIdentity());
+  EXPECT_THAT(identityOnly.headers,
+              ElementsAre(std::pair<std::string, std::string>("x-velto-client", "mac/2.4 (311)"),
+                          std::pair<std::string, std::string>("x-velto-install", senderIdentity().install)));
+}
+
+TEST_F(VeltoHTTPTest, SendsEachMethodWithItsBodyAndTheCallersHeaders) {
+  FakeCoreServer server;
+  server.onPrefix(FakeCoreServer::anyMethod, "/api/v1/", [](const RecordedRequest&) {
+    return Reply::json(R"({"ok":true})");
+  });
+  struct Case {
+    const char* method;
+    std::string body;
+    std::optional<std::string> contentType;
+  };
+  const Case cases[] = {
+      {"GET", "", std::nullopt},
+      {"POST", R"({"a":1})", "application/json"},
+      {"POST", "", std::nullopt},
+      {"PUT", R"({"b":2})", "application/json"},
+      {"PATCH", R"({"c":3})", "application/json"},
+      {"DELETE", "", std::nullopt},
+  };
+  const VeltoHTTP http = senderFor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.body);
+    HTTPRequest request = VeltoHTTP::request(server.url("/api/v1/things?x=1"), c.method, 30);
+    request.body = c.body;
+    request.setHeader("Accept", "application/json");
+    request.setHeader("Authorization", "Bearer t0k");
+    if (c.contentType) request.setHeader("Content-Type", *c.contentType);
+    const HTTPAnswer answer = http.send(request, true);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.data, R"({"ok":true})");
+    const RecordedRequest received = server.lastRequest();
+    EXPECT_EQ(received.method, c.method);
+    EXPECT_EQ(received.target, "/api/v1/things?x=1");
+    EXPECT_EQ(received.body, c.body);
+    EXPECT_EQ(received.header("content-type"), c.contentType) << "no form type of curl's own";
+    EXPECT_EQ(received.header("authorization"), "Bearer t0k");
+    EXPECT_EQ(received.header("accept"), "application/json");
+    EXPECT_EQ(received.header("expect"), std::nullopt);
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(VeltoHTTPTest, ReturnsAnyStatusWithHeadersUnderLowerCaseNames) {
+  FakeCoreServer server;
+  server.on("GET", "/gone", Reply::json(R"({"error":"not_found"})", 404)
+                                .header("Retry-After", "3")
+                                .header("X-Twice", "a")
+                                .header("x-twice", "b"));
+  const HTTPAnswer answer = senderFor().send(get(server, "/gone"), true);
+  EXPECT_EQ(answer.status, 404);
+  EXPECT_FALSE(answer.succeeded());
+  EXPECT_EQ(answer.data, R"({"error":"not_found"})");
+  EXPECT_EQ(answer.header("retry-after"), "3");
+  EXPECT_EQ(answer.header("content-type"), "application/json");
+  EXPECT_EQ(answer.header("x-twice"), "a, b");
+  EXPECT_EQ(answer.headers.count("Retry-After"), 0u);
+}
+
+TEST_F(VeltoHTTPTest, RefusedRedirectComesBackAsTheRedirectAnswer) {
+  FakeCoreServer server;
+  server.on("GET", "/new", Reply::json("{}"));
+  server.on("GET", "/old", Reply::redirect(302, "/new"));
+  const HTTPAnswer answer = senderFor().send(get(server, "/old"), false);
+  EXPECT_EQ(answer.status, 302);
+  EXPECT_EQ(answer.header("location"), "/new");
+  EXPECT_EQ(server.requestCount(), 1u) << "the target is never asked";
+}
+
+TEST_F(VeltoHTTPTest, FollowsARedirectOnTheSameOrigin) {
+  FakeCoreServer server({.https = true});
+  server.onPrefix(FakeCoreServer::anyMethod, "/new", [](const RecordedRequest&) {
+    return Reply::json(R"({"here":true})");
+  });
+  struct Case {
+    int status;
+    const char* method;
+    const char* followedWith;
+    const char* followedBody;
+  };
+  const Case cases[] = {
+      {307, "POST", "POST", R"({"a":1})"},
+      {308, "PUT", "PUT", R"({"a":1})"},
+      {303, "POST", "GET", ""},
+      {302, "POST", "GET", ""},
+      {301, "GET", "GET", ""},
+  };
+  const VeltoHTTP http = senderFor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    server.clearRequests();
+    server.on(FakeCoreServer::anyMethod, "/old", Reply::redirect(c.status, "/new?from=old"));
+    HTTPRequest request = VeltoHTTP::request(server.url("/old"), c.method, 30);
+    request.body = R"({"a":1})";
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Authorization", "Bearer t0k");
+    const HTTPAnswer answer = http.send(request, true);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.data, R"({"here":true})");
+    const std::vector<RecordedRequest> received = server.requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].method, c.followedWith);
+    EXPECT_EQ(received[1].target, "/new?from=old");
+    EXPECT_EQ(received[1].body, c.followedBody);
+    EXPECT_EQ(received[1].header("authorization"), "Bearer t0k");
+    EXPECT_EQ(received[1].header("x-velto-request-id"), received[0].header("x-velto-request-id"));
+  }
+}
+
+TEST_F(VeltoHTTPTest, ARedirectToAnotherOriginFailsAndNeverReachesIt) {
+  FakeCoreServer server;
+  FakeCoreServer secure({.https = true});
+  secure.on("GET", "/old", Reply::redirect(302, server.url("/new")));
+  server.on("GET", "/new", Reply::json("{}"));
+  server.on("GET", "/elsewhere", Reply::redirect(307, server.originAs("localhost") + "/new"));
+  struct Case {
+    const char* name;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"another host name", server.url("/elsewhere")},
+      {"https to http", secure.url("/old")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clearRequests();
+    HTTPRequest request = VeltoHTTP::request(c.url, "GET", 30);
+    request.setHeader("Authorization", "Bearer t0k");
+    const VeltoError error = veltoErrorOf([&] { (void)senderFor().send(request, true); });
+    EXPECT_EQ(error.code, Code::offline);
+    EXPECT_EQ(error.message, "Velto couldn't reach 127.0.0.1.");
+    EXPECT_EQ(error.transportCode, CURLE_UNSUPPORTED_PROTOCOL);
+    for (const RecordedRequest& r : server.requests()) EXPECT_NE(r.path, "/new");
+  }
+}
+
+TEST_F(VeltoHTTPTest, ABoundHoldsAtTheLimitAndFailsOneByteOver) {
+  FakeCoreServer server;
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"announced, at the bound", Reply::generated(65'536), true},
+      {"announced, one over", Reply::generated(65'537), false},
+      {"chunked, at the bound", Reply::generated(65'536).chunked(), true},
+      {"chunked, one over", Reply::generated(65'537).chunked(), false},
+      {"chunked, far over", Reply::generated(64u << 20).chunked(), false},
+  };
+  const VeltoHTTP http = senderFor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("GET", "/body", c.reply);
+    if (c.passes) {
+      const HTTPAnswer answer = http.send(get(server, "/body"), false, 65'536);
+      EXPECT_EQ(answer.data.size(), 65'536u);
+      EXPECT_EQ(answer.data.substr(0, 3), std::string({Reply::generatedByte(0), Reply::generatedByte(1),
+                                                       Reply::generatedByte(2)}));
+    } else {
+      const VeltoError error = veltoErrorOf([&] { (void)http.send(get(server, "/body"), false, 65'536); });
+      EXPECT_EQ(error.code, Code::unreadable);
+      EXPECT_EQ(error.message,
+                "Velto's answer to signing in couldn't be read. This app may need an update.");
+    }
+  }
+}
+
+TEST_F(VeltoHTTPTest, ABoundedReadEndsAtItsDeadlineWhileBytesStillArrive) {
+  FakeCoreServer server;
+  server.on("GET", "/slow", Reply::events(std::vector<std::string>(40, "data: x\n\n"), 50ms));
+  const VeltoError error =
+      veltoErrorOf([&] { (void)senderFor().send(get(server, "/slow", 0.3), false, 1 << 20); });
+  EXPECT_EQ(error.code, Code::offline);
+  EXPECT_EQ(error.message, "127.0.0.1 didn't answer in time.");
+  EXPECT_EQ(error.transportCode, CURLE_OPERATION_TIMEDOUT);
+}
+
+TEST_F(VeltoHTTPTest, TransportFailuresNameTheHost) {
+  FakeCoreServer untrusted({.https = true, .certificate = ServerCertificate::untrusted});
+  FakeCoreServer wrongHost({.https = true, .certificate = ServerCertificate::wrongHost});
+  FakeCoreServer silent;
+  silent.on("GET", "/slow", Reply::json("{}").delayed(5s));
+  FakeCoreServer hangsUp;
+  hangsUp.on("GET", "/x", Reply::hangUp());
+  std::string refusedURL;
+  {
+    FakeCoreServer gone;
+    refusedURL = gone.url("/x");
+  }
+  struct Case {
+    const char* name;
+    std::string url;
+    double timeout;
+    Code code;
+    std::string message;
+    int transportCode;
+  };
+  const Case cases[] = {
+      {"refused connection", refusedURL, 10, Code::offline, "Velto couldn't reach 127.0.0.1.",
+       CURLE_COULDNT_CONNECT},
+      {"untrusted certificate", untrusted.url("/x"), 10, Code::notAllowed,
+       "127.0.0.1 didn't present a certificate this device trusts.", CURLE_PEER_FAILED_VERIFICATION},
+      {"certificate for another host", wrongHost.url("/x"), 10, Code::notAllowed,
+       "127.0.0.1 didn't present a certificate this device trusts.", CURLE_PEER_FAILED_VERIFICATION},
+      {"idle past the time-out", silent.url("/slow"), 1, Code::offline,
+       "127.0.0.1 didn't answer in time.", CURLE_OPERATION_TIMEDOUT},
+      {"connection closed without an answer", hangsUp.url("/x"), 10, Code::offline,
+       "Velto couldn't reach 127.0.0.1.", CURLE_GOT_NOTHING},
+      {"unresolvable host", "https://no-such-host.invalid/x", 10, Code::offline,
+       "Velto couldn't reach no-such-host.invalid.", CURLE_COULDNT_RESOLVE_HOST},
+  };
+  const VeltoHTTP http = senderFor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VeltoError error = veltoErrorOf(
+        [&] { (void)http.send(VeltoHTTP::request(c.url, "GET", c.timeout), true); });
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_EQ(error.message, c.message);
+    EXPECT_EQ(error.transportCode, c.transportCode);
+    EXPECT_EQ(error.status, std::nullopt);
+  }
+}
+
+TEST_F(VeltoHTTPTest, OnlyA2xxDateMovesTheProgressClock) {
+  FakeCoreServer server;
+  server.on("GET", "/missing", Reply::json("{}", 404).header("Date", "Wed, 01 May 2024 08:00:00 GMT"));
+  server.on("GET", "/me", Reply::json("{}").header("Date", "Wed, 01 May 2024 09:00:00 GMT"));
+  const VeltoHTTP http = senderFor();
+  const VeltoHTTP copy = http;
+  (void)http.send(get(server, "/missing"), false);
+  EXPECT_EQ(http.progressClock()->now(), std::nullopt);
+  (void)http.send(get(server, "/me"), false);
+  const std::optional<Date> now = copy.progressClock()->now();
+  ASSERT_TRUE(now.has_value()) << "copies share the clock";
+  EXPECT_GE(*now, WorkProgressClock::parseHTTPDate("Wed, 01 May 2024 09:00:00 GMT").value());
+  EXPECT_LT(*now, WorkProgressClock::parseHTTPDate("Wed, 01 May 2024 09:01:00 GMT").value());
+}
+
+TEST_F(VeltoHTTPTest, CancellingTheTaskEndsARunningRequestPromptly) {
+  FakeCoreServer server;
+  server.on("GET", "/slow", Reply::json("{}").delayed(10s));
+  const VeltoHTTP http = senderFor();
+  const auto started = std::chrono::steady_clock::now();
+  auto task = spawn([&] { return http.send(get(server, "/slow", 60), true); });
+  ASSERT_TRUE(server.waitForRequests(1, 5s));
+  task.cancel();
+  EXPECT_THROW((void)task.get(), CancellationError);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "ended long before the answer";
+}
+
+TEST_F(VeltoHTTPTest, ACancelledTaskSendsNothing) {
+  FakeCoreServer server;
+  server.on("GET", "/me", Reply::json("{}"));
+  const VeltoHTTP http = senderFor();
+  std::stop_source cancelled;
+  cancelled.request_stop();
+  EXPECT_THROW(withCancellation(cancelled.get_token(), [&] { (void)http.send(get(server, "/me"), true); }),
+               CancellationError);
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(VeltoHTTPTest, ReusesOneConnectionAcrossSends) {
+  for (bool https : {false, true}) {
+    SCOPED_TRACE(https ? "https" : "http");
+    FakeCoreServer server({.https = https});
+    server.on("POST", "/agent/api/v1/velto_ping", Reply::json("{}"));
+    server.on("GET", "/big", Reply::generated(300'000));
+    const VeltoHTTP http = senderFor();
+    for (int i = 0; i < 6; ++i) {
+      HTTPRequest request = VeltoHTTP::request(server.url(i % 2 ? "/big" : "/agent/api/v1/velto_ping"),
+                                               i % 2 ? "GET" : "POST", 30);
+      (void)http.send(request, true, i % 3 == 0 ? std::optional<std::int64_t>(1 << 20) : std::nullopt);
+    }
+    const std::vector<RecordedRequest> received = server.requests();
+    ASSERT_EQ(received.size(), 6u);
+    for (const RecordedRequest& r : received) EXPECT_EQ(r.remotePort, received.front().remotePort);
+  }
+}
+
+TEST_F(VeltoHTTPTest, ATimedOutDirectoryReadMarksThePhaseOnlyOnceTheAnswerBegan) {
+  FakeCoreServer server;
+  const std::string path = "/agent/api/v1/velto_directory";
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::optional<DirectoryTimeoutPhase> phase;
+  };
+  const Case cases[] = {
+      {"answer begun", Reply::events({"", "data: x\n\n"}, 0ms).holdOpen(),
+       DirectoryTimeoutPhase::responseStarted},
+      {"no answer yet", Reply::json("{}").delayed(5s), std::nullopt},
+  };
+  const VeltoHTTP http = senderFor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("POST", path, c.reply);
+    const JourneyContext context = JourneyContext::fresh(Journey::chatList);
+    HTTPRequest request = VeltoHTTP::request(server.url(path), "POST", 0.3);
+    const VeltoError error = veltoErrorOf([&] {
+      JourneyContext::withCurrent(context, [&] { (void)http.send(request, true, 1 << 20); });
+    });
+    EXPECT_EQ(error.transportCode, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(context.directoryPhase()->phase(), c.phase);
+  }
+}
+
+// A transport that ends every exchange as scripted, for outcomes a real socket cannot make.
+class ScriptedTransport final : public HTTPTransport {
+ public:
+  explicit ScriptedTransport(HTTPTransferResult result) : result_(std::move(result)) {}
+  HTTPTransferResult perform(const HTTPExchange&) override { return result_; }
+
+ private:
+  HTTPTransferResult result_;
+};
+
+TEST_F(VeltoHTTPTest, AnAbortNobodyAskedForIsALostAnswer) {
+  HTTPTransferResult aborted;
+  aborted.end = HTTPTransferResult::End::failed;
+  aborted.transportCode = CURLE_ABORTED_BY_CALLBACK;
+  HTTPTransferResult headless;
+  headless.end = HTTPTransferResult::End::completed;
+  struct Case {
+    const char* name;
+    HTTPTransferResult result;
+    Code code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"aborted", aborted, Code::unavailable,
+       "core.velto.app's answer didn't arrive. Check before you try again."},
+      {"not HTTP", headless, Code::unreadable, "core.velto.app's answer wasn't HTTP."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VeltoHTTP http(std::make_shared<ScriptedTransport>(c.result));
+    const VeltoError error = veltoErrorOf([&] {
+      (void)http.send(VeltoHTTP::request("https://core.velto.app/api/v1/me", "GET", 30), true);
+    });
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_EQ(error.message, c.message);
+  }
+}
+
+TEST_F(VeltoHTTPTest, RefusesBrokenRequestsBeforeSendingAnything) {
+  FakeCoreServer server;
+  server.onPrefix(FakeCoreServer::anyMethod, "/", Reply::json("{}"));
+  struct Case {
+    const char* name;
+    std::function<void(HTTPRequest&)> change;
+    std::optional<std::int64_t> bound;
+    const char* phrase;
+  };
+  const Case cases[] = {
+      {"no URL", [](HTTPRequest& r) { r.url = "not a url"; }, std::nullopt, "a request names its server"},
+      {"a path without its server", [](HTTPRequest& r) { r.url = "/agent/api/v1/velto_ping"; }, std::nullopt, "a request names its server"},
+      {"bound of 0", [](HTTPRequest&) {}, 0, "a bounded answer has a positive limit"},
+      {"bounded without a time-out", [](HTTPRequest& r) { r.timeout = 0; }, 10,
+       "a bounded answer has a size and a timeout"},
+      {"line feed in a value", [](HTTPRequest& r) { r.setHeader("X-Velto-Org", "o1\nX-Evil: 1"); },
+       std::nullopt, "a header holds no line break or NUL"},
+      {"carriage return in a token",
+       [](HTTPRequest& r) { r.setHeader("Authorization", "Bearer a\r\nHost: elsewhere"); },
+       std::nullopt, "a header holds no line break or NUL"},
+      {"NUL in a value", [](HTTPRequest& r) { r.setHeader("X-Velto-Org", std::string("o1\0x", 4)); },
+       std::nullopt, "a header holds no line break or NUL"},
+      {"colon in a name", [](HTTPRequest& r) { r.setHeader("X-A: b\r\nX-C", "d"); }, std::nullopt,
+       "a header holds no line break or NUL"},
+      {"line break in the method", [](HTTPRequest& r) { r.method = "GET / HTTP/1.1\r\nX:"; },
+       std::nullopt, "a method is one word"},
+      {"plain http elsewhere", [](HTTPRequest& r) { r.url = "http://core.velto.app/x"; }, std::nullopt,
+       "plain http only on loopback"},
+  };
+  const VeltoHTTP http = senderFor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedContractRecorder recorder;
+    HTTPRequest request = get(server, "/x");
+    c.change(request);
+    EXPECT_THROW((void)http.send(request, true, c.bound), UnexpectedFailure);
+    EXPECT_THAT(recorder.violations(),
+                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
+  }
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(VeltoHTTPTest, RequestReportsUnusualMethodsAndTimeoutsButBuildsTheRequest) {
+  struct Case {
+    const char* method;
+    double timeout;
+    std::vector<std::string> phrases;
+  };
+  const Case cases[] = {
+      {"POST", 120, {}},
+      {"DELETE", 0.5, {}},
+      {"get", 30, {"a method Velto's routes use, not get"}},
+      {"HEAD", 30, {"a method Velto's routes use, not HEAD"}},
+      {"GET", 0, {"a timeout of up to two minutes"}},
+      {"GET", 120.001, {"a timeout of up to two minutes"}},
+      {"GET", std::numeric_limits<double>::quiet_NaN(), {"a timeout of up to two minutes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.timeout));
+    ScopedContractRecorder recorder;
+    const HTTPRequest request = VeltoHTTP::request("https://core.velto.app/x", c.method, c.timeout);
+    EXPECT_EQ(request.method, c.method);
+    EXPECT_EQ(request.url, "https://core.velto.app/x");
+    EXPECT_TRUE(request.headers.empty());
+    std::vector<std::string> phrases;
+    for (const auto& v : recorder.violations()) phrases.push_back(v.message());
+    EXPECT_EQ(phrases, c.phrases);
+  }
+}
+
+TEST(HTTPAnswer, SucceedsOnlyFor2xxAndReportsAStatusOutsideHTTP) {
+  for (int status : {199, 200, 204, 299, 300, 404}) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(HTTPAnswer(status, "", {}).succeeded(), status >= 200 && status <= 299);
+  }
+  ScopedContractRecorder recorder;
+  const HTTPAnswer odd(99, "x", {});
+  EXPECT_EQ(odd.status, 99);
+  EXPECT_THAT(recorder.violations(),
+              ElementsAre(IsViolation(ContractKind::precondition, "an HTTP status, not 99",
+                                      "VeltoClient/http_answer.cpp")));
+}
+
+TEST(CoreBodyEncoder, WritesSnakeCaseKeysSortedAtEveryDepth) {
+  const JSONValue body = JSONValue::Object{
+      {"spaceId", "s1"},
+      {"idempotencyKey", "app:k"},
+      {"draft", JSONValue::Object{{"bodyText", "Hi"}, {"attachmentIds", JSONValue::Array{"a"}}}},
+  };
+  EXPECT_EQ(CoreBodyEncoder{}.encode(body),
+            R"({"draft":{"attachment_ids":["a"],"body_text":"Hi"},"idempotency_key":"app:k","space_id":"s1"})");
+}
+
+}  // namespace
+}  // namespace velto

@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "client/core/clock.h"
 #include "client/core/random_uuid.h"
+#include "client/telemetry/journey_reporter_internal.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "client/telemetry/serial_queue.h"
 #include "contract/cancellation_error.h"
@@ -20,10 +24,6 @@
 #include "contract/unexpected_failure.h"
 
 namespace velto {
-namespace journey_reporter_internal {
-// Puts the count of queue file writes back to 0 (journey_queue_file.cpp).
-void resetFileWrites();
-}  // namespace journey_reporter_internal
 
 namespace {
 
@@ -59,7 +59,10 @@ SerialQueue& saveThread() {
 std::atomic<std::int64_t> flushRequestCount{0};
 
 // Asks for an upload of what is queued; the upload step runs on a thread of its own.
-void requestFlush() { flushRequestCount.fetch_add(1, std::memory_order_relaxed); }
+void requestFlush() {
+  flushRequestCount.fetch_add(1, std::memory_order_relaxed);
+  journey_reporter_internal::startDetached([] { JourneyReporter::flush(); });
+}
 
 // Whether the calling thread is the process's first thread, which never waits for the
 // disk.
@@ -86,17 +89,77 @@ void saveAfterEnding(bool queuedFailure) {
   requestFlush();
 }
 
+// The starter of detached work; empty: a detached thread of its own.
+struct StarterSlot {
+  std::mutex lock;
+  std::function<void(std::function<void()>)> starter;
+};
+
+StarterSlot& starterSlot() {
+  static auto* made = new StarterSlot;
+  return *made;
+}
+
+// Detached uploads still running, so that a test reset can wait for them.
+struct Running {
+  std::mutex lock;
+  std::condition_variable done;
+  int count = 0;
+};
+
+Running& running() {
+  static auto* made = new Running;
+  return *made;
+}
+
 }  // namespace
 
-Date JourneyReporter::now() {
-  std::shared_ptr<const Clock> clock;
+namespace journey_reporter_internal {
+
+std::mutex& reporterLock() { return reporter().lock; }
+
+JourneyReporter::State& reporterState() { return reporter().state; }
+
+void startDetached(std::function<void()> work, bool lifelong) {
+  std::function<void(std::function<void()>)> starter;
   {
-    auto& slot = clockSlot();
+    auto& slot = starterSlot();
     std::lock_guard guard(slot.lock);
-    clock = slot.clock;
+    starter = slot.starter;
   }
-  return clock->now();
+  if (starter) {
+    starter(std::move(work));
+    return;
+  }
+  if (!lifelong) {
+    auto& r = running();
+    std::lock_guard guard(r.lock);
+    ++r.count;
+  }
+  std::thread([work = std::move(work), lifelong] {
+    try {
+      work();
+    } catch (...) {
+      VELTO_FAILED(std::current_exception());
+    }
+    if (!lifelong) {
+      auto& r = running();
+      std::lock_guard guard(r.lock);
+      --r.count;
+      r.done.notify_all();
+    }
+  }).detach();
 }
+
+}  // namespace journey_reporter_internal
+
+std::shared_ptr<const Clock> JourneyReporter::clock() {
+  auto& slot = clockSlot();
+  std::lock_guard guard(slot.lock);
+  return slot.clock;
+}
+
+Date JourneyReporter::now() { return clock()->now(); }
 
 // ---- Attempts ----------------------------------------------------------------------
 
@@ -334,6 +397,11 @@ bool JourneyReporter::saveAndWait() { return saveSnapshot(); }
 namespace journey_reporter_testing {
 
 void reset() {
+  {
+    auto& r = running();
+    std::unique_lock guard(r.lock);
+    r.done.wait(guard, [&] { return r.count == 0; });
+  }
   saveThread().sync([] {});
   {
     auto& r = reporter();
@@ -341,8 +409,16 @@ void reset() {
     r.state = JourneyReporter::State{};
   }
   setClock(Clock::system());
+  setTaskStarter({});
+  journey_reporter_internal::resetConfiguration();
   flushRequestCount.store(0);
   journey_reporter_internal::resetFileWrites();
+}
+
+void setTaskStarter(std::function<void(std::function<void()>)> starter) {
+  auto& slot = starterSlot();
+  std::lock_guard guard(slot.lock);
+  slot.starter = std::move(starter);
 }
 
 void setClock(std::shared_ptr<const Clock> clock) {

@@ -3,11 +3,16 @@
 // attempts per journey and UTC hour, keeps the last 50 of them, queues failed, timed-out
 // and abandoned ones, and mirrors that queue in one file ("journey-queue.json").
 //
-// Not the transport: requests read the attempt's journey context (client/core/), and the
-// upload of what is queued is a separate step over this state.
+// Its configuration, network path watch and periodic upload live in
+// journey_configuration.cpp; the upload of what is queued in report batches and the
+// delivery of single failure reports in journey_upload.cpp.
+//
+// Not the client's transport: requests read the attempt's journey context (client/core/);
+// only the report upload posts directly, over the shared transport.
 #ifndef VELTO_CLIENT_TELEMETRY_JOURNEY_REPORTER_H_
 #define VELTO_CLIENT_TELEMETRY_JOURNEY_REPORTER_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -15,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,9 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/core/journey_context.h"
 #include "client/core/json_value.h"
+#include "client/core/network_path_monitor.h"
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
@@ -275,6 +283,154 @@ struct JourneyReporter {
   // Throws `EncodingError` only for a number with no JSON form (never for a decoded queue).
   [[nodiscard]] static std::string encodeQueue(const Queue& queue);
 
+  // ---- Configuration and network watch (journey_configuration.cpp) -----------------
+
+  // Bounds of configuration.
+  static constexpr std::size_t maximumTokenLength = 2048;
+  static constexpr std::chrono::seconds periodicInterval{900};
+
+  // Configures the reporter. Every call: a given server and token reader replace the
+  // earlier ones. Only the first call (no identity installed yet) also fixes `identity` and
+  // `folder` for the life of the process, loads the queue file once (a folder that cannot
+  // be used leaves the reporter without one: it then neither saves nor uploads), installs
+  // the identity for request stamping, starts the network path watch and the periodic
+  // upload every 900 seconds. Precondition "a folder on this device" (an absolute path).
+  // Postcondition "the identity installed is the one given".
+  static void configure(const ClientIdentity& identity, std::optional<VeltoServer> server,
+                        const std::filesystem::path& folder, TokenReader reportToken = {});
+
+  // From now on reports go to `server`. Postcondition "reports go to the server named".
+  static void use(const VeltoServer& server);
+
+  // The installed identity, or none before configuration.
+  [[nodiscard]] static std::optional<ClientIdentity> identity();
+
+  // The folder of the queue file on this device: application support (else the temporary
+  // folder), "Velto", "Journey reports". Not created here. Postcondition "a folder on this
+  // device".
+  [[nodiscard]] static std::filesystem::path deviceFolder();
+
+  // Notes the report token a sign-in or renewal carried. None, empty or longer than 2048
+  // characters: ignored, a token noted before stays. Postcondition "the noted token is the
+  // one given". The token is never logged.
+  static void noteReportToken(std::optional<std::string> token);
+
+  // Forgets the noted report token.
+  static void forgetReportToken();
+
+  // The network word of `path`: "none" when not satisfied, else "wifi", "cellular",
+  // "wired" in that order of preference, else "unknown".
+  [[nodiscard]] static std::string networkWord(const NetworkPath& path);
+
+  // Handles one path update: sets the network word and starts an upload when the path is
+  // satisfied and the previous one was not (the first satisfied update counts).
+  static void networkChanged(const NetworkPath& path);
+
+  // The periodic upload loop: sleeps 900 seconds on the reporter clock's continuous time,
+  // then flushes, until the running task is cancelled. A sleep that ends with an error
+  // other than cancellation counts as finished.
+  static void periodicFlush();
+
+  // ---- Report batches and upload (journey_upload.cpp) ----------------------------
+
+  static constexpr std::size_t batchItems = 100;
+  static constexpr std::size_t maximumBatchBytes = 65536;
+  static constexpr int batchesPerFlush = 10;
+  static constexpr double uploadTimeout = 20;
+  static constexpr std::size_t answerBytesKept = 4096;
+  static constexpr std::int64_t shortestPause = 60;
+  static constexpr std::int64_t longestPause = 3600;
+  static constexpr std::string_view reportPath = "/report/v1/batch";
+  static constexpr std::string_view reportSchema = "velto-journey-report/v1";
+
+  // One report batch: the encoded body, the request ids of its outcomes, its counts.
+  struct Batch {
+    std::string body;
+    std::set<std::string> requestIDs;
+    std::vector<Count> counts;
+  };
+
+  // What the server answered a post: the status and the first 4,096 bytes of the body.
+  struct PostAnswer {
+    int status = 0;
+    std::string body;
+  };
+
+  // Who reports and where to: the pair a claim or a delivery target hands out.
+  struct Target {
+    ClientIdentity identity;
+    VeltoServer server;
+  };
+
+  // Uploads what is queued: sweeps, runs the app's failure sender and waits for it, then
+  // claims the upload and sends up to 10 batches, each removed and saved only when the
+  // server answers 202. Ends quietly on any failure; never throws (a cancellation of the
+  // running task ends it early). Flushes started while one runs return at the claim.
+  static void flush();
+
+  // The claim of one upload, under the caller's hold of the lock: identity, server and
+  // folder set, no upload under way, no pause later than `now`, something queued. Then
+  // `flushing` becomes true and the target is handed out; otherwise none, nothing changed.
+  [[nodiscard]] static std::optional<Target> claimFlush(State& state, Date now);
+
+  // The next batch of `outcomes` (oldest first, at most 100) and `counts` (the first 100):
+  // outcomes are halved (100, 50, 25, ... 0) until the body fits 65,536 bytes. None when
+  // nothing fits or nothing is queued.
+  [[nodiscard]] static std::optional<Batch> batch(const std::vector<Outcome>& outcomes,
+                                                  const std::vector<Count>& counts,
+                                                  const ClientIdentity& identity);
+
+  // The report body: "schema", "report_token" (the noted token, else the reader's, else
+  // null), "install", "client", "sent_at" (now), "outcomes", "counts", "failures".
+  [[nodiscard]] static JSONValue batchBody(const ClientIdentity& identity,
+                                           const std::vector<Outcome>& outcomes,
+                                           const std::vector<Count>& counts,
+                                           const std::vector<JSONValue>& failures);
+
+  // One outcome as its eleven report members, absent values as null.
+  [[nodiscard]] static JSONValue outcomeObject(const Outcome& outcome);
+
+  // Posts `body` to the server's "/report/v1/batch" directly over the shared transport:
+  // JSON headers, the identity headers, no access token, 20 s time-out, redirects only to
+  // the same origin. A 429 pauses uploads for its Retry-After seconds bounded to 60-3600
+  // (60 when unreadable). None when nothing usable came back (precondition "one bounded
+  // batch" broken, transport failure, cancellation, not HTTP).
+  [[nodiscard]] static std::optional<PostAnswer> post(const std::string& body,
+                                                      const VeltoServer& server,
+                                                      const ClientIdentity& identity);
+
+  // Removes what the server accepted, under the caller's hold of the lock: outcomes by
+  // request id; each sent count removed when it still matches, else reduced by the sent
+  // numbers when that leaves no negative value, else left as it is.
+  static void removeSent(State& state, const std::set<std::string>& requestIDs,
+                         const std::vector<Count>& counts);
+
+  // ---- Failure delivery (journey_upload.cpp) --------------------------------------
+
+  // The result of delivering one failure report.
+  enum class FailureDelivery { taken, refused, unsendable, later };
+
+  // Installs the app's failure sender, replacing an earlier one; every flush runs it and
+  // waits for it before claiming the upload.
+  static void sendFailures(FailureSender sender);
+
+  // Delivers `report` alone in a report body and says what became of it: unsendable (not
+  // an object, or too large), later (no target, paused, no or a non-202 answer, an
+  // unreadable or limited answer, a missing receipt), refused, or taken. Never throws
+  // except a cancellation of the running task.
+  [[nodiscard]] static FailureDelivery sendFailure(const JSONValue& report);
+
+  // The delivery target under the caller's hold of the lock: identity and server when both
+  // are set and no pause lies after `now`.
+  [[nodiscard]] static std::optional<Target> deliveryTarget(State& state, Date now);
+
+  // A copy of the queue's failure reports.
+  [[nodiscard]] static std::vector<JSONValue> queuedFailures();
+
+  // Empties the queue's failure reports and saves; true when there were none or the save
+  // worked. A failed save puts the reports back and gives false.
+  [[nodiscard]] static bool forgetQueuedFailures();
+
  private:
   friend struct JourneyAttempt;
 
@@ -291,6 +447,8 @@ struct JourneyReporter {
   static void close(const JourneyAttempt& attempt);
   // The reporter's clock reading.
   static Date now();
+  // The reporter's clock.
+  static std::shared_ptr<const Clock> clock();
 };
 
 // Stored forms of the queue records (keys as written in the queue file).

@@ -8,18 +8,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "client/core/clock.h"
+#include "client/core/http_transport.h"
+#include "client/core/network_path_monitor.h"
 #include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter.h"
 #include "client/telemetry/serial_queue.h"
 
 namespace velto::journey_reporter_testing {
 
-// Waits for every save already queued, then puts the state back to its first-use values,
+// Waits for detached uploads still running and every save already queued, then puts the state back to its first-use values,
 // the clock back to the system clock and the counters of writes and upload requests to 0.
 void reset();
 
@@ -29,6 +32,19 @@ void setClock(std::shared_ptr<const Clock> clock);
 // Installs `identity` and `folder` and marks the queue file as read, as a first
 // configuration that loaded nothing does.
 void install(const ClientIdentity& identity, std::optional<std::filesystem::path> folder);
+
+// Detached work of the reporter (uploads after a queued failure or on coming online, the
+// periodic loop) goes to `starter` instead of threads of its own; empty goes back to
+// threads. reset() empties it.
+void setTaskStarter(std::function<void(std::function<void()>)> starter);
+
+// The first configuration makes its path watcher with `factory` instead of the system's
+// (reset() goes back to the system's).
+void setPathMonitorFactory(std::function<std::unique_ptr<NetworkPathMonitor>()> factory);
+
+// Uploads and deliveries go through `transport` instead of the process-wide one (reset()
+// goes back).
+void setUploadTransport(std::shared_ptr<HTTPTransport> transport);
 
 // Replaces the in-memory queue.
 void setQueue(JourneyReporter::Queue queue);

@@ -1,0 +1,82 @@
+// Counts of failure reports that could not be kept, held in a folder as empty marker files
+// ("<uuid>_<count>.dropped"), so that the host app and its extensions can add to one count
+// without rewriting a shared file, and the next kept report can say how many were lost.
+//
+// Not the reports themselves (extension_failure_reports.h) and not a general counter.
+#ifndef VELTO_CLIENT_TELEMETRY_DROPPED_FAILURES_H_
+#define VELTO_CLIENT_TELEMETRY_DROPPED_FAILURES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+// Static operations over one counted folder. Never instantiated; none throws.
+//
+// Thread and process safety: additions write files with unique names, so concurrent
+// additions never overwrite each other. Compaction (from 64 counted files on) holds an
+// advisory lock on the folder's ".dropped.lock" file while it reads, writes the sum and
+// removes the files it read, so two processes compacting at once never count a file twice.
+struct DroppedFailures {
+  DroppedFailures() = delete;
+
+  // The largest count, per file and in total; larger sums are capped.
+  static constexpr std::int64_t most = 1'000'000'000;
+  // Counted files read per folder.
+  static constexpr std::size_t maximumFiles = 1000;
+  // Counted files from which the next addition compacts.
+  static constexpr std::size_t compactFrom = 64;
+  // The advisory lock file of compaction, inside the counted folder (hidden: never counted).
+  static constexpr std::string_view lockName = ".dropped.lock";
+
+  // What waits to be reported: the capped total and the files holding it.
+  struct Waiting {
+    std::int64_t count = 0;
+    std::vector<std::filesystem::path> files;
+  };
+
+  // An advisory lock (flock) on the folder's lock file, held from construction to
+  // destruction; shared by every process on the device. Creates the folder (0700) and the
+  // lock file when needed. `held()` is false when the lock could not be taken (the caller
+  // then goes on without it). Not copyable.
+  class FolderLock {
+   public:
+    explicit FolderLock(const std::filesystem::path& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    [[nodiscard]] bool held() const noexcept { return fd_ >= 0; }
+
+   private:
+    int fd_ = -1;
+  };
+
+  // Adds `count` to the folder's count: true when recorded (also for 0, which touches
+  // nothing). Creates the folder (mode 0700) as needed and writes one empty file named by a
+  // fresh lower-case UUID, "_", the value and ".dropped"; from 64 counted files on, the file
+  // carries the whole sum and the files read are removed. Precondition "a count, and a folder
+  // on this device" (count >= 0, absolute folder), else false. A file error is logged
+  // ("dropped failure count not changed: <errno>") and gives false.
+  [[nodiscard]] static bool add(std::int64_t count, const std::filesystem::path& folder);
+
+  // The total waiting in `folder` (capped at 1,000,000,000) and the files holding it: the
+  // first 1,000 counted files in listing order; hidden files and files whose count is not 1
+  // to 1,000,000,000 are left out. A folder that cannot be listed gives (0, none).
+  // Precondition "a folder on this device".
+  [[nodiscard]] static Waiting waiting(const std::filesystem::path& folder);
+
+  // Removes `files`; a failure is logged and the others are still removed.
+  static void forget(const std::vector<std::filesystem::path>& files);
+
+  // The counted value of a file name ("<anything>_<count>.dropped"): 1 to 1,000,000,000, or
+  // none.
+  [[nodiscard]] static std::optional<std::int64_t> countOf(std::string_view fileName);
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_TELEMETRY_DROPPED_FAILURES_H_

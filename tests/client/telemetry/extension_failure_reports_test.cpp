@@ -1,0 +1,267 @@
+// Extension failure reports: writing, folding per place, the bounds on files and records,
+// the dropped counts they carry, cutting texts and installing the writer.
+#include "client/telemetry/extension_failure_reports.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "client/core/app_group_container.h"
+#include "client/core/json_value.h"
+#include "client/telemetry/dropped_failures.h"
+#include "contract/contract.h"
+#include "tests/client/telemetry/failure_folder_fixture.h"
+
+namespace velto {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::SizeIs;
+using namespace std::chrono_literals;
+
+// 2025-03-04T05:06:07.250Z.
+const Date kStart = Date(std::chrono::milliseconds(1741064767250));
+
+// Record starts are kept as decimal seconds: equal to the microsecond.
+bool sameMoment(Date a, Date b) { return std::chrono::abs(a - b) < std::chrono::microseconds(1); }
+
+class ExtensionFailureReportsTest : public FailureFolderTest {
+ protected:
+  void SetUp() override {
+    FailureFolderTest::SetUp();
+    ExtensionFailureReports::setAppInfo({"2.3.0", "77"});
+  }
+
+  static ContractViolation violation(std::uint32_t line = 12) {
+    return ContractViolation(ContractKind::precondition, "a rule", "VeltoClient/widget.cpp", line);
+  }
+
+  bool keep(Date at, ContractCounts counts = {}, std::string_view surface = "widgets",
+            std::uint32_t line = 12) {
+    return ExtensionFailureReports::keepAt(violation(line), counts, surface, folder, at);
+  }
+
+  [[nodiscard]] std::vector<JSONValue> reports() const {
+    std::vector<JSONValue> found;
+    for (const auto& name : namesEnding(".json")) {
+      std::ifstream in(folder / name);
+      found.push_back(JSONValue::parse(
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
+    }
+    return found;
+  }
+
+  [[nodiscard]] std::filesystem::path placeFile(std::string_view surface = "widgets",
+                                                std::uint32_t line = 12) const {
+    return folder / "Places" /
+           ExtensionFailureReports::placeKey(std::string(surface) +
+                                             " precondition VeltoClient/widget.cpp:" +
+                                             std::to_string(line));
+  }
+
+  static void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+};
+
+TEST_F(ExtensionFailureReportsTest, FirstViolationWritesAReportAndStartsAPlaceRecord) {
+  ASSERT_TRUE(keep(kStart));
+  EXPECT_THAT(namesEnding(".json"), ElementsAre(MatchesRegex("1741064767250-[0-9a-f-]{36}\\.json")));
+  const auto all = reports();
+  ASSERT_THAT(all, SizeIs(1));
+  const auto& report = *all[0].object();
+  EXPECT_EQ(report.find("surface")->string(), "mac");
+  EXPECT_EQ(report.find("kind")->string(), "precondition");
+  EXPECT_EQ(report.find("message")->string(),
+            "In the widgets: precondition failed at VeltoClient/widget.cpp:12");
+  EXPECT_EQ(report.find("place")->string(), "VeltoClient/widget.cpp:12");
+  EXPECT_EQ(report.find("at")->string(), "2025-03-04T05:06:07Z");
+  EXPECT_EQ(report.find("appVersion")->string(), "2.3.0");
+  EXPECT_EQ(report.find("build")->string(), "77");
+  EXPECT_EQ(*report.find("wentOn"), JSONValue(true));
+  EXPECT_EQ(*report.find("format"), JSONValue(2));
+  EXPECT_FALSE(report.contains("repeats"));
+  EXPECT_FALSE(report.contains("dropped"));
+  EXPECT_FALSE(report.find("stack")->string()->empty());
+  EXPECT_EQ(std::string(*report.find("reportId")->string()).size(), 36u);
+
+  const auto record = ExtensionFailureReports::readPlace(placeFile());
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(sameMoment(record->start, kStart));
+  EXPECT_EQ(record->repeats, 0);
+}
+
+TEST_F(ExtensionFailureReportsTest, RepeatsFoldForAnHourThenTravelInTheNextReport) {
+  ASSERT_TRUE(keep(kStart));
+  ASSERT_TRUE(keep(kStart + 10min));
+  EXPECT_THAT(reports(), SizeIs(1));
+  EXPECT_EQ(ExtensionFailureReports::readPlace(placeFile())->repeats, 1);
+  EXPECT_TRUE(sameMoment(ExtensionFailureReports::readPlace(placeFile())->start, kStart));
+
+  // Counts handed in while folding: repeats join the record, dropped the dropped counts.
+  ASSERT_TRUE(keep(kStart + 20min, ContractCounts(2, 3)));
+  EXPECT_EQ(ExtensionFailureReports::readPlace(placeFile())->repeats, 4);
+  EXPECT_EQ(DroppedFailures::waiting(folder).count, 3);
+
+  ASSERT_TRUE(keep(kStart + 70min));
+  const auto all = reports();
+  ASSERT_THAT(all, SizeIs(2));
+  const auto& later = *all[1].object();
+  EXPECT_EQ(*later.find("repeats"), JSONValue(4));
+  EXPECT_EQ(*later.find("dropped"), JSONValue(3));
+  EXPECT_EQ(DroppedFailures::waiting(folder).count, 0);
+  EXPECT_EQ(ExtensionFailureReports::readPlace(placeFile())->repeats, 0);
+  EXPECT_TRUE(
+      sameMoment(ExtensionFailureReports::readPlace(placeFile())->start, kStart + 70min));
+}
+
+TEST_F(ExtensionFailureReportsTest, TheSurfaceIsPartOfThePlace) {
+  ASSERT_TRUE(keep(kStart, {}, "widgets"));
+  ASSERT_TRUE(keep(kStart, {}, "notification extension"));
+  EXPECT_THAT(reports(), SizeIs(2));
+  EXPECT_NE(placeFile("widgets"), placeFile("notification extension"));
+  EXPECT_THAT(names(folder / "Places"), SizeIs(2));
+}
+
+TEST_F(ExtensionFailureReportsTest, WithTwentyReportsWaitingViolationsAreOnlyCounted) {
+  for (int i = 0; i < 20; ++i) touch("r" + std::to_string(i) + ".json");
+  ASSERT_TRUE(keep(kStart, ContractCounts(2, 3)));
+  EXPECT_THAT(namesEnding(".json"), SizeIs(20));
+  EXPECT_EQ(DroppedFailures::waiting(folder).count, 6);
+  EXPECT_FALSE(std::filesystem::exists(placeFile()));
+}
+
+TEST_F(ExtensionFailureReportsTest, AReportCarriesAndClearsTheWaitingDroppedCounts) {
+  ASSERT_TRUE(DroppedFailures::add(3, folder));
+  ASSERT_TRUE(DroppedFailures::add(4, folder));
+  ASSERT_TRUE(keep(kStart, ContractCounts(0, 1)));
+  EXPECT_EQ(*reports()[0].object()->find("dropped"), JSONValue(8));
+  EXPECT_THAT(namesEnding(".dropped"), IsEmpty());
+}
+
+TEST_F(ExtensionFailureReportsTest, ReadsPlaceRecords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<double> start;
+    std::int64_t repeats;
+  };
+  const std::vector<Case> cases = {
+      {"start with fraction only", "1741064767.5", 1741064767.5, 0},
+      {"start and repeats", "1741064767.25 12", 1741064767.25, 12},
+      {"extra spaces", "  100.0   3 ", 100.0, 3},
+      {"repeats unreadable", "100 many", 100.0, 0},
+      {"repeats capped", "100 5000000000", 100.0, 1'000'000'000},
+      {"a word", "soon 3", std::nullopt, 0},
+      {"negative", "-5 3", std::nullopt, 0},
+      {"infinite", "inf 3", std::nullopt, 0},
+      {"empty", "", std::nullopt, 0},
+      {"not UTF-8", "\xff\xfe 1", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeText(folder / "record", c.text);
+    const auto read = ExtensionFailureReports::readPlace(folder / "record");
+    ASSERT_EQ(read.has_value(), c.start.has_value());
+    if (!read) continue;
+    EXPECT_NEAR(std::chrono::duration<double>(read->start.time_since_epoch()).count(), *c.start,
+                1e-6);
+    EXPECT_EQ(read->repeats, c.repeats);
+  }
+  EXPECT_FALSE(ExtensionFailureReports::readPlace(folder / "missing"));
+}
+
+TEST_F(ExtensionFailureReportsTest, KeepsAtMostFiftyPlaceRecords) {
+  // 50 fresh records of other places: the new place's report is written, no record made.
+  for (std::uint32_t line = 100; line < 150; ++line) {
+    ASSERT_TRUE(keep(kStart, {}, "widgets", line));
+    for (const auto& name : namesEnding(".json")) std::filesystem::remove(folder / name);
+  }
+  ASSERT_THAT(names(folder / "Places"), SizeIs(50));
+  ASSERT_TRUE(keep(kStart + 1min));
+  EXPECT_THAT(reports(), SizeIs(1));
+  EXPECT_FALSE(std::filesystem::exists(placeFile()));
+  EXPECT_THAT(names(folder / "Places"), SizeIs(50));
+
+  // Two of them stale, one with repeats 4: those go, their repeats count as dropped, and
+  // the new place gets its record.
+  writeText(placeFile("widgets", 100), "1000.5 4");
+  writeText(placeFile("widgets", 101), "not a record");
+  std::filesystem::remove(folder / namesEnding(".json")[0]);
+  ASSERT_TRUE(keep(kStart + 2min, {}, "widgets", 7));
+  EXPECT_THAT(names(folder / "Places"), SizeIs(49));
+  EXPECT_TRUE(std::filesystem::exists(placeFile("widgets", 7)));
+  EXPECT_EQ(DroppedFailures::waiting(folder).count, 4);
+}
+
+TEST(ExtensionFailureReportsCut, CutsWholeCharactersWithinUTF16Units) {
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t bound;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"fits", "abc", 3, "abc"},
+      {"ascii", "abcdef", 4, "abcd"},
+      {"inside an emoji", std::string(1999, 'a') + emoji + "b", 2000, std::string(1999, 'a')},
+      {"emoji fits", std::string(1998, 'a') + emoji + "b", 2000, std::string(1998, 'a') + emoji},
+      {"combining mark stays whole", "ab" "e\xCC\x81", 3, "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExtensionFailureReports::cut(c.text, c.bound), c.expected);
+  }
+  ScopedContractRecorder contracts;
+  EXPECT_EQ(ExtensionFailureReports::cut("abc", 0), "abc");
+  EXPECT_THAT(contracts.violations(), SizeIs(1));
+}
+
+TEST(ExtensionFailureReportsPlaceKey, IsTheSHA256InLowerCaseHex) {
+  EXPECT_EQ(ExtensionFailureReports::placeKey("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  std::array<unsigned char, 32> digest{};
+  digest[0] = 0x0a;
+  digest[31] = 0xff;
+  const auto pairs = hexPairs(digest);
+  ASSERT_THAT(pairs, SizeIs(32));
+  EXPECT_EQ(pairs.front(), "0a");
+  EXPECT_EQ(pairs.back(), "ff");
+}
+
+TEST_F(ExtensionFailureReportsTest, VersionTextsFallBackWhenTheAppGivesNone) {
+  ExtensionFailureReports::setAppInfo({std::nullopt, std::nullopt});
+  ASSERT_TRUE(keep(kStart));
+  const auto all = reports();
+  const auto& report = *all[0].object();
+  EXPECT_EQ(report.find("appVersion")->string(), "unknown");
+  EXPECT_FALSE(report.contains("build"));
+}
+
+TEST_F(ExtensionFailureReportsTest, InstallsOnlyANamedExtensionWithAFolder) {
+  AppGroupContainer::setRootForTesting(root);
+  EXPECT_FALSE(ExtensionFailureReports::install(""));
+  EXPECT_FALSE(ExtensionFailureReports::install(std::string(41, 'w')));
+  EXPECT_THAT(contracts.violations(), SizeIs(2));
+  EXPECT_EQ(ExtensionFailureReports::folder(),
+            root / "Group" / "Library" / "Application Support" / "Extension failure reports");
+  EXPECT_TRUE(ExtensionFailureReports::install("widgets"));
+  Contract::reportWhileRunning({});
+  AppGroupContainer::setRootForTesting(std::nullopt);
+}
+
+TEST_F(ExtensionFailureReportsTest, AFolderThatCannotBeUsedIsNotKept) {
+  touch("x");
+  EXPECT_FALSE(ExtensionFailureReports::keepAt(violation(), {}, "widgets", folder / "x", kStart));
+}
+
+}  // namespace
+}  // namespace velto

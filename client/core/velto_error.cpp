@@ -220,27 +220,6 @@ std::optional<Date> readRetryAfter(std::string_view text, Date now) {
   return retryAfterHTTPDate(text);
 }
 
-// Whether a libcurl code is a failure to trust the server's TLS identity (or to present
-// ours): the handshake failed, the certificate chain, name, status, pin or issuer did not
-// check out, or the CA or client certificate could not be used.
-bool isTrustFailure(int code) {
-  switch (code) {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -468,6 +447,27 @@ VeltoError VeltoError::shown(const std::exception& error) noexcept {
   } catch (...) {
   }
   return unexpected();
+}
+
+// The handshake failed, the certificate chain, name, status, pin or issuer did not check out,
+// or the CA or client certificate could not be used.
+bool VeltoError::isTrustFailure(int transportCode) {
+  switch (transportCode) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace velto

@@ -205,6 +205,10 @@ class VeltoError : public std::exception {
                                             std::optional<LivePhase> livePhase = std::nullopt,
                                             int osErrno = 0);
 
+  // Whether a libcurl code is a failure to trust the server's TLS identity (or to present
+  // ours): the codes that `transport` turns into notAllowed.
+  [[nodiscard]] static bool isTrustFailure(int transportCode);
+
   // The failure for a load that ended without an answer although the caller did not cancel
   // it (the request may have reached the server): code unavailable, message
   // "<server>'s answer didn't arrive. Check before you try again.", the given livePhase.

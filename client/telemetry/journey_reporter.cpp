@@ -250,24 +250,13 @@ JourneyReporter::ErrorOutcome JourneyReporter::outcome(const VeltoError& error) 
 }
 
 JourneyOutcome JourneyReporter::transportOutcome(int transportCode) {
+  if (VeltoError::isTrustFailure(transportCode)) return JourneyOutcome::tls;
   switch (transportCode) {
     case CURLE_OPERATION_TIMEDOUT:
       return JourneyOutcome::timeout;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
       return JourneyOutcome::dns;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-      return JourneyOutcome::tls;
     default:
       return JourneyOutcome::offline;
   }

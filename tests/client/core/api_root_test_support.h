@@ -1,6 +1,5 @@
 // Test helpers for the owner routes and the API root: a libcurl transport that notes the
-// time-out of every request (the server cannot see it), defaults kept in memory for org
-// scopes, and a matcher of the exact VeltoError.
+// time-out of every request (the server cannot see it).
 #ifndef VELTO_TESTS_CLIENT_CORE_API_ROOT_TEST_SUPPORT_H_
 #define VELTO_TESTS_CLIENT_CORE_API_ROOT_TEST_SUPPORT_H_
 
@@ -21,6 +20,8 @@
 #include "client/core/http_transport.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
+#include "tests/support/memory_defaults.h"
+#include "tests/support/velto_error_matcher.h"
 
 namespace velto::testing {
 
@@ -48,31 +49,6 @@ class RecordingTransport final : public HTTPTransport {
   std::vector<double> timeouts_;
 };
 
-// Defaults kept in memory. Thread-safe.
-class MemoryDefaults final : public DefaultsStore {
- public:
-  std::optional<JSONValue> get(std::string_view key) const override {
-    const std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
-  }
-  bool set(std::string_view key, const JSONValue& value) override {
-    const std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), value);
-    return true;
-  }
-  bool remove(std::string_view key) override {
-    const std::lock_guard lock(mutex_);
-    if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
-    return true;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, JSONValue, std::less<>> values_;
-};
-
 // An org scope of `origin` with the person ann bound and `choice` chosen.
 inline std::shared_ptr<ActiveOrg> scopeChoosing(const std::string& origin,
                                                 const std::string& choice) {
@@ -81,12 +57,6 @@ inline std::shared_ptr<ActiveOrg> scopeChoosing(const std::string& origin,
   static_cast<void>(scope->bind("ann", {choice}));
   scope->choose(choice);
   return scope;
-}
-
-// A VeltoError with exactly this code and message.
-MATCHER_P2(IsVeltoError, code, message, "a VeltoError " + std::string(rawValue(code))) {
-  *result_listener << arg;
-  return arg.code == code && arg.message == message;
 }
 
 }  // namespace velto::testing

@@ -26,7 +26,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Optional;
 using ::testing::Throws;
-using testing::IsVeltoError;
 
 constexpr const char* kOwnerFile = "VeltoClient/owner_routes.cpp";
 const Tool kMapTool("velto_memory_map");

@@ -13,33 +13,10 @@
 #include "client/core/tool_client.h"
 #include "tests/support/fake_core_server.h"
 #include "tests/support/fake_token_provider.h"
+#include "tests/support/memory_defaults.h"
 
 namespace velto {
 namespace {
-
-class MemoryDefaults final : public DefaultsStore {
- public:
-  std::optional<JSONValue> get(std::string_view key) const override {
-    const std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
-  }
-  bool set(std::string_view key, const JSONValue& value) override {
-    const std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), value);
-    return true;
-  }
-  bool remove(std::string_view key) override {
-    const std::lock_guard lock(mutex_);
-    if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
-    return true;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, JSONValue, std::less<>> values_;
-};
 
 TEST(ToolClient, CopiesCallFromManyThreadsWhileTheChoiceChanges) {
   FakeCoreServer core;

@@ -19,6 +19,8 @@
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
 #include "tests/support/fake_token_provider.h"
+#include "tests/support/memory_defaults.h"
+#include "tests/support/velto_error_matcher.h"
 
 namespace velto {
 
@@ -63,36 +65,6 @@ using ::testing::Throws;
 constexpr const char* kToolFile = "VeltoClient/tool_client.cpp";
 const std::string kAgentsPath = "/agent/api/v1/velto_agent_list";
 const std::string kAgentsAnswer = R"({"agents":[{"id":"a1","displayName":"Ada"},{"id":"a2"}]})";
-
-// Defaults kept in memory, for scopes that need no files.
-class MemoryDefaults final : public DefaultsStore {
- public:
-  std::optional<JSONValue> get(std::string_view key) const override {
-    const std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
-  }
-  bool set(std::string_view key, const JSONValue& value) override {
-    const std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), value);
-    return true;
-  }
-  bool remove(std::string_view key) override {
-    const std::lock_guard lock(mutex_);
-    if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
-    return true;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, JSONValue, std::less<>> values_;
-};
-
-MATCHER_P2(IsVeltoError, code, message, "a VeltoError " + std::string(rawValue(code))) {
-  *result_listener << arg;
-  return arg.code == code && arg.message == message;
-}
 
 VeltoHTTP::Options trustingTheTestCA() {
   VeltoHTTP::Options options;

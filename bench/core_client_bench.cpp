@@ -182,7 +182,7 @@ void BM_EventsThroughCoreClient(benchmark::State& state) {
 BENCHMARK(BM_EventsThroughCoreClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
-// thread: the ceiling of the decoding alone.
+// thread, the way the stream's decoder feeds the parser: the ceiling of the decoding alone.
 void BM_EventsDecodedInMemory(benchmark::State& state) {
   const std::string body = eventBody();
   for (auto _ : state) {
@@ -191,7 +191,7 @@ void BM_EventsDecodedInMemory(benchmark::State& state) {
     int count = 0;
     for (std::size_t i = 0; i < body.size(); i += 16'384) {
       (void)lines.append(std::string_view(body).substr(i, 16'384), [&](std::string_view line) {
-        if (auto event = parser.feed(line)) {
+        if (auto event = parser.feedLine(line)) {
           benchmark::DoNotOptimize(event->data.data());
           ++count;
         }

@@ -158,13 +158,16 @@ void BM_BareCurl(benchmark::State& state) {
 // Both loops in turn, one call each per iteration, so load on the machine hits both alike:
 // "ratio" is the tool call's time over the bare loop's. With range(1) set, the second loop
 // is VeltoHTTP::send of the same request alone, which shows how much of the difference is
-// the HTTP sender's and how much the tool client's own.
+// the HTTP sender's and how much the tool client's own; set to 2, it is a second bare loop
+// on a connection of its own, which shows the measurement's own bias (ideally 1.00).
 void BM_ToolCallOverBare(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   FakeCoreServer& core = server(state.range(0) != 0);
   BareCurl bare(core);
   const ToolClient tools = benchClient(core);
-  const bool senderOnly = state.range(1) != 0;
+  const bool senderOnly = state.range(1) == 1;
+  const bool secondBare = state.range(1) == 2;
+  BareCurl other(core);
   VeltoHTTP::Options options;
   options.extraCAFile = FakeCoreServer::caFile();
   const VeltoHTTP sender(options, ClientIdentity::make("mac", "2.4", "311", std::nullopt, kInstall));
@@ -175,23 +178,39 @@ void BM_ToolCallOverBare(benchmark::State& state) {
   request.setHeader("Authorization", "Bearer bench-token");
   static_cast<void>(tools.call<BenchAgents>("velto_agent_list", kInput, 30));
   static_cast<void>(sender.send(request, true));
-  if (!bare.once()) state.SkipWithError("bare request failed");
+  if (!bare.once() || !other.once()) state.SkipWithError("bare request failed");
   core.clearRequests();
   Clock::duration bareTime{}, toolTime{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
+  const auto timeBare = [&] {
+    const auto start = Clock::now();
     if (!bare.once()) state.SkipWithError("bare request failed");
-    const auto t1 = Clock::now();
-    if (senderOnly) {
+    bareTime += Clock::now() - start;
+  };
+  const auto timeTool = [&] {
+    const auto start = Clock::now();
+    if (secondBare) {
+      if (!other.once()) state.SkipWithError("bare request failed");
+    } else if (senderOnly) {
       auto answer = sender.send(request, true);
       benchmark::DoNotOptimize(answer);
     } else {
       auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
       benchmark::DoNotOptimize(answer);
     }
-    const auto t2 = Clock::now();
-    bareTime += t1 - t0;
-    toolTime += t2 - t1;
+    toolTime += Clock::now() - start;
+  };
+  // The loops take turns going first: a call that starts right after the other's answer
+  // meets the server still finishing that exchange, which would count against one side only.
+  bool bareFirst = true;
+  for (auto _ : state) {
+    if (bareFirst) {
+      timeBare();
+      timeTool();
+    } else {
+      timeTool();
+      timeBare();
+    }
+    bareFirst = !bareFirst;
   }
   const auto perCall = [&](Clock::duration total) {
     return std::chrono::duration<double, std::micro>(total).count() /
@@ -251,7 +270,7 @@ BENCHMARK(BM_BareCurl)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime()->Compute
 BENCHMARK(BM_ToolCall)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_ToolCallOverBare)
     ->ArgNames({"https", "sender_only"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->UseRealTime();
 
 }  // namespace

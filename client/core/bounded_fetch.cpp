@@ -100,12 +100,7 @@ std::optional<BoundedBody> boundedData(const HTTPRequest& request, HTTPTransport
   if (!VELTO_PRE(cap >= 1 && cap <= maximumBoundedFetchCap, "a cap of up to 64 MiB")) {
     throw UnexpectedFailure();
   }
-  const auto clean = [](std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-  };
-  if (!VELTO_PRE(std::all_of(request.headers.begin(), request.headers.end(),
-                             [&](const auto& h) { return clean(h.first) && clean(h.second); }),
-                 "a header holds no line break or NUL")) {
+  if (!VELTO_PRE(hasCleanHeaderLines(request), "a header holds no line break or NUL")) {
     throw UnexpectedFailure();
   }
   const OriginParts target = originParts(request.url);

@@ -49,12 +49,9 @@ HTTPRequest authorizedRequest(std::string url, std::string_view method, double t
 // Requests that skip VeltoHTTP::send (transfers and streams) are checked here instead: a
 // header line break or NUL would let a token or an id write headers of its own.
 void requireHeaderLines(const HTTPRequest& request) {
-  const auto clean = [](std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-  };
-  const bool ok = std::all_of(request.headers.begin(), request.headers.end(),
-                              [&](const auto& h) { return clean(h.first) && clean(h.second); });
-  if (!VELTO_PRE(ok, "a header holds no line break or NUL")) throw UnexpectedFailure();
+  if (!VELTO_PRE(hasCleanHeaderLines(request), "a header holds no line break or NUL")) {
+    throw UnexpectedFailure();
+  }
 }
 
 // Whether `path` is the bytes route of one conversation file: under /api/conversations/,
@@ -453,15 +450,21 @@ class EventStreamReader {
       }
       // Lines are watched here for what the reader must act on (the stream opening, "ready",
       // "auth", the line bound); the consumer's decoder makes the events from the same bytes.
+      // Once nothing but the bound is left to watch, the lines are skipped over.
       std::size_t handOver = piece.size();
       std::size_t lastLineEnd = 0;
-      const auto outcome = lines_.append(piece, [&](std::string_view line, std::size_t end) {
-        const bool goOn = watchLine(line, stage, readPhase);
-        // An "auth" event is not delivered: its dispatching empty line is kept back.
-        if (!goOn) handOver = lastLineEnd;
-        lastLineEnd = end;
-        return goOn;
-      });
+      const auto outcome =
+          watchingLines(readPhase)
+              ? lines_.append(piece,
+                              [&](std::string_view line, std::size_t end) {
+                                const bool goOn = watchLine(line, stage, readPhase);
+                                // An "auth" event is not delivered: its dispatching empty
+                                // line is kept back.
+                                if (!goOn) handOver = lastLineEnd;
+                                lastLineEnd = end;
+                                return goOn;
+                              })
+              : lines_.skip(piece);
       if (!sink_.yieldBytes(piece.substr(0, handOver)) && stage == Stage::events) {
         stage = Stage::consumerGone;
         return ReceiveStep::stop;
@@ -520,9 +523,17 @@ class EventStreamReader {
     return false;
   }
 
+  // Whether a line can still change anything here. Once the stream is open, its ready phase
+  // reached (or not tracked) and no "auth" event is acted on, lines only count toward the
+  // line bound.
+  bool watchingLines(Phase readPhase) const {
+    return !open_ || renewOnAuth_ || (live_ && readPhase != Phase::afterReady);
+  }
+
   // Follows one line of a 2xx body as the parser would, without making the event: whether
   // it dispatches one, and under which name. False stops the transfer (an "auth" event).
   bool watchLine(std::string_view line, Stage& stage, Phase& readPhase) {
+    if (!watchingLines(readPhase)) return true;
     if (line == ": connected") {
       markOpen();
       readPhase = Phase::afterReady;
@@ -579,7 +590,7 @@ struct ServerSentEventDecoder {
   void operator()(std::string_view bytes, std::vector<ServerSentEvent>& out) {
     if (broken) return;
     const auto outcome = lines.append(bytes, [&](std::string_view line) {
-      if (auto event = parser.feed(line)) out.push_back(std::move(*event));
+      if (auto event = parser.feedLine(line)) out.push_back(std::move(*event));
       return true;
     });
     // The reader ends such a stream as unreadable; nothing after the long line counts.

@@ -16,6 +16,8 @@
 #include <new>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,9 +36,6 @@ struct MultiCleanup {
 struct ShareCleanup {
   void operator()(CURLSH* handle) const noexcept { curl_share_cleanup(handle); }
 };
-struct SlistCleanup {
-  void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
-};
 struct URLCleanup {
   void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
 };
@@ -50,7 +49,6 @@ struct BIOFree {
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 using ShareHandle = std::unique_ptr<CURLSH, ShareCleanup>;
-using HeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
 using URLHandle = std::unique_ptr<CURLU, URLCleanup>;
 using Certificate = std::unique_ptr<X509, X509Free>;
 
@@ -71,13 +69,6 @@ void setOption(CURL* easy, CURLoption option, Value value) {
   if (code != CURLE_OK) {
     throw std::runtime_error(std::string("libcurl refused an option: ") + curl_easy_strerror(code));
   }
-}
-
-void append(HeaderList& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-  if (grown == nullptr) throw std::bad_alloc();
-  (void)list.release();
-  list.reset(grown);
 }
 
 char lowerASCII(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -257,8 +248,45 @@ size_t sendBody(char* buffer, size_t size, size_t count, void* context) {
 // the connections, so a transfer taken again reuses its kept-alive connection; the multi
 // loop lets a cancellation wake the transfer at once (curl_multi_wakeup).
 struct Transfer {
+  // The request's header lines, each ended by a NUL, and libcurl's list over them. libcurl
+  // only reads the list, so it can point into storage of ours; kept with the handle (and
+  // declared before it, so outliving it) to reuse the memory on the next exchange.
+  std::string headerLines;
+  std::vector<curl_slist> headerList;
   MultiHandle multi;
   EasyHandle easy;
+
+  void clearHeaders() { headerLines.clear(); }
+  // Adds "Name: value", or "Name;" for an empty value (how libcurl sends one), or "Name:"
+  // with `drop` (which keeps libcurl from adding a header of its own by that name).
+  void addHeader(std::string_view name, std::string_view value, bool drop = false) {
+    const std::size_t start = headerLines.size();
+    headerLines.append(name);
+    if (drop) {
+      headerLines.push_back(':');
+    } else if (value.empty()) {
+      headerLines.push_back(';');
+    } else {
+      headerLines.append(": ").append(value);
+    }
+    // A line ends at its first NUL, as a C string would.
+    if (const auto nul = headerLines.find('\0', start); nul != std::string::npos) {
+      headerLines.resize(nul);
+    }
+    headerLines.push_back('\0');
+  }
+  // Links the list over the lines added since clearHeaders(); none when there are none.
+  curl_slist* linkHeaders() {
+    headerList.clear();
+    char* line = headerLines.data();
+    char* const end = line + headerLines.size();
+    while (line != end) {
+      headerList.push_back(curl_slist{line, nullptr});
+      line += std::char_traits<char>::length(line) + 1;
+    }
+    for (std::size_t i = 0; i + 1 < headerList.size(); ++i) headerList[i].next = &headerList[i + 1];
+    return headerList.empty() ? nullptr : headerList.data();
+  }
 };
 
 // Wakes a running transfer when the exchange is cancelled; runs on the cancelling thread.
@@ -355,7 +383,7 @@ struct CurlTransport::Impl {
   // Sets every option that differs between hops; each is set on every hop, so nothing of an
   // earlier exchange on the handle carries over.
   void configure(CURL* easy, Hop& hop, const std::string& method, const std::string* body,
-                 const HeaderList& headers, double idleSeconds,
+                 curl_slist* headers, double idleSeconds,
                  std::optional<double> remainingSeconds) {
     const HTTPExchange& exchange = *hop.exchange;
     setOption(easy, CURLOPT_URL, hop.url.c_str());
@@ -394,7 +422,7 @@ struct CurlTransport::Impl {
       setOption(easy, CURLOPT_HTTPGET, 1L);
       setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
-    setOption(easy, CURLOPT_HTTPHEADER, headers.get());
+    setOption(easy, CURLOPT_HTTPHEADER, headers);
   }
 
   // Runs one configured hop to its end. Returns the transfer's CURLcode; sets `cancelled`
@@ -512,7 +540,7 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
       }
     }
 
-    HeaderList headers;
+    transfer->clearHeaders();
     bool hasContentType = false, hasExpect = false;
     for (const auto& [name, value] : request.headers) {
       if (sameHeaderName(name, "content-type")) {
@@ -520,13 +548,13 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
         if (!keepContentType) continue;
       }
       if (sameHeaderName(name, "expect")) hasExpect = true;
-      // "Name;" is how libcurl sends a header with an empty value.
-      append(headers, value.empty() ? name + ";" : name + ": " + value);
+      transfer->addHeader(name, value);
     }
     // libcurl would add a form Content-Type of its own to a body, and an Expect that costs
     // a round trip on large ones.
-    if (sendsBody && !hasContentType) append(headers, "Content-Type:");
-    if (!hasExpect) append(headers, "Expect:");
+    if (sendsBody && !hasContentType) transfer->addHeader("Content-Type", {}, /*drop=*/true);
+    if (!hasExpect) transfer->addHeader("Expect", {}, /*drop=*/true);
+    curl_slist* const headers = transfer->linkHeaders();
 
     Hop hop;
     hop.exchange = &exchange;

@@ -65,12 +65,16 @@ class EventStreamSink {
   // Queues `value` for the consumer. Returns false, dropping the value, when the stream has
   // ended (finished, failed or terminated by its consumer); the reader should stop then.
   bool yield(T value) const {
+    bool wakeConsumer;
     {
       std::lock_guard lock(state_->mutex);
       if (state_->ended) return false;
+      wakeConsumer = state_->values.empty();
       state_->values.push_back(std::move(value));
     }
-    state_->ready.notify_one();
+    // The consumer waits only for an empty queue to fill, so only the first value of a
+    // batch needs to wake it.
+    if (wakeConsumer) state_->ready.notify_one();
     return true;
   }
 
@@ -78,13 +82,15 @@ class EventStreamSink {
   // thread, in order. Returns false when the stream has ended. A stream's reader hands over
   // either values or bytes, never both.
   bool yieldBytes(std::string_view bytes) const {
+    bool wakeConsumer;
     {
       std::lock_guard lock(state_->mutex);
       if (state_->ended) return false;
       if (bytes.empty()) return true;
+      wakeConsumer = state_->bytes.empty();
       state_->bytes.append(bytes);
     }
-    state_->ready.notify_one();
+    if (wakeConsumer) state_->ready.notify_one();
     return true;
   }
 
@@ -170,6 +176,7 @@ class EventStream {
       taken_ = std::move(other.taken_);
       takenIndex_ = other.takenIndex_;
       input_ = std::move(other.input_);
+      inputDecoded_ = other.inputDecoded_;
       reader_ = std::move(other.reader_);
     }
     return *this;
@@ -188,6 +195,7 @@ class EventStream {
       if (takenIndex_ < taken_.size()) return std::move(taken_[takenIndex_++]);
       taken_.clear();
       takenIndex_ = 0;
+      if (decodeSome()) continue;
 
       std::unique_lock lock(state_->mutex);
       const std::stop_token cancellation = currentStopToken();
@@ -206,12 +214,9 @@ class EventStream {
       // Everything queued so far is taken at once, so the reader and the consumer meet at
       // the lock once per batch rather than once per value.
       taken_.swap(state_->values);
+      input_.clear();
+      inputDecoded_ = 0;
       input_.swap(state_->bytes);
-      lock.unlock();
-      if (!input_.empty()) {
-        if (decoder_) decoder_(input_, taken_);
-        input_.clear();
-      }
     }
   }
 
@@ -236,13 +241,35 @@ class EventStream {
  private:
   EventStream() : state_(std::make_shared<event_stream_internal::State<T>>()) {}
 
+  // Decodes the next slice of the taken input into taken_: whole lines of about
+  // kDecodeSlice bytes. Values are made a few at a time, just before they are pulled, so a
+  // large batch never turns into a large pile of values at once. Returns false when no
+  // input is left.
+  bool decodeSome() {
+    if (inputDecoded_ >= input_.size()) return false;
+    const std::string_view rest = std::string_view(input_).substr(inputDecoded_);
+    std::size_t slice = rest.size();
+    if (slice > kDecodeSlice) {
+      const std::size_t lineEnd = rest.find('\n', kDecodeSlice - 1);
+      if (lineEnd != std::string_view::npos) slice = lineEnd + 1;
+    }
+    inputDecoded_ += slice;
+    if (decoder_) decoder_(rest.substr(0, slice), taken_);
+    return true;
+  }
+
+  // Bytes of input decoded at a time (rounded up to a line end).
+  static constexpr std::size_t kDecodeSlice = 1024;
+
   std::shared_ptr<event_stream_internal::State<T>> state_;
   Decoder decoder_;
   // Values taken from the queue, handed out from takenIndex_ on; the consumer's alone.
   std::vector<T> taken_;
   std::size_t takenIndex_ = 0;
-  // Input taken from the queue for the decoder; the consumer's alone.
+  // Input taken from the queue for the decoder, decoded up to inputDecoded_; the
+  // consumer's alone.
   std::string input_;
+  std::size_t inputDecoded_ = 0;
   Task<void> reader_;
 };
 

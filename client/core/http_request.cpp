@@ -16,6 +16,18 @@ bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
                     [](char x, char y) { return lowerASCII(x) == lowerASCII(y); });
 }
 
+bool holdsLineBreakOrNul(std::string_view text) noexcept {
+  // One pass; find_first_of would search the three characters for every byte.
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+bool hasCleanHeaderLines(const HTTPRequest& request) noexcept {
+  return std::none_of(request.headers.begin(), request.headers.end(), [](const auto& h) {
+    return holdsLineBreakOrNul(h.first) || holdsLineBreakOrNul(h.second);
+  });
+}
+
 std::optional<std::string_view> HTTPRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (sameHeaderName(key, name)) return std::string_view(value);

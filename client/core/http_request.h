@@ -49,6 +49,13 @@ struct HTTPRequest {
 // Whether two header names are equal ignoring ASCII case.
 [[nodiscard]] bool sameHeaderName(std::string_view a, std::string_view b) noexcept;
 
+// Whether `text` holds a CR, LF or NUL: in a header name or value it would end the line and
+// let the text (a token, an id) write header lines of its own.
+[[nodiscard]] bool holdsLineBreakOrNul(std::string_view text) noexcept;
+
+// Whether no header name or value of `request` holds a CR, LF or NUL.
+[[nodiscard]] bool hasCleanHeaderLines(const HTTPRequest& request) noexcept;
+
 }  // namespace velto
 
 #endif  // VELTO_CLIENT_CORE_HTTP_REQUEST_H_

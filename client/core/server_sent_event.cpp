@@ -19,6 +19,10 @@ std::optional<ServerSentEvent> ServerSentEventParser::feed(std::string_view line
   if (!VELTO_PRE(line.find('\n') == std::string_view::npos, "one line at a time")) {
     return std::nullopt;
   }
+  return feedLine(line);
+}
+
+std::optional<ServerSentEvent> ServerSentEventParser::feedLine(std::string_view line) {
   if (line.empty()) {
     std::optional<ServerSentEvent> dispatched;
     if (!data.empty()) {
@@ -42,17 +46,62 @@ std::optional<ServerSentEvent> ServerSentEventParser::feed(std::string_view line
   } else if (field == "event") {
     event.assign(value);
   } else if (field == "id") {
-    if (value.find('\0') == std::string_view::npos) id.emplace(value);
+    if (value.find('\0') == std::string_view::npos) {
+      if (id) {
+        id->assign(value);
+      } else {
+        id.emplace(value);
+      }
+    }
   }
   return std::nullopt;
 }
 
 ServerSentEventParser::Field ServerSentEventParser::splitField(std::string_view line) noexcept {
+  // The fields a stream is made of are told apart without searching for the ":".
+  for (const std::string_view known : {std::string_view("data"), std::string_view("event"),
+                                       std::string_view("id")}) {
+    if (line.size() > known.size() && line[known.size()] == ':' && line.starts_with(known)) {
+      std::string_view value = line.substr(known.size() + 1);
+      if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      return {line.substr(0, known.size()), value};
+    }
+  }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return {line, {}};
   std::string_view value = line.substr(colon + 1);
   if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
   return {line.substr(0, colon), value};
+}
+
+ServerSentEventLines::Outcome ServerSentEventLines::skip(std::string_view chunk) {
+  constexpr std::size_t bound = ServerSentEventParser::maxLine;
+  // The line the held bytes began ends at the chunk's first line feed.
+  const void* found = std::memchr(chunk.data(), '\n', chunk.size());
+  if (found == nullptr) {
+    if (pending_.size() + chunk.size() > bound) return Outcome::lineTooLong;
+    pending_.append(chunk);
+    return Outcome::more;
+  }
+  std::size_t take = static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
+  if (pending_.size() + take > bound) return Outcome::lineTooLong;
+  pending_.clear();
+  chunk.remove_prefix(take + 1);
+  // No line in a stretch of at most `bound` bytes can pass the bound, so lines are looked
+  // at one by one only while more than that is left.
+  while (chunk.size() > bound) {
+    found = std::memchr(chunk.data(), '\n', chunk.size());
+    take = found == nullptr ? chunk.size()
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
+    if (take > bound) return Outcome::lineTooLong;
+    chunk.remove_prefix(take + 1);
+  }
+  found = ::memrchr(chunk.data(), '\n', chunk.size());
+  if (found != nullptr) {
+    chunk.remove_prefix(static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data()) + 1);
+  }
+  pending_.assign(chunk);
+  return Outcome::more;
 }
 
 bool ServerSentEventLines::isPlainText(std::string_view line) noexcept {

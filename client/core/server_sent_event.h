@@ -58,6 +58,10 @@ struct ServerSentEventParser {
   // when broken the line is reported and yields nothing.
   [[nodiscard]] std::optional<ServerSentEvent> feed(std::string_view line);
 
+  // feed() for a line known to hold no line feed (one cut by ServerSentEventLines), without
+  // looking for one.
+  [[nodiscard]] std::optional<ServerSentEvent> feedLine(std::string_view line);
+
   // A field line cut at its first ":" into the field and the value (one leading space
   // removed); a line without ":" is a field with an empty value. For a line that is neither
   // empty nor a comment.
@@ -122,6 +126,10 @@ class ServerSentEventLines {
     }
     return Outcome::more;
   }
+
+  // Takes `chunk` as append() does but hands no line over: only the line bound is checked.
+  // For a reader that has stopped looking at lines. Returns `more` or `lineTooLong`.
+  [[nodiscard]] Outcome skip(std::string_view chunk);
 
   // The bytes of the line being read (no line feed has come for them yet).
   [[nodiscard]] std::string_view pending() const noexcept { return pending_; }

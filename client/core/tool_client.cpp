@@ -26,10 +26,6 @@ bool scopeKeptFor(const std::shared_ptr<ActiveOrg>& scope, const VeltoServer& se
   return !scope || scope->origin() == server.origin();
 }
 
-bool holdsLineBreakOrNUL(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
 }  // namespace
 
 namespace tool_client_internal {
@@ -114,11 +110,8 @@ HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptio
     if (options.checkToken) VELTO_PRE(!token.empty(), "a token to call with");
     const HTTPRequest request = build(token);
     // Checked here as well as in the sender, so a refused request never counts as departed.
-    for (const auto& [name, value] : request.headers) {
-      if (!VELTO_PRE(!holdsLineBreakOrNUL(name) && !holdsLineBreakOrNUL(value),
-                     "a header holds no line break or NUL")) {
-        throw UnexpectedFailure();
-      }
+    if (!VELTO_PRE(hasCleanHeaderLines(request), "a header holds no line break or NUL")) {
+      throw UnexpectedFailure();
     }
     RequestDeparture::markCurrentLeft();
     HTTPAnswer answer = http_.send(request, /*allowRedirects=*/true);

@@ -65,10 +65,6 @@ std::optional<URLParts> urlParts(const std::string& text) {
   return parts;
 }
 
-bool holdsLineBreakOrNul(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
 // A header name as HTTP allows it: visible ASCII without ":".
 bool isHeaderName(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {

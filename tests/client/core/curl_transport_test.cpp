@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/fake_core_server.h"
 
@@ -80,6 +82,54 @@ TEST(CurlTransport, HandsTheBodyOverInPiecesAfterTheHead) {
   for (std::size_t i : {std::size_t{0}, std::size_t{65'537}, body.size() - 1}) {
     EXPECT_EQ(body[i], Reply::generatedByte(i)) << i;
   }
+}
+
+// Sequential exchanges run on one kept handle: each sends exactly its own headers, however
+// many the one before it had (an empty value among them; the fake server records no empty
+// header, so it shows only in its neighbours arriving whole), and no type or Expect of
+// libcurl's own.
+TEST(CurlTransport, EachExchangeOnAKeptHandleSendsOnlyItsOwnHeaders) {
+  FakeCoreServer server;
+  server.on("POST", "/h", Reply::json("{}"));
+  CurlTransport transport;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+  const Case cases[] = {
+      {"many", {{"X-One", "1"}, {"X-Two", "2"}, {"X-Three", "3"}, {"Content-Type", "text/plain"}}},
+      {"fewer, one empty", {{"X-Empty", ""}, {"X-Two", "again"}}},
+      {"none", {}},
+      {"many again", {{"X-Three", "3"}, {"X-One", std::string(300, 'v')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HTTPRequest request;
+    request.url = server.url("/h");
+    request.method = "POST";
+    request.body = "b";
+    request.headers = c.headers;
+    HTTPExchange exchange;
+    exchange.request = &request;
+    const HTTPTransferResult result = transport.perform(exchange);
+    ASSERT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
+    const RecordedRequest received = server.lastRequest();
+    for (const char* name : {"x-one", "x-two", "x-three"}) {
+      SCOPED_TRACE(name);
+      std::optional<std::string> expected;
+      for (const auto& [key, value] : c.headers) {
+        if (sameHeaderName(key, name)) expected = value;
+      }
+      EXPECT_EQ(received.header(name), expected);
+    }
+    const bool typed = std::any_of(c.headers.begin(), c.headers.end(),
+                                   [](const auto& h) { return h.first == "Content-Type"; });
+    EXPECT_EQ(received.header("content-type"), typed ? std::optional<std::string>("text/plain")
+                                                     : std::nullopt);
+    EXPECT_EQ(received.header("expect"), std::nullopt);
+    EXPECT_EQ(received.body, "b");
+  }
+  EXPECT_EQ(server.requests().size(), std::size(cases));
 }
 
 }  // namespace

@@ -250,6 +250,75 @@ TEST(CoreClientEvents, UnreadableAnswers) {
   EXPECT_EQ(other.requestCount(), 0U) << "the token never went to the other origin";
 }
 
+TEST(CoreClientEvents, ALineOverTheBoundAfterOpeningEndsTheStreamAsUnreadable) {
+  const std::size_t bound = ServerSentEventParser::maxLine;
+  const std::string exact = "data: " + std::string(bound - 6, 'x');
+  const ServerSentEvent big = message(std::string(bound - 6, 'x'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<ServerSentEvent> events;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"a line of exactly the bound", {"data: a\n\n", exact + "\n\n"}, {message("a"), big}, false},
+      {"the bound and a carriage return", {"data: a\n\n", exact + "\r\n\n"}, {message("a")}, true},
+      {"a line of the bound cut into pieces",
+       {"data: a\n\ndata: b\n\nda", exact.substr(2, 1000), exact.substr(1002) + "\n\n"},
+       {message("a"), message("b"), big},
+       false},
+      {"one byte more, cut into pieces",
+       {"data: a\n\ndata: b\n\nda", exact.substr(2, 1000), exact.substr(1002) + "x\n\n"},
+       {message("a"), message("b")},
+       true},
+      {"one byte more after whole lines in the same piece",
+       {"data: a\n\n", "data: b\n\n" + exact + "x\n\ndata: c\n\n"},
+       {message("a"), message("b")},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCoreServer server;
+    server.on("GET", kPath, Reply::events(c.pieces, 5ms));
+    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+    const Drained drained = drain(stream);
+    EXPECT_TRUE(drained.events == c.events) << drained.events.size() << " events";
+    if (c.fails) {
+      EXPECT_EQ(veltoFailure(drained), VeltoError::unreadable(kPath));
+    } else {
+      EXPECT_EQ(drained.failure, nullptr);
+    }
+  }
+}
+
+TEST(CoreClientEvents, ALongRunOfEventsArrivesWholeAndInOrder) {
+  // Thousands of events of many sizes (some lines longer than the consumer decodes at a
+  // time), in pieces of several sizes: every event arrives, once, in order.
+  std::string body;
+  std::vector<ServerSentEvent> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string data = std::to_string(i) + std::string(static_cast<std::size_t>(i * 7 % 1500), 'd');
+    const bool named = i % 3 == 0;
+    body += "id: " + std::to_string(i) + (i % 2 == 0 ? "\r\n" : "\n");
+    if (named) body += "event: change\n";
+    if (i % 5 == 0) body += ": keep-alive\n";
+    body += "data: " + data + "\n\n";
+    expected.emplace_back(std::to_string(i), named ? "change" : "message", data);
+  }
+  for (const std::size_t pieceSize : {std::size_t{1000}, std::size_t{65536}, body.size()}) {
+    SCOPED_TRACE("pieces of " + std::to_string(pieceSize));
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < body.size(); i += pieceSize) pieces.push_back(body.substr(i, pieceSize));
+    FakeCoreServer server;
+    server.on("GET", kPath, Reply::events(pieces, 0ms));
+    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+    const Drained drained = drain(stream);
+    EXPECT_EQ(drained.failure, nullptr);
+    ASSERT_EQ(drained.events.size(), expected.size());
+    EXPECT_TRUE(drained.events == expected);
+  }
+}
+
 TEST(CoreClientEvents, ASameOriginRedirectIsFollowed) {
   FakeCoreServer server;
   server.on("GET", "/api/conversations/c1/moved", Reply::redirect(307, kPath));

@@ -76,6 +76,10 @@ std::vector<ParseCase> parseCases() {
        {message("a", "")}},
       {"a retry line changes nothing", "retry: 1000\ndata: a\n\n", {message("a")}},
       {"a field without a colon adds an empty data line", "data\n\n", {message("")}},
+      {"nothing after the colon is an empty value", "data:\ndata:\nid:\n\n", {message("\n", "")}},
+      {"a longer field name that begins like a known one is another field",
+       "datum: a\ndata2: b\nevents: c\nidx: d\ndata: e\n\n",
+       {message("e")}},
       {"field names compare exactly", "Data: a\nDATA: b\n\n", {}},
       {"comments yield nothing", ": connected\n:\n: keep-alive\ndata: a\n\n", {message("a")}},
       {"carriage return and line feed read as a line feed",
@@ -176,6 +180,54 @@ TEST(ServerSentEventLines, HandlesALineOfExactlyTheBoundAndRefusesOneByteMore) {
     // A carriage return is a byte of the line until the line feed removes it.
     EXPECT_EQ(chunked(exact + "\r\n\n").outcome, Outcome::lineTooLong);
   }
+}
+
+TEST(ServerSentEventLines, SkippingChecksTheSameBoundAndKeepsTheUnfinishedLine) {
+  const std::size_t bound = ServerSentEventParser::maxLine;
+  const std::string exact = "data: " + std::string(bound - 6, 'x');
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"short lines", "data: a\n\nid: 1\r\ndata: b\n\n: c\ndata: unfinished"},
+      {"a line of exactly the bound", "data: a\n\n" + exact + "\n\ndata: z"},
+      {"one byte more before its line feed", "data: a\n\n" + exact + "x"},
+      {"one byte more, then a line feed", "data: a\n\n" + exact + "x\ndata: z\n"},
+      {"a carriage return counts until its line feed", "data: a\n\n" + exact + "\r\n\n"},
+      {"many lines, then one past the bound", std::string(3000, '\n') + exact + "xy\n"},
+      {"a long line, then short ones", exact + "\n" + std::string(bound + 10, '\n') + "data: q"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunkSize : {std::size_t{7}, std::size_t{16384}, std::size_t{1} << 21}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
+      ServerSentEventLines handed(false);
+      ServerSentEventLines skipped(false);
+      Outcome handedOutcome = Outcome::more;
+      Outcome skippedOutcome = Outcome::more;
+      for (std::size_t i = 0; i < c.body.size() && handedOutcome == Outcome::more; i += chunkSize) {
+        const std::string_view chunk = std::string_view(c.body).substr(i, chunkSize);
+        handedOutcome = handed.append(chunk, [](std::string_view) { return true; });
+        skippedOutcome = skipped.skip(chunk);
+        ASSERT_EQ(skippedOutcome, handedOutcome) << "at byte " << i;
+        if (handedOutcome == Outcome::more) {
+          ASSERT_EQ(skipped.pending(), handed.pending());
+        }
+      }
+    }
+  }
+}
+
+TEST(ServerSentEventLines, ReadingGoesOnAfterSkipping) {
+  ServerSentEventLines lines;
+  ASSERT_EQ(lines.skip("data: a\n\nda"), Outcome::more);
+  std::vector<std::string> seen;
+  EXPECT_EQ(lines.append("ta: b\n\n", [&](std::string_view line) {
+    seen.emplace_back(line);
+    return true;
+  }),
+            Outcome::more);
+  EXPECT_THAT(seen, ElementsAre("data: b", ""));
 }
 
 TEST(ServerSentEventLines, StopsAtTheLineWhoseHandlerSaysSo) {

@@ -38,19 +38,6 @@ const std::string kAttempt(64, 'a');
 const std::string kVerifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
 const std::string kChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
 
-VeltoError errorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const VeltoError& error) {
-    return error;
-  } catch (const std::exception& other) {
-    ADD_FAILURE() << "threw " << typeid(other).name();
-    return VeltoError::unexpected();
-  }
-  ADD_FAILURE() << "threw nothing";
-  return VeltoError::unexpected();
-}
-
 std::string unreadable(std::string_view name) {
   return "Velto's answer to " + std::string(name) + " couldn't be read. This app may need an update.";
 }

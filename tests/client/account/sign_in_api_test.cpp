@@ -36,20 +36,6 @@ std::string unreadable(std::string_view name) {
   return "Velto's answer to " + std::string(name) + " couldn't be read. This app may need an update.";
 }
 
-// The VeltoError `body` throws; a test failure when it throws nothing or something else.
-VeltoError errorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const VeltoError& error) {
-    return error;
-  } catch (const std::exception& other) {
-    ADD_FAILURE() << "threw " << typeid(other).name();
-    return VeltoError::unexpected();
-  }
-  ADD_FAILURE() << "threw nothing";
-  return VeltoError::unexpected();
-}
-
 class SignInRoutes : public ContractRecorderTest {
  protected:
   void SetUp() override { resetJourneys(); }

@@ -3,12 +3,18 @@
 #ifndef VELTO_TESTS_CLIENT_ACCOUNT_SIGN_IN_TEST_SUPPORT_H_
 #define VELTO_TESTS_CLIENT_ACCOUNT_SIGN_IN_TEST_SUPPORT_H_
 
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <typeinfo>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "client/account/device_registration.h"
 #include "client/account/pkce.h"
 #include "client/core/json_value.h"
+#include "client/core/velto_error.h"
 #include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter_testing.h"
 
@@ -27,6 +33,20 @@ inline void resetJourneys() {
   journey_reporter_testing::install(
       ClientIdentity::make("mac", "2.4", "311", std::nullopt, "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee"),
       std::nullopt);
+}
+
+// The VeltoError `body` throws; a test failure when it throws nothing or something else.
+inline VeltoError errorOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const VeltoError& error) {
+    return error;
+  } catch (const std::exception& other) {
+    ADD_FAILURE() << "threw " << typeid(other).name();
+    return VeltoError::unexpected();
+  }
+  ADD_FAILURE() << "threw nothing";
+  return VeltoError::unexpected();
 }
 
 inline DeviceRegistration device() {

@@ -16,6 +16,7 @@
 #include "tests/client/core/core_client_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace velto {
 namespace {
@@ -28,25 +29,6 @@ using testing::throwsUnexpectedFailure;
 using testing::veltoErrorFrom;
 
 constexpr const char* kBytesPath = "/api/conversations/c1/files/f1/bytes";
-
-// A file in a folder of its own, removed with the fixture.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/velto-core-client-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  [[nodiscard]] std::filesystem::path file(const std::string& name, const std::string& bytes) const {
-    const auto path = path_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string generatedBytes(std::uint64_t size) {
   std::string bytes(size, '\0');

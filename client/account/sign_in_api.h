@@ -159,8 +159,8 @@ struct SignInAPI {
   [[nodiscard]] std::string appSignInURL(std::string_view challenge, std::string_view scheme) const;
   // The Google sign-in page: /auth/login/google with the same items and rules.
   [[nodiscard]] std::string googleURL(std::string_view challenge, std::string_view scheme) const;
-  // The page of an attempt: /auth/login/app?attempt=<id>. Precondition "an attempt from
-  // Zaru" reported only.
+  // The page of an attempt: /auth/login/app?attempt=<id>. The precondition that `id` is an
+  // attempt id is reported only.
   [[nodiscard]] std::string desktopAttemptURL(std::string_view id) const;
 
   // Opens an attempt: POST /auth/desktop/attempt with code_challenge, device_id,
@@ -211,8 +211,8 @@ struct SignInAPI {
                                   const std::map<std::string, std::string>& members,
                                   bool allowRedirects, double timeout) const;
 
-  // The retrying exchange of an attempt (see exchange). Precondition "this exchange has an
-  // exact receipt at Zaru" (the body has attempt_id).
+  // The retrying exchange of an attempt (see exchange). Precondition: the body has an
+  // attempt_id member.
   [[nodiscard]] SignInGrant exchangeAttempt(const std::map<std::string, std::string>& members) const;
 };
 

@@ -9,8 +9,7 @@ bool CardAnswer::isSelf() const { return viewKey == selfViewKey; }
 bool CardAnswer::writtenByVelto() const {
   if (!card || !card->version || !card->version->harness) return false;
   const std::string& harness = *card->version->harness;
-  return std::find(veltoHarnesses.begin(), veltoHarnesses.end(), harness) !=
-         veltoHarnesses.end();
+  return std::find(veltoHarnesses.begin(), veltoHarnesses.end(), harness) != veltoHarnesses.end();
 }
 
 std::optional<std::string> CardAnswer::body() const {

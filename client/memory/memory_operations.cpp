@@ -124,8 +124,8 @@ bool isRememberKey(std::string_view key) { return hasLength(key, 1, 200); }
 bool isWithdrawalKey(std::string_view key) {
   if (key.empty() || key.size() > 200) return false;
   return std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '.' || c == ':' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == ':' || c == '-';
   });
 }
 
@@ -154,9 +154,8 @@ bool passagesHaveHandlesAndWords(const RecallPage& page) {
 // Every hit's handle has 3 to 200 characters and begins with "a/" as two characters; every
 // passage of the page carries its hit's handle, so each names an original show() reads.
 bool hitsNameReadableOriginals(const OriginalsPage& page) {
-  return std::all_of(page.hits.begin(), page.hits.end(), [](const OriginalHit& hit) {
-    return isReadableHandle(hit.handle());
-  });
+  return std::all_of(page.hits.begin(), page.hits.end(),
+                     [](const OriginalHit& hit) { return isReadableHandle(hit.handle()); });
 }
 
 bool passagesNameOriginals(const OriginalsPage& page) {
@@ -197,8 +196,7 @@ bool MemoryAPI::isHandle(std::string_view text) {
 bool MemoryAPI::isObservation(std::string_view text) {
   if (text.size() != 38 || !text.starts_with("o/")) return false;
   return std::all_of(text.begin() + 2, text.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
-           c == '-';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
   });
 }
 
@@ -213,7 +211,8 @@ RecallPage MemoryAPI::recall(const std::string& query, const std::optional<std::
   RecallPage page =
       tools.call<RecallPage>("velto_recall", RecallInput{query, source, cursor, limit}, kTimeout);
   if (!passagesHaveHandlesAndWords(page)) throw VeltoError::unreadable("velto_recall");
-  VELTO_MEMORY_ENSURE(passagesHaveHandlesAndWords(page), "every passage has a handle and its words");
+  VELTO_MEMORY_ENSURE(passagesHaveHandlesAndWords(page),
+                      "every passage has a handle and its words");
   return page;
 }
 
@@ -255,8 +254,8 @@ BrowsePage MemoryAPI::browse(const std::optional<std::string>& source,
   VELTO_MEMORY_REQUIRE(absentOrLength(source, 200), "a source is named");
   VELTO_MEMORY_REQUIRE(absentOrLength(cursor, 1000), "a cursor the last page gave");
   VELTO_MEMORY_REQUIRE(absentOrPage(limit, 100), "a page of 1 to 100");
-  BrowsePage page = tools.call<BrowsePage>(
-      "velto_source_browse", BrowseInput{source, "newest", cursor, limit}, kTimeout);
+  BrowsePage page = tools.call<BrowsePage>("velto_source_browse",
+                                           BrowseInput{source, "newest", cursor, limit}, kTimeout);
   if (!entriesHaveReadableHandles(page)) throw VeltoError::unreadable("velto_source_browse");
   VELTO_MEMORY_ENSURE(entriesHaveReadableHandles(page),
                       "each original's handle is one velto_show reads");
@@ -295,9 +294,8 @@ Remembered MemoryAPI::remember(const std::string& text, const std::optional<std:
 Forgotten MemoryAPI::forget(const std::string& handle, const std::optional<std::string>& why,
                             const std::string& idempotencyKey) const {
   VELTO_MEMORY_REQUIRE(isObservation(handle), "an observation's handle, o/ and its id");
-  VELTO_MEMORY_REQUIRE(
-      !why || (!text::trimmed(*why).empty() && text::utf16Count(*why) <= 2000),
-      "a reason of up to 2,000 characters");
+  VELTO_MEMORY_REQUIRE(!why || (!text::trimmed(*why).empty() && text::utf16Count(*why) <= 2000),
+                       "a reason of up to 2,000 characters");
   VELTO_MEMORY_REQUIRE(isWithdrawalKey(idempotencyKey), "one key per withdrawal");
   Forgotten forgotten =
       tools.call<Forgotten>("velto_forget", ForgetInput{handle, why, idempotencyKey}, kTimeout);

@@ -21,7 +21,7 @@ constexpr const char* kProjectRead = "people named, and heads that are UUIDs";
 // A JSON object with at least one member.
 bool isFilledObject(JSONValueRef json) {
   const JSONValue::Object* object = json.object();
-  return object != nullptr && !object->empty();
+  return object != nullptr && object->size() > 0;
 }
 
 // A string that is not empty; none for anything else.
@@ -157,7 +157,7 @@ std::size_t std::hash<velto::MemoryProject::Person>::operator()(
 std::size_t std::hash<velto::MemoryProject::SharedRepository>::operator()(
     const velto::MemoryProject::SharedRepository& shared) const noexcept {
   std::size_t seed = std::hash<std::string>{}(shared.repository);
-  seed ^= std::hash<std::string>{}(shared.ownedBy) + 0x9e3779b97f4a7c15ULL + (seed << 6) +
-          (seed >> 2);
+  seed ^=
+      std::hash<std::string>{}(shared.ownedBy) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
   return seed;
 }

@@ -55,9 +55,9 @@ struct MemoryProject {
 
   // The keys of a project object.
   static constexpr std::array<std::string_view, 13> Keys{
-      "id",           "name",    "currentName",        "state", "collaborators",
-      "evidence",     "added",   "description",        "repositories", "folders",
-      "repositoriesShared",      "heads",              "mergedInto"};
+      "id",        "name",        "currentName",  "state",   "collaborators",      "evidence",
+      "added",     "description", "repositories", "folders", "repositoriesShared", "heads",
+      "mergedInto"};
 
   std::string id;
   std::optional<std::string> name;

@@ -31,8 +31,8 @@ std::vector<Passage> OriginalHit::passages() const {
   const std::string named = handle();
   std::vector<Passage> out;
   if (excerpts.empty()) {
-    out.push_back(Passage::make(named, std::string(), source, shared, std::nullopt,
-                                std::nullopt, std::nullopt));
+    out.push_back(Passage::make(named, std::string(), source, shared, std::nullopt, std::nullopt,
+                                std::nullopt));
     return out;
   }
   out.reserve(excerpts.size());
@@ -59,7 +59,7 @@ OriginalHit StoredCoding<OriginalHit>::decode(const JSONValue& value, StoredPath
   for (const JSONValue& excerpt :
        JSONValue::readItems(value["excerpts"], memory_internal::listBound)) {
     const JSONValue::Object* members = excerpt.object();
-    if (members == nullptr || members->empty()) continue;
+    if (members == nullptr || members->size() == 0) continue;
     if (auto text = stringOf(excerpt["text"])) hit.excerpts.push_back(std::move(*text));
   }
   return hit;

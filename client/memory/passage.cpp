@@ -18,7 +18,7 @@ using memory_internal::stringOf;
 
 // The provenance keys that may carry a passage's time, in the order they are tried.
 constexpr std::array<std::string_view, 4> kTimeKeys{"at", "authoredAt", "publishedAt",
-                                                     "modifiedAt"};
+                                                    "modifiedAt"};
 
 }  // namespace
 
@@ -27,12 +27,12 @@ Passage Passage::make(std::string handle, std::optional<std::string> text,
                       std::optional<std::string> title, std::optional<bool> available,
                       std::optional<std::string> reason) {
   VELTO_PRE(!handle.empty(), "a passage has its handle");
-  return Passage{std::move(handle), std::move(text),  std::move(source), std::move(provenance),
-                 std::move(title),  available, std::move(reason)};
+  return Passage{std::move(handle), std::move(text), std::move(source), std::move(provenance),
+                 std::move(title),  available,       std::move(reason)};
 }
 
 std::optional<std::string> Passage::title() const {
-  const JSONValueRef provenanceRef(provenance);
+  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
   std::optional<std::string> candidate = stringOf(provenanceRef["title"]);
   if (!candidate) candidate = pinTitle;
   if (!candidate || text::trimmed(*candidate).empty()) return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<std::string> Passage::title() const {
 }
 
 std::optional<Date> Passage::at() const {
-  const JSONValueRef provenanceRef(provenance);
+  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
   for (const std::string_view key : kTimeKeys) {
     if (const auto date = VeltoInstant::parse(provenanceRef[key].string())) return date;
   }
@@ -48,14 +48,16 @@ std::optional<Date> Passage::at() const {
 }
 
 std::optional<std::string> Passage::link() const {
-  const JSONValueRef provenanceRef(provenance);
+  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
   return MemoryLinks::web(provenanceRef["uri"].string());
 }
 
 Authorship Passage::authorship() const {
-  const JSONValueRef provenanceRef(provenance);
+  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
   const auto kind = provenanceRef["kind"].string();
-  if (kind == "view" || memory_internal::beginsWith(handle, "v/")) return Authorship::of(Authorship::Kind::view);
+  if (kind == "view" || memory_internal::beginsWith(handle, "v/")) {
+    return Authorship::of(Authorship::Kind::view);
+  }
   if (kind != "observation" && !memory_internal::beginsWith(handle, "o/")) {
     return Authorship::of(Authorship::Kind::original);
   }
@@ -88,7 +90,9 @@ Passage StoredCoding<Passage>::decode(const JSONValue& value, StoredPath& path) 
     passage.source = stringOf(source["source"]);
     if (!passage.source) passage.source = stringOf(source["sourceType"]);
   }
-  if (!passage.source) passage.source = stringOf(JSONValueRef(passage.provenance)["source"]);
+  if (!passage.source) {
+    passage.source = stringOf(memory_internal::refTo(passage.provenance)["source"]);
+  }
   passage.pinTitle = stringOf(value["title"]);
   passage.available = value["available"].boolValue();
   passage.reason = stringOf(value["reason"]);

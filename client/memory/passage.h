@@ -60,8 +60,7 @@ struct Passage {
   [[nodiscard]] static Passage make(std::string handle, std::optional<std::string> text,
                                     std::optional<std::string> source,
                                     std::optional<JSONValue> provenance,
-                                    std::optional<std::string> title,
-                                    std::optional<bool> available,
+                                    std::optional<std::string> title, std::optional<bool> available,
                                     std::optional<std::string> reason);
 
   // The provenance's "title" when it is a string (it wins even when blank), else pinTitle;

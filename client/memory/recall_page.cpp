@@ -38,12 +38,12 @@ RecallPage StoredCoding<RecallPage>::decode(const JSONValue& value, StoredPath& 
 }
 
 Passage ShownOriginal::passage() const {
-  const JSONValueRef provenanceRef(provenance);
-  const JSONValueRef artifactRef(artifact);
+  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
+  const JSONValueRef artifactRef = memory_internal::refTo(artifact);
   std::optional<std::string> source = stringOf(provenanceRef["source"]);
   if (!source) source = stringOf(artifactRef["sourceType"]);
-  return Passage::make(handle, text, std::move(source), provenance,
-                       stringOf(artifactRef["title"]), std::nullopt, std::nullopt);
+  return Passage::make(handle, text, std::move(source), provenance, stringOf(artifactRef["title"]),
+                       std::nullopt, std::nullopt);
 }
 
 ShownOriginal StoredCoding<ShownOriginal>::decode(const JSONValue& value, StoredPath& path) {

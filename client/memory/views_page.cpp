@@ -42,7 +42,8 @@ MemoryViewSummary StoredCoding<MemoryViewSummary>::decode(const JSONValue& value
   const JSONValueRef version = value["version"];
   const JSONValueRef coverage = value["coverage"];
   JSONValueRef review;
-  if (const JSONValue::Object* members = coverage.object(); members && members->contains("review")) {
+  if (const JSONValue::Object* members = coverage.object();
+      members && members->contains("review")) {
     review = coverage["review"];
   } else {
     review = version["insufficiency"]["review"];

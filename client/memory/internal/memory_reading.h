@@ -28,6 +28,12 @@ inline constexpr std::size_t listBound = 1000;
   return std::nullopt;
 }
 
+// A reference to the value `value` holds; absent when it holds none.
+[[nodiscard]] inline JSONValueRef refTo(const std::optional<JSONValue>& value) {
+  if (value) return JSONValueRef(*value);
+  return JSONValueRef();
+}
+
 // The first `bound` elements of the array `list`, each decoded as T through its stored form.
 // Throws DecodingError when `list` is not an array or an element read fails.
 template <typename T>
@@ -75,8 +81,7 @@ template <typename T>
 // The list under `key` of the object `value` read as decodeItems does; none when the key is
 // missing or null.
 template <typename T>
-[[nodiscard]] std::optional<std::vector<T>> optionalItems(const JSONValue& value,
-                                                          StoredPath& path,
+[[nodiscard]] std::optional<std::vector<T>> optionalItems(const JSONValue& value, StoredPath& path,
                                                           std::string_view key) {
   const JSONValue* member = presentMember(value, key);
   if (member == nullptr) return std::nullopt;
@@ -94,8 +99,8 @@ template <typename T>
 // `text` when it has 1 to `max` characters (grapheme clusters); none otherwise. The
 // continuations a server sends are bounded with it to what the next call of the operation
 // accepts, so asking for the next page can never break that call's rules.
-[[nodiscard]] inline std::optional<std::string> boundedContinuation(
-    std::optional<std::string> text, std::size_t max) {
+[[nodiscard]] inline std::optional<std::string> boundedContinuation(std::optional<std::string> text,
+                                                                    std::size_t max) {
   if (!text || text->empty() || text::characterCount(*text) > max) return std::nullopt;
   return text;
 }

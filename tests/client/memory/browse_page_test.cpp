@@ -42,12 +42,12 @@ TEST(BrowsePage, ReadsEntriesAndItsCursor) {
           "nextCursor":"n2"})");
   EXPECT_EQ(page, (BrowsePage{{BrowseEntry{"a/1", std::nullopt, "/p", "drive", "t"}, BrowseEntry{}},
                               "n2"}));
-  EXPECT_EQ(StoredForm::decodeJSON<BrowsePage>(R"({"entries":[],"cursor":"c","nextCursor":"n"})")
-                .cursor,
-            "c");
-  EXPECT_EQ(StoredForm::decodeJSON<BrowsePage>(R"({"entries":[],"cursor":1,"nextCursor":"n"})")
-                .cursor,
-            "n");
+  EXPECT_EQ(
+      StoredForm::decodeJSON<BrowsePage>(R"({"entries":[],"cursor":"c","nextCursor":"n"})").cursor,
+      "c");
+  EXPECT_EQ(
+      StoredForm::decodeJSON<BrowsePage>(R"({"entries":[],"cursor":1,"nextCursor":"n"})").cursor,
+      "n");
   for (const char* json : {R"({"cursor":"c"})", R"({"entries":{}})", R"({"entries":["a/1"]})"}) {
     SCOPED_TRACE(json);
     EXPECT_THROW((void)StoredForm::decodeJSON<BrowsePage>(json), DecodingError);

@@ -77,7 +77,8 @@ TEST_F(LineSourcesTest, ReadsAtMostFiftyAndNumbersThoseKept) {
   EXPECT_THAT(readLine(late)->list, IsEmpty());
 
   const auto gapped = readLine(
-      R"({"source":"S","sources":[{"label":"a"},{"kind":"file"},"b",{"label":"c"}],"sourcesMore":"and 3 more"})");
+      R"({"source":"S","sources":[{"label":"a"},{"kind":"file"},"b",{"label":"c"}],
+          "sourcesMore":"and 3 more"})");
   ASSERT_TRUE(gapped);
   ASSERT_EQ(gapped->list.size(), 2u);
   EXPECT_EQ(gapped->list[1].id, 1);

@@ -22,9 +22,7 @@
 namespace velto::testing {
 
 // The route of `tool` on the server.
-inline std::string toolPath(std::string_view tool) {
-  return "/agent/api/v1/" + std::string(tool);
-}
+inline std::string toolPath(std::string_view tool) { return "/agent/api/v1/" + std::string(tool); }
 
 // The failure of type E that `body` throws; none when it returns or throws something else.
 template <typename E>

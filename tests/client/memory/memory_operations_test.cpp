@@ -16,10 +16,10 @@ namespace velto {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using ::testing::Optional;
 using testing::failureOf;
+using ::testing::IsEmpty;
 using testing::MemoryAPITest;
+using ::testing::Optional;
 
 constexpr const char* kFile = "VeltoClient/memory_operations.cpp";
 constexpr const char* kObservation = "o/12345678-1234-1234-1234-123456789abc";
@@ -58,8 +58,8 @@ TEST_F(MemoryAPITest, SendsEachOperationsInputObjectAsGiven) {
       {"recall, every argument", [&] { (void)api.recall("q", " s", "c1", 50); }, "velto_recall",
        R"({"cursor":"c1","limit":50,"query":"q","source":" s"})"},
       {"recall, 4,000 characters and a page of 1", [&] { (void)api.recall(query4000, {}, {}, 1); },
-       "velto_recall", R"({"limit":1,"query":")" + std::string(" ") + std::string(3998, 'q') +
-                           R"(\n"})"},
+       "velto_recall",
+       R"({"limit":1,"query":")" + std::string(" ") + std::string(3998, 'q') + R"(\n"})"},
       {"show, handle only", [&] { (void)api.show("a/x"); }, "velto_show", R"({"handle":"a/x"})"},
       {"show, start and a page of 200,000", [&] { (void)api.show("a/x", "n1", 200'000); },
        "velto_show", R"({"chars":200000,"handle":"a/x","start":"n1"})"},
@@ -145,9 +145,11 @@ TEST_F(MemoryAPITest, RefusesBrokenPreconditionsWithoutSending) {
       {"views, page of 201", [&] { (void)api.views({}, {}, 201); }, "a page of 1 to 200"},
       {"remember, blank text", [&] { (void)api.remember(" \n", {}, {}, "k"); },
        "words to remember, at most 20,000 characters"},
-      {"remember, 20,001 characters", [&] { (void)api.remember(std::string(20'001, 't'), {}, {}, "k"); },
+      {"remember, 20,001 characters",
+       [&] { (void)api.remember(std::string(20'001, 't'), {}, {}, "k"); },
        "words to remember, at most 20,000 characters"},
-      {"remember, context of 4,001", [&] { (void)api.remember("t", std::string(4001, 'c'), {}, "k"); },
+      {"remember, context of 4,001",
+       [&] { (void)api.remember("t", std::string(4001, 'c'), {}, "k"); },
        "a context of at most 4,000 characters"},
       {"remember, correction of two characters", [&] { (void)api.remember("t", {}, "o/", "k"); },
        "a correction names a handle"},
@@ -157,11 +159,9 @@ TEST_F(MemoryAPITest, RefusesBrokenPreconditionsWithoutSending) {
        "one key per text sent"},
       {"remember, key of 201", [&] { (void)api.remember("t", {}, {}, std::string(201, 'k')); },
        "one key per text sent"},
-      {"forget, 35 after o/",
-       [&] { (void)api.forget("o/" + std::string(35, 'a'), {}, "k"); },
+      {"forget, 35 after o/", [&] { (void)api.forget("o/" + std::string(35, 'a'), {}, "k"); },
        "an observation's handle, o/ and its id"},
-      {"forget, 37 after o/",
-       [&] { (void)api.forget("o/" + std::string(37, 'a'), {}, "k"); },
+      {"forget, 37 after o/", [&] { (void)api.forget("o/" + std::string(37, 'a'), {}, "k"); },
        "an observation's handle, o/ and its id"},
       {"forget, not hexadecimal",
        [&] { (void)api.forget("o/" + std::string(35, 'a') + "g", {}, "k"); },
@@ -209,8 +209,8 @@ TEST_F(MemoryAPITest, AcceptsArgumentsAtTheirBounds) {
   EXPECT_NO_THROW((void)api.show(handle200));
   EXPECT_NO_THROW((void)api.remember(std::string(20'000, 't'), std::string(4000, 'c'), "a/1",
                                      std::string(200, 'k')));
-  EXPECT_NO_THROW((void)api.forget("o/ABCDEF78-1234-1234-1234-123456789ABC",
-                                   repeated(astral, 1000), allowedKey));
+  EXPECT_NO_THROW((void)api.forget("o/ABCDEF78-1234-1234-1234-123456789ABC", repeated(astral, 1000),
+                                   allowedKey));
   EXPECT_EQ(core.requestCount(), 3u);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
@@ -253,15 +253,15 @@ TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
        [&] { (void)api.recall("q"); }, true},
       {"recall, a passage with an empty text", "velto_recall",
        R"({"passages":[{"handle":"o/1","text":""}]})", [&] { (void)api.recall("q"); }, false},
-      {"show, another version of the original", "velto_show",
-       R"({"handle":"a/x@v2","text":"t"})", [&] { (void)api.show("a/x"); }, false},
+      {"show, another version of the original", "velto_show", R"({"handle":"a/x@v2","text":"t"})",
+       [&] { (void)api.show("a/x"); }, false},
       {"show, another item", "velto_show", R"({"handle":"a/y","text":"t"})",
        [&] { (void)api.show("a/x"); }, true},
       {"show, an empty handle", "velto_show", R"({"handle":"","text":"t"})",
        [&] { (void)api.show("a/x"); }, true},
       {"show, no text", "velto_show", R"({"handle":"a/x"})", [&] { (void)api.show("a/x"); }, true},
-      {"search, a hit without id or version", "velto_search",
-       R"({"passages":[{"artifactId":""}]})", [&] { (void)api.searchOriginals("q"); }, true},
+      {"search, a hit without id or version", "velto_search", R"({"passages":[{"artifactId":""}]})",
+       [&] { (void)api.searchOriginals("q"); }, true},
       {"search, a hit without id but with a version", "velto_search",
        R"({"passages":[{"artifactId":"","artifactVersionId":"v"}]})",
        [&] { (void)api.searchOriginals("q"); }, false},
@@ -269,8 +269,7 @@ TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
        R"({"passages":[{"artifactId":")" + std::string(199, 'x') + R"("}]})",
        [&] { (void)api.searchOriginals("q"); }, true},
       {"search, an id that begins with a combining mark", "velto_search",
-       R"({"passages":[{"artifactId":"\u0301x"}]})", [&] { (void)api.searchOriginals("q"); },
-       true},
+       R"({"passages":[{"artifactId":"\u0301x"}]})", [&] { (void)api.searchOriginals("q"); }, true},
       {"browse, an entry handle without a prefix", "velto_source_browse",
        R"({"entries":[{"handle":"x/1"},{"title":"no handle"}]})", [&] { (void)api.browse(); },
        true},
@@ -280,8 +279,7 @@ TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
       {"views, one id twice", "velto_view_list",
        R"({"views":[{"view":{"viewKey":"k1","id":"same"}},{"view":{"viewKey":"k2","id":"same"}}]})",
        [&] { (void)api.views(); }, true},
-      {"remember, an original's handle", "velto_remember",
-       R"({"observation":{"handle":"a/1"}})",
+      {"remember, an original's handle", "velto_remember", R"({"observation":{"handle":"a/1"}})",
        [&] { (void)api.remember("t", {}, {}, "k"); }, true},
       {"remember, a duplicate given as a string", "velto_remember",
        R"({"observation":{"handle":"o/1"},"duplicate":"true"})",
@@ -333,7 +331,8 @@ TEST_F(MemoryAPITest, KeepsOnlyContinuationsTheNextCallAccepts) {
   EXPECT_EQ(shown.next, std::string(200, 'n'));
   (void)api.show("a/x", shown.next);
 
-  answer("velto_source_browse", R"({"entries":[],"nextCursor":")" + std::string(1001, 'c') + R"("})");
+  answer("velto_source_browse",
+         R"({"entries":[],"nextCursor":")" + std::string(1001, 'c') + R"("})");
   EXPECT_EQ(api.browse().cursor, std::nullopt);
   answer("velto_source_browse", R"({"entries":[],"nextCursor":"n2"})");
   EXPECT_EQ(api.browse().cursor, "n2");

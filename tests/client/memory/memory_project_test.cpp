@@ -48,10 +48,9 @@ TEST(MemoryProject, ReadsCollaboratorsAsNamesAndAsPeople) {
       7]})");
   EXPECT_THAT(project.collaborators,
               ElementsAre("Ann", "Blank name", "  ", "Plain", "Cy", "Di", "Ed"));
-  EXPECT_THAT(project.people, ElementsAre(person("Ann Smith", "ann@x.org", true),
-                                          person("Cy", std::nullopt, false),
-                                          person("Di", "di@x.org", false),
-                                          person("Ed", std::nullopt, false)));
+  EXPECT_THAT(project.people,
+              ElementsAre(person("Ann Smith", "ann@x.org", true), person("Cy", std::nullopt, false),
+                          person("Di", "di@x.org", false), person("Ed", std::nullopt, false)));
 }
 
 TEST(MemoryProject, ReadsListsLeniently) {
@@ -61,7 +60,8 @@ TEST(MemoryProject, ReadsListsLeniently) {
           "description":" Our plan ","repositories":["r1","",3],"folders":"/home",
           "repositoriesShared":[{"repository":"r","ownedBy":"me"},{"repository":"r","ownedBy":""},
                                 {"repository":"r"},"r"],
-          "heads":[")" + upperUUID + R"(","word",""],"mergedInto":""})");
+          "heads":[")" +
+      upperUUID + R"(","word",""],"mergedInto":""})");
   EXPECT_EQ(project.sources, 3);
   EXPECT_FALSE(project.added);
   EXPECT_EQ(project.description, " Our plan ");
@@ -99,9 +99,12 @@ TEST(MemoryProject, HasAPageOnlyForAnIDOfIDCharacters) {
   const struct {
     std::string id;
     bool page;
-  } cases[] = {{std::string(100, 'a'), true}, {std::string(101, 'a'), false},
-               {"a_b-C9", true},              {"a.b", false},
-               {"a b", false},                {"", false},
+  } cases[] = {{std::string(100, 'a'), true},
+               {std::string(101, 'a'), false},
+               {"a_b-C9", true},
+               {"a.b", false},
+               {"a b", false},
+               {"", false},
                {"\u00e9", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -142,8 +145,8 @@ TEST(ProjectReview, SendsDeferForNotNow) {
   EXPECT_EQ(fromRawValue<ProjectReview>("Track"), std::nullopt);
   std::vector<std::string_view> raw;
   for (const ProjectReview review : allCases<ProjectReview>()) raw.push_back(rawValue(review));
-  EXPECT_THAT(raw, ElementsAre("track", "rename", "reject", "defer", "merge", "collaborators",
-                               "undo"));
+  EXPECT_THAT(raw,
+              ElementsAre("track", "rename", "reject", "defer", "merge", "collaborators", "undo"));
 }
 
 TEST(MemoryProject, HashesPeopleAndRepositoriesByEveryField) {

@@ -36,8 +36,10 @@ TEST(OriginalHit, ReadsItsSourceEnvelopeAndExcerpts) {
       R"({"artifactId":"x","artifactVersionId":5,"sourceEnvelope":{"source":{"sourceType":"drive",
           "title":"Plan","uri":"https://d/x","sourceModifiedAt":12,"sourceCreatedAt":"2024-05-01"}},
           "excerpts":[{"text":"one"},"bare",{},{"text":2},{"text":""},{"text":"two"}]})");
-  EXPECT_EQ(hit, (OriginalHit{"x", std::nullopt, "drive", "Plan", "https://d/x", "2024-05-01",
-                              {"one", "", "two"}}));
+  EXPECT_EQ(
+      hit,
+      (OriginalHit{
+          "x", std::nullopt, "drive", "Plan", "https://d/x", "2024-05-01", {"one", "", "two"}}));
 
   const auto plain =
       StoredForm::decodeJSON<OriginalHit>(R"({"artifactId":"y","sourceEnvelope":{"id":1}})");
@@ -47,15 +49,15 @@ TEST(OriginalHit, ReadsItsSourceEnvelopeAndExcerpts) {
 
 TEST(OriginalHit, GivesOnePassagePerExcerptUnderOneHandle) {
   ScopedContractRecorder contracts;
-  const OriginalHit hit{"x", "v", "drive", "Plan", "https://d/x", "2024-05-01T10:00:00Z",
-                        {"one", "two", "three"}};
+  const OriginalHit hit{
+      "x", "v", "drive", "Plan", "https://d/x", "2024-05-01T10:00:00Z", {"one", "two", "three"}};
   const auto passages = hit.passages();
   ASSERT_EQ(passages.size(), 3u);
   const JSONValue provenance = JSONValue::parse(
       R"({"kind":"original","source":"drive","title":"Plan","uri":"https://d/x",
           "at":"2024-05-01T10:00:00Z"})");
-  EXPECT_EQ(passages[2], (Passage{"a/x@v", "three", "drive", provenance, std::nullopt,
-                                  std::nullopt, std::nullopt}));
+  EXPECT_EQ(passages[2], (Passage{"a/x@v", "three", "drive", provenance, std::nullopt, std::nullopt,
+                                  std::nullopt}));
   EXPECT_EQ(passages[0].title(), "Plan");
   EXPECT_EQ(passages[0].link(), "https://d/x");
   EXPECT_TRUE(passages[0].at().has_value());

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // A passage with `handle` and the provenance `json`.
 Passage withProvenance(std::string handle, std::string_view json,
                        std::optional<std::string> title = std::nullopt) {
-  return Passage{std::move(handle), "t",   std::nullopt, JSONValue::parse(json),
+  return Passage{std::move(handle), "t",          std::nullopt, JSONValue::parse(json),
                  std::move(title),  std::nullopt, std::nullopt};
 }
 
@@ -53,10 +53,10 @@ TEST(Passage, ReadsItsTimeFromTheFirstKeyThatReads) {
       {"fraction dropped", R"({"at":"2024-05-01T09:30:15.123456Z"})",
        utc(2024, 5, 1, 9h + 30min + 15s)},
       {"bare date", R"({"at":"2024-05-01"})", utc(2024, 5, 1)},
-      {"unreadable at, then publishedAt", R"({"at":"sevenxx","publishedAt":"2024-05-02T00:00:00+02:00"})",
-       utc(2024, 5, 1, 22h)},
-      {"authoredAt before modifiedAt",
-       R"({"modifiedAt":"2024-01-01","authoredAt":"2023-01-01"})", utc(2023, 1, 1)},
+      {"unreadable at, then publishedAt",
+       R"({"at":"sevenxx","publishedAt":"2024-05-02T00:00:00+02:00"})", utc(2024, 5, 1, 22h)},
+      {"authoredAt before modifiedAt", R"({"modifiedAt":"2024-01-01","authoredAt":"2023-01-01"})",
+       utc(2023, 1, 1)},
       {"nine characters", R"({"at":"2024-05-1"})", std::nullopt},
       {"65 characters", R"({"at":"2024-05-01T09:30:15.)" + std::string(44, '1') + R"(Z"})",
        std::nullopt},
@@ -123,10 +123,9 @@ TEST(Passage, ReadsLenientFieldsAndResolvesItsSource) {
       {"an object's source type", R"({"handle":"o/1","source":{"sourceType":"slack"}})", "slack"},
       {"the provenance's source",
        R"({"handle":"o/1","source":{"id":1},"provenance":{"source":"notes"}})", "notes"},
-      {"a number, then the provenance", R"({"handle":"o/1","source":4,"provenance":{"source":"n"}})",
-       "n"},
-      {"nothing usable", R"({"handle":"o/1","source":[],"provenance":{"source":5}})",
-       std::nullopt},
+      {"a number, then the provenance",
+       R"({"handle":"o/1","source":4,"provenance":{"source":"n"}})", "n"},
+      {"nothing usable", R"({"handle":"o/1","source":[],"provenance":{"source":5}})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,8 +143,8 @@ TEST(Passage, ReadsLenientFieldsAndResolvesItsSource) {
 
 TEST(Passage, ReportsAMadePassageWithoutItsHandle) {
   ScopedContractRecorder contracts;
-  const Passage made = Passage::make("", "t", std::nullopt, std::nullopt, "T", std::nullopt,
-                                     std::nullopt);
+  const Passage made =
+      Passage::make("", "t", std::nullopt, std::nullopt, "T", std::nullopt, std::nullopt);
   EXPECT_EQ(made.pinTitle, "T");
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition, "a passage has its handle",

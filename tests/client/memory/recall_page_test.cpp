@@ -24,9 +24,9 @@ TEST(RecallPage, ReadsEveryPassageOrFailsWhole) {
   EXPECT_EQ(page.cursor, std::nullopt);
   EXPECT_FALSE(page.partlyUnavailable());
 
-  for (const char* json : {R"({"passages":[{"handle":"o/1"},{"text":"no handle"}]})",
-                           R"({"passages":[],"cursor":7})", R"({"passages":{}})", R"({})",
-                           R"({"passages":null})"}) {
+  for (const char* json :
+       {R"({"passages":[{"handle":"o/1"},{"text":"no handle"}]})", R"({"passages":[],"cursor":7})",
+        R"({"passages":{}})", R"({})", R"({"passages":null})"}) {
     SCOPED_TRACE(json);
     EXPECT_THROW((void)StoredForm::decodeJSON<RecallPage>(json), DecodingError);
   }
@@ -52,8 +52,8 @@ TEST(RecallPage, IsPartlyUnavailableWhenACoveredSourceIs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.coverage);
-    const auto page = StoredForm::decodeJSON<RecallPage>(std::string(R"({"passages":[],"coverage":)") +
-                                                         c.coverage + "}");
+    const auto page = StoredForm::decodeJSON<RecallPage>(
+        std::string(R"({"passages":[],"coverage":)") + c.coverage + "}");
     EXPECT_EQ(page.partlyUnavailable(), c.partly);
   }
 }
@@ -62,8 +62,11 @@ TEST(ShownOriginal, ReadsItsTotalOnlyAsAWholeNumber) {
   const struct {
     const char* total;
     std::optional<std::int64_t> read;
-  } cases[] = {{"12", 12}, {"12.5", std::nullopt}, {R"("12")", std::nullopt},
-               {"9e15", std::nullopt}, {"-3", -3}};
+  } cases[] = {{"12", 12},
+               {"12.5", std::nullopt},
+               {R"("12")", std::nullopt},
+               {"9e15", std::nullopt},
+               {"-3", -3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.total);
     const auto shown = StoredForm::decodeJSON<ShownOriginal>(

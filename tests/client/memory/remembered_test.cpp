@@ -25,8 +25,8 @@ TEST(Remembered, ReadsEveryFieldStrictly) {
 TEST(Forgotten, NeedsItsWithdrawnFlag) {
   EXPECT_EQ(StoredForm::decodeJSON<Forgotten>(R"({"withdrawn":true,"target":"o/1"})"),
             (Forgotten{true, std::nullopt, "o/1", std::nullopt}));
-  for (const char* json : {R"({"target":"o/1"})", R"({"withdrawn":1})",
-                           R"({"withdrawn":true,"duplicate":"yes"})"}) {
+  for (const char* json :
+       {R"({"target":"o/1"})", R"({"withdrawn":1})", R"({"withdrawn":true,"duplicate":"yes"})"}) {
     SCOPED_TRACE(json);
     EXPECT_THROW((void)StoredForm::decodeJSON<Forgotten>(json), DecodingError);
   }
@@ -34,10 +34,10 @@ TEST(Forgotten, NeedsItsWithdrawnFlag) {
 
 TEST(EvidencePage, ReadsItsPassages) {
   EXPECT_EQ(StoredForm::decodeJSON<EvidencePage>(R"({"passages":[]})"), EvidencePage{});
-  EXPECT_EQ(StoredForm::decodeJSON<EvidencePage>(R"({"passages":[{"handle":"o/1","text":2}]})")
-                .passages,
-            (std::vector<Passage>{Passage{"o/1", std::nullopt, std::nullopt, std::nullopt,
-                                                  std::nullopt, std::nullopt, std::nullopt}}));
+  EXPECT_EQ(
+      StoredForm::decodeJSON<EvidencePage>(R"({"passages":[{"handle":"o/1","text":2}]})").passages,
+      (std::vector<Passage>{Passage{"o/1", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt}}));
   EXPECT_THROW((void)StoredForm::decodeJSON<EvidencePage>("{}"), DecodingError);
   EXPECT_THROW((void)StoredForm::decodeJSON<EvidencePage>(R"({"passages":[{}]})"), DecodingError);
 }

@@ -23,8 +23,8 @@ TEST(MemoryViewSummary, ReadsAPublishedViewWhole) {
                       "review":{"request":{"purpose":"asked"},"membership":"explicit",
                                 "reviewedCount":3,"nextEligibleAt":"2024-06-01",
                                 "wakeConditions":[{"kind":"time"},{"kind":"response"}]}}})");
-  EXPECT_EQ(view, (MemoryViewSummary{"v1", "k", "asked", "fresh", 7, "Body", "2024-05-01", true,
-                                     3, 3, 4, "2024-06-01", true}));
+  EXPECT_EQ(view, (MemoryViewSummary{"v1", "k", "asked", "fresh", 7, "Body", "2024-05-01", true, 3,
+                                     3, 4, "2024-06-01", true}));
   EXPECT_EQ(view.handle(), "v/k@7");
 }
 
@@ -33,7 +33,8 @@ TEST(MemoryViewSummary, LeavesOutWhatIsOfAnotherKind) {
       R"({"view":{"viewKey":"k","id":3},"originalRefs":{"a":1},"workOpen":1,"freshness":2,
           "version":{"version":-2,"body":5},
           "coverage":{"pendingChanges":{"count":-1},
-                      "review":{"membership":"implicit","reviewedCount":3,"wakeConditions":"response"}}})");
+                      "review":{"membership":"implicit","reviewedCount":3,
+                                "wakeConditions":"response"}}})");
   MemoryViewSummary expected;
   expected.id = "k";
   expected.viewKey = "k";

@@ -25,8 +25,7 @@ TEST(WhoAnswer, ReadsCandidatesProfileAndCard) {
             (WhoCandidate{"e1", "person", "  Ada  ", "a@x.org", false, "alias"}));
   ASSERT_TRUE(answer.profile.has_value());
   EXPECT_EQ(answer.profile->email, std::nullopt);
-  EXPECT_EQ(answer.profile->aliases,
-            (std::vector<EntityProfile::Alias>{{"A", "nick", true}}));
+  EXPECT_EQ(answer.profile->aliases, (std::vector<EntityProfile::Alias>{{"A", "nick", true}}));
   EXPECT_EQ(answer.profile->mentionCounts, (EntityProfile::Mentions{4, std::nullopt}));
   EXPECT_TRUE(answer.card && answer.card->isSelf());
 }

@@ -1,0 +1,28 @@
+// MemoryLinks: the one rule by which a link that memory holds becomes a web link the host
+// may open.
+//
+// Not for in-app links (line sources keep those, on the app's own scheme) and not a URL
+// parser of general use.
+#ifndef VELTO_CLIENT_MEMORY_MEMORY_LINKS_H_
+#define VELTO_CLIENT_MEMORY_MEMORY_LINKS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// A namespace of static rules; never made. Pure and thread-safe.
+struct MemoryLinks {
+  MemoryLinks() = delete;
+
+  // `text`, unchanged, when it is safe to open as a web link: at most 4,000 characters, a
+  // URL by RFC 3986 (no spaces, controls or non-ASCII bytes unescaped), the scheme "http"
+  // or "https" in any letter case, and a host that is not empty. None otherwise.
+  //   web("HTTPS://example.com/a") == "HTTPS://example.com/a";  web("mailto:a@b") == none
+  [[nodiscard]] static std::optional<std::string> web(std::optional<std::string_view> text);
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_MEMORY_MEMORY_LINKS_H_

@@ -104,6 +104,26 @@ std::vector<std::string> typedValues(const JSONValue::Object& body,
   return values;
 }
 
+// An address the person typed, with the parts of it that usually carry a key: its user
+// information and the value of each query item.
+std::vector<std::string> addressValues(const std::string& address) {
+  std::vector<std::string> values{address};
+  const auto parts = WebAddress::parse(address);
+  if (!parts) return values;
+  if (parts->user && !parts->user->empty()) values.push_back(*parts->user);
+  const std::string items = parts->query.value_or("");
+  std::string_view query = items;
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view item = query.substr(0, amp);
+    if (const auto equals = item.find('='); equals != std::string_view::npos && equals + 1 < item.size()) {
+      values.emplace_back(item.substr(equals + 1));
+    }
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+  }
+  return values;
+}
+
 bool holdsAny(std::string_view text, const std::vector<std::string>& secrets) {
   return std::any_of(secrets.begin(), secrets.end(), [&](const std::string& secret) {
     return text.find(secret) != std::string_view::npos ||
@@ -213,7 +233,8 @@ ServerConnected KeysAPI::connect(const ServerForm& server) const {
     throw VeltoError::invalidInput(std::string(kServerAddressRefused));
   }
   const JSONValue::Object body = server.body();
-  const auto secrets = typedValues(body, {"auth", "title"});
+  auto secrets = typedValues(body, {"auth", "title"});
+  for (auto& value : addressValues(server.url)) secrets.push_back(std::move(value));
   auto connected =
       withoutEcho(secrets, [&] { return tools.ownerPost<ServerConnected>("/api/v1/keys/mcp", body); });
   requireAnswer((connected.status == "connected" && connected.key) ||
@@ -234,7 +255,7 @@ KeyAdded::Key KeysAPI::addWebhook(const std::string& name, const std::string& ur
   const JSONValue::Object body{{"name", std::string(text::trimmed(name))},
                                {"url", trimmedURL},
                                {"notes", std::string(text::trimmed(notes))}};
-  auto answer = withoutEcho({trimmedURL}, [&] {
+  auto answer = withoutEcho(addressValues(trimmedURL), [&] {
     return tools.ownerPost<WebhookAnswer>("/api/v1/keys/webhook", body);
   });
   requireAnswer(!answer.key.id.empty(), kWebhookRoute);
@@ -253,7 +274,7 @@ KeyConnected KeysAPI::connect(const std::string& url, const std::optional<std::s
     throw VeltoError::invalidInput(std::string(kServerAddressRefused));
   }
   constexpr std::string_view tool = "velto_connect";
-  auto connected = withoutEcho({std::string(text::trimmed(url))}, [&] {
+  auto connected = withoutEcho(addressValues(std::string(text::trimmed(url))), [&] {
     return tools.call<KeyConnected>(Tool(std::string(tool)),
                                     ConnectInput{url, title, registryName}, kTimeout);
   });

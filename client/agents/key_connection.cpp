@@ -23,7 +23,7 @@ bool isFewWords(std::string_view words) {
 
 bool isNonEmptyObject(JSONValueRef json) {
   const auto* object = json.object();
-  return object != nullptr && !object->empty();
+  return object != nullptr && object->size() > 0;
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ bool isOperation(std::string_view operation) {
 template <typename Item>
 JSONValue listOf(const std::vector<Item>& items) {
   JSONValue::Array out;
-  out.reserve(items.size());
   for (const auto& item : items) {
     if constexpr (std::is_same_v<Item, std::string>) {
       out.push_back(JSONValue(item));

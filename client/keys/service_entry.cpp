@@ -67,7 +67,7 @@ JSONValue::Object ServiceEntry::body() const {
 
 std::string ServiceEntry::description() const {
   const JSONValue::Object members = body();
-  if (members.empty()) return "ServiceEntry(empty)";
+  if (members.size() == 0) return "ServiceEntry(empty)";
   return keys_internal::namesDescription("ServiceEntry", members);
 }
 

@@ -53,7 +53,7 @@ bool WayForm::isSiteName(std::string_view text) {
 std::optional<std::string> WayStart::officialServer() const {
   if (!tool || tool->name != "velto_key_add") return std::nullopt;
   const auto* input = tool->input.object();
-  if (input == nullptr || input->empty()) return std::nullopt;
+  if (input == nullptr || input->size() == 0) return std::nullopt;
   if (tool->input["service"].string() != std::optional<std::string_view>("official_mcp")) {
     return std::nullopt;
   }

@@ -51,17 +51,9 @@ class AnswerReader {
   // The member under `key` as T, through T's stored form.
   template <typename T>
   [[nodiscard]] T required(std::string_view key) const {
-    const JSONValue* member = object_->find(key);
-    if (member == nullptr) {
-      path_.fail(DecodingError::Kind::keyNotFound,
-                 "No value associated with key \"" + std::string(key) + "\".");
-    }
-    if (member->isNull()) {
-      PathScope step(path_, key);
-      path_.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null instead.");
-    }
+    const JSONValue& member = present(key);
     PathScope step(path_, key);
-    return decodeStored<T>(*member, path_);
+    return decodeStored<T>(member, path_);
   }
 
   // The member under `key` as T; none when missing or null.
@@ -77,7 +69,7 @@ class AnswerReader {
   // bound are never read.
   template <typename T>
   [[nodiscard]] std::vector<T> list(std::string_view key, std::size_t max) const {
-    (void)required<JSONValue>(key);  // fails for a missing or null member
+    (void)present(key);
     return *optionalList<T>(key, max);
   }
 
@@ -111,6 +103,20 @@ class AnswerReader {
   [[nodiscard]] StoredPath& path() const noexcept { return path_; }
 
  private:
+  // The member under `key`; fails when it is missing (keyNotFound) or null (valueNotFound).
+  const JSONValue& present(std::string_view key) const {
+    const JSONValue* member = object_->find(key);
+    if (member == nullptr) {
+      path_.fail(DecodingError::Kind::keyNotFound,
+                 "No value associated with key \"" + std::string(key) + "\".");
+    }
+    if (member->isNull()) {
+      PathScope step(path_, key);
+      path_.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null instead.");
+    }
+    return *member;
+  }
+
   const JSONValue::Object* object_ = nullptr;
   StoredPath& path_;
 };

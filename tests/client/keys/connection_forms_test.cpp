@@ -29,7 +29,7 @@ TEST(ServiceEntry, TrimsWhatWasTypedAndSendsWhatIsLeft) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
   const ServiceEntry empty;
-  EXPECT_TRUE(empty.body().empty());
+  EXPECT_EQ(empty.body().size(), 0u);
   EXPECT_EQ(empty.description(), "ServiceEntry(empty)");
   EXPECT_EQ(ServiceEntry("t", "", "", "c").description(), "ServiceEntry(client_id, token)");
 }

@@ -89,10 +89,10 @@ TEST(KeyLocal, ReadsAReportLeniently) {
 TEST(KeyLocal, BoundsFoldersAndTexts) {
   JSONValue::Array folders;
   for (int i = 0; i < 600; ++i) {
-    folders.push_back(i % 2 == 0 ? JSONValue(JSONValue::Object{{"path", "/f" + std::to_string(i)}})
-                                 : JSONValue(i));
+    const std::string path = i == 499 ? "/last" : "/f" + std::to_string(i);
+    folders.push_back(i % 2 == 0 || i == 499 ? JSONValue(JSONValue::Object{{"path", path}})
+                                             : JSONValue(i));
   }
-  folders[499] = JSONValue(JSONValue::Object{{"path", "/last"}});
   JSONValue::Object json{{"health", "reading"},
                          {"folders", JSONValue(std::move(folders))},
                          {"detail", std::string(3000, 'd')},

@@ -1,0 +1,123 @@
+#include "client/keys/key_answers.h"
+
+#include <ostream>
+#include <set>
+#include <utility>
+
+#include "client/keys/internal/answer_reader.h"
+#include "client/keys/web_address.h"
+
+namespace velto {
+
+namespace {
+
+using keys_internal::AnswerReader;
+using keys_internal::kListBound;
+
+std::optional<std::string> linkOf(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return webLink(*text);
+}
+
+std::optional<std::string> nonEmptyString(JSONValueRef value) {
+  const auto text = value.string();
+  if (!text || text->empty()) return std::nullopt;
+  return std::string(*text);
+}
+
+}  // namespace
+
+std::vector<KeyNote> KeyDetail::keyNotes() const {
+  std::vector<KeyNote> out;
+  if (!notes) return out;
+  for (const JSONValue& element : *notes) {
+    if (auto note = KeyNote::read(element)) out.push_back(std::move(*note));
+  }
+  return out;
+}
+
+std::vector<std::string> KeyDetail::makerIDs() const {
+  std::vector<std::string> out;
+  if (!makers) return out;
+  for (const JSONValue& element : *makers) {
+    if (element.object() == nullptr) continue;
+    if (const auto id = element["userId"].string()) out.emplace_back(*id);
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const KeyDetail& detail) {
+  return out << "KeyDetail(" << detail.key << ")";
+}
+
+std::optional<std::string> KeyAdded::openURL() const { return linkOf(openUrl); }
+
+std::optional<std::string> KeyConnected::openURL() const {
+  return linkOf(signInUrl ? signInUrl : finishUrl);
+}
+
+std::vector<FoundServer> FoundServers::all() const {
+  std::vector<FoundServer> out;
+  std::set<std::string, std::less<>> urls;
+  for (const auto* list : {&official, &registry}) {
+    for (const auto& server : *list) {
+      if (urls.insert(server.url).second) out.push_back(server);
+    }
+  }
+  return out;
+}
+
+const std::string& KeyUse::words() const {
+  if (label) return *label;
+  if (title) return *title;
+  if (name) return *name;
+  return id;
+}
+
+std::optional<bool> KeyRefreshed::ok() const { return result["ok"].boolValue(); }
+
+std::optional<std::string> KeyRefreshed::message() const { return nonEmptyString(result["message"]); }
+
+std::optional<std::string> KeyRefreshed::technicalError() const {
+  return nonEmptyString(result["technicalError"]);
+}
+
+bool KeyRefreshed::canFixWithAssistant() const {
+  return result["canFixWithAssistant"].boolValue() == std::optional<bool>(true);
+}
+
+std::optional<std::string> KeyRefreshed::openURL() const {
+  const auto text = result["openUrl"].string();
+  if (!text) return std::nullopt;
+  return webLink(*text);
+}
+
+std::optional<std::string> KeyUpdated::openURL() const { return linkOf(openUrl); }
+
+KeyDetail StoredCoding<KeyDetail>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  KeyDetail detail;
+  detail.key = in.required<KeyRecord>("key");
+  detail.connector = in.optional<JSONValue>("connector");
+  detail.notes = in.optionalList<JSONValue>("notes", kListBound);
+  detail.makers = in.optionalList<JSONValue>("makers", kListBound);
+  detail.observations = in.optionalList<JSONValue>("observations", kListBound);
+  return detail;
+}
+
+FoundServers StoredCoding<FoundServers>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  FoundServers found;
+  found.official = in.list<FoundServer>("official", kListBound);
+  found.registry = in.list<FoundServer>("registry", kListBound);
+  found.note = in.optional<std::string>("note");
+  found.registryStatus = in.optional<std::string>("registryStatus");
+  return found;
+}
+
+KeyRefreshed StoredCoding<KeyRefreshed>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  return KeyRefreshed{in.required<JSONValue>("result")};
+}
+
+}  // namespace velto

@@ -1,0 +1,84 @@
+#include "client/keys/key_summary.h"
+
+#include <algorithm>
+
+#include "client/core/text.h"
+#include "client/keys/internal/answer_reader.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::int64_t kUsedByBound = 10'000;
+
+std::optional<std::string> stringOf(JSONValueRef value) {
+  const auto text = value.string();
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+// A mark with a "letter" of exactly one character; "logo" and "path" when texts.
+std::optional<ServiceMark> markOf(JSONValueRef value) {
+  const auto letter = value["letter"].string();
+  if (!letter || text::characterCount(*letter) != 1) return std::nullopt;
+  return ServiceMark{std::string(*letter), stringOf(value["logo"]), stringOf(value["path"])};
+}
+
+std::optional<KeySummary::Health> healthOf(JSONValueRef value) {
+  if (value.object() == nullptr) return std::nullopt;
+  return KeySummary::Health{value["ok"].boolValue(), stringOf(value["checkedAt"]),
+                            stringOf(value["problem"])};
+}
+
+}  // namespace
+
+std::string KeyCapability::namespaceName() const {
+  const std::size_t start = op.find_first_not_of('.');
+  if (start == std::string::npos) return op;
+  const std::size_t end = op.find('.', start);
+  return op.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+KeySummary StoredCoding<KeySummary>::decode(const JSONValue& value, StoredPath& path) {
+  const keys_internal::AnswerReader in(value, path);
+  KeySummary key;
+  key.handle = in.required<std::string>("handle");
+  key.name = in.optional<std::string>("name");
+  key.account = in.optional<std::string>("account");
+  key.capabilities = in.optionalList<KeyCapability>("capabilities", keys_internal::kListBound);
+
+  const JSONValueRef service = in.member("service");
+  if (const auto text = service.string()) {
+    key.service = std::string(*text);
+  } else if (service.object() != nullptr) {
+    key.service = stringOf(service["title"]);
+  }
+  if (const auto id = in.member("serviceId").string()) {
+    key.serviceID = std::string(*id);
+  } else if (service) {
+    key.serviceID = stringOf(service["id"]);
+  }
+  const JSONValueRef mark = in.member("mark");
+  key.mark = markOf(mark && !mark.isNull() ? mark : service["mark"]);
+
+  const JSONValueRef tools = in.member("tools");
+  if (const auto count = tools.intValue()) {
+    if (*count < 0) in.corrupted("tools", "a count is not negative");
+    key.tools = *count;
+  } else if (const auto* items = tools.array()) {
+    key.tools = static_cast<std::int64_t>(items->size());
+  }
+  key.health = healthOf(in.member("health"));
+  key.enabled = in.member("enabled").boolValue();
+  key.testable = in.member("testable").boolValue();
+  key.org = RowOrg::read(in.member("org"));
+  key.connection = KeyConnection::read(in.member("connection"));
+  if (const JSONValueRef usedBy = in.member("usedBy"); usedBy) {
+    if (const auto* caps = usedBy["caps"].array()) {
+      key.usedByCaps = std::min<std::int64_t>(static_cast<std::int64_t>(caps->size()), kUsedByBound);
+    }
+  }
+  return key;
+}
+
+}  // namespace velto

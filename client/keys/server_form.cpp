@@ -1,0 +1,74 @@
+#include "client/keys/server_form.h"
+
+#include <ostream>
+#include <utility>
+
+#include "client/core/text.h"
+#include "client/keys/service_entry.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kAddress = 2000;
+constexpr std::size_t kTitle = 80;
+
+std::string trimmedText(std::string_view text) { return std::string(text::trimmed(text)); }
+
+bool isBlank(char32_t scalar) { return scalar == U'\t' || text::isSpaceSeparator(scalar); }
+
+std::map<std::string, std::string> named(std::map<std::string, std::string> entries) {
+  std::erase_if(entries,
+                [](const auto& entry) { return text::trimmedWhere(entry.first, isBlank).empty(); });
+  return entries;
+}
+
+JSONValue objectOf(const std::map<std::string, std::string>& entries) {
+  JSONValue::Object object;
+  for (const auto& [name, value] : entries) object.insertOrAssign(name, value);
+  return JSONValue(std::move(object));
+}
+
+}  // namespace
+
+ServerForm::ServerForm(std::string url, std::string title, Auth auth, std::string token,
+                       std::map<std::string, std::string> headers,
+                       std::map<std::string, std::string> arguments, std::string clientID,
+                       std::string clientSecret, std::string scope)
+    : url(trimmedText(url)),
+      title(trimmedText(title)),
+      auth(auth),
+      token(trimmedText(token)),
+      headers(named(std::move(headers))),
+      arguments(named(std::move(arguments))),
+      clientID(trimmedText(clientID)),
+      clientSecret(trimmedText(clientSecret)),
+      scope(trimmedText(scope)) {
+  VELTO_PRE(text::characterCount(url) <= kAddress && text::characterCount(title) <= kTitle,
+            "an address and a title the route takes");
+}
+
+JSONValue::Object ServerForm::body() const {
+  JSONValue::Object body{{"url", url}, {"auth", std::string(rawValue(auth))}};
+  if (!title.empty()) body.insertOrAssign("title", title);
+  if (!token.empty() && auth != Auth::none) body.insertOrAssign("token", token);
+  if (!headers.empty()) body.insertOrAssign("headers", objectOf(headers));
+  if (!arguments.empty()) body.insertOrAssign("arguments", objectOf(arguments));
+  if (!clientID.empty()) {
+    body.insertOrAssign("oauthClient", JSONValue::Object{{"clientId", clientID},
+                                                         {"clientSecret", clientSecret},
+                                                         {"scope", scope}});
+  }
+  return body;
+}
+
+std::string ServerForm::description() const {
+  return keys_internal::namesDescription("ServerForm", body());
+}
+
+std::ostream& operator<<(std::ostream& out, const ServerForm& form) {
+  return out << form.description();
+}
+
+}  // namespace velto

@@ -4,6 +4,7 @@
 #include <span>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 #include "client/conversations/key_readers.h"
 #include "client/core/id_checks.h"
@@ -30,7 +31,8 @@ void readReferences(ThreadMessageEvidence& evidence, std::span<const JSONValue> 
     if (ids.insert(source.id()).second) references.push_back(std::move(source));
   }
   for (ThreadReference& reference : references) {
-    (reference.isProject() ? evidence.projects : evidence.references).push_back(std::move(reference));
+    const bool project = std::holds_alternative<ThreadReference::Project>(reference.kind);
+    (project ? evidence.projects : evidence.references).push_back(std::move(reference));
   }
 }
 

@@ -71,8 +71,6 @@ struct ThreadReference {
   // True only for an artifact whose manifest revision is at least 1 and whose manifest hash
   // is exactly 64 hexadecimal digits (either case; the full-width forms count too).
   [[nodiscard]] bool exactlyPublished() const;
-  // Whether this is a project reference.
-  [[nodiscard]] bool isProject() const { return std::holds_alternative<Project>(kind); }
 
   // The reference a JSON object describes: by "kind" ("artifact", "job" or "project",
   // exactly) with its required ids (artifactId and artifactVersionId; postId; proposalKey,

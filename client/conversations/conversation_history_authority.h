@@ -18,12 +18,12 @@ namespace velto {
 // and authorizedAt required, the rest optional. A plain value, safe to share between
 // threads when not modified.
 struct ConversationHistoryAuthority {
-  std::string incarnation;             // a new incarnation means a new authority
-  std::optional<std::string> spaceID;  // the copy's space when it is a space discussion
-  Date authorizedAt;                   // when Core authorised the viewer
-  std::optional<Date> departureAt;     // when the viewer left the copy
-  std::optional<Date> expiresAt;       // when the authority ends
-  std::optional<Date> acceptedWall;    // wall-clock time at which the client accepted it
+  std::string incarnation;               // a new incarnation means a new authority
+  std::optional<std::string> spaceID;    // the copy's space when it is a space discussion
+  Date authorizedAt;                     // when Core authorised the viewer
+  std::optional<Date> departureAt;       // when the viewer left the copy
+  std::optional<Date> expiresAt;         // when the authority ends
+  std::optional<Date> acceptedWall;      // wall-clock time at which the client accepted it
   std::optional<double> acceptedUptime;  // device uptime in seconds at that same moment
 
   // This authority with its expiry held to the earlier one when `kept` (the authority kept

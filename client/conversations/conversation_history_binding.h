@@ -29,9 +29,9 @@ struct ConversationHistoryBinding {
   // (the authority has no departure and the conversation id is a UUID) and "a named
   // discussion or Main" (the discussion id is absent or a UUID) are reported when broken;
   // the binding is made all the same, so callers check their ids first.
-  [[nodiscard]] static ConversationHistoryBinding make(const ConversationHistoryAuthority& authority,
-                                                       std::string conversationID,
-                                                       std::optional<std::string> discussionID);
+  [[nodiscard]] static ConversationHistoryBinding make(
+      const ConversationHistoryAuthority& authority, std::string conversationID,
+      std::optional<std::string> discussionID);
 
   // The form sent to Core: exactly {"incarnation", "conversation_id", "discussion_id",
   // "space_id"}, the last two JSON null when absent.

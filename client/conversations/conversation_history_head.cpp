@@ -67,7 +67,8 @@ ConversationHistoryHead ConversationHistoryHead::read(JSONValueRef json) {
   return head;
 }
 
-ConversationHistoryHead ConversationHistoryHead::revoked(std::optional<std::int64_t> position) const {
+ConversationHistoryHead ConversationHistoryHead::revoked(
+    std::optional<std::int64_t> position) const {
   VELTO_PRE(!position || *position >= 0, "an optional authoritative raw cursor");
   ConversationHistoryHead copy = *this;
   copy.current = false;

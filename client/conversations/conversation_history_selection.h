@@ -52,8 +52,8 @@ struct ConversationHistorySelection {
   [[nodiscard]] static ConversationHistorySelection around(std::string messageID) {
     return {Around{std::move(messageID)}};
   }
-  [[nodiscard]] static ConversationHistorySelection changes(std::int64_t after,
-                                                            ConversationHistoryAuthority authority) {
+  [[nodiscard]] static ConversationHistorySelection changes(
+      std::int64_t after, ConversationHistoryAuthority authority) {
     return {Changes{after, std::move(authority)}};
   }
   [[nodiscard]] static ConversationHistorySelection latest() { return {Latest{}}; }

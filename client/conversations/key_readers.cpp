@@ -52,8 +52,8 @@ std::optional<std::int64_t> firstInt(JSONValueRef value, KeyForms keys) {
 
 bool isURLSafeText(std::string_view text) {
   for (const char c : text) {
-    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                      (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-';
     if (!safe) return false;
   }
   return true;

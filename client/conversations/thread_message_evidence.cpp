@@ -42,7 +42,8 @@ std::vector<ThreadRepository> readRepositories(JSONValueRef carried) {
   for (const JSONValue& item : itemsOf(context["repositories"])) {
     auto remote = firstText(item, {"remote"});
     if (!remote) continue;
-    ThreadRepository repository = ThreadRepository::make(std::move(*remote), firstText(item, {"commit"}));
+    ThreadRepository repository =
+        ThreadRepository::make(std::move(*remote), firstText(item, {"commit"}));
     if (std::find(repositories.begin(), repositories.end(), repository) != repositories.end()) {
       continue;
     }
@@ -56,10 +57,11 @@ ThreadReportIdentity readReport(JSONValueRef trace, JSONValueRef carried) {
   report.author = firstText(carried, {"author"});
   report.execution = firstText(carried, {"executionId", "execution_id"});
   report.post = firstText(carried, {"postId", "post_id"});
-  report.session = firstText(firstValue(trace, {"saidBy", "said_by"}),
-                             {"agentSessionId", "agent_session_id"});
+  report.session =
+      firstText(firstValue(trace, {"saidBy", "said_by"}), {"agentSessionId", "agent_session_id"});
   if (!report.session) {
-    const JSONValueRef author = firstValue(firstValue(carried, {"ownerUpdate", "owner_update"}), {"author"});
+    const JSONValueRef author =
+        firstValue(firstValue(carried, {"ownerUpdate", "owner_update"}), {"author"});
     report.session = firstText(author, {"nativeSessionId", "native_session_id"});
   }
   return report;
@@ -95,8 +97,8 @@ ThreadMessageEvidence ThreadMessageEvidence::read(JSONValueRef message,
   if (!trace) return evidence;
 
   if (const JSONValueRef carried = firstValue(trace, {"carriedReport", "carried_report"})) {
-    evidence.workspace =
-        firstText(firstValue(carried, {"workspaceContext", "workspace_context"}), {"label", "name"});
+    evidence.workspace = firstText(firstValue(carried, {"workspaceContext", "workspace_context"}),
+                                   {"label", "name"});
     evidence.repositories = readRepositories(carried);
     evidence.report = readReport(trace, carried);
     evidence.agentSlug = firstText(carried, {"slug"});

@@ -57,7 +57,8 @@ struct ThreadOperationalAlert {
   // characters, its "alert"."state" (display text) one of the six states; "alert"."at"
   // (a time when it is text) and "alert"."summary" (display text) are optional. Never
   // fails. Postcondition "the retained alert has an identity and explicit status".
-  [[nodiscard]] static std::optional<ThreadOperationalAlert> read(std::span<const JSONValue> blocks);
+  [[nodiscard]] static std::optional<ThreadOperationalAlert> read(
+      std::span<const JSONValue> blocks);
 
   friend bool operator==(const ThreadOperationalAlert&, const ThreadOperationalAlert&) = default;
 };

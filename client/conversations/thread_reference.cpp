@@ -131,7 +131,9 @@ std::optional<ThreadReference> ThreadReference::read(JSONValueRef json) {
                 {"sourcePath", "source_path"}),
       firstInt(json, {"manifestRevision", "manifest_revision"}),
       firstText(json, {"manifestHash", "manifest_hash"}),
-      firstValue(json, {"capturePathConflict", "capture_path_conflict"}).boolValue().value_or(false),
+      firstValue(json, {"capturePathConflict", "capture_path_conflict"})
+          .boolValue()
+          .value_or(false),
   };
 }
 

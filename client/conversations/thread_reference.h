@@ -50,11 +50,11 @@ struct ThreadReference {
   using Kind = std::variant<Artifact, Job, Project>;
 
   Kind kind;
-  std::optional<std::string> title;        // trimmed and not empty when read from JSON
-  std::optional<std::string> sourcePath;   // path of the captured source file
+  std::optional<std::string> title;              // trimmed and not empty when read from JSON
+  std::optional<std::string> sourcePath;         // path of the captured source file
   std::optional<std::int64_t> manifestRevision;  // revision of the published manifest
-  std::optional<std::string> manifestHash;  // digest text of the published manifest
-  bool pathConflict = false;               // the capture reported a path conflict
+  std::optional<std::string> manifestHash;       // digest text of the published manifest
+  bool pathConflict = false;                     // the capture reported a path conflict
 
   // The words shown for a reference without a title, by kind.
   static constexpr std::string_view artifactLabel = "Read source";

@@ -19,7 +19,7 @@ namespace velto {
 // commit with its presence (no commit differs from every commit). Stored as {"remote",
 // "commit"?}. A plain value, safe to share between threads when not modified.
 struct ThreadRepository {
-  std::string remote;                 // never empty
+  std::string remote;  // never empty
   std::optional<std::string> commit;
 
   // The name shown when the remote gives none.
@@ -27,8 +27,7 @@ struct ThreadRepository {
 
   // Precondition "a repository has a remote" (not empty) is reported when broken; the
   // repository is made all the same.
-  [[nodiscard]] static ThreadRepository make(std::string remote,
-                                             std::optional<std::string> commit);
+  [[nodiscard]] static ThreadRepository make(std::string remote, std::optional<std::string> commit);
 
   // The short name: the remote before any "?" and "#", its last "/"-separated piece, of
   // that the last ":"-separated piece (empty pieces skipped), without a trailing ".git";

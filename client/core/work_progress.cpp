@@ -105,13 +105,16 @@ std::optional<Date> readTime(const std::optional<std::string>& text) {
   return date;
 }
 
-std::optional<Date> timeOf(JSONValueRef json, KeyForms keys) { return readTime(firstText(json, keys)); }
+std::optional<Date> timeOf(JSONValueRef json, KeyForms keys) {
+  return readTime(firstText(json, keys));
+}
 
 // A whole sequence number from 0 to maximumSequence, from a JSON number.
 std::optional<std::int64_t> sequenceOf(JSONValueRef value) {
   const auto number = value.number();
   if (!number || !std::isfinite(*number) || *number < 0 ||
-      *number > static_cast<double>(WorkProgress::maximumSequence) || std::trunc(*number) != *number) {
+      *number > static_cast<double>(WorkProgress::maximumSequence) ||
+      std::trunc(*number) != *number) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(*number);
@@ -216,8 +219,8 @@ std::optional<std::string> WorkProgress::taskStateWords() const {
   return taskStateWords(true, std::nullopt);
 }
 
-std::optional<std::string> WorkProgress::taskStateWords(bool you,
-                                                        std::optional<std::string_view> name) const {
+std::optional<std::string> WorkProgress::taskStateWords(
+    bool you, std::optional<std::string_view> name) const {
   if (!taskState) return std::nullopt;
   if (*taskState == "waiting_for_input") return waitingOn(you, name);
   const auto words = wordsOf(kTaskStateWords, *taskState);

@@ -23,22 +23,22 @@ namespace velto {
 // order, optional fields left out when none; decoding requires every other field and checks
 // nothing further. A plain value: every operation is a pure function, safe on any thread.
 struct WorkProgress {
-  std::string requestID;                  // 1 to 200 UTF-16 code units, trimmed
-  std::int64_t sequence = 0;              // 0 to maximumSequence
-  std::string state;                      // the attempt's state, 1 to 80 characters, as sent
-  std::optional<std::string> taskState;   // the task's state, at most 80 characters, trimmed
-  std::optional<bool> taskWaiting;        // the task is waiting
-  Date requestedAt;                       // when the request was made
-  Date observedAt;                        // when the server observed this; not before requestedAt
+  std::string requestID;                 // 1 to 200 UTF-16 code units, trimmed
+  std::int64_t sequence = 0;             // 0 to maximumSequence
+  std::string state;                     // the attempt's state, 1 to 80 characters, as sent
+  std::optional<std::string> taskState;  // the task's state, at most 80 characters, trimmed
+  std::optional<bool> taskWaiting;       // the task is waiting
+  Date requestedAt;                      // when the request was made
+  Date observedAt;                       // when the server observed this; not before requestedAt
   std::optional<Date> startedAt;
-  std::optional<Date> finishedAt;         // not before requestedAt
+  std::optional<Date> finishedAt;  // not before requestedAt
   std::optional<Date> lastActivityAt;
   std::optional<Date> lastProgressAt;
   std::optional<Date> lastRecoveryAt;
   std::optional<std::string> delayReason;        // "earlier_request" or "recovering"
   std::optional<std::string> blockingMessageID;  // a lowercased UUID
   bool terminal = false;                         // the attempt has ended
-  std::optional<std::string> summary;     // the latest milestone's, 1 to 280 characters, as sent
+  std::optional<std::string> summary;  // the latest milestone's, 1 to 280 characters, as sent
 
   // The schema of the server's snapshots.
   static constexpr std::string_view schema = "velto-work-progress/v1";

@@ -51,9 +51,7 @@ std::optional<PersonPicture> PersonPicture::read(JSONValueRef json) {
   return make(std::string(*key), std::string(*path));
 }
 
-PersonPicture PersonPicture::byKey() const {
-  return make(key, std::string(routePrefix) + key);
-}
+PersonPicture PersonPicture::byKey() const { return make(key, std::string(routePrefix) + key); }
 
 std::string PersonPicture::url(const VeltoServer& server, PictureSize size) const {
   if (!VELTO_PRE(isPath(path), "a picture's path is /api/v1/pictures/<handle>")) {

@@ -42,8 +42,8 @@ template <>
 struct std::hash<velto::PicturePlace> {
   std::size_t operator()(const velto::PicturePlace& place) const noexcept {
     const std::size_t seed = std::hash<std::string_view>{}(velto::rawValue(place.kind));
-    return seed ^ (std::hash<std::string>{}(place.id) + 0x9e3779b97f4a7c15ULL + (seed << 6) +
-                   (seed >> 2));
+    return seed ^
+           (std::hash<std::string>{}(place.id) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
   }
 };
 

@@ -19,10 +19,10 @@ struct PictureState {
   // Where a picture came from. Raw values "upload", "google", "microsoft".
   enum class Source { upload, google, microsoft };
 
-  bool set = false;               // the person has a picture
-  std::optional<Source> source;   // always none when `set` is false
-  bool googleAvailable = false;   // the server offers the picture of the Google account
-  bool card = false;              // the picture card is to be offered
+  bool set = false;              // the person has a picture
+  std::optional<Source> source;  // always none when `set` is false
+  bool googleAvailable = false;  // the server offers the picture of the Google account
+  bool card = false;             // the picture card is to be offered
 
   // The state with `source` only when `set`. Precondition "a source only for a picture
   // that is set" is reported when a source comes with `set` false; the source is dropped.

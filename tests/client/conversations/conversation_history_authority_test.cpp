@@ -10,9 +10,13 @@ namespace velto {
 namespace {
 
 ConversationHistoryAuthority authority(std::string incarnation, std::optional<Date> expires) {
-  return ConversationHistoryAuthority{std::move(incarnation), std::nullopt,
-                                      testing::at("2024-05-01T08:00:00Z"), std::nullopt, expires,
-                                      std::nullopt, std::nullopt};
+  return ConversationHistoryAuthority{std::move(incarnation),
+                                      std::nullopt,
+                                      testing::at("2024-05-01T08:00:00Z"),
+                                      std::nullopt,
+                                      expires,
+                                      std::nullopt,
+                                      std::nullopt};
 }
 
 TEST(ConversationHistoryAuthority, RetainingExpiryNeverMovesItLater) {
@@ -32,7 +36,8 @@ TEST(ConversationHistoryAuthority, RetainingExpiryNeverMovesItLater) {
       {"no expiry takes the kept one", authority("inc-1", std::nullopt), kept, ten},
       {"another incarnation", authority("inc-2", eleven), kept, eleven},
       {"incarnations compared exactly", authority("INC-1", eleven), kept, eleven},
-      {"kept one without expiry", authority("inc-1", eleven), authority("inc-1", std::nullopt), eleven},
+      {"kept one without expiry", authority("inc-1", eleven), authority("inc-1", std::nullopt),
+       eleven},
       {"nothing kept", authority("inc-1", eleven), std::nullopt, eleven},
   };
   for (const auto& c : cases) {
@@ -62,9 +67,12 @@ TEST(ConversationHistorySelection, EqualByCaseAndPayload) {
   const auto a = authority("inc-1", std::nullopt);
   auto b = a;
   b.acceptedUptime = 1;
-  EXPECT_EQ(ConversationHistorySelection::changes(5, a), ConversationHistorySelection::changes(5, a));
-  EXPECT_NE(ConversationHistorySelection::changes(5, a), ConversationHistorySelection::changes(5, b));
-  EXPECT_NE(ConversationHistorySelection::changes(5, a), ConversationHistorySelection::changes(6, a));
+  EXPECT_EQ(ConversationHistorySelection::changes(5, a),
+            ConversationHistorySelection::changes(5, a));
+  EXPECT_NE(ConversationHistorySelection::changes(5, a),
+            ConversationHistorySelection::changes(5, b));
+  EXPECT_NE(ConversationHistorySelection::changes(5, a),
+            ConversationHistorySelection::changes(6, a));
   EXPECT_NE(ConversationHistorySelection::earlier("5"), ConversationHistorySelection::around("5"));
   EXPECT_EQ(ConversationHistorySelection::latest(), ConversationHistorySelection::latest());
   EXPECT_NE(ConversationHistorySelection::latest(), ConversationHistorySelection::facts());

@@ -30,14 +30,15 @@ ConversationHistoryHead readHead(const std::string& members) {
 }
 
 std::string unreadable(std::string_view name) {
-  return "Velto's answer to " + std::string(name) + " couldn't be read. This app may need an update.";
+  return "Velto's answer to " + std::string(name) +
+         " couldn't be read. This app may need an update.";
 }
 
 TEST(ConversationHistoryHead, ReadsAHead) {
-  const auto head = readHead(std::string(R"("conversation_id":")") + kUpperID +
-                             R"(","shared_id":")" + kUpperID +
-                             R"(","space_id":"01HSPACE","admitted":true,"floor":"2",)"
-                             R"("journal_cursor":"9","updated_at":"2024-05-01T10:20:30Z","unread":true)");
+  const auto head =
+      readHead(std::string(R"("conversation_id":")") + kUpperID + R"(","shared_id":")" + kUpperID +
+               R"(","space_id":"01HSPACE","admitted":true,"floor":"2",)"
+               R"("journal_cursor":"9","updated_at":"2024-05-01T10:20:30Z","unread":true)");
   EXPECT_EQ(head.id, kID);
   EXPECT_EQ(head.sharedID, kID);
   EXPECT_EQ(head.spaceID, "01HSPACE");
@@ -104,21 +105,24 @@ TEST(ConversationHistoryHead, RefusesBrokenParts) {
        ConversationHistoryHead::unreadableHead},
       {"current, no floor", "{" + id + R"(,"current":true,"cursor":"3","admitted":false})",
        ConversationHistoryHead::unreadableHead},
-      {"floor as a number", "{" + id + R"(,"current":false,"cursor":"3","admitted":false,"floor":0})",
-       ""},
+      {"floor as a number",
+       "{" + id + R"(,"current":false,"cursor":"3","admitted":false,"floor":0})", ""},
       {"negative floor", "{" + id + R"(,"current":true,"cursor":"3","floor":"-1"})",
        ConversationHistoryHead::unreadableHead},
       {"id not a UUID", R"({"conversation_id":"c1","current":true,"cursor":"3","floor":"0"})",
        ConversationHistoryHead::unreadableHead},
       {"current as text", "{" + id + R"(,"current":"true","cursor":"3","floor":"0"})",
        ConversationHistoryHead::unreadableHead},
-      {"journal not a number", "{" + id + R"(,"current":true,"cursor":"7","floor":"0","journal_cursor":"x"})",
-       ""},
-      {"journal below cursor", "{" + id + R"(,"current":true,"cursor":"7","floor":"0","journal_cursor":"5"})",
+      {"journal not a number",
+       "{" + id + R"(,"current":true,"cursor":"7","floor":"0","journal_cursor":"x"})", ""},
+      {"journal below cursor",
+       "{" + id + R"(,"current":true,"cursor":"7","floor":"0","journal_cursor":"5"})",
        ConversationHistoryHead::unreadableJournal},
-      {"shared id not a UUID", "{" + id + R"(,"current":true,"cursor":"7","floor":"0","shared_id":"s"})",
+      {"shared id not a UUID",
+       "{" + id + R"(,"current":true,"cursor":"7","floor":"0","shared_id":"s"})",
        ConversationHistoryHead::unreadableSharedID},
-      {"shared id a number", "{" + id + R"(,"current":true,"cursor":"7","floor":"0","shared_id":5})",
+      {"shared id a number",
+       "{" + id + R"(,"current":true,"cursor":"7","floor":"0","shared_id":5})",
        ConversationHistoryHead::unreadableSharedID},
       {"not an object", "[]", ConversationHistoryHead::unreadableHead},
   };
@@ -128,12 +132,13 @@ TEST(ConversationHistoryHead, RefusesBrokenParts) {
     if (c.failure.empty()) {
       EXPECT_NO_THROW(static_cast<void>(ConversationHistoryHead::read(json)));
     } else {
-      EXPECT_THAT([&] { static_cast<void>(ConversationHistoryHead::read(json)); },
-                  Throws<VeltoError>(IsVeltoError(VeltoError::Code::unreadable, unreadable(c.failure))));
+      EXPECT_THAT(
+          [&] { static_cast<void>(ConversationHistoryHead::read(json)); },
+          Throws<VeltoError>(IsVeltoError(VeltoError::Code::unreadable, unreadable(c.failure))));
     }
   }
-  const JSONValue floorless = JSONValue::parse(
-      "{" + id + R"(,"current":false,"cursor":"3","admitted":false,"floor":0})");
+  const JSONValue floorless =
+      JSONValue::parse("{" + id + R"(,"current":false,"cursor":"3","admitted":false,"floor":0})");
   EXPECT_EQ(ConversationHistoryHead::read(floorless).floor, 0);
   EXPECT_EQ(readHead(R"("journal_cursor":"7")").journalCursor, 7);
 }
@@ -157,9 +162,10 @@ TEST(ConversationHistoryHead, Revoked) {
   const auto negative = head.revoked(-1);
   EXPECT_FALSE(negative.current);
   EXPECT_EQ(negative.target, 10);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::precondition, "an optional authoritative raw cursor",
-                                      "VeltoClient/conversation_history_head.cpp")));
+  EXPECT_THAT(
+      contracts.violations(),
+      ElementsAre(IsViolation(ContractKind::precondition, "an optional authoritative raw cursor",
+                              "VeltoClient/conversation_history_head.cpp")));
 }
 
 TEST(ConversationHistoryHead, StoredForm) {
@@ -172,16 +178,19 @@ TEST(ConversationHistoryHead, StoredForm) {
 
   // The distant past survives a round trip.
   const auto plain = readHead("");
-  EXPECT_EQ(StoredForm::decodeJSON<ConversationHistoryHead>(StoredForm::encodeJSON(plain)).updatedAt,
-            distantPast);
+  EXPECT_EQ(
+      StoredForm::decodeJSON<ConversationHistoryHead>(StoredForm::encodeJSON(plain)).updatedAt,
+      distantPast);
 
   const std::string stored = std::string(R"({"id":")") + kID +
                              R"(","shared":false,"current":true,"target":7,"floor":0,)"
                              R"("journalCursor":7,"updatedAt":"2024-05-01T10:20:30Z")";
-  const auto noAdmitted = StoredForm::decodeJSON<ConversationHistoryHead>(stored + R"(,"unread":false})");
+  const auto noAdmitted =
+      StoredForm::decodeJSON<ConversationHistoryHead>(stored + R"(,"unread":false})");
   EXPECT_EQ(noAdmitted.admitted, std::nullopt);
-  testing::expectDecodingError<ConversationHistoryHead>(
-      stored + "}", DecodingError::Kind::keyNotFound, "", "No value associated with key \"unread\".");
+  testing::expectDecodingError<ConversationHistoryHead>(stored + "}",
+                                                        DecodingError::Kind::keyNotFound, "",
+                                                        "No value associated with key \"unread\".");
   // Decoding does not apply the reader's rules.
   EXPECT_EQ(StoredForm::decodeJSON<ConversationHistoryHead>(
                 R"({"id":"x","shared":true,"current":true,"target":7,"floor":0,"journalCursor":1,)"

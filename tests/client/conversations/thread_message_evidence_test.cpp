@@ -19,8 +19,8 @@ constexpr const char* kB = "3f2504e0-4f89-41d3-9a0c-0305e82c3302";
 constexpr const char* kSession = "aaaaaaaa-4f89-41d3-9a0c-0305e82c3301";
 
 std::string artifactJSON(const char* id, const char* title) {
-  return std::string(R"({"kind":"artifact","artifactId":")") + id +
-         R"(","artifactVersionId":")" + kB + R"(","title":")" + title + "\"}";
+  return std::string(R"({"kind":"artifact","artifactId":")") + id + R"(","artifactVersionId":")" +
+         kB + R"(","title":")" + title + "\"}";
 }
 
 ThreadMessageEvidence readOwn(const std::string& json,
@@ -77,7 +77,8 @@ TEST(ThreadMessageEvidence, ReadsTheCarriedReport) {
         "author":"ann","execution_id":12,"postId":"p-1","slug":"reporter"}}})");
   EXPECT_EQ(evidence.workspace, "Main");
   EXPECT_THAT(evidence.repositories,
-              ElementsAre(ThreadRepository{"git@h:a/app.git", "c1"}, ThreadRepository{"git@h:a/app.git", std::nullopt}));
+              ElementsAre(ThreadRepository{"git@h:a/app.git", "c1"},
+                          ThreadRepository{"git@h:a/app.git", std::nullopt}));
   EXPECT_EQ(evidence.report, (ThreadReportIdentity{"ann", "12", "sess-1", "p-1"}));
   EXPECT_EQ(evidence.agentSlug, "reporter");
 }
@@ -103,8 +104,9 @@ TEST(ThreadMessageEvidence, ReportSessionAndSlugFallBacks) {
 TEST(ThreadMessageEvidence, OriginalMessageOnlyForTheMessagesOwnSession) {
   ScopedContractRecorder contracts;
   const std::string upperSession = "AAAAAAAA-4F89-41D3-9A0C-0305E82C3301";
-  const std::string trace = std::string(R"({"toolTrace":{"ownerDirectedResult":{"conversation_id":")") +
-                            upperSession + R"(","originalMessageId":"3F2504E0-4F89-41D3-9A0C-0305E82C3301"}}})";
+  const std::string trace =
+      std::string(R"({"toolTrace":{"ownerDirectedResult":{"conversation_id":")") + upperSession +
+      R"(","originalMessageId":"3F2504E0-4F89-41D3-9A0C-0305E82C3301"}}})";
   EXPECT_EQ(readOwn(trace).originalMessageID, kA);
   EXPECT_EQ(readOwn(trace, std::nullopt).originalMessageID, std::nullopt);
   EXPECT_EQ(readOwn(trace, kA).originalMessageID, std::nullopt);
@@ -123,7 +125,8 @@ TEST(ThreadMessageEvidence, ReadsAtMostTheBoundOfEachList) {
     items += std::string(i == 0 ? "" : ",") + R"({"kind":"job","postId":")" + post + "\"}";
   }
   const auto evidence = readShared(R"({"sourceReferences":[)" + items + "]}");
-  EXPECT_EQ(evidence.references.size(), static_cast<std::size_t>(ThreadMessageEvidence::maximumItems));
+  EXPECT_EQ(evidence.references.size(),
+            static_cast<std::size_t>(ThreadMessageEvidence::maximumItems));
 }
 
 TEST(ThreadMessageEvidence, ReadSourcesOfASharedMessage) {
@@ -150,8 +153,9 @@ TEST(ThreadMessageEvidence, ReadSourcesOfASharedMessage) {
     EXPECT_EQ(evidence.fromCloud, c.fromCloud);
     EXPECT_EQ(evidence.memoryOf, c.memoryOf);
   }
-  const auto sources = readShared(R"({"source_references":[)" + artifactJSON(kA, "s") +
-                                  R"(,{"kind":"project","proposalKey":"p"}],"toolTrace":{"carriedReport":{}}})");
+  const auto sources =
+      readShared(R"({"source_references":[)" + artifactJSON(kA, "s") +
+                 R"(,{"kind":"project","proposalKey":"p"}],"toolTrace":{"carriedReport":{}}})");
   EXPECT_THAT(titles(sources.references), ElementsAre("s"));
   EXPECT_THAT(titles(sources.projects), ElementsAre("Project context"));
   EXPECT_EQ(sources.report, std::nullopt);
@@ -165,8 +169,8 @@ TEST(ThreadMessageEvidence, StoredFormRoundTrips) {
   const auto full = readOwn(R"({"referencedArtifacts":{"artifacts":[)" + artifactJSON(kA, "x") +
                             R"(]},"toolTrace":{"carriedReport":{"workspaceContext":{"label":"W"},
       "repositoryContext":{"repositories":[{"remote":"r"}]},"author":"a","slug":"s"},
-      "ownerDirectedResult":{"conversationId":")" + std::string(kSession) +
-                            R"(","originalMessageId":")" + kA + R"("}}})");
+      "ownerDirectedResult":{"conversationId":")" +
+                            std::string(kSession) + R"(","originalMessageId":")" + kA + R"("}}})");
   ThreadMessageEvidence evidence = full;
   evidence.fromCloud = true;
   evidence.memoryOf = "Ann";

@@ -34,10 +34,11 @@ TEST(ThreadOperationalAlert, ReadsTheFirstFailureBlock) {
   EXPECT_TRUE(alert->active());
   EXPECT_EQ(alert->label(), "Delayed");
 
-  const auto second = readJSON(
-      R"([{"type":"staff_item","kind":"notice","subject":"n","alert":{"state":"done"}},)" +
-      failure(R"("Backups")", R"({"state":"recovered","at":"2024-05-01T10:20:30Z","summary":" ok "})") +
-      "]");
+  const auto second =
+      readJSON(R"([{"type":"staff_item","kind":"notice","subject":"n","alert":{"state":"done"}},)" +
+               failure(R"("Backups")",
+                       R"({"state":"recovered","at":"2024-05-01T10:20:30Z","summary":" ok "})") +
+               "]");
   ASSERT_TRUE(second);
   EXPECT_EQ(second->subject, "Backups");
   EXPECT_EQ(second->at, testing::at("2024-05-01T10:20:30Z"));
@@ -59,20 +60,23 @@ TEST(ThreadOperationalAlert, GivesNoneForABadFirstFailureOrNoFailure) {
        "[" + failure("\"" + std::string(201, 'x') + "\"", R"({"state":"done"})") + "]"},
       {"blank subject", "[" + failure(R"("   ")", R"({"state":"done"})") + "]"},
       {"no alert object", R"([{"type":"staff_item","kind":"failure","subject":"s"}])"},
-      {"kind not text", R"([{"type":"staff_item","kind":1,"subject":"s","alert":{"state":"done"}}])"},
+      {"kind not text",
+       R"([{"type":"staff_item","kind":1,"subject":"s","alert":{"state":"done"}}])"},
       {"empty list", "[]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(readJSON(c.json), std::nullopt);
   }
-  EXPECT_TRUE(readJSON("[" + failure("\"" + std::string(200, 'x') + "\"", R"({"state":"done"})") + "]"));
+  EXPECT_TRUE(
+      readJSON("[" + failure("\"" + std::string(200, 'x') + "\"", R"({"state":"done"})") + "]"));
 }
 
 TEST(ThreadOperationalAlert, UnreadableTimeLeavesTheAlert) {
   for (const char* at : {R"("soon")", "1714558830"}) {
     SCOPED_TRACE(at);
-    const auto alert = readJSON("[" + failure(R"("s")", std::string(R"({"state":"snoozed","at":)") + at + "}") + "]");
+    const auto alert = readJSON(
+        "[" + failure(R"("s")", std::string(R"({"state":"snoozed","at":)") + at + "}") + "]");
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->at, std::nullopt);
   }
@@ -85,9 +89,9 @@ TEST(ThreadOperationalAlert, LabelsAndActivity) {
     bool active;
   };
   const Case cases[] = {
-      {"needs_you", "Needs you", true}, {"delayed", "Delayed", true},
-      {"recovered", "Recovered", false}, {"done", "Cleared", false},
-      {"dismissed", "Dismissed", false}, {"snoozed", "Snoozed", false},
+      {"needs_you", "Needs you", true},    {"delayed", "Delayed", true},
+      {"recovered", "Recovered", false},   {"done", "Cleared", false},
+      {"dismissed", "Dismissed", false},   {"snoozed", "Snoozed", false},
       {"anything else", "Cleared", false},
   };
   for (const auto& c : cases) {

@@ -25,8 +25,8 @@ std::optional<ThreadReference> readJSON(const std::string& json) {
 }
 
 ThreadReference reference(ThreadReference::Kind kind) {
-  return ThreadReference{std::move(kind), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                         false};
+  return ThreadReference{std::move(kind), std::nullopt, std::nullopt,
+                         std::nullopt,    std::nullopt, false};
 }
 
 ThreadReference artifact(std::string id, std::string version) {
@@ -45,11 +45,11 @@ ThreadReference published(std::string id, std::string path, bool conflict = fals
 ThreadReference job(std::string post) { return reference(ThreadReference::Job{std::move(post)}); }
 
 TEST(ThreadReference, ReadsEachKind) {
-  const auto art = readJSON(std::string(R"({"kind":"artifact","artifact_id":")") +
-                            "3F2504E0-4F89-41D3-9A0C-0305E82C3301" +
-                            R"(","artifactVersionId":")" + kB +
-                            R"(","title":"  Plan  ","capture_identity":{"source_path":"/w/plan.md"},)"
-                            R"("manifest_revision":"3","manifestHash":"abc","capturePathConflict":true})");
+  const auto art =
+      readJSON(std::string(R"({"kind":"artifact","artifact_id":")") +
+               "3F2504E0-4F89-41D3-9A0C-0305E82C3301" + R"(","artifactVersionId":")" + kB +
+               R"(","title":"  Plan  ","capture_identity":{"source_path":"/w/plan.md"},)"
+               R"("manifest_revision":"3","manifestHash":"abc","capturePathConflict":true})");
   ASSERT_TRUE(art);
   EXPECT_EQ(art->kind, ThreadReference::Kind(ThreadReference::Artifact{kA, kB}));
   EXPECT_EQ(art->title, "Plan");
@@ -74,8 +74,8 @@ TEST(ThreadReference, ReadsEachKind) {
   EXPECT_EQ(review->id(), "project:launch_plan-2:review");
   EXPECT_EQ(review->label(), "Project context");
 
-  const auto versioned = readJSON(std::string(R"({"kind":"project","proposal_key":"k","view_version_id":")") +
-                                  kB + "\"}");
+  const auto versioned = readJSON(
+      std::string(R"({"kind":"project","proposal_key":"k","view_version_id":")") + kB + "\"}");
   ASSERT_TRUE(versioned);
   EXPECT_EQ(versioned->id(), std::string("project:k:") + kB);
 }
@@ -99,11 +99,12 @@ TEST(ThreadReference, RefusesObjectsThatDescribeNoReference) {
        false},
       {"view version null counts as none",
        R"({"kind":"project","proposalKey":"k","viewVersionId":null})", true},
-      {"artifact without version",
-       std::string(R"({"kind":"artifact","artifactId":")") + kA + "\"}", false},
+      {"artifact without version", std::string(R"({"kind":"artifact","artifactId":")") + kA + "\"}",
+       false},
       {"job without post UUID", R"({"kind":"job","postId":"p"})", false},
       {"kind in another case",
-       std::string(R"({"kind":"Artifact","artifactId":")") + kA + R"(","artifactVersionId":")" + kB + "\"}",
+       std::string(R"({"kind":"Artifact","artifactId":")") + kA + R"(","artifactVersionId":")" +
+           kB + "\"}",
        false},
       {"no kind", std::string(R"({"postId":")") + kA + "\"}", false},
       {"not an object", "[]", false},
@@ -152,10 +153,10 @@ TEST(ThreadReference, ExactlyPublished) {
 
 TEST(ThreadReference, AllKeepsTheFirstOfEachID) {
   ScopedContractRecorder contracts;
-  const auto items = testing::blocks(std::string(R"([{"kind":"job","postId":")") + kA +
-                                     R"(","title":"first"},{"kind":"nothing"},{"kind":"job","postId":")" +
-                                     kA + R"(","title":"second"},{"kind":"job","postId":")" + kB +
-                                     "\"}]");
+  const auto items =
+      testing::blocks(std::string(R"([{"kind":"job","postId":")") + kA +
+                      R"(","title":"first"},{"kind":"nothing"},{"kind":"job","postId":")" + kA +
+                      R"(","title":"second"},{"kind":"job","postId":")" + kB + "\"}]");
   const auto references = ThreadReference::all(items);
   ASSERT_EQ(references.size(), 2u);
   EXPECT_EQ(references[0].title, "first");
@@ -180,8 +181,8 @@ TEST(ThreadReference, OriginalFindsTheReferenceALinkStandsFor) {
       {"file URL with a host", "file://host/work/plan.md", std::nullopt},
       {"relative path", "work/plan.md", std::nullopt},
       {"bad escape", "/work/pl%zzan.md", std::nullopt},
-      {"job link with upper-case post",
-       "velto://work?post=3F2504E0-4F89-41D3-9A0C-0305E82C3302", refs[1].id()},
+      {"job link with upper-case post", "velto://work?post=3F2504E0-4F89-41D3-9A0C-0305E82C3302",
+       refs[1].id()},
       {"scheme in upper case", std::string("VELTO://work?post=") + kB, refs[1].id()},
       {"host in another case", std::string("velto://Work?post=") + kB, std::nullopt},
       {"two query items", std::string("velto://work?post=") + kB + "&x=1", std::nullopt},
@@ -204,8 +205,9 @@ TEST(ThreadReference, OriginalRefusesAmbiguousMatches) {
   EXPECT_EQ(ThreadReference::original("/p", std::vector{published(kA, "/p"), published(kB, "/p")}),
             std::nullopt);
   // The match's id also belongs to a reference that reports a path conflict.
-  EXPECT_EQ(ThreadReference::original("/p", std::vector{published(kA, "/p"), published(kA, "/q", true)}),
-            std::nullopt);
+  EXPECT_EQ(
+      ThreadReference::original("/p", std::vector{published(kA, "/p"), published(kA, "/q", true)}),
+      std::nullopt);
   // References of the matched id carry two different source paths.
   EXPECT_EQ(ThreadReference::original("/p", std::vector{published(kA, "/p"), published(kA, "/q")}),
             std::nullopt);
@@ -234,9 +236,9 @@ TEST(ThreadReference, StoredFormRoundTripsAndKeepsItsDecodeErrors) {
       R"({"kind":{"job":{"post":"p"},"other":1},"pathConflict":false})");
   EXPECT_EQ(decoded.kind, ThreadReference::Kind(ThreadReference::Job{"p"}));
 
-  testing::expectDecodingError<ThreadReference>(
-      R"({"kind":{},"pathConflict":false})", DecodingError::Kind::typeMismatch, "kind",
-      "Invalid number of keys found, expected one.");
+  testing::expectDecodingError<ThreadReference>(R"({"kind":{},"pathConflict":false})",
+                                                DecodingError::Kind::typeMismatch, "kind",
+                                                "Invalid number of keys found, expected one.");
   testing::expectDecodingError<ThreadReference>(
       R"({"kind":{"job":{"post":"p"},"project":{"key":"k"}},"pathConflict":false})",
       DecodingError::Kind::typeMismatch, "kind", "Invalid number of keys found, expected one.");

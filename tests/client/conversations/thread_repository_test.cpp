@@ -46,10 +46,9 @@ TEST(ThreadRepository, MakeReportsAnEmptyRemote) {
   ScopedContractRecorder contracts;
   const auto repository = ThreadRepository::make("", "c");
   EXPECT_EQ(repository.commit, "c");
-  EXPECT_THAT(contracts.violations(),
-              ::testing::ElementsAre(IsViolation(ContractKind::precondition,
-                                                 "a repository has a remote",
-                                                 "VeltoClient/thread_repository.cpp")));
+  EXPECT_THAT(contracts.violations(), ::testing::ElementsAre(IsViolation(
+                                          ContractKind::precondition, "a repository has a remote",
+                                          "VeltoClient/thread_repository.cpp")));
 }
 
 TEST(ThreadRepository, StoredForm) {

@@ -49,10 +49,10 @@ TEST(URLParts, PercentDecodedRefusesBrokenEscapesAndNonUTF8) {
 }
 
 TEST(URLParts, QueryItemsKeepOrderAndTellNoValueApart) {
-  EXPECT_THAT(queryItems("a=1&&b&c=&d=%zz&e%=2"),
-              ElementsAre(URLQueryItem{"a", "1"}, URLQueryItem{"b", std::nullopt},
-                          URLQueryItem{"c", ""}, URLQueryItem{"d", std::nullopt},
-                          URLQueryItem{"e%", "2"}));
+  EXPECT_THAT(
+      queryItems("a=1&&b&c=&d=%zz&e%=2"),
+      ElementsAre(URLQueryItem{"a", "1"}, URLQueryItem{"b", std::nullopt}, URLQueryItem{"c", ""},
+                  URLQueryItem{"d", std::nullopt}, URLQueryItem{"e%", "2"}));
   EXPECT_TRUE(queryItems("").empty());
 }
 

@@ -105,8 +105,8 @@ TEST(WorkProgress, RefusesSnapshotsThatBreakARule) {
       {"observed 1 ms before requested", R"({"observedAt":"2024-05-01T09:59:59.999Z"})", false},
       {"observed at the request", R"({"observedAt":"2024-05-01T10:00:00Z"})", true},
       {"requested before 1970", R"({"requestedAt":"1969-12-31T23:59:59Z"})", false},
-      {"time over 40 characters",
-       R"({"requestedAt":"2024-05-01T10:00:00.000000000000000000000Z"})", false},
+      {"time over 40 characters", R"({"requestedAt":"2024-05-01T10:00:00.000000000000000000000Z"})",
+       false},
       {"terminal as text", R"({"terminal":"false"})", false},
       {"finished before requested", R"({"finishedAt":"2024-05-01T09:00:00Z"})", false},
       {"unreadable finish", R"({"finishedAt":"later"})", true},
@@ -170,9 +170,9 @@ TEST(WorkProgress, DurationWords) {
     const char* words;
   };
   const Case cases[] = {
-      {0, "0s"},          {45, "45s"},         {59.9, "59s"},         {60, "1m 0s"},
-      {125, "2m 5s"},     {3599, "59m 59s"},   {3600, "1h 0m 0s"},    {3607, "1h 0m 7s"},
-      {90061, "25h 1m 1s"},
+      {0, "0s"},          {45, "45s"},        {59.9, "59s"},
+      {60, "1m 0s"},      {125, "2m 5s"},     {3599, "59m 59s"},
+      {3600, "1h 0m 0s"}, {3607, "1h 0m 7s"}, {90061, "25h 1m 1s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -224,9 +224,9 @@ TEST(WorkProgress, KeepingNewest) {
 
   ScopedContractRecorder contracts;
   static_cast<void>(with(1, false, t0, "").keepingNewest(held));
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::precondition, "two identified progress snapshots",
-                                      "VeltoClient/work_progress.cpp")));
+  EXPECT_THAT(contracts.violations(), ElementsAre(IsViolation(ContractKind::precondition,
+                                                              "two identified progress snapshots",
+                                                              "VeltoClient/work_progress.cpp")));
 }
 
 TEST(WorkProgress, ElapsedAndTimingRunOnTheServerClock) {
@@ -272,21 +272,26 @@ TEST(WorkProgress, TimingWordsForEachCase) {
 }
 
 TEST(WorkProgress, DelayWords) {
-  const auto after = [](int seconds) { return at("2024-05-01T10:01:00Z") + std::chrono::seconds(seconds); };
+  const auto after = [](int seconds) {
+    return at("2024-05-01T10:01:00Z") + std::chrono::seconds(seconds);
+  };
   WorkProgress progress = base();
   progress.lastProgressAt = at("2024-05-01T10:01:00Z");
   EXPECT_EQ(progress.delayWords(after(119)), std::nullopt);
-  EXPECT_EQ(progress.delayWords(after(120)),
-            "Taking longer than expected. Your message is saved; Velto will continue automatically.");
+  EXPECT_EQ(
+      progress.delayWords(after(120)),
+      "Taking longer than expected. Your message is saved; Velto will continue automatically.");
 
   WorkProgress recovering = progress;
   recovering.delayReason = "recovering";
-  EXPECT_EQ(recovering.delayWords(after(120)),
-            "Taking longer than expected. Your message is saved; Velto is recovering automatically.");
+  EXPECT_EQ(
+      recovering.delayWords(after(120)),
+      "Taking longer than expected. Your message is saved; Velto is recovering automatically.");
   WorkProgress unknown = progress;
   unknown.state = "unknown";
-  EXPECT_EQ(unknown.delayWords(after(120)),
-            "Taking longer than expected. Your message is saved; Velto is recovering automatically.");
+  EXPECT_EQ(
+      unknown.delayWords(after(120)),
+      "Taking longer than expected. Your message is saved; Velto is recovering automatically.");
   WorkProgress unconfirmed = progress;
   unconfirmed.state = "execution_unconfirmed";
   EXPECT_EQ(unconfirmed.delayWords(after(120)),
@@ -317,14 +322,25 @@ TEST(WorkProgress, StateAndTaskStateWords) {
     const char* words;
   };
   const Case states[] = {
-      {"queued", "Waiting to start"}, {"claimed", "Preparing"}, {"starting", "Starting"},
-      {"accepted", "Working"}, {"running", "Working"}, {"working", "Working"},
-      {"reading", "Reading"}, {"thinking", "Thinking"}, {"waiting", "Waiting"},
-      {"waiting_for_device", "Waiting for a device"}, {"stopping", "Stop requested"},
-      {"completed", "Attempt finished"}, {"finished", "Attempt finished"},
-      {"failed", "Attempt failed"}, {"interrupted", "Stopped"},
-      {"unknown", "Recovering automatically"}, {"execution_unconfirmed", "Checking execution"},
-      {"Running", "Status unavailable"}, {"choosing", "Status unavailable"},
+      {"queued", "Waiting to start"},
+      {"claimed", "Preparing"},
+      {"starting", "Starting"},
+      {"accepted", "Working"},
+      {"running", "Working"},
+      {"working", "Working"},
+      {"reading", "Reading"},
+      {"thinking", "Thinking"},
+      {"waiting", "Waiting"},
+      {"waiting_for_device", "Waiting for a device"},
+      {"stopping", "Stop requested"},
+      {"completed", "Attempt finished"},
+      {"finished", "Attempt finished"},
+      {"failed", "Attempt failed"},
+      {"interrupted", "Stopped"},
+      {"unknown", "Recovering automatically"},
+      {"execution_unconfirmed", "Checking execution"},
+      {"Running", "Status unavailable"},
+      {"choosing", "Status unavailable"},
   };
   for (const auto& c : states) {
     SCOPED_TRACE(c.key);
@@ -402,9 +418,10 @@ TEST(WorkProgress, StoredFormRoundTripsAndRequiresItsFields) {
   ASSERT_TRUE(full);
   EXPECT_EQ(StoredForm::decodeJSON<WorkProgress>(StoredForm::encodeJSON(*full)), *full);
   EXPECT_EQ(StoredForm::decodeJSON<WorkProgress>(StoredForm::encodeJSON(base())), base());
-  EXPECT_EQ(StoredForm::encodeJSON(base()),
-            R"({"observedAt":"2024-05-01T10:01:00Z","requestID":"req-1",)"
-            R"("requestedAt":"2024-05-01T10:00:00Z","sequence":3,"state":"running","terminal":false})");
+  EXPECT_EQ(
+      StoredForm::encodeJSON(base()),
+      R"({"observedAt":"2024-05-01T10:01:00Z","requestID":"req-1",)"
+      R"("requestedAt":"2024-05-01T10:00:00Z","sequence":3,"state":"running","terminal":false})");
   try {
     static_cast<void>(StoredForm::decodeJSON<WorkProgress>(
         R"({"requestID":"r","sequence":1,"state":"s","requestedAt":"2024-05-01T10:00:00Z","terminal":true})"));

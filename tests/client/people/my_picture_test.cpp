@@ -12,8 +12,7 @@ namespace {
 
 constexpr const char* kUpper = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
 constexpr const char* kLower = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
-const std::string kPicture =
-    R"({"key":"AbCdEfGhIjKlMnOpQr-_09","url":"/api/v1/pictures/abc"})";
+const std::string kPicture = R"({"key":"AbCdEfGhIjKlMnOpQr-_09","url":"/api/v1/pictures/abc"})";
 const PersonPicture kRead{"AbCdEfGhIjKlMnOpQr-_09", "/api/v1/pictures/abc"};
 const PictureState kSetPlain{true, std::nullopt, false, false};
 
@@ -46,7 +45,8 @@ TEST(MyPicture, Read) {
            R"(,"pictureState":{"set":true,"source":"upload"}}})",
        MyPicture{kLower, kRead, PictureState{true, PictureState::Source::upload, false, false}}},
       {"answer's state before the person's",
-       std::string(R"({"user":{"picture_state":{"set":false}},"pictureState":{"set":true},"picture":)") +
+       std::string(
+           R"({"user":{"picture_state":{"set":false}},"pictureState":{"set":true},"picture":)") +
            kPicture + "}",
        MyPicture{std::nullopt, kRead, kSetPlain}},
       {"set state without a picture", R"({"picture_state":{"set":true,"card":true}})",
@@ -54,7 +54,8 @@ TEST(MyPicture, Read) {
       {"a person id that is not a UUID does not fall back",
        std::string(R"({"user":{"coreId":"ann"},"core_user_id":")") + kLower + "\"}",
        MyPicture{std::nullopt, std::nullopt, PictureState::none()}},
-      {"a numeric id", R"({"core_user_id":42})", MyPicture{std::nullopt, std::nullopt, PictureState::none()}},
+      {"a numeric id", R"({"core_user_id":42})",
+       MyPicture{std::nullopt, std::nullopt, PictureState::none()}},
       {"nothing", "{}", MyPicture{std::nullopt, std::nullopt, PictureState::none()}},
   };
   for (const auto& c : cases) {

@@ -73,8 +73,8 @@ TEST(PersonPicture, PathRule) {
 
 TEST(PersonPicture, ReadTakesTheKeyAndThePathUnderUrl) {
   ScopedContractRecorder contracts;
-  const auto picture = readJSON(std::string(R"({"key":")") + kKey +
-                                R"(","url":"/api/v1/pictures/abc","size":5})");
+  const auto picture =
+      readJSON(std::string(R"({"key":")") + kKey + R"(","url":"/api/v1/pictures/abc","size":5})");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->key, kKey);
   EXPECT_EQ(picture->path, "/api/v1/pictures/abc");
@@ -136,16 +136,16 @@ TEST(PersonPicture, UrlRefusesAPathThatIsNotAPlainHandle) {
   }
   EXPECT_EQ(contracts.violations().size(), 4u);
   EXPECT_THAT(contracts.violations().front(),
-              IsViolation(ContractKind::precondition, "a picture's path is /api/v1/pictures/<handle>",
-                          kFile));
+              IsViolation(ContractKind::precondition,
+                          "a picture's path is /api/v1/pictures/<handle>", kFile));
 }
 
 TEST(PersonPicture, UrlAddressesTheImageOnTheFakeServer) {
   FakeCoreServer core({.https = true});
   core.onMatch("GET", "/api/v1/pictures/*/*", Reply::generated(64, "image/jpeg"));
   const VeltoServer server = VeltoServer::fromOrigin(core.origin());
-  const auto picture = PersonPicture::read(JSONValue::parse(
-      std::string(R"({"key":")") + kKey + R"(","url":"/api/v1/pictures/h_1-x"})"));
+  const auto picture = PersonPicture::read(
+      JSONValue::parse(std::string(R"({"key":")") + kKey + R"(","url":"/api/v1/pictures/h_1-x"})"));
   ASSERT_TRUE(picture);
 
   const VeltoHTTP http(VeltoHTTP::Options{.extraCAFile = FakeCoreServer::caFile()});

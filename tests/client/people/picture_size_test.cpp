@@ -25,8 +25,9 @@ TEST(PictureSize, ForPixels) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {128, PictureSize::s, false}, {128.5, PictureSize::l, false}, {0, PictureSize::s, false},
-      {-0.0, PictureSize::s, false}, {-1, PictureSize::s, true},      {inf, PictureSize::l, true},
+      {128, PictureSize::s, false},         {128.5, PictureSize::l, false},
+      {0, PictureSize::s, false},           {-0.0, PictureSize::s, false},
+      {-1, PictureSize::s, true},           {inf, PictureSize::l, true},
       {std::nan(""), PictureSize::l, true},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,38 @@
+#include "client/people/picture_state.h"
+
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+bool isTrue(JSONValueRef value) { return value.boolValue() == std::optional(true); }
+
+}  // namespace
+
+PictureState PictureState::make(bool set, std::optional<Source> source, bool googleAvailable,
+                                bool card) {
+  VELTO_PRE(set || !source, "a source only for a picture that is set");
+  return PictureState{set, set ? source : std::nullopt, googleAvailable, card};
+}
+
+const PictureState& PictureState::none() {
+  static const PictureState state = make(false, std::nullopt, false, false);
+  return state;
+}
+
+PictureState PictureState::withoutCard() const { return make(set, source, googleAvailable, false); }
+
+std::optional<PictureState> PictureState::read(JSONValueRef json) {
+  if (json.object() == nullptr) return std::nullopt;
+  const bool set = isTrue(json["set"]);
+  std::optional<Source> source;
+  if (set) {
+    if (const auto text = json["source"].string()) source = fromRawValue<Source>(*text);
+  }
+  const JSONValueRef snake = json["google_available"];
+  const bool google = snake ? isTrue(snake) : isTrue(json["googleAvailable"]);
+  return make(set, source, google, isTrue(json["card"]));
+}
+
+}  // namespace velto

@@ -90,4 +90,29 @@ bool parsesAsURL(std::string_view text) {
   return !text.empty();
 }
 
+std::vector<std::string> offeredAnswers(JSONValueRef card) {
+  std::vector<std::string> offered;
+  for (const JSONValue& option : JSONValue::readItems(card["options"], 16)) {
+    if (option.object() == nullptr) continue;
+    const JSONValueRef id = option["id"];
+    if (const auto whole = id.intValue()) {
+      offered.push_back(std::to_string(*whole));
+    } else if (const auto given = id.string(); given && !text::trimmed(*given).empty()) {
+      offered.emplace_back(text::trimmed(*given));
+    }
+  }
+  for (const JSONValue& action : JSONValue::readItems(card["actions"], 16)) {
+    if (const auto given = action.string()) offered.emplace_back(*given);
+  }
+  return offered;
+}
+
+bool isOfferOf(JSONValueRef card, std::string_view kind) {
+  auto given = JSONValue::readText(card["kind"]);
+  if (!given) given = JSONValue::readText(card["type"]);
+  if (given != kind) return false;
+  const auto source = JSONValue::readText(card["source"]);
+  return source != "edge" && source != "velto";
+}
+
 }  // namespace velto::agents_internal

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/core/date.h"
 #include "client/core/json_value.h"
@@ -49,6 +50,15 @@ namespace velto::agents_internal {
 // letters, digits, "-._~", ":/?#[]@", "!$&'()*+,;=") and "%" followed by two hexadecimal
 // digits. Spaces, controls, non-ASCII bytes, "<>\"{}|\\^`" and stray "%" fail it.
 [[nodiscard]] bool parsesAsURL(std::string_view text);
+
+// The answers a card offers: the ids of the objects among the first 16 "options" (a whole
+// number as its digits, or a string trimmed and not empty) and the strings among the first
+// 16 "actions", as sent.
+[[nodiscard]] std::vector<std::string> offeredAnswers(JSONValueRef card);
+
+// Whether `card` is an offer of `kind`: the display text of "kind", else of "type", is
+// `kind`, and the display text of "source" is neither "edge" nor "velto".
+[[nodiscard]] bool isOfferOf(JSONValueRef card, std::string_view kind);
 
 }  // namespace velto::agents_internal
 

@@ -1,9 +1,10 @@
-// JSONValue::snakeCasingKeys: the key rewriting the thread readers apply to blocks and
-// messages whose keys may arrive in camelCase.
+// JSONValue::snakeCasingKeys and snakeCasedKey: the key rewriting the thread readers apply
+// to blocks and messages whose keys may arrive in camelCase.
 #include <unicode/uchar.h>
 
 #include <iterator>
 
+#include "client/conversations/snake_cased_key.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 
@@ -22,7 +23,9 @@ bool isUppercaseCharacter(std::string_view character) {
   return text::uppercased(character) == character && text::lowercased(character) != character;
 }
 
-std::string snakeCased(std::string_view key) {
+}  // namespace
+
+std::string snakeCasedKey(std::string_view key) {
   std::string out;
   out.reserve(key.size() + 4);
   if (text::isASCII(key)) {
@@ -51,8 +54,6 @@ std::string snakeCased(std::string_view key) {
   return out;
 }
 
-}  // namespace
-
 JSONValue JSONValue::snakeCasingKeys() const {
   if (const Array* items = array()) {
     Array rewritten;
@@ -69,7 +70,7 @@ JSONValue JSONValue::snakeCasingKeys() const {
   std::vector<Object::Member> changed;
   std::vector<Object::Member> kept;
   for (const auto& [key, value] : *members) {
-    std::string snake = snakeCased(key);
+    std::string snake = snakeCasedKey(key);
     auto& list = snake == key ? kept : changed;
     list.emplace_back(std::move(snake), value.snakeCasingKeys());
   }

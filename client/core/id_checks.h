@@ -32,6 +32,13 @@ namespace velto {
 // empty text; callers negate it to accept keys and handles.
 [[nodiscard]] bool containsNonIDCharacter(std::string_view text);
 
+// Whether `text` holds a Unicode scalar other than an ASCII letter, digit, "_" or "-". The
+// same answer as containsNonIDCharacter: every scalar outside ASCII has a byte outside it.
+// False for the empty text.
+[[nodiscard]] inline bool hasNonIDScalar(std::string_view text) {
+  return containsNonIDCharacter(text);
+}
+
 // Whether any byte of `text` is outside "0"-"9" and "a"-"f". False for the empty text;
 // callers check the length first (64 for revisions and SHA-256 digests).
 [[nodiscard]] bool containsNonLowercaseHex(std::string_view text);

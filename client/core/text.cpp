@@ -438,6 +438,16 @@ bool hasNumericType(char32_t scalar) {
          U_NT_NONE;
 }
 
+bool hasEmojiPresentation(char32_t scalar) {
+  if (scalar < 0x80) return false;
+  return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_PRESENTATION) != 0;
+}
+
+bool isLowercase(char32_t scalar) {
+  if (scalar < 0x80) return scalar >= 'a' && scalar <= 'z';
+  return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_LOWERCASE) != 0;
+}
+
 std::string nfc(std::string_view text) {
   if (isASCII(text)) return std::string(text);
   const UNormalizer2* normalizer = nfcNormalizer();

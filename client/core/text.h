@@ -59,6 +59,12 @@ namespace velto::text {
 // Roman numerals and the like).
 [[nodiscard]] bool hasNumericType(char32_t scalar);
 
+// Whether the scalar has the Unicode Emoji_Presentation property (drawn as an emoji by
+// default, as U+1F600 is and U+00A9 is not).
+[[nodiscard]] bool hasEmojiPresentation(char32_t scalar);
+// Whether the scalar has the Unicode Lowercase property.
+[[nodiscard]] bool isLowercase(char32_t scalar);
+
 // The canonical composition (NFC) of `text`. Ill-formed bytes become U+FFFD; ASCII text
 // is returned as it is.
 [[nodiscard]] std::string nfc(std::string_view text);

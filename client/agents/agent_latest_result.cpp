@@ -1,0 +1,62 @@
+#include "client/agents/agent_latest_result.h"
+
+#include <utility>
+#include <vector>
+
+#include "client/agents/internal/run_json.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/text.h"
+#include "contract/check.h"
+
+namespace velto {
+namespace {
+
+using conversations_internal::firstPresent;
+
+constexpr std::string_view kDot = " \u00B7 ";
+
+}  // namespace
+
+std::optional<AgentLatestResult> AgentLatestResult::read(JSONValueRef value) {
+  if (value.object() == nullptr) return std::nullopt;
+  AgentLatestResult result;
+  if (const auto summary = value["summary"].string()) {
+    const std::string_view cut = text::prefixCharacters(text::trimmed(*summary), 600);
+    if (!cut.empty()) result.summary = std::string(cut);
+  }
+  if (const auto report = value["report"].string(); report && !text::trimmed(*report).empty()) {
+    result.report = std::string(*report);
+  }
+  if (!result.summary && !result.report) return std::nullopt;
+  result.seq = value["seq"].intValue();
+  result.at = agents_internal::timeOf(value["at"]);
+  result.cycleID = agents_internal::uuidID(firstPresent(value, "cycleId", "cycle_id"));
+  result.needsYou = agents_internal::countOf(firstPresent(value, "needsYou", "needs_you"));
+  result.filedCount = agents_internal::countOf(firstPresent(value, "filedCount", "filed_count"));
+  VELTO_POST(!result.body().empty(), "a result in words");
+  return result;
+}
+
+std::string AgentLatestResult::runWords() const {
+  return seq ? "Run #" + std::to_string(*seq) : std::string("Its last run");
+}
+
+std::string AgentLatestResult::body() const { return summary.value_or(report.value_or("")); }
+
+std::optional<std::string> AgentLatestResult::counts() const {
+  std::vector<std::string> parts;
+  if (needsYou) {
+    parts.push_back(*needsYou == 0   ? std::string("Nothing needs you")
+                    : *needsYou == 1 ? std::string("1 needs you")
+                                     : std::to_string(*needsYou) + " need you");
+  }
+  if (filedCount && *filedCount > 0) {
+    parts.push_back(std::to_string(*filedCount) + " filed without showing you");
+  }
+  if (parts.empty()) return std::nullopt;
+  std::string words = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) words += std::string(kDot) + parts[i];
+  return words;
+}
+
+}  // namespace velto

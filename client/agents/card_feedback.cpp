@@ -1,0 +1,39 @@
+#include "client/agents/card_feedback.h"
+
+#include <utility>
+
+#include "client/agents/internal/run_json.h"
+#include "client/agents/result_words.h"
+#include "contract/check.h"
+
+namespace velto {
+
+std::string_view label(NotUsefulReason reason) {
+  static constexpr std::array<std::string_view, 4> kLabels{"Don't know them", "Not urgent",
+                                                           "Already handled", "Other"};
+  const auto index = static_cast<std::size_t>(reason);
+  return index < kLabels.size() ? kLabels[index] : std::string_view();
+}
+
+std::optional<CardFeedback> CardFeedback::read(JSONValueRef value) {
+  if (value.object() == nullptr) return std::nullopt;
+  auto answer = agents_internal::wordText(value["answer"], 200);
+  auto reason = agents_internal::wordText(value["reason"], 200);
+  const auto at = agents_internal::timeOf(value["at"]);
+  if (!answer) {
+    if (!reason && !at) return std::nullopt;
+    answer = "not_useful";
+  }
+  CardFeedback feedback{std::move(*answer), std::move(reason), at};
+  VELTO_POST(!feedback.answer.empty(), "an answer");
+  return feedback;
+}
+
+std::string CardFeedback::words() const {
+  return ResultWords::youSaid(ResultWords::answer(answer),
+                              reason ? std::optional<std::string>(ResultWords::reason(*reason))
+                                     : std::nullopt,
+                              at);
+}
+
+}  // namespace velto

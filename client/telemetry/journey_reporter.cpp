@@ -267,9 +267,9 @@ void JourneyReporter::end(const JourneyAttempt& attempt, JourneyOutcome outcome,
                           std::optional<std::string> check, std::optional<bool> cached) {
   Ending ending{outcome, status, std::move(code), std::move(check), 0, 0, now(), cached};
   ending.ms = elapsedMs(attempt.started, ending.end);
-  // The sends made so far, read under the counter's own lock and without raising it, so
-  // the send numbers of requests still under way go on without a gap.
-  ending.attempt = attempt.context.counter()->value();
+  // The sends made so far, read under the counter's own lock while the same hold raises it
+  // by one: a send made after the ending carries the number that follows the ending's.
+  ending.attempt = attempt.context.counter()->next() - 1;
   bool queued = false;
   {
     auto& r = reporter();

@@ -245,11 +245,16 @@ struct JourneyReporter {
 
   // ---- The queue file ----------------------------------------------------------------
 
-  // Reads and prunes the queue file in `folder`. An empty queue when the file is missing,
-  // not a regular file, empty, larger than 4 MiB, unreadable or malformed (nothing is
-  // logged). None when the folder cannot be used at all: not an absolute path
-  // (precondition "a folder on this device"), or an error that is no file-system or
-  // decoding error (reported as unexpected).
+  // Reads and prunes the queue file in `folder`, first removing the temporary files of
+  // saves killed before their rename once they are an hour old by the reporter's clock.
+  // An empty queue when the file is missing, not a regular file or empty. A file that is
+  // there but does not read (larger than 4 MiB, not permitted, unreadable or malformed) is
+  // moved aside to "journey-queue.json.unreadable" (replacing an older one), so the next
+  // save keeps its bytes, and an empty queue is returned. None when the folder cannot be
+  // used at all: not an absolute path (precondition "a folder on this device"), a file
+  // that does not read and cannot be moved aside (logged "journey queue not set aside:
+  // <code>"), or an error that is no file-system or decoding error (reported as
+  // unexpected).
   [[nodiscard]] static std::optional<Queue> loadQueue(const std::filesystem::path& folder);
 
   // Prunes `queue` against `now`: outcomes whose "at" sorts before the stamp of now minus

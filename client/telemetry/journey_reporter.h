@@ -49,6 +49,14 @@ namespace velto {
 // lock, held only for short reads and changes: never across a file write, a wait on the
 // save queue or a caller's closure, and never together with a context's counter lock.
 // Saves of the queue file run one at a time on the reporter's serial save queue.
+//
+// Process exit: when the process exits (std::exit or a return from main), a handler that
+// runs before the static objects the reporter uses are destroyed ends every thread of the
+// reporter: uploads and the periodic loop are cancelled and waited for (at most
+// `exitWait`), the network path watch stops, and the save queue runs every save already
+// asked for and ends; a save asked for after that is dropped and counted. So no ending
+// made before the exit is lost, and none of the reporter's threads runs during static
+// destruction.
 struct JourneyReporter {
   JourneyReporter() = delete;
 
@@ -59,6 +67,8 @@ struct JourneyReporter {
   static constexpr std::uintmax_t maximumFileBytes = 4194304;  // 4 MiB
   // The queue file, directly inside the reporter's folder.
   static constexpr std::string_view fileName = "journey-queue.json";
+  // Longest wait at the process's exit for uploads still running to end.
+  static constexpr std::chrono::seconds exitWait{2};
 
   // An attempt that has begun and not yet ended.
   struct Open {

@@ -1,5 +1,7 @@
 // One run of velto-engine-usage against a live process (this one), beside one run of
 // `ps -o rss,time -p PID` on the same process: both started as programs, output discarded.
+// Timed by the wall clock: the work happens in the child processes, so this process's CPU
+// time says little and would pace the loops to thousands of runs.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,7 +39,7 @@ void BM_EngineUsageRun(benchmark::State& state) {
     if (!runQuietly(VELTO_ENGINE_USAGE_PATH, {pid})) state.SkipWithError("the tool failed");
   }
 }
-BENCHMARK(BM_EngineUsageRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineUsageRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PsRun(benchmark::State& state) {
   const std::string pid = std::to_string(getpid());
@@ -45,6 +47,6 @@ void BM_PsRun(benchmark::State& state) {
     if (!runQuietly(VELTO_PS_PATH, {"-o", "rss,time", "-p", pid})) state.SkipWithError("ps failed");
   }
 }
-BENCHMARK(BM_PsRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PsRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

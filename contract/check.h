@@ -34,10 +34,13 @@
 
 namespace velto {
 
-// Where a check stands in the source: the module, the path as the compiler gave it, and
-// the line. Made at compile time by the macros; the reported file text is built from it
-// only when the check fails.
+// Where a check stands in the source: the kind of rule, the module, the file name as the
+// compiler gave it, and the line. The macros make one per check as a static constant and
+// pass it by reference, so a holding check costs one test; the reported file text is built
+// from it only when a failure is reported. A failing check is folded by the address of its
+// site before any text is made.
 struct ContractSite {
+  ContractKind kind = ContractKind::precondition;
   std::string_view module;
   std::string_view path;
   std::uint32_t line = 0;
@@ -59,6 +62,22 @@ std::string evaluate(Message&& message) {
   } else {
     return std::string(std::forward<Message>(message));
   }
+}
+
+// Folds one failure at `site` without building anything: true when the site's place was
+// reported within the fold window and no handler is installed (production mode), after
+// counting the failure as a repeat of that place. Never locks; never throws.
+[[nodiscard]] bool foldAt(const ContractSite& site) noexcept;
+
+// Builds the violation of a failure at `site` with `message` and routes it.
+void failAt(const ContractSite& site, std::string message);
+
+// The failing branch of a sited check: folded, or the message evaluated once and the
+// violation routed. Always false. Kept out of line so a holding check stays one branch.
+template <typename Message>
+[[gnu::noinline, gnu::cold]] bool failSite(const ContractSite& site, Message&& message) {
+  if (!foldAt(site)) failAt(site, evaluate(std::forward<Message>(message)));
+  return false;
 }
 
 }  // namespace contract_internal
@@ -90,16 +109,14 @@ inline bool check(ContractKind kind, bool condition, Message&& message,
   return false;
 }
 
-// As `check`, for a site captured by the macros.
+// As `check`, for a site made by the macros (its kind, file and line). A failure at a
+// place reported within the fold window is folded without calling `message`.
 template <typename Message>
-inline bool checkAt(ContractKind kind, bool condition, Message&& message,
-                    const ContractSite& site) {
+inline bool checkAt(bool condition, Message&& message, const ContractSite& site) {
   if (condition) [[likely]] {
     return true;
   }
-  contract_internal::fail(kind, contract_internal::evaluate(std::forward<Message>(message)),
-                          site.file(), site.line, std::nullopt);
-  return false;
+  return contract_internal::failSite(site, std::forward<Message>(message));
 }
 
 // A precondition, postcondition or invariant check without an error type. Returns the
@@ -166,14 +183,21 @@ consteval std::string_view siteFileName(std::string_view path) { return baseName
 }  // namespace contract_internal
 }  // namespace velto
 
-#define VELTO_CONTRACT_SITE_()                                                         \
-  ::velto::ContractSite {                                                              \
-    VELTO_MODULE_NAME, ::velto::contract_internal::siteFileName(__FILE__),             \
-        static_cast<std::uint32_t>(__LINE__)                                           \
-  }
+// The reported file of the line that uses it ("VeltoClient/json_value.cpp").
+#define VELTO_CONTRACT_FILE_()                                                          \
+  (::velto::ContractSite{::velto::ContractKind::invariant, VELTO_MODULE_NAME,           \
+                         ::velto::contract_internal::siteFileName(__FILE__), 0}         \
+       .file())
 
-#define VELTO_CHECK_(kind, cond, msg) \
-  ::velto::checkAt((kind), static_cast<bool>(cond), [&] { return (msg); }, VELTO_CONTRACT_SITE_())
+// One check: its site is a static constant of its own, so the holding path is one test
+// and one branch, and a failing one is folded by the site's address.
+#define VELTO_CHECK_(kind, cond, msg)                                                      \
+  ([&]() -> bool {                                                                         \
+    static constexpr ::velto::ContractSite veltoCheckSite_{                                \
+        (kind), VELTO_MODULE_NAME, ::velto::contract_internal::siteFileName(__FILE__),     \
+        static_cast<std::uint32_t>(__LINE__)};                                             \
+    return ::velto::checkAt(static_cast<bool>(cond), [&] { return (msg); }, veltoCheckSite_); \
+  }())
 
 // A precondition check: the condition holds, or the violation is routed. Returns the condition.
 #define VELTO_PRE(cond, msg) VELTO_CHECK_(::velto::ContractKind::precondition, cond, msg)
@@ -184,10 +208,10 @@ consteval std::string_view siteFileName(std::string_view path) { return baseName
 
 // Reports an unexpected error (a `std::exception` or `std::exception_ptr`) at this line.
 #define VELTO_FAILED(error) \
-  ::velto::failed((error), VELTO_CONTRACT_SITE_().file(), static_cast<std::uint32_t>(__LINE__))
+  ::velto::failed((error), VELTO_CONTRACT_FILE_(), static_cast<std::uint32_t>(__LINE__))
 
 // The error to throw after an unexpected one: the cancellation itself, else `UnexpectedFailure`.
 #define VELTO_UNEXPECTED(error) \
-  ::velto::unexpected((error), VELTO_CONTRACT_SITE_().file(), static_cast<std::uint32_t>(__LINE__))
+  ::velto::unexpected((error), VELTO_CONTRACT_FILE_(), static_cast<std::uint32_t>(__LINE__))
 
 #endif  // VELTO_CONTRACT_CHECK_H_

@@ -1,11 +1,14 @@
 #include "contract/contract.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "contract/check.h"
 #include "contract/internal/contract_testing.h"
 
 namespace velto {
@@ -35,10 +39,21 @@ struct KeepingSlot {
   std::mutex lock;
   Contract::Keeping value;
 };
+// A check site that has a fold slot, and the place text of its violations.
+struct SitedPlace {
+  std::size_t slot = 0;
+  std::string place;
+};
+
 struct ReportingSlot {
   std::mutex lock;
   Contract::Reporting value;
+  // The fold slots claimed so far, in the order they were claimed.
+  std::vector<SitedPlace> sited;
 };
+
+// Whether a handler is installed; read without the handler lock by the fold of a sited check.
+std::atomic<bool> handlerInstalled{false};
 
 HandlerSlot& handlerSlot() {
   static auto* slot = new HandlerSlot;
@@ -92,12 +107,127 @@ std::atomic<double>& keepingWaitSeconds() {
 std::atomic<bool> uptimeReplaced{false};
 std::atomic<double> replacedUptime{0};
 
+// The system's monotonic uptime at the resolution of the kernel's tick: a few nanoseconds to
+// read, and plenty for a fold window of an hour.
 double uptime() {
   if (uptimeReplaced.load(std::memory_order_relaxed)) [[unlikely]] {
     return replacedUptime.load();
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// ---- The fold of sited checks ---------------------------------------------------------
+//
+// A check made by the macros has a static site. The first time the production path meets a
+// violation from a site it claims a fold slot for it; while the site's place is held
+// within its hour, the slot carries the place's `at`, and a later failure at the site only
+// finds the slot by the site's address and adds one to its repeat count: no lock, no text.
+// Slots are found without a lock by linear probing from a hash of the address; a slot is
+// claimed under the reporting lock and keeps its site until a test reset, so a reader that
+// found its site keeps the right slot. The repeat counts join the places' `repeats` under
+// the reporting lock (see drainSites); with the table full, a site simply takes the path
+// every unsited check takes.
+
+constexpr std::size_t kSiteSlots = 1024;  // a power of two
+constexpr std::size_t kSiteProbes = 16;
+constexpr double kUnarmed = -std::numeric_limits<double>::infinity();
+
+struct SiteSlot {
+  std::atomic<const ContractSite*> site{nullptr};
+  // The `at` of the site's place while it is held, else -infinity (never folds).
+  std::atomic<double> at{kUnarmed};
+  // Failures folded here and not yet added to the place.
+  std::atomic<std::int64_t> repeats{0};
+};
+
+// Constant-initialised and trivially destroyed: usable by any thread until the very end.
+SiteSlot siteSlots[kSiteSlots];
+
+std::size_t siteHash(const ContractSite* site) {
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(site));
+  return static_cast<std::size_t>(((bits >> 3) * 0x9E3779B97F4A7C15ull) >> 54) &
+         (kSiteSlots - 1);
+}
+
+SiteSlot* findSite(const ContractSite* site) {
+  const std::size_t start = siteHash(site);
+  for (std::size_t probe = 0; probe < kSiteProbes; ++probe) {
+    SiteSlot& slot = siteSlots[(start + probe) & (kSiteSlots - 1)];
+    const ContractSite* held = slot.site.load(std::memory_order_acquire);
+    if (held == site) return &slot;
+    if (held == nullptr) return nullptr;
+  }
+  return nullptr;
+}
+
+// The slot of `site`, claimed for it when it has none (under the reporting lock); null
+// when its probe run is full.
+SiteSlot* claimSite(ReportingSlot& reporting, const ContractSite* site, const std::string& place) {
+  const std::size_t start = siteHash(site);
+  for (std::size_t probe = 0; probe < kSiteProbes; ++probe) {
+    const std::size_t index = (start + probe) & (kSiteSlots - 1);
+    SiteSlot& slot = siteSlots[index];
+    const ContractSite* held = slot.site.load(std::memory_order_acquire);
+    if (held == site) return &slot;
+    if (held != nullptr) continue;
+    slot.at.store(kUnarmed, std::memory_order_relaxed);
+    slot.repeats.store(0, std::memory_order_relaxed);
+    slot.site.store(site, std::memory_order_release);
+    reporting.sited.push_back(SitedPlace{index, place});
+    return &slot;
+  }
+  return nullptr;
+}
+
+// Adds the repeats folded at every site to their places (to `dropped` when the place is no
+// longer held). Under the reporting lock.
+void drainSites(ReportingSlot& reporting) {
+  auto& state = reporting.value;
+  for (const auto& sited : reporting.sited) {
+    const std::int64_t folded = siteSlots[sited.slot].repeats.exchange(0);
+    if (folded == 0) continue;
+    if (const auto place = state.reported.find(sited.place); place != state.reported.end()) {
+      place->second.repeats = ContractCounts::add(place->second.repeats, folded);
+    } else {
+      state.dropped = ContractCounts::add(state.dropped, folded);
+    }
+  }
+}
+
+// Lets `site` fold while `place` is held: its slot takes the place's `at`, or stops folding
+// when the place is not held. Under the reporting lock.
+void armSite(ReportingSlot& reporting, const ContractSite* site, const std::string& place) {
+  if (site == nullptr) return;
+  const auto held = reporting.value.reported.find(place);
+  if (held == reporting.value.reported.end()) {
+    if (SiteSlot* slot = findSite(site)) slot->at.store(kUnarmed, std::memory_order_release);
+    return;
+  }
+  if (SiteSlot* slot = claimSite(reporting, site, place)) {
+    slot->at.store(held->second.at, std::memory_order_release);
+  }
+}
+
+// Stops the sites of places no longer held from folding. Under the reporting lock.
+void disarmDroppedSites(ReportingSlot& reporting) {
+  for (const auto& sited : reporting.sited) {
+    if (!reporting.value.reported.contains(sited.place)) {
+      siteSlots[sited.slot].at.store(kUnarmed, std::memory_order_release);
+    }
+  }
+}
+
+// Gives every slot back (tests only; no check runs at the same time).
+void clearSites(ReportingSlot& reporting) {
+  for (const auto& sited : reporting.sited) {
+    SiteSlot& slot = siteSlots[sited.slot];
+    slot.site.store(nullptr, std::memory_order_relaxed);
+    slot.at.store(kUnarmed, std::memory_order_relaxed);
+    slot.repeats.store(0, std::memory_order_relaxed);
+  }
+  reporting.sited.clear();
 }
 
 // The kernel's id of the calling thread: unique among live threads, stable for its life.
@@ -212,6 +342,11 @@ void sweep(Contract::Reporting& state, double now) {
 
 namespace contract_internal {
 
+// The production path, for a violation made at `site` (null: not by a macro's check).
+void produce(const ContractViolation& violation, const ContractSite* site);
+// Routing, for a violation made at `site` (null: not by a macro's check).
+void routeFrom(const ContractViolation& violation, const ContractSite* site);
+
 Contract::Mode modeFor(const char* value) {
   if (value == nullptr) return Contract::Mode::production;
   const std::string_view text(value);
@@ -242,6 +377,7 @@ void Contract::onFailure(Handler handler) {
   {
     std::lock_guard guard(slot.lock);
     slot.handler.swap(replacement);
+    handlerInstalled.store(slot.handler != nullptr, std::memory_order_release);
   }
   // The old handler is released here, outside the lock.
 }
@@ -265,7 +401,13 @@ void Contract::reportWhileRunning(Report report) {
 }
 
 void Contract::route(const ContractViolation& violation) {
-  std::shared_ptr<const Handler> handler;
+  contract_internal::routeFrom(violation, nullptr);
+}
+
+namespace contract_internal {
+
+void routeFrom(const ContractViolation& violation, const ContractSite* site) {
+  std::shared_ptr<const Contract::Handler> handler;
   {
     auto& slot = handlerSlot();
     std::lock_guard guard(slot.lock);
@@ -279,12 +421,20 @@ void Contract::route(const ContractViolation& violation) {
     }
     return;
   }
-  if (mode() == Mode::development) keepAndStop(violation);
-  reportInProduction(violation);
+  if (Contract::mode() == Contract::Mode::development) Contract::keepAndStop(violation);
+  produce(violation, site);
 }
 
+}  // namespace contract_internal
+
 void Contract::reportInProduction(const ContractViolation& violation) {
-  std::string place = contract_internal::placeOf(violation);
+  contract_internal::produce(violation, nullptr);
+}
+
+namespace contract_internal {
+
+void produce(const ContractViolation& violation, const ContractSite* site) {
+  std::string place = placeOf(violation);
   const double now = uptime();
   const std::uint64_t thread = currentThreadID();
 
@@ -292,16 +442,19 @@ void Contract::reportInProduction(const ContractViolation& violation) {
   std::unique_lock guard(slot.lock);
   auto& state = slot.value;
   putBackStale(state, now);
+  drainSites(slot);
 
   std::int64_t prior = 0;
   if (const auto found = state.reported.find(place); found != state.reported.end()) {
-    if (now - found->second.at < foldFor) {
+    if (now - found->second.at < Contract::foldFor) {
       found->second.repeats = ContractCounts::add(found->second.repeats, 1);
+      armSite(slot, site, place);
       return;
     }
     prior = found->second.repeats;
   } else if (state.reported.size() >= kMostPlaces) {
     sweep(state, now);
+    disarmDroppedSites(slot);
     if (state.reported.size() >= kMostPlaces) {
       state.dropped = ContractCounts::add(state.dropped, 1);
       const auto dropped = state.dropped;
@@ -313,9 +466,10 @@ void Contract::reportInProduction(const ContractViolation& violation) {
 
   if (state.report && !state.threads.contains(thread)) {
     const ContractCounts counts(prior, state.dropped);
-    state.reported.insert_or_assign(place, Place{now, 0});
+    state.reported.insert_or_assign(place, Contract::Place{now, 0});
     state.dropped = 0;
-    state.threads.insert_or_assign(thread, Carried{now, std::move(place), counts});
+    armSite(slot, site, place);
+    state.threads.insert_or_assign(thread, Contract::Carried{now, std::move(place), counts});
     const auto report = state.report;
     guard.unlock();
 
@@ -329,20 +483,43 @@ void Contract::reportInProduction(const ContractViolation& violation) {
     }
 
     guard.lock();
+    drainSites(slot);
     const auto carried = state.threads.find(thread);
     if (carried != state.threads.end() && carried->second.since == now) {
-      const Carried mine = std::move(carried->second);
+      const Contract::Carried mine = std::move(carried->second);
       state.threads.erase(carried);
       if (!taken) putBack(state, mine);
     }
     return;
   }
 
-  state.reported.insert_or_assign(std::move(place), Place{now, prior});
+  state.reported.insert_or_assign(place, Contract::Place{now, prior});
   state.dropped = ContractCounts::add(state.dropped, 1);
+  armSite(slot, site, place);
   guard.unlock();
   log(violation);
 }
+
+void routeAt(const ContractViolation& violation, const ContractSite& site) {
+  routeFrom(violation, &site);
+}
+
+bool foldAt(const ContractSite& site) noexcept {
+  if (handlerInstalled.load(std::memory_order_acquire)) return false;
+  if (Contract::mode() != Contract::Mode::production) return false;
+  SiteSlot* slot = findSite(&site);
+  if (slot == nullptr) return false;
+  const double at = slot->at.load(std::memory_order_acquire);
+  if (!(uptime() - at < Contract::foldFor)) return false;
+  slot->repeats.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+void failAt(const ContractSite& site, std::string message) {
+  routeAt(ContractViolation(site.kind, std::move(message), site.file(), site.line), site);
+}
+
+}  // namespace contract_internal
 
 void Contract::keepAndStop(const ContractViolation& violation) {
   log(violation);
@@ -392,6 +569,7 @@ void resetForTesting() {
     {
       std::lock_guard guard(slot.lock);
       std::swap(old, slot.value);
+      clearSites(slot);
     }
   }
   useSystemUptime();
@@ -439,6 +617,7 @@ std::vector<std::string> capturedLog() {
 Contract::Reporting reporting() {
   auto& slot = reportingSlot();
   std::lock_guard guard(slot.lock);
+  drainSites(slot);
   return slot.value;
 }
 

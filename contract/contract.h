@@ -19,6 +19,8 @@
 
 namespace velto {
 
+struct ContractSite;
+
 // The violation handling, reached only through static members. All state is process-wide,
 // created at first use and never torn down.
 //
@@ -115,6 +117,12 @@ struct Contract {
   // counts it as dropped (logging it), or folds it silently. At most 200 places are held;
   // a report refused, or still running after 60 seconds, puts its counts back; a thread
   // inside its own report does not report again.
+  //
+  // A check made by the macros is folded before it gets here: while its place is held
+  // within the hour, a failure only adds to a repeat count kept beside the check's site
+  // (no lock, no text), which joins the place's `repeats` whenever the reporting slot is
+  // next used or read. A report that went stale is put back by the next violation that
+  // gets here.
   static void reportInProduction(const ContractViolation& violation);
 
   // The development path: logs `violation`, runs the keep closure once (other failing
@@ -130,6 +138,10 @@ namespace contract_internal {
 
 // The place of a violation: the kind's raw value, " ", the file, ":", and the line.
 [[nodiscard]] std::string placeOf(const ContractViolation& violation);
+
+// As `Contract::route`, for a violation made at `site` by a check of the macros: the
+// production path also lets the site fold its later failures without a lock.
+void routeAt(const ContractViolation& violation, const ContractSite& site);
 
 }  // namespace contract_internal
 }  // namespace velto

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/private_files.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -89,25 +90,22 @@ SuiteFile readSuite(const std::filesystem::path& file) {
   return out;
 }
 
-// Creates `folder` (and its parents) when missing; the folder itself with mode 0700.
+// Creates `folder` and the missing folders above it, each with mode 0700.
 bool ensureFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
-  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-    return std::filesystem::is_directory(folder, error);
-  }
-  return false;
+  return private_files::makeFolders(folder) == 0;
+}
+
+// The prefix of the temporary files of a suite's writer: ".<suite>.json." (six letters or
+// digits follow).
+std::string temporaryPrefix(const std::filesystem::path& file) {
+  return "." + file.filename().string() + ".";
 }
 
 // Writes `bytes` to `file` atomically: a temporary file beside it, fsync, rename over it,
 // fsync of the folder. On failure the temporary file is removed and `file` is untouched.
 bool replaceFile(const std::filesystem::path& folder, const std::filesystem::path& file,
                  std::string_view bytes) {
-  std::string hidden = ".";
-  hidden += file.filename().string();
-  hidden += ".XXXXXX";
-  const std::string pattern = (folder / hidden).string();
+  const std::string pattern = (folder / (temporaryPrefix(file) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   FileDescriptor temp(::mkostemp(name.data(), O_CLOEXEC));  // mode 0600
@@ -157,11 +155,18 @@ bool AppGroupDefaults::isSuiteName(std::string_view suite) {
   return true;
 }
 
-AppGroupDefaults::AppGroupDefaults(std::string_view suite, std::filesystem::path folder)
+AppGroupDefaults::AppGroupDefaults(std::string_view suite, std::filesystem::path folder,
+                                   const std::shared_ptr<const Clock>& clock)
     : suite_(suite), folder_(std::move(folder)) {
   if (!VELTO_PRE(isSuiteName(suite_), "a suite is named like a file")) throw UnexpectedFailure();
   file_ = folder_ / (suite_ + ".json");
   lockFile_ = folder_ / (suite_ + ".json.lock");
+  // A writer of this suite killed between its temporary file and the rename left the file
+  // behind; once it is an hour old no live writer owns it.
+  const std::string prefix = temporaryPrefix(file_);
+  private_files::removeStaleTemporaries(
+      folder_, [&](std::string_view name) { return private_files::isMkstempName(name, prefix); },
+      (clock ? clock : Clock::system())->now());
 }
 
 std::optional<JSONValue> AppGroupDefaults::get(std::string_view key) const {

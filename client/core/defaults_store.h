@@ -8,10 +8,12 @@
 #define VELTO_CLIENT_CORE_DEFAULTS_STORE_H_
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "client/core/clock.h"
 #include "client/core/json_value.h"
 
 namespace velto {
@@ -38,7 +40,7 @@ class DefaultsStore {
 // from key to value, written with sorted keys.
 //
 // Every change reads the file, changes one key and replaces the file atomically (a temporary
-// file in the same folder, fsync, rename, fsync of the folder), holding an advisory lock
+// file ".<suite>.json.XXXXXX" in the same folder, fsync, rename, fsync of the folder), holding an advisory lock
 // (flock on `<suite>.json.lock`) from the read to the rename, so writers in other threads
 // and processes never lose each other's changes. Reads take no lock: they see the file
 // before or after a change, never half of one. Nothing is cached, so a change made through
@@ -61,11 +63,14 @@ class AppGroupDefaults final : public DefaultsStore {
   // not starting with "." ("group.app.velto").
   [[nodiscard]] static bool isSuiteName(std::string_view suite);
 
-  // The suite `suite` in `folder` (created, mode 0700, on the first change). Throws
-  // `UnexpectedFailure` after reporting "a suite is named like a file" when `suite` is not
-  // a suite name, so no other path than one file in `folder` is ever touched.
+  // The suite `suite` in `folder` (created on the first change with the missing folders
+  // above it, each mode 0700). Removes the suite's temporary files that a killed writer
+  // left in `folder` once they are an hour old by `clock`. Throws `UnexpectedFailure` after
+  // reporting "a suite is named like a file" when `suite` is not a suite name, so no other
+  // path than the suite's own files in `folder` is ever touched.
   explicit AppGroupDefaults(std::string_view suite,
-                            std::filesystem::path folder = defaultFolder());
+                            std::filesystem::path folder = defaultFolder(),
+                            const std::shared_ptr<const Clock>& clock = Clock::system());
 
   AppGroupDefaults(const AppGroupDefaults&) = delete;
   AppGroupDefaults& operator=(const AppGroupDefaults&) = delete;

@@ -7,6 +7,7 @@
 #include <spdlog/logger.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "client/core/log.h"
 #include "client/core/random_uuid.h"
+#include "client/telemetry/dropped_failures_testing.h"
 #include "client/telemetry/failure_files.h"
 #include "contract/check.h"
 
@@ -24,7 +26,97 @@ void logNotChanged(int error) {
   logger("failure-reports")->error("dropped failure count not changed: {}", error);
 }
 
+// The step after which a compaction stops, as a process killed there would (tests only).
+std::atomic<int> stopAfterStep{0};
+
+bool stopsAfter(int step) { return stopAfterStep.load(std::memory_order_relaxed) == step; }
+
+// The longest pending file read: the names of at most `maximumFiles` counted files.
+constexpr std::size_t kMostPendingBytes = 256 * 1024;
+
+// The counted name a pending sum takes when it is finished: ".<id>_<n>.pending" gives
+// "<id>_<n>.dropped"; none for any other name.
+std::optional<std::string> finishedName(std::string_view pending) {
+  const auto extension = DroppedFailures::pendingExtension;
+  if (!pending.starts_with('.') || !pending.ends_with(extension)) return std::nullopt;
+  std::string name(pending.substr(1, pending.size() - 1 - extension.size()));
+  name += ".dropped";
+  if (name.starts_with('.') || !DroppedFailures::countOf(name)) return std::nullopt;
+  return name;
+}
+
+// The counted file names listed in a pending file, one per line; none when the file cannot
+// be read or holds anything else.
+std::optional<std::vector<std::string>> replacedNames(const std::filesystem::path& pending) {
+  const int fd = ::open(pending.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text(kMostPendingBytes + 1, '\0');
+  std::size_t filled = 0;
+  bool failed = false;
+  while (filled < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (failed || filled > kMostPendingBytes) return std::nullopt;
+  text.resize(filled);
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    if (end == std::string::npos) return std::nullopt;  // every name ends its line
+    std::string name = text.substr(at, end - at);
+    if (name.empty() || name.starts_with('.') || name.find('/') != std::string::npos ||
+        !DroppedFailures::countOf(name)) {
+      return std::nullopt;
+    }
+    names.push_back(std::move(name));
+    at = end + 1;
+  }
+  return names;
+}
+
+// Replaces `files` by one counted file of `value`, crash-safe (see the header). Under the
+// folder lock. Returns whether the sum now counts.
+bool compact(const std::filesystem::path& folder, std::int64_t value,
+             const std::vector<std::filesystem::path>& files) {
+  const std::string stem = randomUUID() + "_" + std::to_string(value);
+  const auto pending =
+      folder / ("." + stem + std::string(DroppedFailures::pendingExtension));
+  std::string names;
+  for (const auto& file : files) names += file.filename().string() + "\n";
+  if (const int failure = failure_files::writeAtomically(pending, names); failure != 0) {
+    logNotChanged(failure);
+    return false;
+  }
+  if (stopsAfter(1)) return true;
+  int step = 1;
+  for (const auto& file : files) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) logNotChanged(errno);
+    if (stopsAfter(++step)) return true;
+  }
+  const auto counted = folder / (stem + ".dropped");
+  if (::rename(pending.c_str(), counted.c_str()) != 0) {
+    // The old files are gone; the pending sum counts once a later finish renames it.
+    logNotChanged(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+namespace dropped_failures_testing {
+
+void stopCompactionAfter(std::optional<int> step) { stopAfterStep.store(step.value_or(0)); }
+
+}  // namespace dropped_failures_testing
 
 DroppedFailures::FolderLock::FolderLock(const std::filesystem::path& folder) {
   if (failure_files::makeFolders(folder) != 0) return;
@@ -90,24 +182,63 @@ bool DroppedFailures::add(std::int64_t count, const std::filesystem::path& folde
   std::optional<FolderLock> lock;
   if (read.files.size() >= compactFrom) {
     // Another process may be compacting the same files: read again under the lock so that
-    // every file is summed by one compaction only.
+    // every file is summed by one compaction only, after finishing one cut short.
     lock.emplace(folder);
+    if (lock->held()) finishCompactions(folder, *lock);
     read = waiting(folder);
   }
-  const bool compact = read.files.size() >= compactFrom;
-  const std::int64_t value = compact ? std::min(count + read.count, most) : count;
+  const bool compacting = read.files.size() >= compactFrom;
+  const std::int64_t value = compacting ? std::min(count + read.count, most) : count;
 
   if (const int failure = failure_files::makeFolders(folder); failure != 0) {
     logNotChanged(failure);
     return false;
   }
+  if (compacting) return compact(folder, value, read.files);
   const auto file = folder / (randomUUID() + "_" + std::to_string(value) + ".dropped");
   if (const int failure = failure_files::writeAtomically(file, ""); failure != 0) {
     logNotChanged(failure);
     return false;
   }
-  if (compact) forget(read.files);
   return true;
+}
+
+std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& folder) {
+  if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return 0;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return 0;
+  const FolderLock lock(folder);
+  if (!lock.held()) return 0;
+  return finishCompactions(folder, lock);
+}
+
+std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& folder,
+                                               const FolderLock&) {
+  std::vector<std::pair<std::filesystem::path, std::string>> pending;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return 0;
+  for (auto entry = entries; entry != std::filesystem::directory_iterator();
+       entry.increment(error)) {
+    if (error) break;
+    if (auto name = finishedName(entry->path().filename().string())) {
+      pending.emplace_back(entry->path(), std::move(*name));
+    }
+  }
+  std::size_t finished = 0;
+  for (const auto& [file, counted] : pending) {
+    const auto names = replacedNames(file);
+    if (!names) continue;
+    for (const auto& name : *names) {
+      if (::unlink((folder / name).c_str()) != 0 && errno != ENOENT) logNotChanged(errno);
+    }
+    if (::rename(file.c_str(), (folder / counted).c_str()) != 0) {
+      logNotChanged(errno);
+      continue;
+    }
+    ++finished;
+  }
+  return finished;
 }
 
 void DroppedFailures::forget(const std::vector<std::filesystem::path>& files) {

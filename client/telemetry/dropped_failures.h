@@ -21,6 +21,13 @@ namespace velto {
 // additions never overwrite each other. Compaction (from 64 counted files on) holds an
 // advisory lock on the folder's ".dropped.lock" file while it reads, writes the sum and
 // removes the files it read, so two processes compacting at once never count a file twice.
+//
+// Crash safety: a compaction first writes its sum as a hidden pending file
+// (".<uuid>_<sum>.pending", not counted) that names the files it replaces, then removes
+// them, then renames the pending file to "<uuid>_<sum>.dropped". A process killed at any
+// point leaves either the old files or a pending file, which `finishCompactions` completes
+// (the next start, the next compaction and every report do so under the lock): nothing is
+// counted twice and nothing is lost.
 struct DroppedFailures {
   DroppedFailures() = delete;
 
@@ -32,6 +39,8 @@ struct DroppedFailures {
   static constexpr std::size_t compactFrom = 64;
   // The advisory lock file of compaction, inside the counted folder (hidden: never counted).
   static constexpr std::string_view lockName = ".dropped.lock";
+  // The extension of a compaction's sum before it counts (hidden: never counted).
+  static constexpr std::string_view pendingExtension = ".pending";
 
   // What waits to be reported: the capped total and the files holding it.
   struct Waiting {
@@ -71,6 +80,15 @@ struct DroppedFailures {
 
   // Removes `files`; a failure is logged and the others are still removed.
   static void forget(const std::vector<std::filesystem::path>& files);
+
+  // Finishes the compactions in `folder` that a killed process left pending: removes the
+  // counted files each pending sum names (those still there), then lets the sum count.
+  // Returns how many were finished. A pending file that cannot be read, or that names
+  // anything but counted files, is left as it is. Takes the folder lock.
+  static std::size_t finishCompactions(const std::filesystem::path& folder);
+  // The same, for a caller that holds the folder's lock already (`held`).
+  static std::size_t finishCompactions(const std::filesystem::path& folder,
+                                       const FolderLock& held);
 
   // The counted value of a file name ("<anything>_<count>.dropped"): 1 to 1,000,000,000, or
   // none.

@@ -284,6 +284,12 @@ bool ExtensionFailureReports::install(std::string_view surface) {
   }
   const auto reports = folder();
   if (!reports) return false;
+  // What a writer killed in an earlier run left: its temporary files once an hour old, and
+  // a compaction of the dropped counts cut short.
+  const Date now = std::chrono::system_clock::now();
+  failure_files::removeStaleTemporaries(*reports, now);
+  failure_files::removeStaleTemporaries(*reports / std::string(placesFolder), now);
+  DroppedFailures::finishCompactions(*reports);
   Contract::reportWhileRunning(
       [name = std::string(surface), where = *reports](const ContractViolation& violation,
                                                       ContractCounts counts) {
@@ -338,6 +344,9 @@ bool ExtensionFailureReports::keepAt(const ContractViolation& violation, Contrac
     // Another process may be folding the same dropped counts into its report: hold the
     // count's lock from reading them to forgetting them.
     DroppedFailures::FolderLock lock(folder);
+    // A compaction cut short holds its sum in a pending file and the files it replaces:
+    // finish it first, so the report carries each count once.
+    if (lock.held()) DroppedFailures::finishCompactions(folder, lock);
     const auto waiting = DroppedFailures::waiting(folder);
     const std::int64_t repeats = std::clamp<std::int64_t>(carried + counts.repeats, 0, most);
     const std::int64_t dropped =

@@ -54,7 +54,9 @@ struct ExtensionFailureReports {
   // Installs the writer of `surface` ("widgets", "notification extension") as the contract
   // checks' report closure. Nothing is installed when the name is empty or longer than 40
   // characters (precondition "an extension by its name") or when there is no report folder.
-  // Returns whether a writer was installed. Installing again replaces the writer.
+  // Returns whether a writer was installed. Installing again replaces the writer. First
+  // tidies what a killed writer left in the report folder and its places: temporary files
+  // an hour old and a compaction of the dropped counts cut short.
   static bool install(std::string_view surface);
 
   // The report folder: the app-group container, "Library", "Application Support",

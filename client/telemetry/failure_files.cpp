@@ -1,29 +1,32 @@
 #include "client/telemetry/failure_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "client/core/id_checks.h"
+#include "client/core/private_files.h"
 #include "client/core/random_uuid.h"
 
 namespace velto::failure_files {
 
-int makeFolders(const std::filesystem::path& folder) {
-  std::filesystem::path partial;
-  for (const auto& piece : folder) {
-    partial /= piece;
-    if (piece == "/" || piece.empty()) continue;
-    if (::mkdir(partial.c_str(), 0700) == 0) continue;
-    const int failure = errno;
-    if (failure != EEXIST) return failure;
-    struct stat info {};
-    if (::stat(partial.c_str(), &info) != 0) return errno;
-    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
-  }
-  return 0;
+int makeFolders(const std::filesystem::path& folder) { return private_files::makeFolders(folder); }
+
+bool isTemporary(std::string_view name) {
+  constexpr std::string_view tail = ".tmp";
+  constexpr std::size_t uuidLength = 36;
+  // "." + at least one character of the target + "." + the UUID + ".tmp"
+  if (name.size() < 3 + uuidLength + tail.size()) return false;
+  if (!name.starts_with('.') || !name.ends_with(tail)) return false;
+  const std::string_view rest = name.substr(0, name.size() - tail.size());
+  return rest[rest.size() - uuidLength - 1] == '.' &&
+         isUUIDString(rest.substr(rest.size() - uuidLength));
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder, Date now) {
+  return private_files::removeStaleTemporaries(folder, isTemporary, now);
 }
 
 int writeAtomically(const std::filesystem::path& file, std::string_view content) {

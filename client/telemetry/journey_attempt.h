@@ -23,9 +23,9 @@ namespace velto {
 // sweep past its budget) is recorded, later ones change nothing.
 //
 // The attempt number an ending records is the number of sends its context has made so far
-// (read under the counter's lock, without raising it; 1 when there were none), so the
-// x-velto-attempt headers of the attempt's sends run 1, 2, 3, ... without a gap, also for
-// requests still under way after the ending.
+// (1 when there were none). It is read under the counter's lock, and the same hold raises
+// the counter by one, so a send made after the ending (a request still under way) carries
+// the number after the ending's: two sends, an ending that records 2, then send 4.
 struct JourneyAttempt {
   // The journey tried.
   Journey journey;

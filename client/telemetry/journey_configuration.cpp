@@ -170,15 +170,23 @@ void JourneyReporter::periodicFlush() {
 namespace journey_reporter_internal {
 
 void resetConfiguration() {
+  stopWatch();
+  {
+    auto& w = watch();
+    std::lock_guard guard(w.lock);
+    w.factory = nullptr;
+  }
+  resetUploadTransport();
+}
+
+void stopWatch() {
   std::unique_ptr<NetworkPathMonitor> monitor;
   {
     auto& w = watch();
     std::lock_guard guard(w.lock);
     monitor = std::move(w.monitor);
-    w.factory = nullptr;
   }
   if (monitor) monitor->cancel();
-  resetUploadTransport();
 }
 
 }  // namespace journey_reporter_internal

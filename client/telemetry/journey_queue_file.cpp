@@ -1,7 +1,6 @@
 // The journey reporter's queue file: loading, pruning, the time stamps and the atomic save.
 #include <fcntl.h>
 #include <spdlog/logger.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "client/core/date_time_text.h"
 #include "client/core/json_writer.h"
 #include "client/core/log.h"
+#include "client/core/private_files.h"
 #include "client/telemetry/journey_reporter.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "contract/check.h"
@@ -74,19 +74,12 @@ void appendOrdered(std::string& out, const T& value) {
 
 // ---- Files -----------------------------------------------------------------------------
 
-// Makes `folder` and any missing folder above it with mode 0700; existing ones are kept as
-// they are. Returns 0 or the errno of the failure.
-int makeFolders(const std::filesystem::path& folder) {
-  std::filesystem::path current;
-  for (const auto& part : folder) {
-    current /= part;
-    if (::mkdir(current.c_str(), 0700) == 0) continue;
-    if (errno != EEXIST) return errno;
-    struct stat info {};
-    if (::stat(current.c_str(), &info) != 0) return errno;
-    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
-  }
-  return 0;
+// The prefix of the queue writer's temporary files ("journey-queue.json.", then six letters
+// or digits).
+std::string temporaryPrefix() { return std::string(JourneyReporter::fileName) + "."; }
+
+bool isQueueTemporary(std::string_view name) {
+  return private_files::isMkstempName(name, temporaryPrefix());
 }
 
 // Writes all of `data` to `fd`. Returns 0 or errno.
@@ -107,9 +100,9 @@ int writeAll(int fd, std::string_view data) {
 // the target, then the folder synced. Returns 0 or errno; a failure leaves the old file.
 int replaceAtomically(const std::filesystem::path& folder, std::string_view target,
                       std::string_view data) {
-  if (const int made = makeFolders(folder); made != 0) return made;
+  if (const int made = private_files::makeFolders(folder); made != 0) return made;
   const std::filesystem::path destination = folder / target;
-  std::string temporary = destination.string() + ".XXXXXX";
+  std::string temporary = (folder / (temporaryPrefix() + "XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) return errno;
   int failure = writeAll(fd, data);
@@ -129,16 +122,30 @@ int replaceAtomically(const std::filesystem::path& folder, std::string_view targ
   return 0;
 }
 
-// The whole file when it is a regular file of 1 to `limit` bytes; none otherwise (also
-// when it grew past the limit while being read). Throws std::system_error for a read error.
-std::optional<std::string> readBounded(const std::filesystem::path& file, std::uintmax_t limit) {
+// What the queue file holds: nothing to read (missing, empty, or not a regular file, which
+// is not ours to move), more than the limit, or its text.
+struct QueueFileText {
+  enum class Kind { nothing, tooLarge, text };
+  Kind kind = Kind::nothing;
+  std::string text;
+};
+
+// Reads the whole file when it is a regular file of 1 to `limit` bytes (too large also
+// when it grew past the limit while being read). Throws std::system_error for an open or
+// read error other than a missing file.
+QueueFileText readBounded(const std::filesystem::path& file, std::uintmax_t limit) {
+  using Kind = QueueFileText::Kind;
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
-  if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
+  if (error || !std::filesystem::is_regular_file(status)) return {};
   const auto size = std::filesystem::file_size(file, error);
-  if (error || size == 0 || size > limit) return std::nullopt;
+  if (error || size == 0) return {};
+  if (size > limit) return {Kind::tooLarge, {}};
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    throw std::system_error(errno, std::generic_category(), "open");
+  }
   std::string text;
   text.resize(static_cast<std::size_t>(limit) + 1);
   std::size_t filled = 0;
@@ -154,9 +161,19 @@ std::optional<std::string> readBounded(const std::filesystem::path& file, std::u
     filled += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  if (filled == 0 || filled > limit) return std::nullopt;
+  if (filled == 0) return {};
+  if (filled > limit) return {Kind::tooLarge, {}};
   text.resize(filled);
-  return text;
+  return {Kind::text, std::move(text)};
+}
+
+// Moves a queue file that does not read to "journey-queue.json.unreadable" (replacing an
+// older one), so the next save does not overwrite its records. Returns 0 or errno.
+int setAside(const std::filesystem::path& folder) {
+  const auto file = folder / JourneyReporter::fileName;
+  auto aside = file;
+  aside += ".unreadable";
+  return ::rename(file.c_str(), aside.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -200,19 +217,32 @@ std::optional<JourneyReporter::Queue> JourneyReporter::loadQueue(
     const std::filesystem::path& folder) {
   if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return std::nullopt;
   try {
-    const auto text = readBounded(folder / fileName, maximumFileBytes);
-    if (!text) return Queue{};
-    auto queue = StoredForm::decodeJSON<Queue>(*text);
-    (void)prune(queue, now());
-    return queue;
-  } catch (const DecodingError&) {
-    return Queue{};  // malformed: start afresh, the next save overwrites it
+    // A save killed between its temporary file and the rename left the file behind.
+    private_files::removeStaleTemporaries(folder, isQueueTemporary, now());
+    const auto read = readBounded(folder / fileName, maximumFileBytes);
+    if (read.kind == QueueFileText::Kind::nothing) return Queue{};
+    if (read.kind == QueueFileText::Kind::text) {
+      try {
+        auto queue = StoredForm::decodeJSON<Queue>(read.text);
+        (void)prune(queue, now());
+        return queue;
+      } catch (const DecodingError&) {
+        // malformed: set aside below
+      }
+    }
   } catch (const std::system_error&) {
-    return Queue{};  // missing, not permitted or unreadable
+    // there, but not permitted or unreadable: set aside below
   } catch (const std::exception& error) {
     VELTO_FAILED(error);
     return std::nullopt;
   }
+  // The file is there and does not read: keep its bytes beside it and start afresh. When
+  // it cannot be moved, the folder is not used, so no save overwrites it.
+  if (const int code = setAside(folder); code != 0) {
+    logger("journey-reporter")->error("journey queue not set aside: {}", code);
+    return std::nullopt;
+  }
+  return Queue{};
 }
 
 bool JourneyReporter::saveQueue(const Queue& queue,

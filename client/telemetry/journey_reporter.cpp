@@ -8,13 +8,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
 #include "client/core/clock.h"
+#include "client/core/json_writer.h"
+#include "client/core/log.h"
 #include "client/core/random_uuid.h"
+#include "client/core/task.h"
 #include "client/telemetry/journey_reporter_internal.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "client/telemetry/serial_queue.h"
@@ -50,9 +55,29 @@ ClockSlot& clockSlot() {
   return *made;
 }
 
+void armExitDrain();
+
 // The serial queue every save of the queue file runs on.
 SerialQueue& saveThread() {
-  static auto* made = new SerialQueue("morvetta.velto.journey-queue");
+  static auto* made = [] {
+    armExitDrain();
+    return new SerialQueue("morvetta.velto.journey-queue");
+  }();
+  return *made;
+}
+
+// The end of the reporter's threads when the process exits (see drainAtExit).
+struct ExitState {
+  // Requested at exit: detached work stops at its next cancellation point.
+  std::stop_source stop;
+  // Set at exit: no detached work starts any more.
+  std::atomic<bool> closing{false};
+  // Saves asked for after the save queue closed at exit; they did not run.
+  std::atomic<std::int64_t> droppedSaves{0};
+};
+
+ExitState& exitState() {
+  static auto* made = new ExitState;
   return *made;
 }
 
@@ -100,16 +125,61 @@ StarterSlot& starterSlot() {
   return *made;
 }
 
-// Detached uploads still running, so that a test reset can wait for them.
+// Detached work still running, so that a test reset (uploads) and the exit (all of it) can
+// wait for it.
 struct Running {
   std::mutex lock;
   std::condition_variable done;
-  int count = 0;
+  int count = 0;     // uploads and other work that ends by itself
+  int lifelong = 0;  // the periodic loop
 };
 
 Running& running() {
   static auto* made = new Running;
   return *made;
+}
+
+// Whether the calling thread runs detached work of the reporter.
+thread_local bool onDetachedThread = false;
+
+// Run once when the process exits (std::exit or a return from main), before the static
+// objects the reporter's threads use are destroyed: no thread of the reporter may run
+// while they are. Stops starting detached work, cancels what runs (uploads end at their
+// next cancellation point, the periodic loop at once) and waits for it at most
+// `JourneyReporter::exitWait`; stops the network path watch; then closes the save queue,
+// which runs every save already asked for and ends the save thread. A save asked for after
+// that is dropped and counted.
+void drainAtExit() {
+  auto& exit = exitState();
+  exit.closing.store(true);
+  exit.stop.request_stop();
+  journey_reporter_internal::stopWatch();
+  {
+    auto& r = running();
+    std::unique_lock guard(r.lock);
+    const int self = onDetachedThread ? 1 : 0;  // std::exit called from detached work
+    r.done.wait_for(guard, JourneyReporter::exitWait,
+                    [&] { return r.count + r.lifelong <= self; });
+  }
+  saveThread().close();
+}
+
+// Registers drainAtExit once. First makes the static objects a save touches (the JSON
+// writer's UTF-8 check, the logger, OpenSSL's random generator, the time text), so that
+// they are destroyed only after the drain has run: the exit runs its handlers and static
+// destructors in the reverse order of their registration.
+void armExitDrain() {
+  static const bool armed = [] {
+    std::string warm;
+    JSONWriter::appendString(warm, "journey");
+    (void)logger("journey-reporter");
+    (void)randomUUID();
+    (void)JourneyReporter::hourStamp(Clock::system()->now());
+    (void)exitState();
+    (void)running();
+    return std::atexit(drainAtExit) == 0;
+  }();
+  (void)armed;
 }
 
 }  // namespace
@@ -121,6 +191,8 @@ std::mutex& reporterLock() { return reporter().lock; }
 JourneyReporter::State& reporterState() { return reporter().state; }
 
 void startDetached(std::function<void()> work, bool lifelong) {
+  armExitDrain();
+  if (exitState().closing.load()) return;  // the process is exiting
   std::function<void(std::function<void()>)> starter;
   {
     auto& slot = starterSlot();
@@ -131,23 +203,23 @@ void startDetached(std::function<void()> work, bool lifelong) {
     starter(std::move(work));
     return;
   }
-  if (!lifelong) {
+  {
     auto& r = running();
     std::lock_guard guard(r.lock);
-    ++r.count;
+    ++(lifelong ? r.lifelong : r.count);
   }
   std::thread([work = std::move(work), lifelong] {
+    onDetachedThread = true;
     try {
-      work();
+      withCancellation(exitState().stop.get_token(), work);
+    } catch (const CancellationError&) {
     } catch (...) {
       VELTO_FAILED(std::current_exception());
     }
-    if (!lifelong) {
-      auto& r = running();
-      std::lock_guard guard(r.lock);
-      --r.count;
-      r.done.notify_all();
-    }
+    auto& r = running();
+    std::lock_guard guard(r.lock);
+    --(lifelong ? r.lifelong : r.count);
+    r.done.notify_all();
   }).detach();
 }
 
@@ -267,9 +339,9 @@ void JourneyReporter::end(const JourneyAttempt& attempt, JourneyOutcome outcome,
                           std::optional<std::string> check, std::optional<bool> cached) {
   Ending ending{outcome, status, std::move(code), std::move(check), 0, 0, now(), cached};
   ending.ms = elapsedMs(attempt.started, ending.end);
-  // The sends made so far, read under the counter's own lock and without raising it, so
-  // the send numbers of requests still under way go on without a gap.
-  ending.attempt = attempt.context.counter()->value();
+  // The sends made so far, read under the counter's own lock while the same hold raises it
+  // by one: a send made after the ending carries the number that follows the ending's.
+  ending.attempt = attempt.context.counter()->next() - 1;
   bool queued = false;
   {
     auto& r = reporter();
@@ -330,7 +402,9 @@ void JourneyReporter::scheduleSave() {
     if (r.state.saving) return;
     r.state.saving = true;
   }
-  saveThread().async([] { (void)saveSnapshot(); });
+  if (!saveThread().async([] { (void)saveSnapshot(); })) {
+    exitState().droppedSaves.fetch_add(1);  // the process is exiting
+  }
 }
 
 std::vector<JourneyAttemptRecord> JourneyReporter::recentAttempts() {
@@ -365,18 +439,23 @@ std::string JourneyReporter::diagnosticsText() {
 // ---- Saves -------------------------------------------------------------------------
 
 bool JourneyReporter::saveSnapshot() {
-  return saveThread().sync([] {
-    Queue copy;
-    std::optional<std::filesystem::path> folder;
-    {
-      auto& r = reporter();
-      std::lock_guard guard(r.lock);
-      r.state.saving = false;
-      copy = r.state.queue;
-      folder = r.state.folder;
-    }
-    return saveQueue(copy, folder);
-  });
+  try {
+    return saveThread().sync([] {
+      Queue copy;
+      std::optional<std::filesystem::path> folder;
+      {
+        auto& r = reporter();
+        std::lock_guard guard(r.lock);
+        r.state.saving = false;
+        copy = r.state.queue;
+        folder = r.state.folder;
+      }
+      return saveQueue(copy, folder);
+    });
+  } catch (const SerialQueue::Closed&) {
+    exitState().droppedSaves.fetch_add(1);  // the process is exiting
+    return false;
+  }
 }
 
 bool JourneyReporter::saveAndWait() { return saveSnapshot(); }
@@ -443,6 +522,8 @@ JourneyReporter::State state() {
 }
 
 SerialQueue& saveQueue() { return saveThread(); }
+
+std::int64_t savesDroppedAtExit() { return exitState().droppedSaves.load(); }
 
 std::int64_t flushRequests() { return flushRequestCount.load(); }
 

@@ -49,6 +49,14 @@ namespace velto {
 // lock, held only for short reads and changes: never across a file write, a wait on the
 // save queue or a caller's closure, and never together with a context's counter lock.
 // Saves of the queue file run one at a time on the reporter's serial save queue.
+//
+// Process exit: when the process exits (std::exit or a return from main), a handler that
+// runs before the static objects the reporter uses are destroyed ends every thread of the
+// reporter: uploads and the periodic loop are cancelled and waited for (at most
+// `exitWait`), the network path watch stops, and the save queue runs every save already
+// asked for and ends; a save asked for after that is dropped and counted. So no ending
+// made before the exit is lost, and none of the reporter's threads runs during static
+// destruction.
 struct JourneyReporter {
   JourneyReporter() = delete;
 
@@ -59,6 +67,8 @@ struct JourneyReporter {
   static constexpr std::uintmax_t maximumFileBytes = 4194304;  // 4 MiB
   // The queue file, directly inside the reporter's folder.
   static constexpr std::string_view fileName = "journey-queue.json";
+  // Longest wait at the process's exit for uploads still running to end.
+  static constexpr std::chrono::seconds exitWait{2};
 
   // An attempt that has begun and not yet ended.
   struct Open {
@@ -245,11 +255,16 @@ struct JourneyReporter {
 
   // ---- The queue file ----------------------------------------------------------------
 
-  // Reads and prunes the queue file in `folder`. An empty queue when the file is missing,
-  // not a regular file, empty, larger than 4 MiB, unreadable or malformed (nothing is
-  // logged). None when the folder cannot be used at all: not an absolute path
-  // (precondition "a folder on this device"), or an error that is no file-system or
-  // decoding error (reported as unexpected).
+  // Reads and prunes the queue file in `folder`, first removing the temporary files of
+  // saves killed before their rename once they are an hour old by the reporter's clock.
+  // An empty queue when the file is missing, not a regular file or empty. A file that is
+  // there but does not read (larger than 4 MiB, not permitted, unreadable or malformed) is
+  // moved aside to "journey-queue.json.unreadable" (replacing an older one), so the next
+  // save keeps its bytes, and an empty queue is returned. None when the folder cannot be
+  // used at all: not an absolute path (precondition "a folder on this device"), a file
+  // that does not read and cannot be moved aside (logged "journey queue not set aside:
+  // <code>"), or an error that is no file-system or decoding error (reported as
+  // unexpected).
   [[nodiscard]] static std::optional<Queue> loadQueue(const std::filesystem::path& folder);
 
   // Prunes `queue` against `now`: outcomes whose "at" sorts before the stamp of now minus

@@ -19,8 +19,9 @@ namespace velto::journey_reporter_internal {
 [[nodiscard]] JourneyReporter::State& reporterState();
 
 // Runs `work` detached from the caller (a thread of its own, or the test's starter). A
-// `lifelong` piece of work (the periodic loop) never ends; the others are waited for by a
-// test reset.
+// `lifelong` piece of work (the periodic loop) ends only when the process exits; the
+// others are waited for by a test reset. Once the process is exiting nothing starts, and
+// work already running is cancelled.
 void startDetached(std::function<void()> work, bool lifelong = false);
 
 // Puts the count of queue file writes back to 0 (journey_queue_file.cpp).
@@ -29,6 +30,9 @@ void resetFileWrites();
 // Stops the path watch a first configuration started and forgets the watcher factory and
 // the upload transport a test set (journey_configuration.cpp, journey_upload.cpp).
 void resetConfiguration();
+
+// Stops the path watch a first configuration started, if any (journey_configuration.cpp).
+void stopWatch();
 
 // Goes back to the process-wide upload transport (journey_upload.cpp).
 void resetUploadTransport();

@@ -64,6 +64,10 @@ void setNetwork(std::string word);
 // How many uploads were asked for (after queued failures) since the last reset.
 [[nodiscard]] std::int64_t flushRequests();
 
+// How many saves were asked for after the save queue closed at the process's exit (they
+// did not run). Never reset.
+[[nodiscard]] std::int64_t savesDroppedAtExit();
+
 }  // namespace velto::journey_reporter_testing
 
 #endif  // VELTO_CLIENT_TELEMETRY_JOURNEY_REPORTER_TESTING_H_

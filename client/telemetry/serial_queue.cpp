@@ -18,21 +18,32 @@ thread_local const SerialQueue* runningQueue = nullptr;
 SerialQueue::SerialQueue(std::string name)
     : worker_([this, name = std::move(name)] { run(name); }) {}
 
-SerialQueue::~SerialQueue() {
+SerialQueue::~SerialQueue() { close(); }
+
+void SerialQueue::close() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   ready_.notify_all();
-  worker_.join();
+  if (isCurrent()) return;  // the worker ends after the item that closed it
+  std::lock_guard joining(joining_);
+  if (worker_.joinable()) worker_.join();
 }
 
-void SerialQueue::async(std::function<void()> work) {
+bool SerialQueue::closed() const {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
+bool SerialQueue::async(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return false;
     items_.push_back(std::move(work));
   }
   ready_.notify_one();
+  return true;
 }
 
 bool SerialQueue::isCurrent() const noexcept { return runningQueue == this; }
@@ -45,7 +56,7 @@ std::size_t SerialQueue::pending() const {
 void SerialQueue::runAndWait(const std::function<void()>& work) {
   std::promise<void> done;
   auto finished = done.get_future();
-  async([&work, &done] {
+  const bool queued = async([&work, &done] {
     try {
       work();
       done.set_value();
@@ -53,6 +64,7 @@ void SerialQueue::runAndWait(const std::function<void()>& work) {
       done.set_exception(std::current_exception());
     }
   });
+  if (!queued) throw Closed();
   finished.get();
 }
 

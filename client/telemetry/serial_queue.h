@@ -24,10 +24,15 @@ namespace velto {
 // One worker thread and its list of work items.
 //
 // Thread safety: every member may be called from any thread, also from inside an item.
-// Not copyable or movable. Destroying a queue runs the items still queued, then joins the
-// worker; never destroy it from one of its own items.
+// Not copyable or movable. Destroying a queue closes it (runs the items still queued, then
+// joins the worker); never destroy it from one of its own items.
 class SerialQueue {
  public:
+  // What `sync` throws once the queue is closed: the work did not run.
+  struct Closed : std::exception {
+    [[nodiscard]] const char* what() const noexcept override { return "serial queue closed"; }
+  };
+
   // Starts the worker. `name` ("morvetta.velto.journey-queue") names its thread by its
   // last dotted part, cut to the 15 bytes Linux keeps ("journey-queue").
   explicit SerialQueue(std::string name);
@@ -35,14 +40,16 @@ class SerialQueue {
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
 
-  // Queues `work` to run after everything queued before it and returns at once. An
-  // exception an item throws is reported through the contract checks as an unexpected
-  // error (a `CancellationError` silently) and the worker goes on.
-  void async(std::function<void()> work);
+  // Queues `work` to run after everything queued before it and returns at once: true, or
+  // false when the queue is closed (the work is dropped). An exception an item throws is
+  // reported through the contract checks as an unexpected error (a `CancellationError`
+  // silently) and the worker goes on.
+  bool async(std::function<void()> work);
 
   // Runs `work` on the queue after everything queued before it and waits for it; returns
   // what it returns and throws what it throws. Called from one of this queue's own items,
   // runs `work` at once on the calling thread instead, so it never waits for itself.
+  // Throws `Closed` without running `work` when the queue is closed.
   template <typename Work>
   std::invoke_result_t<Work&> sync(Work&& work) {
     using R = std::invoke_result_t<Work&>;
@@ -55,6 +62,14 @@ class SerialQueue {
       return std::move(*result);
     }
   }
+
+  // Refuses every later item, runs the items already queued, then ends the worker thread
+  // and waits for it (called from one of its own items: does not wait, and the worker ends
+  // after that item). Closing again does nothing.
+  void close();
+
+  // Whether `close` has begun.
+  [[nodiscard]] bool closed() const;
 
   // Whether the calling thread is this queue's worker (it runs one of its items).
   [[nodiscard]] bool isCurrent() const noexcept;
@@ -71,6 +86,7 @@ class SerialQueue {
   std::condition_variable ready_;
   std::deque<std::function<void()>> items_;
   bool stopping_ = false;
+  std::mutex joining_;  // held by the thread that joins the worker
   std::thread worker_;
 };
 

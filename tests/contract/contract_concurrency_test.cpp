@@ -58,6 +58,32 @@ TEST_F(ContractConcurrency, CountsStayExactAcrossThreads) {
   EXPECT_THAT(state.threads, IsEmpty());
 }
 
+bool sitedShared() { return VELTO_INVARIANT(false, "shared by every thread"); }
+
+TEST_F(ContractConcurrency, SitedCountsStayExactAcrossThreads) {
+  const auto reports = installReport();
+  constexpr int kThreads = 8;
+  constexpr int kEach = 2000;
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kEach; ++i) sitedShared();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  ASSERT_EQ(reports->seen().size(), 1u);
+  const auto state = contract_testing::reporting();
+  EXPECT_EQ(state.reported
+                .at("invariant VeltoTests/contract_concurrency_test.cpp:" +
+                    std::to_string(reports->seen()[0].line))
+                .repeats,
+            kThreads * kEach - 1);
+  EXPECT_EQ(state.dropped, 0);
+}
+
 TEST_F(ContractConcurrency, ReportOfAnotherThreadGoesStaleAfterSixtySeconds) {
   std::promise<void> started;
   std::promise<void> release;

@@ -46,6 +46,22 @@ TEST(Contract, PlaceIsKindFileAndLine) {
 
 using ContractProduction = ProductionTest;
 
+// A check made by the macro at one fixed line; `messages` counts its message evaluations.
+int sitedMessages = 0;
+bool sitedCheck(bool holds) {
+  return VELTO_PRE(holds, (++sitedMessages, std::string("a sited rule")));
+}
+
+// One check in a template: each instantiation has a site of its own, all at one place.
+template <typename T>
+bool templatedCheck(T value) {
+  return VELTO_POST(value > T{0}, "a positive value");
+}
+
+std::string placeAt(const char* kind, std::uint32_t line) {
+  return std::string(kind) + " VeltoTests/contract_test.cpp:" + std::to_string(line);
+}
+
 TEST_F(ContractProduction, HandlerTakesEveryViolationAndNothingElseHappens) {
   const auto reports = installReport();
   std::vector<ContractViolation> handled;
@@ -258,6 +274,100 @@ TEST_F(ContractProduction, ReportRunningSixtySecondsCountsAsRefused) {
     }
     EXPECT_THAT(contract_testing::reporting().threads, IsEmpty());
   }
+}
+
+TEST_F(ContractProduction, SitedCheckFoldsWithoutItsMessageForAnHour) {
+  const auto reports = installReport();
+  sitedMessages = 0;
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(sitedCheck(false));
+  EXPECT_TRUE(sitedCheck(true));
+  ASSERT_EQ(reports->seen().size(), 1u);
+  const std::uint32_t line = reports->seen()[0].line;
+  EXPECT_EQ(sitedMessages, 1);
+  EXPECT_EQ(logLines(), 1u);
+  EXPECT_EQ(contract_testing::reporting().reported.at(placeAt("precondition", line)),
+            (Contract::Place{1000, 4}));
+
+  contract_testing::advanceUptime(Contract::foldFor - 0.001);
+  EXPECT_FALSE(sitedCheck(false));
+  EXPECT_EQ(reports->seen().size(), 1u);
+  contract_testing::advanceUptime(0.001);
+  EXPECT_FALSE(sitedCheck(false));
+  EXPECT_THAT(reports->seen(), ElementsAre(Reported{line, {0, 0}}, Reported{line, {5, 0}}));
+  EXPECT_EQ(sitedMessages, 2);
+  EXPECT_THAT(contract_testing::capturedLog(),
+              ElementsAre("precondition failed: a sited rule (VeltoTests/contract_test.cpp:" +
+                              std::to_string(line) + ")",
+                          "precondition failed: a sited rule (VeltoTests/contract_test.cpp:" +
+                              std::to_string(line) + ")"));
+}
+
+TEST_F(ContractProduction, SitesOfOnePlaceShareItsFold) {
+  const auto reports = installReport();
+  EXPECT_FALSE(templatedCheck(0));
+  EXPECT_FALSE(templatedCheck(0.0));
+  EXPECT_FALSE(templatedCheck(0.0));
+  EXPECT_FALSE(templatedCheck(-1));
+  ASSERT_EQ(reports->seen().size(), 1u);
+  const std::uint32_t line = reports->seen()[0].line;
+  // An unsited check at the same place folds into it too.
+  EXPECT_FALSE(check(ContractKind::postcondition, false, "a positive value",
+                     "VeltoTests/contract_test.cpp", line));
+  EXPECT_EQ(contract_testing::reporting().reported.at(placeAt("postcondition", line)).repeats,
+            4);
+
+  contract_testing::advanceUptime(Contract::foldFor);
+  EXPECT_FALSE(templatedCheck(0.0));
+  EXPECT_THAT(reports->seen(), ElementsAre(Reported{line, {0, 0}}, Reported{line, {4, 0}}));
+}
+
+TEST_F(ContractProduction, SitedRepeatsGoBackOnARefusalAndIntoDroppedOnASweep) {
+  bool refuse = false;
+  const auto reports = installReport([&](const ContractViolation&) { return !refuse; });
+  EXPECT_FALSE(sitedCheck(false));
+  EXPECT_FALSE(sitedCheck(false));
+  EXPECT_FALSE(sitedCheck(false));
+  const std::uint32_t line = reports->seen().at(0).line;
+
+  contract_testing::advanceUptime(Contract::foldFor);
+  refuse = true;
+  EXPECT_FALSE(sitedCheck(false));  // reported with repeats 2 and refused: they go back
+  refuse = false;
+  EXPECT_FALSE(sitedCheck(false));  // folded again, within the new hour
+  EXPECT_EQ(contract_testing::reporting().reported.at(placeAt("precondition", line)).repeats,
+            3);
+  EXPECT_EQ(contract_testing::reporting().dropped, 1);
+
+  // 199 more places fill the table (the first report carries the refused one as dropped);
+  // an hour later a new place sweeps them all, the sited place's repeats with them, and
+  // the sited check is reported afresh.
+  for (std::uint32_t other = 1; other <= 199; ++other) failAt(other);
+  EXPECT_EQ(reports->seen().at(2), (Reported{1, {0, 1}}));
+  contract_testing::advanceUptime(Contract::foldFor);
+  failAt(500);
+  EXPECT_EQ(reports->seen().back(), (Reported{500, {0, 3}}));
+  EXPECT_FALSE(sitedCheck(false));
+  EXPECT_EQ(reports->seen().back(), (Reported{line, {0, 0}}));
+}
+
+TEST_F(ContractProduction, HandlerTakesEveryFailureOfASiteThatFolds) {
+  const auto reports = installReport();
+  sitedMessages = 0;
+  EXPECT_FALSE(sitedCheck(false));
+  EXPECT_FALSE(sitedCheck(false));  // folded
+  std::vector<ContractViolation> handled;
+  Contract::onFailure([&](const ContractViolation& v) { handled.push_back(v); });
+  EXPECT_FALSE(sitedCheck(false));
+  EXPECT_FALSE(sitedCheck(false));
+  Contract::onFailure(nullptr);
+  EXPECT_FALSE(sitedCheck(false));  // folded again
+  EXPECT_EQ(handled.size(), 2u);
+  EXPECT_EQ(sitedMessages, 3);
+  EXPECT_EQ(reports->seen().size(), 1u);
+  EXPECT_EQ(contract_testing::reporting()
+                .reported.at(placeAt("precondition", reports->seen()[0].line))
+                .repeats,
+            2);
 }
 
 TEST_F(ContractProduction, LogLineIsTheDescription) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -25,8 +26,9 @@ namespace {
 
 using ::testing::MatchesRegex;
 
-ChildResult runTool(std::vector<std::string> args, ChildOptions options = {}) {
-  options.argv = {VELTO_ENGINE_USAGE_PATH};
+ChildResult runTool(std::vector<std::string> args, ChildOptions options = {},
+                    const std::string& program = VELTO_ENGINE_USAGE_PATH) {
+  options.argv = {program};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   return runToEnd(options);
 }
@@ -198,12 +200,26 @@ TEST(EngineUsageTool, FailuresExitWithTheirStatusSilently) {
     std::string arg;
     ChildOptions options;
     int status;
+    std::string program = VELTO_ENGINE_USAGE_PATH;
   };
+  // Another user may not reach the build folder (a clone under root's home is 0700), so
+  // that user runs a copy of the tool from a folder everyone can enter.
   ChildOptions asNobody;
+  TempFolder reachable;
+  std::string reachableTool = VELTO_ENGINE_USAGE_PATH;
   if (::getuid() == 0) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     asNobody.runAsUser = nobody->pw_uid;
+    reachableTool = reachable.path() + "/velto-engine-usage";
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::copy_file(VELTO_ENGINE_USAGE_PATH, reachableTool));
+    fs::permissions(reachable.path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+    fs::permissions(reachableTool, fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
   }
   ChildOptions noOutput;
   noOutput.closeOutput = true;
@@ -212,13 +228,13 @@ TEST(EngineUsageTool, FailuresExitWithTheirStatusSilently) {
   const Case cases[] = {
       {"no such process", std::to_string(gone), {}, 3},
       {"largest id, no such process", "2147483647", {}, 3},
-      {"no permission for another user's process", "1", asNobody, 2},
+      {"no permission for another user's process", "1", asNobody, 2, reachableTool},
       {"standard output closed", std::to_string(::getpid()), noOutput, 2},
       {"standard output full", std::to_string(::getpid()), fullOutput, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildResult result = runTool({c.arg}, c.options);
+    const ChildResult result = runTool({c.arg}, c.options, c.program);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.error, "");

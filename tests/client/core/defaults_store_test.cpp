@@ -1,6 +1,7 @@
 #include "client/core/defaults_store.h"
 
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "client/core/clock.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -53,8 +55,11 @@ TEST(AppGroupDefaults, KeepsValuesOfEveryKindInOneSortedFile) {
   struct stat info {};
   ASSERT_EQ(::stat(defaults.file().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  for (const auto& made : {temp.path() / "nested", folder}) {
+    SCOPED_TRACE(made.string());
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "every folder made is private";
+  }
 
   EXPECT_TRUE(defaults.remove("b.text"));
   EXPECT_TRUE(defaults.remove("b.text"));  // removing a missing key succeeds
@@ -94,6 +99,36 @@ TEST(AppGroupDefaults, UnreadableFileReadsEmptyAndIsMovedAsideOnTheNextChange) {
     EXPECT_EQ(readFile(defaults.file()), R"({"k":"v"})");
     EXPECT_EQ(readFile(temp.path() / "suite.json.unreadable"), bytes);
   }
+}
+
+TEST(AppGroupDefaults, AStartRemovesTheSuitesOwnTemporaryFilesOnceAnHourOld) {
+  TempFolder temp;
+  const auto clock = std::make_shared<ManualClock>();
+  const auto aged = [&](const std::string& name, std::chrono::minutes age) {
+    const auto path = temp.file(name, "{\"half\":");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             (clock->now() - age).time_since_epoch())
+                             .count();
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  aged(".suite.json.Ab3xY9", std::chrono::minutes(60));    // killed writer, an hour ago
+  aged(".suite.json.Zz0000", std::chrono::minutes(59));    // may still be written
+  aged(".other.json.Ab3xY9", std::chrono::minutes(120));   // another suite's
+  aged(".suite.json.Ab3xY", std::chrono::minutes(120));    // not a temporary name
+  aged("suite.json.Ab3xY9", std::chrono::minutes(120));    // not hidden
+  aged(".suite.json.unreadable", std::chrono::minutes(120));
+  fs::create_directory(temp.path() / ".suite.json.Folder");
+
+  AppGroupDefaults defaults("suite", temp.path(), clock);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(temp.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAre(".other.json.Ab3xY9", ".suite.json.Ab3xY", ".suite.json.Folder",
+                                 ".suite.json.Zz0000", ".suite.json.unreadable",
+                                 "suite.json.Ab3xY9"));
 }
 
 TEST(AppGroupDefaults, FailedWritesSayFalseAndChangeNothing) {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "client/telemetry/dropped_failures_testing.h"
 #include "tests/client/telemetry/failure_folder_fixture.h"
 
 namespace velto {
@@ -65,6 +68,61 @@ TEST_F(DroppedFailuresTest, CompactsFromSixtyFourFiles) {
   const auto files = namesEnding(".dropped");
   ASSERT_THAT(files, ElementsAre(EndsWith("_66.dropped")));
   EXPECT_EQ(DroppedFailures::waiting(folder).count, 66);
+}
+
+TEST_F(DroppedFailuresTest, ACompactionKilledAfterAnyStepCountsEveryFileOnce) {
+  // 64 files of 1; the next addition of 2 compacts them into one sum of 66. Step 1 writes
+  // the pending sum, steps 2 to 65 remove one old file each, step 66 lets the sum count.
+  constexpr int kFiles = 64;
+  for (int step = 1; step <= kFiles + 2; ++step) {
+    SCOPED_TRACE(step);
+    std::filesystem::remove_all(folder);
+    for (int i = 0; i < kFiles; ++i) touch("f" + std::to_string(i) + "_1.dropped");
+
+    dropped_failures_testing::stopCompactionAfter(step);
+    (void)DroppedFailures::add(2, folder);
+    dropped_failures_testing::stopCompactionAfter(std::nullopt);
+    // Killed here: what waits never counts the old files and the sum together.
+    const std::int64_t cut = DroppedFailures::waiting(folder).count;
+    EXPECT_TRUE(cut == kFiles - (step - 1) || cut == kFiles + 2) << cut;
+
+    // The next start finishes the compaction.
+    EXPECT_EQ(DroppedFailures::finishCompactions(folder), step <= kFiles + 1 ? 1u : 0u);
+    EXPECT_EQ(DroppedFailures::waiting(folder).count, kFiles + 2);
+    EXPECT_THAT(namesEnding(".dropped"), ElementsAre(EndsWith("_66.dropped")));
+    EXPECT_THAT(namesEnding(".pending"), IsEmpty());
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(DroppedFailuresTest, APendingSumIsFinishedBeforeTheNextCompaction) {
+  for (int i = 0; i < 64; ++i) touch("f" + std::to_string(i) + "_1.dropped");
+  dropped_failures_testing::stopCompactionAfter(10);  // the sum written, 9 files removed
+  (void)DroppedFailures::add(1, folder);
+  dropped_failures_testing::stopCompactionAfter(std::nullopt);
+  // 55 old files are still there; 64 new ones make the next addition compact again.
+  for (int i = 0; i < 64; ++i) touch("g" + std::to_string(i) + "_1.dropped");
+  ASSERT_TRUE(DroppedFailures::add(1, folder));
+  EXPECT_EQ(DroppedFailures::waiting(folder).count, 65 + 64 + 1);
+  EXPECT_THAT(namesEnding(".dropped"), SizeIs(1));
+}
+
+TEST_F(DroppedFailuresTest, APendingFileThatNamesAnythingElseIsLeftAlone) {
+  touch("a_1.dropped");
+  touch("keep.json");
+  const auto pendingWith = [&](const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+  };
+  pendingWith(".p1_5.pending", "a_1.dropped\n../outside_1.dropped\n");
+  pendingWith(".p2_5.pending", "keep.json\n");
+  pendingWith(".p3_5.pending", "a_1.dropped");  // a name without its line end
+  pendingWith(".p4_0.pending", "a_1.dropped\n");  // a sum that is no count
+  EXPECT_EQ(DroppedFailures::finishCompactions(folder), 0u);
+  EXPECT_THAT(names(), ElementsAre(".dropped.lock", ".p1_5.pending", ".p2_5.pending",
+                                   ".p3_5.pending", ".p4_0.pending", "a_1.dropped",
+                                   "keep.json"));
+  EXPECT_EQ(DroppedFailures::finishCompactions(root / "missing"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(root / "missing"));
 }
 
 TEST_F(DroppedFailuresTest, ReadsAtMostAThousandFilesAndCapsTheTotal) {

@@ -2,8 +2,10 @@
 // the dropped counts they carry, cutting texts and installing the writer.
 #include "client/telemetry/extension_failure_reports.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "client/core/app_group_container.h"
 #include "client/core/json_value.h"
 #include "client/telemetry/dropped_failures.h"
+#include "client/telemetry/dropped_failures_testing.h"
 #include "contract/contract.h"
 #include "tests/client/telemetry/failure_folder_fixture.h"
 
@@ -146,6 +149,17 @@ TEST_F(ExtensionFailureReportsTest, AReportCarriesAndClearsTheWaitingDroppedCoun
   EXPECT_THAT(namesEnding(".dropped"), IsEmpty());
 }
 
+TEST_F(ExtensionFailureReportsTest, AReportFinishesACompactionCutShortBeforeCarryingCounts) {
+  for (int i = 0; i < 64; ++i) touch("f" + std::to_string(i) + "_1.dropped");
+  dropped_failures_testing::stopCompactionAfter(20);  // the sum of 65 pending, 19 removed
+  (void)DroppedFailures::add(1, folder);
+  dropped_failures_testing::stopCompactionAfter(std::nullopt);
+  ASSERT_TRUE(keep(kStart));
+  EXPECT_EQ(*reports()[0].object()->find("dropped"), JSONValue(65));
+  EXPECT_THAT(namesEnding(".dropped"), IsEmpty());
+  EXPECT_THAT(namesEnding(".pending"), IsEmpty());
+}
+
 TEST_F(ExtensionFailureReportsTest, ReadsPlaceRecords) {
   struct Case {
     const char* name;
@@ -256,6 +270,39 @@ TEST_F(ExtensionFailureReportsTest, InstallsOnlyANamedExtensionWithAFolder) {
   EXPECT_TRUE(ExtensionFailureReports::install("widgets"));
   Contract::reportWhileRunning({});
   AppGroupContainer::setRootForTesting(std::nullopt);
+}
+
+TEST_F(ExtensionFailureReportsTest, InstallingTidiesWhatAKilledWriterLeft) {
+  AppGroupContainer::setRootForTesting(root);
+  const auto reportsFolder = *ExtensionFailureReports::folder();
+  const auto places = reportsFolder / "Places";
+  std::filesystem::create_directories(places);
+  const auto aged = [](const std::filesystem::path& file, std::chrono::minutes age) {
+    std::ofstream(file) << "{";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             (std::chrono::system_clock::now() - age).time_since_epoch())
+                             .count();
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  const std::string uuid = "0b3f6d2e-54a1-4c9e-9f27-7d1e2a3b4c5d";
+  aged(reportsFolder / (".1741064767250-x.json." + uuid + ".tmp"), 61min);
+  aged(reportsFolder / (".1741064767250-y.json." + uuid + ".tmp"), 5min);  // still written
+  aged(places / (".abc." + uuid + ".tmp"), 61min);
+  aged(reportsFolder / ".notes.tmp", 600min);  // not a writer's temporary name
+  for (int i = 0; i < 64; ++i) aged(reportsFolder / ("f" + std::to_string(i) + "_1.dropped"), 0min);
+  folder = reportsFolder;
+  dropped_failures_testing::stopCompactionAfter(2);
+  (void)DroppedFailures::add(1, folder);
+  dropped_failures_testing::stopCompactionAfter(std::nullopt);
+
+  ASSERT_TRUE(ExtensionFailureReports::install("widgets"));
+  Contract::reportWhileRunning({});
+  AppGroupContainer::setRootForTesting(std::nullopt);
+  EXPECT_THAT(names(), ::testing::UnorderedElementsAre(
+                           ".1741064767250-y.json." + uuid + ".tmp", ".dropped.lock",
+                           ".notes.tmp", "Places", ::testing::EndsWith("_65.dropped")));
+  EXPECT_THAT(names(places), IsEmpty());
 }
 
 TEST_F(ExtensionFailureReportsTest, AFolderThatCannotBeUsedIsNotKept) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -100,7 +101,7 @@ TEST_F(JourneyQueueFileTest, TheSaveMakesItsFoldersPrivate) {
       << "no temporary file is left behind";
 }
 
-TEST_F(JourneyQueueFileTest, AnUnusableFileLoadsAsAnEmptyQueue) {
+TEST_F(JourneyQueueFileTest, AFileThatDoesNotReadIsSetAsideAndLoadsAsAnEmptyQueue) {
   const std::string valid = JourneyReporter::encodeQueue(sampleQueue());
   const auto replaced = [&](std::string from, std::string to) {
     std::string text = valid;
@@ -112,7 +113,6 @@ TEST_F(JourneyQueueFileTest, AnUnusableFileLoadsAsAnEmptyQueue) {
     std::string text;
   };
   const Case cases[] = {
-      {"zero bytes", ""},
       {"truncated", valid.substr(0, valid.size() / 2)},
       {"not JSON", "journey"},
       {"an array", "[]"},
@@ -122,17 +122,75 @@ TEST_F(JourneyQueueFileTest, AnUnusableFileLoadsAsAnEmptyQueue) {
       {"a fractional attempt", replaced(R"("attempt":3)", R"("attempt":3.5)")},
       {"one byte over 4 MiB", valid + std::string(4194305 - valid.size(), ' ')},
   };
+  const auto file = folder / "journey-queue.json";
+  const auto aside = folder / "journey-queue.json.unreadable";
+  const auto bytesOf = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write(c.text);
     EXPECT_EQ(JourneyReporter::loadQueue(folder), Queue{});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(bytesOf(aside), c.text) << "the records are kept beside the queue";
   }
+  // The next save starts a new file and leaves the one set aside.
+  ASSERT_TRUE(JourneyReporter::saveQueue(sampleQueue(), folder));
+  EXPECT_EQ(bytesOf(aside), cases[std::size(cases) - 1].text);
 
-  std::filesystem::remove(folder / "journey-queue.json");
+  // Nothing to keep: an empty file, no file, or a folder of that name stay where they are.
+  std::filesystem::remove(aside);
+  write("");
+  EXPECT_EQ(JourneyReporter::loadQueue(folder), Queue{}) << "zero bytes";
+  std::filesystem::remove(file);
   EXPECT_EQ(JourneyReporter::loadQueue(folder), Queue{}) << "missing";
-  std::filesystem::create_directory(folder / "journey-queue.json");
+  std::filesystem::create_directory(file);
   EXPECT_EQ(JourneyReporter::loadQueue(folder), Queue{}) << "a folder of that name";
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  EXPECT_FALSE(std::filesystem::exists(aside));
   EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(JourneyQueueFileTest, AFileThatCannotBeSetAsideLeavesTheFolderUnused) {
+  write("not JSON");
+  // A folder where the file would go: the rename fails, so the file must stay unsaved over.
+  std::filesystem::create_directories(folder / "journey-queue.json.unreadable" / "inside");
+  log_testing::captureLog();
+  EXPECT_EQ(JourneyReporter::loadQueue(folder), std::nullopt);
+  EXPECT_THAT(log_testing::capturedLog(),
+              ElementsAre("error [morvetta.velto.journey-reporter] journey queue not set aside: " +
+                          std::to_string(EISDIR)));
+  log_testing::stopCapturing();
+  std::ifstream in(folder / "journey-queue.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not JSON");
+}
+
+TEST_F(JourneyQueueFileTest, LoadingRemovesKilledSavesTemporaryFilesOnceAnHourOld) {
+  std::filesystem::create_directories(folder);
+  const auto aged = [&](const std::string& name, std::chrono::minutes age) {
+    const auto path = folder / name;
+    std::ofstream(path) << "{\"outcomes\":[";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             (clock->now() - age).time_since_epoch())
+                             .count();
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  aged("journey-queue.json.a1B2c3", 60min);
+  aged("journey-queue.json.Zz9Yy8", 59min);      // a save may still be under way
+  aged("journey-queue.json.unreadable", 600min);  // kept records, not a temporary file
+  aged("journey-queue.json.abc", 600min);
+  aged("other.json.a1B2c3", 600min);
+
+  EXPECT_EQ(JourneyReporter::loadQueue(folder), Queue{});
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ElementsAre("journey-queue.json.Zz9Yy8", "journey-queue.json.abc",
+                                 "journey-queue.json.unreadable", "other.json.a1B2c3"));
 }
 
 TEST_F(JourneyQueueFileTest, AFileOfExactlyFourMiBIsRead) {

@@ -92,15 +92,25 @@ TEST_F(JourneyReporterTest, RecordBindsTheAttemptForEverySendOfItsBody) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
-TEST_F(JourneyReporterTest, AnEndingRecordsTheSendsMadeAndLaterSendsCountOn) {
+TEST_F(JourneyReporterTest, AnEndingRecordsTheSendsMadeAndRaisesTheCounter) {
   configure();
   const auto twoSends = JourneyReporter::begin(Journey::chatOpen);
   EXPECT_EQ(twoSends.context.nextSend(), 1);
   EXPECT_EQ(twoSends.context.nextSend(), 2);
   twoSends.fail(JourneyOutcome::timeout);
-  EXPECT_EQ(twoSends.context.nextSend(), 3) << "a request still under way numbers on";
+  // The ending read 2 and raised the counter to 3 in the same hold: a request still under
+  // way numbers on after it.
+  EXPECT_EQ(twoSends.context.nextSend(), 4);
 
-  JourneyReporter::begin(Journey::chatOpen).fail(JourneyOutcome::http, 500);
+  // No send: the ending reads 0, recorded as 1, and raises the counter to 1.
+  const auto noSend = JourneyReporter::begin(Journey::chatOpen);
+  noSend.fail(JourneyOutcome::http, 500);
+  EXPECT_EQ(noSend.context.nextSend(), 2);
+
+  const auto okEnding = JourneyReporter::begin(Journey::chatOpen);
+  EXPECT_EQ(okEnding.context.nextSend(), 1);
+  okEnding.ok();
+  EXPECT_EQ(okEnding.context.nextSend(), 3);
   EXPECT_THAT(queue().outcomes, ElementsAre(Field(&JourneyReporter::Outcome::attempt, 2),
                                             Field(&JourneyReporter::Outcome::attempt, 1)));
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -60,6 +62,45 @@ TEST(SerialQueue, SyncReturnsOrThrowsAndRunsInlineFromItsOwnItem) {
   EXPECT_TRUE(inner);
   EXPECT_FALSE(queue.isCurrent());
   EXPECT_THAT(order, ElementsAre(1, 2));
+}
+
+TEST(SerialQueue, CloseRunsWhatIsQueuedThenRefusesMore) {
+  SerialQueue queue("test.serial");
+  std::vector<int> ran;  // touched by the worker, read after close
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  ASSERT_TRUE(queue.async([&, released] {
+    released.wait();
+    ran.push_back(1);
+  }));
+  ASSERT_TRUE(queue.async([&] { ran.push_back(2); }));
+  std::thread closer([&] { queue.close(); });
+  while (!queue.closed()) std::this_thread::yield();
+  EXPECT_FALSE(queue.async([&] { ran.push_back(3); }));
+  EXPECT_THROW(queue.sync([] { return 4; }), SerialQueue::Closed);
+  release.set_value();
+  closer.join();  // returns once the worker has run 1 and 2 and ended
+  EXPECT_THAT(ran, ElementsAre(1, 2));
+  queue.close();  // again: nothing
+}
+
+TEST(SerialQueue, AnItemMayCloseItsOwnQueue) {
+  SerialQueue queue("test.serial");
+  std::vector<int> ran;
+  std::promise<void> queued;
+  auto allQueued = queued.get_future().share();
+  queue.async([&, allQueued] {
+    allQueued.wait();
+    ran.push_back(1);
+  });
+  queue.async([&] {
+    queue.close();  // does not wait for itself
+    ran.push_back(2);
+  });
+  queue.async([&] { ran.push_back(3); });  // queued before the close: still runs
+  queued.set_value();
+  queue.close();  // joins the worker once it has ended
+  EXPECT_THAT(ran, ElementsAre(1, 2, 3));
 }
 
 TEST(SerialQueue, AnItemThatThrowsIsReportedAndTheWorkerGoesOn) {

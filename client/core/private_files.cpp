@@ -1,0 +1,60 @@
+#include "client/core/private_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace velto::private_files {
+
+int makeFolders(const std::filesystem::path& folder) {
+  std::filesystem::path partial;
+  for (const auto& piece : folder) {
+    partial /= piece;
+    if (piece == "/" || piece.empty()) continue;
+    if (::mkdir(partial.c_str(), 0700) == 0) continue;
+    const int failure = errno;
+    if (failure != EEXIST) return failure;
+    struct stat info {};
+    if (::stat(partial.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  }
+  return 0;
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
+                                   const std::function<bool(std::string_view)>& isTemporary,
+                                   Date now) {
+  const auto cutoff = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      (now - staleAfter).time_since_epoch());
+  std::size_t removed = 0;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return 0;
+  for (auto entry = entries; entry != std::filesystem::directory_iterator();
+       entry.increment(error)) {
+    if (error) break;
+    const std::string name = entry->path().filename().string();
+    if (!isTemporary(name)) continue;
+    struct stat info {};
+    if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const auto changed = std::chrono::seconds(info.st_mtim.tv_sec) +
+                         std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    if (changed > cutoff) continue;
+    if (::unlink(entry->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+bool isMkstempName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  for (const char c : name.substr(prefix.size())) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain) return false;
+  }
+  return true;
+}
+
+}  // namespace velto::private_files

@@ -1,0 +1,43 @@
+// The client's own folders and the leftovers of its file writers: every folder the client
+// creates is private to the user (mode 0700), and the temporary file of a writer that was
+// killed before its rename is removed by the next start once it is an hour old.
+//
+// Not a file writer: each owner keeps its own atomic write (temporary file, sync, rename)
+// and says which names are its temporary files.
+#ifndef VELTO_CLIENT_CORE_PRIVATE_FILES_H_
+#define VELTO_CLIENT_CORE_PRIVATE_FILES_H_
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "client/core/date.h"
+
+namespace velto::private_files {
+
+// How old a temporary file must be before a start removes it: no live writer takes this
+// long between creating its temporary file and renaming it.
+inline constexpr std::chrono::hours staleAfter{1};
+
+// Creates `folder` and every missing folder above it, each with mode 0700; folders that
+// exist are kept as they are. Returns 0, or the errno of the first failure (ENOTDIR when a
+// part of the path is not a folder).
+[[nodiscard]] int makeFolders(const std::filesystem::path& folder);
+
+// Removes the regular files directly in `folder` whose names `isTemporary` accepts and
+// whose last change lies `staleAfter` or more before `now`. Symbolic links, folders and
+// younger files are left alone; a folder that cannot be listed and files that cannot be
+// removed (or are gone already) are passed over. Returns how many files were removed.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
+                                   const std::function<bool(std::string_view)>& isTemporary,
+                                   Date now);
+
+// Whether `name` is what mkstemp makes of `prefix` followed by "XXXXXX": the prefix and six
+// ASCII letters or digits.
+[[nodiscard]] bool isMkstempName(std::string_view name, std::string_view prefix);
+
+}  // namespace velto::private_files
+
+#endif  // VELTO_CLIENT_CORE_PRIVATE_FILES_H_

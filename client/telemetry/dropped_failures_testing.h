@@ -1,0 +1,19 @@
+// Test seam of the dropped-failure counts: cut a compaction short after one of its steps,
+// as a process killed there would.
+//
+// For tests only; production code never includes this header.
+#ifndef VELTO_CLIENT_TELEMETRY_DROPPED_FAILURES_TESTING_H_
+#define VELTO_CLIENT_TELEMETRY_DROPPED_FAILURES_TESTING_H_
+
+#include <optional>
+
+namespace velto::dropped_failures_testing {
+
+// From now on a compaction of n files returns right after step `step` and leaves the
+// folder as it stands then: step 1 writes the pending sum, steps 2 to n + 1 each remove one
+// replaced file, step n + 2 lets the sum count. None: compactions run through.
+void stopCompactionAfter(std::optional<int> step);
+
+}  // namespace velto::dropped_failures_testing
+
+#endif  // VELTO_CLIENT_TELEMETRY_DROPPED_FAILURES_TESTING_H_

@@ -4,6 +4,7 @@
 
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/keys/internal/answer_reader.h"
 #include "client/waiting/internal/operation_rules.h"
 #include "client/waiting/internal/waiting_json.h"
 #include "client/waiting/stream_api.h"
@@ -30,6 +31,12 @@ bool namesRequest(const JSONValue& card, const std::string& request) {
 }
 
 }  // namespace
+
+StreamAPI::Answer StoredCoding<StreamAPI::Answer>::decode(const JSONValue& value,
+                                                          StoredPath& path) {
+  const keys_internal::AnswerReader in(value, path);
+  return StreamAPI::Answer{in.list<StreamCapLimits>("caps", StreamAPI::Answer::maxCaps)};
+}
 
 JSONValue StreamAPI::decide(const std::string& approvalId, ApprovalKind kind,
                             ApprovalDecision decision, bool hold,

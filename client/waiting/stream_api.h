@@ -73,6 +73,9 @@ struct StreamAPI {
 
   // The answer of velto_caps.
   struct Answer {
+    // The most caps read; later ones are never read.
+    static constexpr std::size_t maxCaps = 1000;
+
     std::vector<StreamCapLimits> caps;
   };
 
@@ -146,7 +149,12 @@ struct StoredCoding<StreamAPI::Input> {
 
 VELTO_STORED_FIELDS(StreamAPI::Show, eventId)
 VELTO_STORED_FIELDS(StreamAPI::Decide, approvalId, kind, decision, hold, shown)
-VELTO_STORED_FIELDS(StreamAPI::Answer, caps)
+// The decoded form of the answer of velto_caps: "caps" required and cut to maxCaps before
+// it is read.
+template <>
+struct StoredCoding<StreamAPI::Answer> {
+  static StreamAPI::Answer decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

@@ -5,6 +5,7 @@
 #ifndef VELTO_CLIENT_WAITING_STREAM_CAP_LIMITS_H_
 #define VELTO_CLIENT_WAITING_STREAM_CAP_LIMITS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct StreamCapLimits {
     friend bool operator==(const Operation&, const Operation&) = default;
   };
 
+  // The most operations read; later ones are never read.
+  static constexpr std::size_t maxOperations = 1000;
+
   std::string capId;
   std::optional<std::string> handle;
   std::optional<std::string> title;
@@ -37,7 +41,12 @@ struct StreamCapLimits {
 };
 
 VELTO_STORED_FIELDS(StreamCapLimits::Operation, op, does, category)
-VELTO_STORED_FIELDS(StreamCapLimits, capId, handle, title, expiresAt, turnsLeft, operations)
+// The decoded form of a cap's limits: its members under exactly the names of its fields;
+// "capId" required; "operations" cut to maxOperations before it is read.
+template <>
+struct StoredCoding<StreamCapLimits> {
+  static StreamCapLimits decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

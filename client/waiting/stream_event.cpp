@@ -1,6 +1,7 @@
 #include "client/waiting/stream_event.h"
 
 #include "client/core/date_time_text.h"
+#include "client/keys/internal/answer_reader.h"
 
 namespace velto {
 
@@ -26,6 +27,37 @@ StreamParty StoredCoding<StreamParty>::decode(const JSONValue& value, StoredPath
   party.label = reader.optional<std::string>("label");
   party.picture = PersonPicture::read(value["picture"]);
   return party;
+}
+
+StreamEvent StoredCoding<StreamEvent>::decode(const JSONValue& value, StoredPath& path) {
+  const keys_internal::AnswerReader in(value, path);
+  StreamEvent event;
+  event.id = in.required<std::string>("id");
+  event.at = in.required<std::string>("at");
+  event.source = in.optional<std::string>("source");
+  event.person = in.optional<StreamParty>("person");
+  event.agent = in.optional<StreamParty>("agent");
+  event.cap = in.optional<StreamParty>("cap");
+  event.key = in.optional<StreamParty>("key");
+  event.space = in.optional<StreamParty>("space");
+  event.what = in.required<std::string>("what");
+  event.outcome = in.required<std::string>("outcome");
+  event.handles = in.optionalList<std::string>("handles", StreamEvent::maxHandles);
+  event.waiting = in.optional<JSONValue>("waiting");
+  event.ref = in.optional<JSONValue>("ref");
+  event.turnsLeft = in.optional<std::int64_t>("turnsLeft");
+  event.forPerson = in.optional<StreamParty>("forPerson");
+  event.org = in.optional<RowOrgField>("org");
+  return event;
+}
+
+StreamPage StoredCoding<StreamPage>::decode(const JSONValue& value, StoredPath& path) {
+  const keys_internal::AnswerReader in(value, path);
+  StreamPage page;
+  page.events = in.list<StreamEvent>("events", StreamPage::maxEvents);
+  page.cursor = in.optional<std::string>("cursor");
+  page.latest = in.optional<std::string>("latest");
+  return page;
 }
 
 bool StreamEvent::isWaiting() const { return outcome == "waiting"; }

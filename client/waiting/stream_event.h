@@ -8,6 +8,7 @@
 #ifndef VELTO_CLIENT_WAITING_STREAM_EVENT_H_
 #define VELTO_CLIENT_WAITING_STREAM_EVENT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ struct StoredCoding<StreamParty> {
 
 // One event of the stream; identified by `id`. A value; equality member by member.
 struct StreamEvent {
+  // The most handles read; later ones are never read.
+  static constexpr std::size_t maxHandles = 1000;
+
   std::string id;
   // An ISO-8601 time, as sent.
   std::string at;
@@ -86,12 +90,19 @@ struct StreamEvent {
   friend bool operator==(const StreamEvent&, const StreamEvent&) = default;
 };
 
-VELTO_STORED_FIELDS(StreamEvent, id, at, source, person, agent, cap, key, space, what, outcome,
-                    handles, waiting, ref, turnsLeft, forPerson, org)
+// The decoded form of an event: its members under exactly the names of its fields; "id",
+// "at", "what" and "outcome" required; "handles" cut to maxHandles before it is read.
+template <>
+struct StoredCoding<StreamEvent> {
+  static StreamEvent decode(const JSONValue& value, StoredPath& path);
+};
 
 // One page of events, with the server's opaque cursors: `cursor` to page back from (as
 // `before`), `latest` to follow from (as `after`). A value; equality member by member.
 struct StreamPage {
+  // The most events read of one page; later ones are never read.
+  static constexpr std::size_t maxEvents = 1000;
+
   // In the order the server sent them.
   std::vector<StreamEvent> events;
   std::optional<std::string> cursor;
@@ -100,7 +111,12 @@ struct StreamPage {
   friend bool operator==(const StreamPage&, const StreamPage&) = default;
 };
 
-VELTO_STORED_FIELDS(StreamPage, events, cursor, latest)
+// The decoded form of a page: "events" required and cut to maxEvents before it is read;
+// "cursor" and "latest" optional.
+template <>
+struct StoredCoding<StreamPage> {
+  static StreamPage decode(const JSONValue& value, StoredPath& path);
+};
 
 // One event with its context, each part as the server sent it. A value; equality member by
 // member.

@@ -228,6 +228,13 @@ TEST_F(WaitingAreaTest, ReadsTheLimitsOfTheCapAskedFor) {
   EXPECT_EQ(stream.limits("Cap-1"), std::nullopt);
   EXPECT_EQ(stream.limits(std::string(40, 'c')), std::nullopt);
 
+  // The cap past the bound of 1,000 is never read.
+  answer("velto_caps", R"({"caps":)" + jsonArray(1001, [](int i) {
+           return R"({"capId":"c)" + std::to_string(i) + R"("})";
+         }) + "}");
+  EXPECT_TRUE(stream.limits("c999").has_value());
+  EXPECT_EQ(stream.limits("c1000"), std::nullopt);
+
   for (const char* bad : {"{}", R"({"caps":[{"title":"T"}]})",
                           R"({"caps":[{"capId":"c","operations":[{"does":"x"}]}]})"}) {
     SCOPED_TRACE(bad);

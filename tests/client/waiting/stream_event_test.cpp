@@ -10,6 +10,7 @@
 #include "client/core/stored_form.h"
 #include "client/waiting/stream_api.h"
 #include "client/waiting/stream_filter.h"
+#include "tests/client/waiting/waiting_test_json.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {
@@ -108,6 +109,23 @@ TEST(StreamEvent, FindsTheUseRequestItPointsTo) {
     EXPECT_EQ(eventOf(std::string(kBare) + R"("outcome":"o",)" + c.members + "}").useRequestID(),
               c.id);
   }
+}
+
+TEST(StreamPage, ReadsTheFirstThousandEventsAndHandlesOnly) {
+  // The element past each bound would not decode: it is never read.
+  const std::string handles = testing::jsonArray(
+      1001, [](int i) { return i < 1000 ? "\"h" + std::to_string(i) + "\"" : std::string("7"); });
+  const std::string events = testing::jsonArray(1001, [&](int i) {
+    if (i == 1000) return std::string(R"({"id":"late"})");
+    return R"({"id":"e)" + std::to_string(i) + R"(","at":"t","what":"w","outcome":"o")" +
+           (i == 0 ? R"(,"handles":)" + handles : std::string()) + "}";
+  });
+  const auto page = StoredForm::decodeJSON<StreamPage>(R"({"events":)" + events + "}");
+  ASSERT_EQ(page.events.size(), 1000u);
+  EXPECT_EQ(page.events.back().id, "e999");
+  ASSERT_TRUE(page.events[0].handles.has_value());
+  EXPECT_EQ(page.events[0].handles->size(), 1000u);
+  EXPECT_EQ(page.events[0].handles->back(), "h999");
 }
 
 TEST(StreamTimes, ReadsInternetDateTimesWithOrWithoutAFraction) {

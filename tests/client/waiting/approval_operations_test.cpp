@@ -23,7 +23,8 @@ using testing::toolPath;
 using testing::WaitingAreaTest;
 
 constexpr const char* kFile = "VeltoClient/approval_operations.cpp";
-constexpr const char* kPushHash = "16f880284c51ff513ff5465f0082c75d9c7ebb186e65e98b4fa362534044846a";
+constexpr const char* kPushHash =
+    "16f880284c51ff513ff5465f0082c75d9c7ebb186e65e98b4fa362534044846a";
 constexpr const char* kUseDetail =
     R"({"kind":"use","who":"Scout","cap":{"title":"Deploys"},"command":{"text":)"
     R"("git push origin main","folder":"/srv","sha256":)"

@@ -21,7 +21,8 @@ using Field = UseReview::Field;
 
 // "git push origin main" and the SHA-256 of its bytes.
 constexpr const char* kPush = "git push origin main";
-constexpr const char* kPushHash = "16f880284c51ff513ff5465f0082c75d9c7ebb186e65e98b4fa362534044846a";
+constexpr const char* kPushHash =
+    "16f880284c51ff513ff5465f0082c75d9c7ebb186e65e98b4fa362534044846a";
 
 std::optional<UseReview> reviewOf(const std::string& json, const std::string& id = "u1") {
   return UseReview::of(JSONValue::parse(json), id);
@@ -81,8 +82,8 @@ TEST(UseReview, RefusesADetailWithoutItsRequiredParts) {
       {"empty object", "{}", false, ""},
       {"an array", "[]", false, ""},
       {"no who", R"({"kind":"use","cap":{"title":"T"}})", false, ""},
-      {"who of 301 once trimmed", R"({"kind":"use","who":" )" + name300 + R"(n ","cap":{"title":"T"}})",
-       false, ""},
+      {"who of 301 once trimmed",
+       R"({"kind":"use","who":" )" + name300 + R"(n ","cap":{"title":"T"}})", false, ""},
       {"who of 300 with spaces around",
        R"({"kind":"use","who":"  )" + name300 + R"(  ","cap":{"title":"T"}})", true, "T"},
       {"a title of 301 falls back to the label",
@@ -121,7 +122,8 @@ TEST(UseReview, KeepsACommandOnlyWithTheDigestOfItsWords) {
       {"the digest of the words with a space more",
        command(std::string(kPush) + " ", "/srv", kPushHash), false, false},
       {"an upper-case digest", command(kPush, "/srv", upper), false, false},
-      {"empty words", command("", "/srv", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"),
+      {"empty words",
+       command("", "/srv", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"),
        false, false},
       {"no folder", R"("command":{"text":"git push origin main","sha256":")" +
                         std::string(kPushHash) + R"("})",

@@ -21,7 +21,9 @@ using testing::toolActionJSON;
 
 std::vector<WaitingReadItem> itemsWithIDs(const std::vector<std::string>& ids) {
   std::vector<WaitingReadItem> items;
-  for (const auto& id : ids) items.push_back(*WaitingReadItem::read(JSONValue::parse(itemJSON(id))));
+  for (const auto& id : ids) {
+    items.push_back(*WaitingReadItem::read(JSONValue::parse(itemJSON(id))));
+  }
   return items;
 }
 

@@ -7,6 +7,7 @@
 #define VELTO_CLIENT_WAITING_WAITING_API_H_
 
 #include "client/core/tool_client.h"
+#include "client/waiting/waiting_read.h"
 
 namespace velto {
 
@@ -16,6 +17,14 @@ namespace velto {
 struct WaitingAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
+
+  // ---- The waiting read (waiting_operations.cpp).
+
+  // What waits on the person: GETs the owner route /api/v1/waiting (no query, no extra
+  // headers, 30 seconds) and reads the answer with WaitingRead::of. Throws what the owner
+  // route throws (transport failures, refusals and answers outside 2xx unchanged; unreadable
+  // naming the path for a body that is not JSON), and what WaitingRead::of throws.
+  [[nodiscard]] WaitingRead read() const;
 };
 
 }  // namespace velto

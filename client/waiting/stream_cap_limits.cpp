@@ -1,0 +1,20 @@
+#include "client/waiting/stream_cap_limits.h"
+
+#include "client/keys/internal/answer_reader.h"
+
+namespace velto {
+
+StreamCapLimits StoredCoding<StreamCapLimits>::decode(const JSONValue& value, StoredPath& path) {
+  const keys_internal::AnswerReader in(value, path);
+  StreamCapLimits limits;
+  limits.capId = in.required<std::string>("capId");
+  limits.handle = in.optional<std::string>("handle");
+  limits.title = in.optional<std::string>("title");
+  limits.expiresAt = in.optional<std::string>("expiresAt");
+  limits.turnsLeft = in.optional<std::int64_t>("turnsLeft");
+  limits.operations =
+      in.optionalList<StreamCapLimits::Operation>("operations", StreamCapLimits::maxOperations);
+  return limits;
+}
+
+}  // namespace velto

@@ -1,0 +1,98 @@
+#include "client/waiting/use_review.h"
+
+#include <openssl/sha.h>
+
+#include <array>
+#include <utility>
+
+#include "client/core/id_checks.h"
+#include "client/waiting/internal/waiting_json.h"
+#include "client/waiting/stream_event.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+using waiting_internal::hasCharacters;
+using waiting_internal::textOf;
+
+constexpr std::size_t kHashLength = 64;
+constexpr std::size_t kMaxName = 300;
+constexpr std::size_t kMaxSummary = 1000;
+constexpr std::size_t kMaxLabel = 200;
+constexpr std::size_t kMaxLongText = 2000;
+constexpr std::size_t kMaxExpiry = 40;
+constexpr std::size_t kMaxCommand = 100'000;
+constexpr std::size_t kMaxFolder = 4'000;
+
+// The SHA-256 digest of the bytes of `text`, in lower-case hexadecimal.
+std::string sha256Hex(std::string_view text) {
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+  ::SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(digest.size() * 2);
+  for (const unsigned char byte : digest) {
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0x0f]);
+  }
+  return hex;
+}
+
+// The command of a "command" member that is neither absent nor null; none when it breaks a
+// rule, also when its digest is not the digest of its words.
+std::optional<UseReview::Command> commandOf(JSONValueRef value) {
+  const auto text = value["text"].string();
+  const auto folder = value["folder"].string();
+  const auto digest = value["sha256"].string();
+  if (!text || text->empty() || !hasCharacters(*text, 1, kMaxCommand)) return std::nullopt;
+  if (!folder || !hasCharacters(*folder, 0, kMaxFolder)) return std::nullopt;
+  if (!digest || !UseReview::isHash(*digest) || sha256Hex(*text) != *digest) return std::nullopt;
+  return UseReview::Command{std::string(*text), std::string(*folder), std::string(*digest)};
+}
+
+}  // namespace
+
+bool UseReview::isHash(std::string_view text) {
+  return text.size() == kHashLength && !containsNonLowercaseHex(text);
+}
+
+std::optional<UseReview> UseReview::of(JSONValueRef detail, std::string_view id) {
+  const JSONValue::Object* object = detail.object();
+  if (object == nullptr || object->empty() || detail["kind"].string() != "use") {
+    return std::nullopt;
+  }
+  auto who = textOf(detail["who"], kMaxName);
+  if (!who) return std::nullopt;
+  auto cap = textOf(detail["cap"]["title"], kMaxName);
+  if (!cap) cap = textOf(detail["cap"]["label"], kMaxName);
+  if (!cap) return std::nullopt;
+  std::optional<Command> command;
+  if (const JSONValueRef given = detail["command"]; given && !given.isNull()) {
+    command = commandOf(given);
+    if (!command) return std::nullopt;
+  }
+
+  UseReview review;
+  review.id = std::string(id);
+  review.who = std::move(*who);
+  review.cap = std::move(*cap);
+  review.command = std::move(command);
+  review.summary = textOf(detail["operation"]["summary"], kMaxSummary);
+  for (const JSONValue& element : JSONValue::readItems(detail["fields"], maxFields)) {
+    if (element.object() == nullptr) continue;
+    auto label = textOf(element["label"], kMaxLabel);
+    auto value = textOf(element["value"], kMaxLongText);
+    if (label && value) review.fields.push_back(Field{std::move(*label), std::move(*value)});
+  }
+  review.question = textOf(detail["question"], kMaxLongText);
+  if (const auto expiry = textOf(detail["expiresAt"], kMaxExpiry)) {
+    review.expiresAt = StreamTimes::date(*expiry);
+  }
+  VELTO_POST(!review.command || isHash(review.command->sha256),
+             "a command comes with the hash of its words");
+  return review;
+}
+
+}  // namespace velto

@@ -1,0 +1,184 @@
+#include "client/waiting/waiting_read.h"
+
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "client/core/velto_error.h"
+#include "client/waiting/internal/waiting_json.h"
+#include "contract/check.h"
+#include "contract/unexpected_failure.h"
+
+namespace velto {
+
+namespace {
+
+using waiting_internal::instantOf;
+using waiting_internal::sitePath;
+using waiting_internal::textOf;
+
+constexpr std::size_t kMaxGroupText = 80;
+constexpr std::size_t kMaxNote = 400;
+constexpr std::size_t kMaxEntryID = 400;
+constexpr std::size_t kMaxEntryTitle = 2000;
+constexpr std::size_t kMaxShortText = 400;
+constexpr std::size_t kMaxWho = 200;
+
+// Whether every id of every fold names one of `items` and no id occurs twice across folds.
+bool foldsHoldItems(const std::vector<WaitingReadItem>& items,
+                    const std::vector<WaitingReadFold>& folds) {
+  std::unordered_set<std::string_view> ids;
+  ids.reserve(items.size());
+  for (const WaitingReadItem& item : items) ids.insert(item.id);
+  std::unordered_set<std::string_view> folded;
+  for (const WaitingReadFold& fold : folds) {
+    for (const std::string& id : fold.itemIDs) {
+      if (!ids.contains(id) || !folded.insert(id).second) return false;
+    }
+  }
+  return true;
+}
+
+// The group of one element of "groups"; its readable items that are not in `seen` are kept
+// and added to it. Adds to `unreadable` the elements read that were not kept, and the kept
+// items of a group without a title, which is then none.
+std::optional<WaitingReadGroup> readGroup(const JSONValue& element,
+                                          std::unordered_set<std::string>& seen,
+                                          std::int64_t& unreadable) {
+  const auto elements = JSONValue::readItems(element["items"], WaitingRead::maxGroupItems);
+  std::vector<WaitingReadItem> items;
+  for (const JSONValue& value : elements) {
+    auto item = WaitingReadItem::read(value);
+    if (!item || !seen.insert(item->id).second) continue;
+    items.push_back(std::move(*item));
+  }
+  unreadable += static_cast<std::int64_t>(elements.size() - items.size());
+  auto title = textOf(element["title"], kMaxGroupText);
+  if (!title) {
+    unreadable += static_cast<std::int64_t>(items.size());
+    return std::nullopt;
+  }
+  std::string id = textOf(element["id"], kMaxGroupText).value_or(*title);
+  auto folds = WaitingReadFold::read(element["folds"], items);
+  return WaitingReadGroup(std::move(id), std::move(*title), std::move(items),
+                          textOf(element["note"], kMaxNote), std::move(folds));
+}
+
+std::optional<WaitingReadAnswered> readAnswered(const JSONValue& element) {
+  if (element.object() == nullptr) return std::nullopt;
+  auto id = textOf(element["id"], kMaxEntryID);
+  auto title = textOf(element["title"], kMaxEntryTitle);
+  if (!id || !title) return std::nullopt;
+  return WaitingReadAnswered{std::move(*id),
+                             std::move(*title),
+                             textOf(element["answer"], kMaxShortText),
+                             instantOf(element["at"]),
+                             sitePath(element["href"]),
+                             WaitingReadAction::read(element["undo"])};
+}
+
+// The count: Core's whole number of 0 to maxCount; none for null; `fallback` otherwise.
+std::optional<std::int64_t> countOf(JSONValueRef value, std::int64_t fallback) {
+  if (!value) return fallback;
+  if (value.isNull()) return std::nullopt;
+  const auto number = value.intValue();
+  if (number && *number >= 0 && *number <= WaitingRead::maxCount) return number;
+  return fallback;
+}
+
+}  // namespace
+
+WaitingReadGroup::WaitingReadGroup(std::string id, std::string title,
+                                   std::vector<WaitingReadItem> items,
+                                   std::optional<std::string> note,
+                                   std::vector<WaitingReadFold> folds)
+    : id(std::move(id)),
+      title(std::move(title)),
+      items(std::move(items)),
+      note(std::move(note)),
+      folds(std::move(folds)) {
+  VELTO_PRE(foldsHoldItems(this->items, this->folds),
+            "a fold holds the group's items, each in one fold");
+}
+
+std::optional<WaitingReadCleared> WaitingReadCleared::read(JSONValueRef json) {
+  if (json.object() == nullptr) return std::nullopt;
+  auto id = textOf(json["id"], kMaxEntryID);
+  auto title = textOf(json["title"], kMaxEntryTitle);
+  auto words = textOf(json["words"], kMaxShortText);
+  if (!id || !title || !words) return std::nullopt;
+  WaitingReadCleared entry;
+  entry.id = std::move(*id);
+  entry.title = std::move(*title);
+  entry.words = std::move(*words);
+  for (const JSONValue& value : JSONValue::readItems(json["actions"], maxActions)) {
+    auto action = WaitingReadAction::read(value);
+    if (action && action->tool) {
+      entry.bringBack = std::move(action);
+      break;
+    }
+  }
+  entry.who = textOf(json["who"], kMaxWho);
+  entry.href = sitePath(json["href"]);
+  return entry;
+}
+
+WaitingRead WaitingRead::of(JSONValueRef answer) {
+  if (answer.object() == nullptr || answer["groups"].array() == nullptr) {
+    throw VeltoError::unreadable(answerName);
+  }
+  WaitingRead read;
+  std::unordered_set<std::string> seen;
+  for (const JSONValue& element : JSONValue::readItems(answer["groups"], maxGroups)) {
+    if (auto group = readGroup(element, seen, read.unreadable)) {
+      read.groups.push_back(std::move(*group));
+    }
+  }
+
+  std::unordered_set<std::string> answeredIDs;
+  for (const JSONValue& element : JSONValue::readItems(answer["answeredToday"], maxAnswered)) {
+    auto entry = readAnswered(element);
+    if (entry && answeredIDs.insert(entry->id).second) read.answered.push_back(std::move(*entry));
+  }
+
+  std::int64_t shown = 0;
+  for (const WaitingReadGroup& group : read.groups) {
+    shown += static_cast<std::int64_t>(group.items.size());
+  }
+  read.count = countOf(answer["count"], shown + read.unreadable);
+
+  std::unordered_set<std::string> clearedIDs;
+  for (const JSONValue& element :
+       JSONValue::readItems(answer["cleared"]["items"], maxCleared)) {
+    auto entry = WaitingReadCleared::read(element);
+    if (entry && clearedIDs.insert(entry->id).second) read.cleared.push_back(std::move(*entry));
+  }
+
+  for (const JSONValue& element : JSONValue::readItems(answer["gaps"], maxGaps)) {
+    if (auto gap = textOf(element, kMaxShortText)) read.gaps.push_back(std::move(*gap));
+  }
+  if (auto askLess = sitePath(answer["paths"]["askLess"])) read.askLess = std::move(*askLess);
+  read.truncated = answer["truncated"].boolValue().value_or(false);
+
+  std::unordered_set<std::string_view> distinct;
+  for (const WaitingReadGroup& group : read.groups) {
+    for (const WaitingReadItem& item : group.items) distinct.insert(item.id);
+  }
+  if (!VELTO_POST(static_cast<std::int64_t>(distinct.size()) == shown,
+                  "each waiting item once") ||
+      !VELTO_POST(read.unreadable >= 0 && (!read.count || *read.count >= 0),
+                  "counts are not negative")) {
+    throw UnexpectedFailure();
+  }
+  return read;
+}
+
+std::optional<WaitingReadAction> WaitingRead::action(JSONValueRef json) {
+  return WaitingReadAction::read(json);
+}
+
+std::optional<std::string> WaitingRead::path(JSONValueRef json) {
+  return waiting_internal::sitePath(json);
+}
+
+}  // namespace velto

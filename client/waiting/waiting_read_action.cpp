@@ -1,0 +1,100 @@
+#include "client/waiting/waiting_read_action.h"
+
+#include <utility>
+
+#include "client/waiting/internal/waiting_json.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+using waiting_internal::sitePath;
+using waiting_internal::textOf;
+
+constexpr std::string_view kToolPrefix = "velto_";
+constexpr std::size_t kMaxToolWords = 80;
+constexpr std::size_t kMaxField = 80;
+
+WaitingReadAction::Style styleOf(JSONValueRef value) {
+  const auto word = value.string();
+  if (word == "primary") return WaitingReadAction::Style::primary;
+  if (word == "quiet") return WaitingReadAction::Style::quiet;
+  return WaitingReadAction::Style::plain;
+}
+
+// The tool call of a "tool" object, or none.
+std::optional<WaitingReadTool> toolOf(JSONValueRef value) {
+  const auto name = value["name"].string();
+  const JSONValue::Object* input = value["input"].object();
+  if (!name || !WaitingReadTool::isName(*name) || input == nullptr) return std::nullopt;
+  return WaitingReadTool{Tool(std::string(*name)), *input};
+}
+
+}  // namespace
+
+bool WaitingReadTool::isName(std::string_view name) {
+  if (!name.starts_with(kToolPrefix)) return false;
+  const std::string_view words = name.substr(kToolPrefix.size());
+  if (words.empty() || words.size() > kMaxToolWords) return false;
+  for (const char c : words) {
+    if (!((c >= 'a' && c <= 'z') || c == '_')) return false;
+  }
+  return true;
+}
+
+WaitingReadChoice::WaitingReadChoice(std::string field, std::string label,
+                                     std::vector<Option> options)
+    : field(std::move(field)), label(std::move(label)), options(std::move(options)) {
+  VELTO_PRE(!this->field.empty() && !this->label.empty() && !this->options.empty(),
+            "a named field with options to pick from");
+}
+
+std::optional<WaitingReadChoice> WaitingReadChoice::read(JSONValueRef json) {
+  if (json.object() == nullptr) return std::nullopt;
+  auto field = textOf(json["field"], kMaxField);
+  if (!field || json["options"].array() == nullptr) return std::nullopt;
+  std::vector<Option> options;
+  for (const JSONValue& element : JSONValue::readItems(json["options"], maxOptions)) {
+    if (element.object() == nullptr) continue;
+    auto value = textOf(element["value"], WaitingReadAction::maxText);
+    if (!value) continue;
+    auto shown = textOf(element["label"], WaitingReadAction::maxText);
+    std::string label = shown ? std::move(*shown) : *value;
+    options.push_back(Option{std::move(*value), std::move(label)});
+  }
+  if (options.empty()) return std::nullopt;
+  auto label = textOf(json["label"], WaitingReadAction::maxText);
+  return WaitingReadChoice(std::move(*field), label ? std::move(*label) : std::string(defaultLabel),
+                           std::move(options));
+}
+
+std::optional<WaitingReadAction> WaitingReadAction::read(JSONValueRef json) {
+  if (json.object() == nullptr) return std::nullopt;
+  auto label = textOf(json["label"], maxText);
+  if (!label) return std::nullopt;
+  WaitingReadAction action;
+  action.open = sitePath(json["open"]);
+  if (!action.open) {
+    action.tool = toolOf(json["tool"]);
+    if (!action.tool) return std::nullopt;
+  }
+  action.style = styleOf(json["style"]);
+  auto id = textOf(json["id"], maxText);
+  action.id = id ? std::move(*id) : *label;
+  action.label = std::move(*label);
+  if (action.tool) {
+    action.holdable = json["holdable"].boolValue() == true ||
+                      json["hold"].boolValue().value_or(false);
+    action.choice = WaitingReadChoice::read(json["choose"]);
+  }
+  action.more = json["more"].boolValue().value_or(false);
+  VELTO_POST(!action.label.empty(), "an answer says what it does");
+  VELTO_POST(action.open.has_value() != action.tool.has_value(),
+             "an answer opens a page or calls a tool");
+  VELTO_POST(action.tool || (!action.holdable && !action.choice),
+             "only a tool is held or chosen for");
+  return action;
+}
+
+}  // namespace velto

@@ -155,8 +155,10 @@ TEST_F(PowerMonitor, OnBatteryNoAssertionUntilMainsReturns) {
   EXPECT_EQ(monitor->readLine(), onlineLine("ac", true));
   EXPECT_THAT(bus_.inhibitors(), ElementsAre(kSleepDelay, kKeepAwake));
 
-  supplies_.setMains("AC", false);
+  // The battery changes first: a turn that reads between the two writes still sees mains
+  // power, never a discharging-less "unknown".
   supplies_.setBattery("BAT0", "Discharging");
+  supplies_.setMains("AC", false);
   EXPECT_EQ(monitor->readLine(), onlineLine("battery", false));
   EXPECT_THAT(bus_.inhibitors(), ElementsAre(kSleepDelay));
   monitor->closeInput();

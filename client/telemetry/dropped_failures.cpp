@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "client/core/log.h"
 #include "client/core/random_uuid.h"
@@ -30,6 +33,65 @@ void logNotChanged(int error) {
 std::atomic<int> stopAfterStep{0};
 
 bool stopsAfter(int step) { return stopAfterStep.load(std::memory_order_relaxed) == step; }
+
+// The step after which a carry stops, as a process killed there would (tests only).
+std::atomic<int> stopCarryAfterStep{0};
+
+bool carryStopsAfter(int step) {
+  return stopCarryAfterStep.load(std::memory_order_relaxed) == step;
+}
+
+// A name that stays inside the folder and is not hidden.
+bool isPlainName(std::string_view name) {
+  return !name.empty() && !name.starts_with('.') && name.find('/') == std::string_view::npos;
+}
+
+// The hidden draft of the carrying file `name`: ".<name>.carrying".
+std::string draftName(std::string_view name) {
+  return "." + std::string(name) + std::string(DroppedFailures::draftExtension);
+}
+
+// The hidden name of the `index`-th count file (of `count`) claimed by the carrying file
+// `name`: ".<name>.<index>_<count>.claimed".
+std::string claimName(std::string_view name, std::size_t index, std::int64_t count) {
+  return "." + std::string(name) + "." + std::to_string(index) + "_" + std::to_string(count) +
+         std::string(DroppedFailures::claimedExtension);
+}
+
+// What a claim's name says: the carrying file that claimed it and the count it holds.
+struct Claim {
+  std::string owner;
+  std::int64_t count = 0;
+};
+
+// The claim named `name`; none for any other name.
+std::optional<Claim> claimOf(std::string_view name) {
+  const auto extension = DroppedFailures::claimedExtension;
+  if (!name.starts_with('.') || !name.ends_with(extension)) return std::nullopt;
+  const std::string_view stem = name.substr(1, name.size() - 1 - extension.size());
+  const auto dot = stem.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view owner = stem.substr(0, dot);
+  const std::string_view tail = stem.substr(dot + 1);  // "<index>_<count>"
+  const auto cut = tail.find('_');
+  if (cut == 0 || cut == std::string_view::npos || cut != tail.rfind('_')) return std::nullopt;
+  if (!std::all_of(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(cut),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const auto count = DroppedFailures::countOf(std::string(tail) + ".dropped");
+  if (!isPlainName(owner) || !count) return std::nullopt;
+  return Claim{std::string(owner), *count};
+}
+
+// The carrying file whose draft is named `name`; none for any other name.
+std::optional<std::string> draftOwner(std::string_view name) {
+  const auto extension = DroppedFailures::draftExtension;
+  if (!name.starts_with('.') || !name.ends_with(extension)) return std::nullopt;
+  const std::string_view owner = name.substr(1, name.size() - 1 - extension.size());
+  if (!isPlainName(owner)) return std::nullopt;
+  return std::string(owner);
+}
 
 // The longest pending file read: the names of at most `maximumFiles` counted files.
 constexpr std::size_t kMostPendingBytes = 256 * 1024;
@@ -115,6 +177,8 @@ bool compact(const std::filesystem::path& folder, std::int64_t value,
 namespace dropped_failures_testing {
 
 void stopCompactionAfter(std::optional<int> step) { stopAfterStep.store(step.value_or(0)); }
+
+void stopCarryAfter(std::optional<int> step) { stopCarryAfterStep.store(step.value_or(0)); }
 
 }  // namespace dropped_failures_testing
 
@@ -239,6 +303,110 @@ std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& fold
     ++finished;
   }
   return finished;
+}
+
+int DroppedFailures::carry(const std::filesystem::path& folder, std::string_view name,
+                           std::string_view content,
+                           const std::vector<std::filesystem::path>& carried) {
+  if (!isPlainName(name)) return EINVAL;
+  const auto file = folder / std::string(name);
+  if (carried.empty()) return failure_files::writeAtomically(file, content);
+
+  const auto draft = folder / draftName(name);
+  if (const int failure = failure_files::writeAtomically(draft, content); failure != 0) {
+    return failure;
+  }
+  if (carryStopsAfter(1)) return 0;
+  int step = 1;
+  std::vector<std::filesystem::path> claims;
+  int failure = 0;
+  for (std::size_t index = 0; index < carried.size(); ++index) {
+    const auto count = countOf(carried[index].filename().string());
+    if (!count) {
+      failure = EINVAL;
+      break;
+    }
+    auto claimed = folder / claimName(name, index, *count);
+    if (::rename(carried[index].c_str(), claimed.c_str()) != 0) {
+      failure = errno;
+      break;
+    }
+    claims.push_back(std::move(claimed));
+    if (carryStopsAfter(++step)) return 0;
+  }
+  if (failure == 0 && ::rename(draft.c_str(), file.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    // Not carried: the claims count again under their own names, and the draft goes once
+    // none is left behind (a later settling returns those).
+    bool returned = true;
+    for (std::size_t index = 0; index < claims.size(); ++index) {
+      if (::rename(claims[index].c_str(), carried[index].c_str()) != 0) {
+        logNotChanged(errno);
+        returned = false;
+      }
+    }
+    if (returned) (void)::unlink(draft.c_str());
+    return failure;
+  }
+  if (carryStopsAfter(++step)) return 0;
+  for (const auto& claimed : claims) {
+    if (::unlink(claimed.c_str()) != 0 && errno != ENOENT) logNotChanged(errno);
+    if (carryStopsAfter(++step)) return 0;
+  }
+  return 0;
+}
+
+std::size_t DroppedFailures::settleCarries(const std::filesystem::path& folder) {
+  if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return 0;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return 0;
+  const FolderLock lock(folder);
+  if (!lock.held()) return 0;
+  return settleCarries(folder, lock);
+}
+
+std::size_t DroppedFailures::settleCarries(const std::filesystem::path& folder,
+                                           const FolderLock&) {
+  std::set<std::string> drafts;
+  std::vector<std::pair<std::filesystem::path, Claim>> claims;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return 0;
+  for (auto entry = entries; entry != std::filesystem::directory_iterator();
+       entry.increment(error)) {
+    if (error) break;
+    const std::string name = entry->path().filename().string();
+    if (auto owner = draftOwner(name)) {
+      drafts.insert(std::move(*owner));
+    } else if (auto claim = claimOf(name)) {
+      claims.emplace_back(entry->path(), std::move(*claim));
+    }
+  }
+  std::size_t settled = 0;
+  std::set<std::string> unfinished;  // drafts with a claim that could not be returned
+  for (const auto& [claimed, claim] : claims) {
+    if (drafts.contains(claim.owner)) {
+      // The draft never appeared under its name: the count was not carried.
+      const auto counted =
+          folder / (randomUUID() + "_" + std::to_string(claim.count) + ".dropped");
+      if (::rename(claimed.c_str(), counted.c_str()) != 0) {
+        logNotChanged(errno);
+        unfinished.insert(claim.owner);
+        continue;
+      }
+    } else if (::unlink(claimed.c_str()) != 0 && errno != ENOENT) {
+      logNotChanged(errno);
+      continue;
+    }
+    ++settled;
+  }
+  for (const auto& owner : drafts) {
+    if (unfinished.contains(owner)) continue;
+    if (::unlink((folder / draftName(owner)).c_str()) != 0 && errno != ENOENT) {
+      logNotChanged(errno);
+    }
+  }
+  return settled;
 }
 
 void DroppedFailures::forget(const std::vector<std::filesystem::path>& files) {

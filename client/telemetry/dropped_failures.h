@@ -28,6 +28,15 @@ namespace velto {
 // point leaves either the old files or a pending file, which `finishCompactions` completes
 // (the next start, the next compaction and every report do so under the lock): nothing is
 // counted twice and nothing is lost.
+//
+// A file that carries the waiting counts (a kept report, `carry`) is first written whole as
+// a hidden draft (".<name>.carrying"); each count file it carries is then claimed by a
+// rename to a hidden name tied to it (".<name>.<k>_<count>.claimed", not counted); the draft
+// is renamed to its name, and the claims are removed. That rename is the one moment the
+// counts move into the file. `settleCarries` (the next start and every report do so under
+// the lock) returns the claims of a draft still there to counting and removes those whose
+// draft is gone, whether or not the file itself is still there (the host app removes
+// delivered reports).
 struct DroppedFailures {
   DroppedFailures() = delete;
 
@@ -41,6 +50,10 @@ struct DroppedFailures {
   static constexpr std::string_view lockName = ".dropped.lock";
   // The extension of a compaction's sum before it counts (hidden: never counted).
   static constexpr std::string_view pendingExtension = ".pending";
+  // The extension of a carrying file's draft before it appears (hidden: never counted).
+  static constexpr std::string_view draftExtension = ".carrying";
+  // The extension of a count file claimed by a carrying file (hidden: never counted).
+  static constexpr std::string_view claimedExtension = ".claimed";
 
   // What waits to be reported: the capped total and the files holding it.
   struct Waiting {
@@ -89,6 +102,24 @@ struct DroppedFailures {
   // The same, for a caller that holds the folder's lock already (`held`).
   static std::size_t finishCompactions(const std::filesystem::path& folder,
                                        const FolderLock& held);
+
+  // Writes `content` as the file `name` in `folder` (atomically, mode 0600) and forgets the
+  // counted files `carried` (as `waiting` read them) at the moment it appears: a process
+  // killed at any step leaves either the file and no count, or the counts and no file, once
+  // settled (see above). Returns 0, or the errno of the failure, after which the file is not
+  // there and the counts still wait (EINVAL when `name` is not a plain visible file name).
+  // Callers hold the folder lock where they can, so that no settling runs meanwhile.
+  [[nodiscard]] static int carry(const std::filesystem::path& folder, std::string_view name,
+                                 std::string_view content,
+                                 const std::vector<std::filesystem::path>& carried);
+
+  // Settles the carrying files that a killed process left in `folder`: the claims of a draft
+  // still there count again (under fresh names) and the draft is removed; claims whose draft
+  // is gone are removed. Returns how many claims were settled. Hidden names of any other
+  // form are left as they are. Takes the folder lock.
+  static std::size_t settleCarries(const std::filesystem::path& folder);
+  // The same, for a caller that holds the folder's lock already (`held`).
+  static std::size_t settleCarries(const std::filesystem::path& folder, const FolderLock& held);
 
   // The counted value of a file name ("<anything>_<count>.dropped"): 1 to 1,000,000,000, or
   // none.

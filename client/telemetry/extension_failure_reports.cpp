@@ -105,12 +105,18 @@ int writePlace(const std::filesystem::path& file, Date start, std::int64_t repea
   return failure_files::writeAtomically(file, text);
 }
 
-// Writes one report file; 0 or the errno (EINVAL when the precondition fails).
-int writeReport(const ContractViolation& violation, std::string_view surface,
-                const std::string& place, std::int64_t repeats, std::int64_t dropped,
-                const std::filesystem::path& folder, Date now) {
+// One report as it is written: its file name in the report folder and its text.
+struct ReportFile {
+  std::string name;
+  std::string text;
+};
+
+// Makes one report file; none when the precondition fails or the report does not encode.
+std::optional<ReportFile> makeReport(const ContractViolation& violation,
+                                     std::string_view surface, const std::string& place,
+                                     std::int64_t repeats, std::int64_t dropped, Date now) {
   if (!VELTO_PRE(!surface.empty() && !place.empty(), "which extension, and where")) {
-    return EINVAL;
+    return std::nullopt;
   }
   ExtensionFailureReports::AppInfo info;
   {
@@ -140,14 +146,13 @@ int writeReport(const ContractViolation& violation, std::string_view surface,
 
   const auto ms = std::max<long long>(
       0, std::chrono::floor<std::chrono::milliseconds>(now.time_since_epoch()).count());
-  const auto file = folder / fmt::format("{:013d}-{}.json", ms, id);
-  std::string text;
+  ReportFile file{fmt::format("{:013d}-{}.json", ms, id), {}};
   try {
-    text = JSONValue(std::move(report)).encoded();
+    file.text = JSONValue(std::move(report)).encoded();
   } catch (...) {
-    return EINVAL;
+    return std::nullopt;
   }
-  return failure_files::writeAtomically(file, text);
+  return file;
 }
 
 // Notes `record` after its report was written; 0 or the errno of the failure that ended it.
@@ -284,12 +289,13 @@ bool ExtensionFailureReports::install(std::string_view surface) {
   }
   const auto reports = folder();
   if (!reports) return false;
-  // What a writer killed in an earlier run left: its temporary files once an hour old, and
-  // a compaction of the dropped counts cut short.
+  // What a writer killed in an earlier run left: its temporary files once an hour old, a
+  // compaction of the dropped counts cut short, and a report cut short while carrying them.
   const Date now = std::chrono::system_clock::now();
   failure_files::removeStaleTemporaries(*reports, now);
   failure_files::removeStaleTemporaries(*reports / std::string(placesFolder), now);
   DroppedFailures::finishCompactions(*reports);
+  DroppedFailures::settleCarries(*reports);
   Contract::reportWhileRunning(
       [name = std::string(surface), where = *reports](const ContractViolation& violation,
                                                       ContractCounts counts) {
@@ -344,19 +350,26 @@ bool ExtensionFailureReports::keepAt(const ContractViolation& violation, Contrac
     // Another process may be folding the same dropped counts into its report: hold the
     // count's lock from reading them to forgetting them.
     DroppedFailures::FolderLock lock(folder);
-    // A compaction cut short holds its sum in a pending file and the files it replaces:
-    // finish it first, so the report carries each count once.
-    if (lock.held()) DroppedFailures::finishCompactions(folder, lock);
+    // A compaction or a report cut short leaves counts in pending and claimed files: settle
+    // those first, so the report carries each count once.
+    if (lock.held()) {
+      DroppedFailures::finishCompactions(folder, lock);
+      DroppedFailures::settleCarries(folder, lock);
+    }
     const auto waiting = DroppedFailures::waiting(folder);
     const std::int64_t repeats = std::clamp<std::int64_t>(carried + counts.repeats, 0, most);
     const std::int64_t dropped =
         std::clamp<std::int64_t>(waiting.count + counts.dropped, 0, most);
-    if (const int failure = writeReport(violation, surface, place, repeats, dropped, folder, now);
+    const auto report = makeReport(violation, surface, place, repeats, dropped, now);
+    if (!report) return false;
+    // The report appears and the counts it carries are forgotten in one step, so a kill
+    // anywhere in between never carries them twice.
+    if (const int failure =
+            DroppedFailures::carry(folder, report->name, report->text, waiting.files);
         failure != 0) {
-      if (failure != EINVAL) logNotKept(failure);
+      logNotKept(failure);
       return false;
     }
-    DroppedFailures::forget(waiting.files);
   }
   if (const int failure = notePlace(places, record, folder, now); failure != 0) {
     logNotKept(failure);

@@ -28,7 +28,9 @@ namespace velto {
 // Thread and process safety: the writer runs on the thread that hit the violation; several
 // processes may share the folder. Report files have unique names and every file is written
 // atomically; reading and forgetting the dropped counts for a report holds the dropped-count
-// folder lock, so a count is carried by one report only.
+// folder lock, so a count is carried by one report only. A report and the forgetting of the
+// counts it carries happen in one step (DroppedFailures::carry): a writer killed at any
+// point never has them counted twice.
 struct ExtensionFailureReports {
   ExtensionFailureReports() = delete;
 
@@ -56,7 +58,8 @@ struct ExtensionFailureReports {
   // characters (precondition "an extension by its name") or when there is no report folder.
   // Returns whether a writer was installed. Installing again replaces the writer. First
   // tidies what a killed writer left in the report folder and its places: temporary files
-  // an hour old and a compaction of the dropped counts cut short.
+  // an hour old, a compaction of the dropped counts cut short, and the counts claimed by a
+  // report cut short.
   static bool install(std::string_view surface);
 
   // The report folder: the app-group container, "Library", "Application Support",

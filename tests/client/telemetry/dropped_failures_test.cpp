@@ -1,10 +1,12 @@
-// Dropped failure counts kept as marker files: adding, reading, compacting, forgetting.
+// Dropped failure counts kept as marker files: adding, reading, compacting, carrying,
+// forgetting.
 #include "client/telemetry/dropped_failures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -123,6 +125,68 @@ TEST_F(DroppedFailuresTest, APendingFileThatNamesAnythingElseIsLeftAlone) {
                                    "keep.json"));
   EXPECT_EQ(DroppedFailures::finishCompactions(root / "missing"), 0u);
   EXPECT_FALSE(std::filesystem::exists(root / "missing"));
+}
+
+TEST_F(DroppedFailuresTest, ACarryKilledAfterAnyStepCarriesEveryCountOnce) {
+  // Three count files summing 7 carried by "r.json". Step 1 writes the draft, steps 2 to 4
+  // claim one count file each, step 5 renames the draft to "r.json", steps 6 to 8 remove one
+  // claim each. Settling runs with the file still there, and after the host app delivered
+  // and removed it.
+  constexpr int kFiles = 3;
+  for (int step = 1; step <= 2 * kFiles + 2; ++step) {
+    for (const bool delivered : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << (delivered ? ", delivered" : ""));
+      std::filesystem::remove_all(folder);
+      for (const char* name : {"a_1.dropped", "b_2.dropped", "c_4.dropped"}) touch(name);
+
+      dropped_failures_testing::stopCarryAfter(step);
+      EXPECT_EQ(DroppedFailures::carry(folder, "r.json", "{}",
+                                       DroppedFailures::waiting(folder).files),
+                0);
+      dropped_failures_testing::stopCarryAfter(std::nullopt);
+      // Killed here: the file and the counts never both count.
+      const bool written = std::filesystem::exists(folder / "r.json");
+      EXPECT_EQ(written, step >= kFiles + 2);
+      EXPECT_LE(DroppedFailures::waiting(folder).count + (written ? 7 : 0), 7);
+      if (delivered) std::filesystem::remove(folder / "r.json");
+
+      // The next start settles what was left.
+      (void)DroppedFailures::settleCarries(folder);
+      EXPECT_EQ(DroppedFailures::waiting(folder).count, written ? 0 : 7);
+      EXPECT_THAT(namesEnding(".claimed"), IsEmpty());
+      EXPECT_THAT(namesEnding(".carrying"), IsEmpty());
+      EXPECT_EQ(std::filesystem::exists(folder / "r.json"), written && !delivered);
+    }
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(DroppedFailuresTest, ACarryThatFailsLeavesTheCountsWaitingAndNoFile) {
+  touch("a_3.dropped");
+  const std::vector<std::filesystem::path> carried = {folder / "a_3.dropped",
+                                                      folder / "gone_4.dropped"};
+  EXPECT_EQ(DroppedFailures::carry(folder, "r.json", "{}", carried), ENOENT);
+  EXPECT_THAT(names(), ElementsAre("a_3.dropped"));
+  EXPECT_EQ(DroppedFailures::carry(folder, ".hidden", "{}", {}), EINVAL);
+  EXPECT_EQ(DroppedFailures::carry(folder, "../r.json", "{}", {}), EINVAL);
+  EXPECT_THAT(names(), ElementsAre("a_3.dropped"));
+}
+
+TEST_F(DroppedFailuresTest, SettlingLeavesOtherHiddenNamesAlone) {
+  touch(".r.json.0_3.claimed");  // no draft: carried, removed
+  touch(".s.json.0_4.claimed");  // its draft is there: counts again
+  touch(".s.json.carrying");
+  for (const char* name : {".t.json.x_3.claimed", ".t.json.0_0.claimed", ".0_3.claimed",
+                           ".t.json.0_3_4.claimed", "u.json.0_3.claimed", ".carrying"}) {
+    touch(name);
+  }
+  EXPECT_EQ(DroppedFailures::settleCarries(folder), 2u);
+  EXPECT_EQ(DroppedFailures::waiting(folder).count, 4);
+  EXPECT_THAT(names(), ElementsAre(".0_3.claimed", ".carrying", ".dropped.lock",
+                                   ".t.json.0_0.claimed", ".t.json.0_3_4.claimed",
+                                   ".t.json.x_3.claimed", EndsWith("_4.dropped"),
+                                   "u.json.0_3.claimed"));
+  EXPECT_EQ(DroppedFailures::settleCarries(root / "missing"), 0u);
 }
 
 TEST_F(DroppedFailuresTest, ReadsAtMostAThousandFilesAndCapsTheTotal) {

@@ -160,6 +160,40 @@ TEST_F(ExtensionFailureReportsTest, AReportFinishesACompactionCutShortBeforeCarr
   EXPECT_THAT(namesEnding(".pending"), IsEmpty());
 }
 
+TEST_F(ExtensionFailureReportsTest, AReportKilledAfterAnyStepCarriesEachDroppedCountOnce) {
+  // Counts of 3 and 4 wait; a report carries them in six steps (draft, two claims, the
+  // report's rename, two claim removals). Killed after each, with the report delivered and
+  // removed by the host app or still waiting, the next report carries what the first did not.
+  for (int step = 1; step <= 6; ++step) {
+    for (const bool delivered : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << (delivered ? ", delivered" : ""));
+      std::filesystem::remove_all(folder);
+      ASSERT_TRUE(DroppedFailures::add(3, folder));
+      ASSERT_TRUE(DroppedFailures::add(4, folder));
+
+      dropped_failures_testing::stopCarryAfter(step);
+      (void)keep(kStart, {}, "widgets", 12);
+      dropped_failures_testing::stopCarryAfter(std::nullopt);
+      const auto droppedInReports = [&] {
+        std::int64_t sum = 0;
+        for (const auto& report : reports()) sum += report["dropped"].intValue().value_or(0);
+        return sum;
+      };
+      const std::int64_t first = droppedInReports();
+      EXPECT_EQ(first, step >= 4 ? 7 : 0);
+      if (delivered) {
+        for (const auto& name : namesEnding(".json")) std::filesystem::remove(folder / name);
+      }
+
+      ASSERT_TRUE(keep(kStart, {}, "widgets", 13));
+      EXPECT_EQ((delivered ? first : 0) + droppedInReports(), 7);
+      EXPECT_EQ(DroppedFailures::waiting(folder).count, 0);
+      EXPECT_THAT(namesEnding(".claimed"), IsEmpty());
+      EXPECT_THAT(namesEnding(".carrying"), IsEmpty());
+    }
+  }
+}
+
 TEST_F(ExtensionFailureReportsTest, ReadsPlaceRecords) {
   struct Case {
     const char* name;
@@ -295,13 +329,19 @@ TEST_F(ExtensionFailureReportsTest, InstallingTidiesWhatAKilledWriterLeft) {
   dropped_failures_testing::stopCompactionAfter(2);
   (void)DroppedFailures::add(1, folder);
   dropped_failures_testing::stopCompactionAfter(std::nullopt);
+  // A report killed after claiming the count of 2: its draft and the claim are left.
+  aged(reportsFolder / "c_2.dropped", 0min);
+  dropped_failures_testing::stopCarryAfter(2);
+  ASSERT_EQ(DroppedFailures::carry(folder, "r.json", "{}", {folder / "c_2.dropped"}), 0);
+  dropped_failures_testing::stopCarryAfter(std::nullopt);
 
   ASSERT_TRUE(ExtensionFailureReports::install("widgets"));
   Contract::reportWhileRunning({});
   AppGroupContainer::setRootForTesting(std::nullopt);
   EXPECT_THAT(names(), ::testing::UnorderedElementsAre(
                            ".1741064767250-y.json." + uuid + ".tmp", ".dropped.lock",
-                           ".notes.tmp", "Places", ::testing::EndsWith("_65.dropped")));
+                           ".notes.tmp", "Places", ::testing::EndsWith("_65.dropped"),
+                           ::testing::EndsWith("_2.dropped")));
   EXPECT_THAT(names(places), IsEmpty());
 }
 

@@ -74,34 +74,159 @@ ServerSentEventParser::Field ServerSentEventParser::splitField(std::string_view 
   return {line.substr(0, colon), value};
 }
 
-ServerSentEventLines::Outcome ServerSentEventLines::skip(std::string_view chunk) {
-  constexpr std::size_t bound = ServerSentEventParser::maxLine;
-  // The line the held bytes began ends at the chunk's first line feed.
-  const void* found = std::memchr(chunk.data(), '\n', chunk.size());
-  if (found == nullptr) {
-    if (pending_.size() + chunk.size() > bound) return Outcome::lineTooLong;
-    pending_.append(chunk);
-    return Outcome::more;
+ServerSentEvent ServerSentEventView::owned() const {
+  return ServerSentEvent(id ? std::optional<std::string>(*id) : std::nullopt, std::string(event),
+                         std::string(data));
+}
+
+namespace {
+
+// Storage kept by an emptied batch or decoder for the next piece; more (after an unusually
+// large event) is given back.
+constexpr std::size_t kKeptStorage = 1 << 20;
+
+void emptyKeepingUsualStorage(std::string& text) noexcept {
+  if (text.capacity() > kKeptStorage) {
+    std::string().swap(text);
+  } else {
+    text.clear();
   }
-  std::size_t take = static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
-  if (pending_.size() + take > bound) return Outcome::lineTooLong;
-  pending_.clear();
-  chunk.remove_prefix(take + 1);
-  // No line in a stretch of at most `bound` bytes can pass the bound, so lines are looked
-  // at one by one only while more than that is left.
-  while (chunk.size() > bound) {
-    found = std::memchr(chunk.data(), '\n', chunk.size());
-    take = found == nullptr ? chunk.size()
-                            : static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
-    if (take > bound) return Outcome::lineTooLong;
-    chunk.remove_prefix(take + 1);
+}
+
+}  // namespace
+
+void ServerSentEventBatch::clear() noexcept {
+  emptyKeepingUsualStorage(bytes_);
+  emptyKeepingUsualStorage(side_);
+  records_.clear();
+}
+
+ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBatch& batch,
+                                                               std::string_view text) {
+  const auto start = static_cast<std::uint32_t>(batch.side_.size());
+  batch.side_.append(text);
+  return {start | ServerSentEventBatch::kSide, static_cast<std::uint32_t>(text.size())};
+}
+
+void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventBatch& batch) {
+  batch.bytes_.assign(piece);
+  batch.side_.clear();
+  batch.records_.clear();
+  // The lines that begin and end in this piece are checked as one text: a line feed never
+  // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
+  const std::string_view bytes = batch.bytes_;
+  std::size_t from = 0;
+  if (!lines_.pending().empty()) {
+    const void* first = std::memchr(bytes.data(), '\n', bytes.size());
+    from = first == nullptr ? bytes.size()
+                            : static_cast<std::size_t>(static_cast<const char*>(first) - bytes.data()) + 1;
   }
-  found = ::memrchr(chunk.data(), '\n', chunk.size());
-  if (found != nullptr) {
-    chunk.remove_prefix(static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data()) + 1);
+  const void* last = ::memrchr(bytes.data(), '\n', bytes.size());
+  const std::size_t to =
+      last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - bytes.data());
+  checkedFrom_.reset();
+  if (from >= to || ServerSentEventLines::isPlainText(bytes.substr(from, to - from))) checkedFrom_ = from;
+}
+
+ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view line,
+                                                              ServerSentEventBatch& batch) {
+  if (line.empty()) {
+    if (dataLines_ > 0) return Line::dispatch;
+    named_ = false;
+    return Line::field;
   }
-  pending_.assign(chunk);
-  return Outcome::more;
+  if (line.front() == ':') return line == ": connected" ? Line::connected : Line::field;
+
+  // The line as the batch holds it: in place when it lies in the piece and is known to be
+  // well-formed, else (begun in an earlier piece, or repaired) in the side text.
+  Span span;
+  const auto at = reinterpret_cast<std::uintptr_t>(line.data());
+  const auto bytes = reinterpret_cast<std::uintptr_t>(batch.bytes_.data());
+  const bool inPiece = at >= bytes && at < bytes + batch.bytes_.size();
+  const std::size_t offset = at - bytes;
+  if (inPiece && ((checkedFrom_ && offset >= *checkedFrom_) || ServerSentEventLines::isPlainText(line))) {
+    span = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())};
+  } else if (ServerSentEventLines::isPlainText(line)) {
+    span = addToSide(batch, line);
+  } else {
+    span = addToSide(batch, ServerSentEventLines::repairedUTF8(line));
+  }
+  const std::string_view text = batch.text(span);
+
+  const auto [field, value] = ServerSentEventParser::splitField(text);
+  const Span valueSpan{span.start + static_cast<std::uint32_t>(value.data() - text.data()),
+                       static_cast<std::uint32_t>(value.size())};
+  if (field == "data") {
+    const std::size_t size = dataSize_ + (dataLines_ > 0 ? 1 : 0) + value.size();
+    if (size > maxData) return Line::dataTooLong;
+    if (dataLines_ == 0) {
+      dataSpan_ = valueSpan;
+    } else {
+      if (!dataJoined_) {
+        joined_.assign(batch.text(dataSpan_));
+        dataJoined_ = true;
+      }
+      joined_ += '\n';
+      joined_ += value;
+    }
+    ++dataLines_;
+    dataSize_ = size;
+  } else if (field == "event") {
+    named_ = !value.empty();
+    nameInBatch_ = true;
+    nameSpan_ = valueSpan;
+  } else if (field == "id") {
+    if (value.find('\0') == std::string_view::npos) {
+      hasID_ = true;
+      idInBatch_ = true;
+      idSpan_ = valueSpan;
+    }
+  }
+  return Line::field;
+}
+
+std::string_view ServerSentEventDecoder::pendingName(const ServerSentEventBatch& batch) const noexcept {
+  if (!named_) return "message";
+  return nameInBatch_ ? batch.text(nameSpan_) : std::string_view(nameText_);
+}
+
+void ServerSentEventDecoder::dispatch(ServerSentEventBatch& batch) {
+  ServerSentEventBatch::Record record;
+  if (!hasID_) {
+    record.id.start = ServerSentEventBatch::kNoID;
+  } else if (idInBatch_) {
+    record.id = idSpan_;
+  } else {
+    if (!idCarried_) idCarried_ = addToSide(batch, idText_);
+    record.id = *idCarried_;
+  }
+  if (named_) record.event = nameInBatch_ ? nameSpan_ : addToSide(batch, nameText_);
+  if (dataJoined_) {
+    record.data = addToSide(batch, joined_);
+    emptyKeepingUsualStorage(joined_);
+  } else {
+    record.data = dataSpan_;
+  }
+  batch.records_.push_back(record);
+  named_ = false;
+  dataLines_ = 0;
+  dataSize_ = 0;
+  dataJoined_ = false;
+}
+
+void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {
+  // What the next piece still needs of this one moves out of the batch.
+  if (idInBatch_) {
+    idText_.assign(batch.text(idSpan_));
+    idInBatch_ = false;
+  }
+  idCarried_.reset();
+  if (named_ && nameInBatch_) nameText_.assign(batch.text(nameSpan_));
+  nameInBatch_ = false;
+  if (dataLines_ > 0 && !dataJoined_) {
+    joined_.assign(batch.text(dataSpan_));
+    dataJoined_ = true;
+  }
 }
 
 bool ServerSentEventLines::isPlainText(std::string_view line) noexcept {

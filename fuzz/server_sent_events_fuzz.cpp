@@ -48,14 +48,15 @@ std::size_t nextChunk(std::string_view body, std::string_view cuts, std::size_t 
 Read readInBatches(std::string_view body, std::string_view cuts) {
   using velto::fuzz::require;
   Read result;
-  struct Watch {
-    Read& result;
-    void connected() { ++result.connected; }
-    bool dispatching(std::string_view name) const {
+  struct Watch final : velto::ServerSentEventDecoder::Watch {
+    explicit Watch(Read& read) : result(read) {}
+    void connected() override { ++result.connected; }
+    bool dispatching(std::string_view name) override {
       require(!name.empty());
       return true;
     }
-  } watch{result};
+    Read& result;
+  } watch(result);
   velto::ServerSentEventDecoder decoder;
   velto::ServerSentEventBatch batch;
   for (std::size_t turn = 0; !body.empty(); ++turn) {

@@ -392,21 +392,25 @@ class EventStreamReader {
   };
 
   // What the decoder shows the reader of a 2xx body: the stream opening, "ready" and "auth".
-  struct Watch {
-    EventStreamReader& reader;
-    Phase& readPhase;
+  class Watch final : public ServerSentEventDecoder::Watch {
+   public:
+    Watch(EventStreamReader& reader, Phase& readPhase) : reader_(reader), readPhase_(readPhase) {}
 
-    void connected() {
-      reader.markOpen();
-      readPhase = Phase::afterReady;
+    void connected() override {
+      reader_.markOpen();
+      readPhase_ = Phase::afterReady;
     }
     // False keeps the event back and stops: Core asked for a fresh token.
-    bool dispatching(std::string_view name) {
-      if (reader.renewOnAuth_ && name == "auth") return false;
-      if (name == "ready") readPhase = Phase::afterReady;
-      reader.markOpen();
+    bool dispatching(std::string_view name) override {
+      if (reader_.renewOnAuth_ && name == "auth") return false;
+      if (name == "ready") readPhase_ = Phase::afterReady;
+      reader_.markOpen();
       return true;
     }
+
+   private:
+    EventStreamReader& reader_;
+    Phase& readPhase_;
   };
 
   std::optional<Phase> phase(Phase value) const {
@@ -480,7 +484,7 @@ class EventStreamReader {
         if (sink_.holdBack()) return ReceiveStep::pause;
         holdingBack = false;
       }
-      Watch watch{*this, readPhase};
+      Watch watch(*this, readPhase);
       const auto outcome = decoder_.decode(piece, batch_, watch);
       if (!batch_.empty()) {
         const auto queued = sink_.yield(batch_);
@@ -503,6 +507,8 @@ class EventStreamReader {
       }
       return ReceiveStep::stop;
     };
+    // The events of all the pieces that came together reach the consumer at once.
+    exchange.onWait = [this] { sink_.flush(); };
     exchange.stop = currentStopToken();
 
     const HTTPTransferResult result = client_.http.session()->perform(exchange);

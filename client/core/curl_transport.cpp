@@ -484,6 +484,15 @@ struct CurlTransport::Impl {
           }
           break;
         }
+        if (hop.delivering && hop.exchange->onWait) {
+          try {
+            hop.exchange->onWait();
+          } catch (...) {
+            hop.error = std::current_exception();
+            result = CURLE_WRITE_ERROR;
+            break;
+          }
+        }
         if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
           result = CURLE_FAILED_INIT;
           break;

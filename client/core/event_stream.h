@@ -59,6 +59,9 @@ struct State {
   std::size_t queuedWeight = 0;
   // Emptied batches the consumer has finished, for the reader to fill again.
   std::vector<Batch> spare;
+  // Batches were queued since the consumer was last woken (a reader of batches wakes it
+  // when it waits for more input, or once enough is queued).
+  bool wakePending = false;
   // The reader holds back until the consumer takes the queue, which then calls `resume`.
   bool heldBack = false;
   std::function<void()> resume;
@@ -89,6 +92,8 @@ class EventStreamSink {
   // The most that may wait for the consumer (in EventBatchTraits::weight; bytes for
   // batches of events) before a reader that checks holdBack() is held back.
   static constexpr std::size_t backlogBound = 4'194'304;
+  // What yield() of a batch queues before it wakes the consumer without waiting for flush().
+  static constexpr std::size_t wakeBound = 262'144;
 
   // What became of a batch handed over with yield().
   enum class Queued {
@@ -123,15 +128,21 @@ class EventStreamSink {
 
   // Queues the whole `batch` for the consumer (none of its values is dropped while the
   // stream lives) and leaves `batch` empty, ready for the next values (with storage of a
-  // batch the consumer has finished, when there is one).
+  // batch the consumer has finished, when there is one). The consumer is woken once
+  // wakeBound is queued, or by flush(): a reader of batches calls flush() whenever it is
+  // about to wait for more input.
   Queued yield(Batch& batch) const {
-    bool wakeConsumer;
+    bool wakeConsumer = false;
     bool overBound;
     {
       std::lock_guard lock(state_->mutex);
       if (state_->ended) return Queued::no;
-      wakeConsumer = state_->queued.empty();
+      if (state_->queued.empty()) state_->wakePending = true;
       state_->queuedWeight += EventBatchTraits<T>::weight(batch);
+      if (state_->wakePending && state_->queuedWeight >= wakeBound) {
+        state_->wakePending = false;
+        wakeConsumer = true;
+      }
       state_->queued.push_back(std::move(batch));
       if (state_->spare.empty()) {
         batch = Batch();
@@ -145,6 +156,16 @@ class EventStreamSink {
     return overBound ? Queued::overBound : Queued::yes;
   }
 
+  // Wakes the consumer for the batches queued since it was last woken, if any.
+  void flush() const {
+    bool wakeConsumer;
+    {
+      std::lock_guard lock(state_->mutex);
+      wakeConsumer = std::exchange(state_->wakePending, false);
+    }
+    if (wakeConsumer) state_->ready.notify_one();
+  }
+
   // Whether the reader should hold back now: true while more than backlogBound waits for
   // the consumer, which then calls the action set with onResume() once it has taken what
   // waits. False once the stream has ended (the reader finds out at its next yield).
@@ -153,6 +174,7 @@ class EventStreamSink {
       std::lock_guard lock(state_->mutex);
       if (state_->ended || state_->queuedWeight <= backlogBound) return false;
       state_->heldBack = true;
+      state_->wakePending = false;
     }
     state_->ready.notify_all();
     return true;

@@ -122,6 +122,10 @@ struct HTTPExchange {
   std::function<ReceiveStep(std::string_view)> onBody;
   // Resumes a transfer that onBody paused.
   std::shared_ptr<TransferResumer> resumer;
+  // Called once the delivered answer has begun, each time the transfer has handed over all
+  // the network had for now and is about to wait for more: a receiver that gathers pieces
+  // hands them on here rather than piece by piece.
+  std::function<void()> onWait;
   // A streamed upload body, used instead of the request's body: fills the buffer and
   // answers the count of bytes written, 0 at the end. With it, redirects are never
   // followed (the body cannot be read twice).

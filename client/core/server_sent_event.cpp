@@ -1,5 +1,6 @@
 #include "client/core/server_sent_event.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,51 @@
 #include "contract/check.h"
 
 namespace velto {
+
+namespace {
+
+// The fields a stream's events are made of.
+enum class FieldKind { data, event, id, other };
+
+// A field line cut at its first ":" (none: `colon` is npos), the value without one leading
+// space, and which field it is.
+struct FieldLine {
+  FieldKind kind;
+  std::size_t colon;
+  std::string_view value;
+};
+
+[[gnu::always_inline]] inline FieldLine readFieldLine(std::string_view line) noexcept {
+  FieldKind kind = FieldKind::other;
+  std::size_t colon;
+  // The fields a stream is made of are told apart without searching for the ":".
+  if (line.size() > 4 && line[4] == ':' && std::memcmp(line.data(), "data", 4) == 0) {
+    kind = FieldKind::data;
+    colon = 4;
+  } else if (line.size() > 2 && line[2] == ':' && line[0] == 'i' && line[1] == 'd') {
+    kind = FieldKind::id;
+    colon = 2;
+  } else if (line.size() > 5 && line[5] == ':' && std::memcmp(line.data(), "event", 5) == 0) {
+    kind = FieldKind::event;
+    colon = 5;
+  } else {
+    colon = line.find(':');
+    const std::string_view name = colon == std::string_view::npos ? line : line.substr(0, colon);
+    if (name == "data") {
+      kind = FieldKind::data;
+    } else if (name == "event") {
+      kind = FieldKind::event;
+    } else if (name == "id") {
+      kind = FieldKind::id;
+    }
+    if (colon == std::string_view::npos) return {kind, colon, line.substr(line.size())};
+  }
+  std::string_view value = line.substr(colon + 1);
+  if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  return {kind, colon, value};
+}
+
+}  // namespace
 
 ServerSentEvent::ServerSentEvent(std::optional<std::string> id, std::string event,
                                  std::string data)
@@ -58,20 +104,8 @@ std::optional<ServerSentEvent> ServerSentEventParser::feedLine(std::string_view 
 }
 
 ServerSentEventParser::Field ServerSentEventParser::splitField(std::string_view line) noexcept {
-  // The fields a stream is made of are told apart without searching for the ":".
-  for (const std::string_view known : {std::string_view("data"), std::string_view("event"),
-                                       std::string_view("id")}) {
-    if (line.size() > known.size() && line[known.size()] == ':' && line.starts_with(known)) {
-      std::string_view value = line.substr(known.size() + 1);
-      if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-      return {line.substr(0, known.size()), value};
-    }
-  }
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return {line, {}};
-  std::string_view value = line.substr(colon + 1);
-  if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-  return {line.substr(0, colon), value};
+  const FieldLine field = readFieldLine(line);
+  return {field.colon == std::string_view::npos ? line : line.substr(0, field.colon), field.value};
 }
 
 ServerSentEvent ServerSentEventView::owned() const {
@@ -153,10 +187,11 @@ ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view l
   }
   const std::string_view text = batch.text(span);
 
-  const auto [field, value] = ServerSentEventParser::splitField(text);
+  const FieldLine field = readFieldLine(text);
+  const std::string_view value = field.value;
   const Span valueSpan{span.start + static_cast<std::uint32_t>(value.data() - text.data()),
                        static_cast<std::uint32_t>(value.size())};
-  if (field == "data") {
+  if (field.kind == FieldKind::data) {
     const std::size_t size = dataSize_ + (dataLines_ > 0 ? 1 : 0) + value.size();
     if (size > maxData) return Line::dataTooLong;
     if (dataLines_ == 0) {
@@ -171,12 +206,13 @@ ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view l
     }
     ++dataLines_;
     dataSize_ = size;
-  } else if (field == "event") {
+  } else if (field.kind == FieldKind::event) {
     named_ = !value.empty();
     nameInBatch_ = true;
     nameSpan_ = valueSpan;
-  } else if (field == "id") {
-    if (value.find('\0') == std::string_view::npos) {
+  } else if (field.kind == FieldKind::id) {
+    // Ids are short: a plain look at each byte beats a library search.
+    if (std::find(value.begin(), value.end(), '\0') == value.end()) {
       hasID_ = true;
       idInBatch_ = true;
       idSpan_ = valueSpan;
@@ -214,6 +250,36 @@ void ServerSentEventDecoder::dispatch(ServerSentEventBatch& batch) {
   dataJoined_ = false;
 }
 
+ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view piece,
+                                                               ServerSentEventBatch& batch,
+                                                               Watch& watch) {
+  startPiece(piece, batch);
+  Outcome outcome = Outcome::more;
+  const auto lines = lines_.append(batch.bytes_, [&](std::string_view line) {
+    switch (readLine(line, batch)) {
+      case Line::field:
+        return true;
+      case Line::connected:
+        watch.connected();
+        return true;
+      case Line::dispatch:
+        if (!watch.dispatching(pendingName(batch))) {
+          outcome = Outcome::stopped;
+          return false;
+        }
+        dispatch(batch);
+        return true;
+      case Line::dataTooLong:
+        outcome = Outcome::dataTooLong;
+        return false;
+    }
+    return true;
+  });
+  if (lines == ServerSentEventLines::Outcome::lineTooLong) outcome = Outcome::lineTooLong;
+  endPiece(batch);
+  return outcome;
+}
+
 void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {
   // What the next piece still needs of this one moves out of the batch.
   if (idInBatch_) {
@@ -230,8 +296,16 @@ void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {
 }
 
 bool ServerSentEventLines::isPlainText(std::string_view line) noexcept {
-  // Eight bytes at a time: a line is nearly always ASCII (JSON data).
+  // Many bytes at a time: a line is nearly always ASCII (JSON data).
   std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= line.size(); i += 64) {
+    const auto* at = reinterpret_cast<const __m128i*>(line.data() + i);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+    if (_mm_movemask_epi8(any) != 0) return text::isValidUTF8(line);
+  }
+#endif
   for (; i + 8 <= line.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, line.data() + i, sizeof word);

@@ -17,6 +17,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "client/core/event_stream.h"
 
 namespace velto {
@@ -76,6 +80,71 @@ struct ServerSentEventParser {
   [[nodiscard]] static Field splitField(std::string_view line) noexcept;
 };
 
+namespace server_sent_event_internal {
+
+// Finds the line feeds of a text front to back, looking at 64 bytes at a time: lines of a
+// stream are short, and one search per line would cost more than the line.
+class LineFeeds {
+ public:
+  explicit LineFeeds(std::string_view text) noexcept : text_(text) {}
+
+  // The offset of the first line feed at or after `from`, or npos. `from` never decreases
+  // from one call to the next.
+  [[nodiscard]] std::size_t next(std::size_t from) noexcept {
+    while (from < text_.size()) {
+      // Unsigned: also true before the first block is loaded.
+      if (from - blockStart_ >= kBlock) load(from - from % kBlock);
+      const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - blockStart_));
+      if (ahead != 0) return blockStart_ + static_cast<std::size_t>(__builtin_ctzll(ahead));
+      from = blockStart_ + kBlock;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+
+  // Sets mask_ to the line feeds of the block at `start`: bit i for byte start + i.
+  void load(std::size_t start) noexcept {
+    blockStart_ = start;
+    const char* const block = text_.data() + start;
+    if (text_.size() - start < kBlock) {
+      mask_ = 0;
+      for (std::size_t i = 0; i < text_.size() - start; ++i) {
+        if (block[i] == '\n') mask_ |= std::uint64_t{1} << i;
+      }
+      return;
+    }
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    mask_ = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 16));
+      const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+      mask_ |= std::uint64_t{bits} << (part * 16);
+    }
+#else
+    // Eight bytes at a time: the high bit of each byte that is a line feed, gathered into
+    // one byte of the mask.
+    mask_ = 0;
+    for (std::size_t word = 0; word < 8; ++word) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, block + word * 8, sizeof bytes);
+      const std::uint64_t x = bytes ^ 0x0A0A0A0A0A0A0A0AULL;
+      const std::uint64_t zero =
+          ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
+      mask_ |= (((zero >> 7) * 0x0102040810204080ULL) >> 56) << (word * 8);
+    }
+#endif
+  }
+
+  std::string_view text_;
+  std::size_t blockStart_ = ~std::size_t{0} - kBlock;
+  std::uint64_t mask_ = 0;
+};
+
+}  // namespace server_sent_event_internal
+
 // Cuts a stream body into lines. Only a line feed (0x0A) ends a line; one carriage return
 // right before it is dropped; a carriage return anywhere else is an ordinary byte. Each
 // line reaches the handler as UTF-8, ill-formed sequences replaced by U+FFFD. Bytes after
@@ -105,27 +174,25 @@ class ServerSentEventLines {
   // line feed ends in `chunk` (the count of chunk bytes up to and including it).
   template <typename OnLine>
   [[nodiscard]] Outcome append(std::string_view chunk, OnLine&& onLine) {
-    const std::size_t chunkSize = chunk.size();
-    while (!chunk.empty()) {
-      const void* found = std::memchr(chunk.data(), '\n', chunk.size());
-      const std::size_t take =
-          found == nullptr ? chunk.size()
-                           : static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
+    server_sent_event_internal::LineFeeds feeds(chunk);
+    std::size_t start = 0;
+    while (start < chunk.size()) {
+      const std::size_t feed = feeds.next(start);
+      const std::size_t take = (feed == std::string_view::npos ? chunk.size() : feed) - start;
       if (pending_.size() + take > ServerSentEventParser::maxLine) return Outcome::lineTooLong;
-      if (found == nullptr) {
-        pending_.append(chunk);
+      if (feed == std::string_view::npos) {
+        pending_.append(chunk.substr(start));
         return Outcome::more;
       }
-      const std::size_t end = chunkSize - chunk.size() + take + 1;
       bool goOn;
       if (pending_.empty()) {
-        goOn = deliver(chunk.substr(0, take), end, onLine);
+        goOn = deliver(chunk.substr(start, take), feed + 1, onLine);
       } else {
-        pending_.append(chunk.substr(0, take));
-        goOn = deliver(pending_, end, onLine);
+        pending_.append(chunk.substr(start, take));
+        goOn = deliver(pending_, feed + 1, onLine);
         pending_.clear();
       }
-      chunk.remove_prefix(take + 1);
+      start = feed + 1;
       if (!goOn) return Outcome::stopped;
     }
     return Outcome::more;
@@ -272,40 +339,21 @@ class ServerSentEventDecoder {
     dataTooLong,
   };
 
+  // What a stream's reader acts on while its body is decoded.
+  class Watch {
+   public:
+    virtual ~Watch() = default;
+    // A line that is exactly ": connected" was read.
+    virtual void connected() = 0;
+    // An event named `name` is about to be added; false drops it and stops decoding.
+    virtual bool dispatching(std::string_view name) = 0;
+  };
+
   // Empties `batch`, then decodes `piece` into it: every event the piece completes, in
-  // order. `watch` sees what a stream's reader acts on: `watch.connected()` for each line
-  // that is exactly ": connected", and `watch.dispatching(name)` before an event named
-  // `name` is added, which answers false to drop that event and stop. After `lineTooLong`
-  // or `dataTooLong` the decoder must not be used again; the batch then holds the events
-  // before the fault.
-  template <typename Watch>
-  [[nodiscard]] Outcome decode(std::string_view piece, ServerSentEventBatch& batch, Watch& watch) {
-    startPiece(piece, batch);
-    Outcome outcome = Outcome::more;
-    const auto lines = lines_.append(batch.bytes_, [&](std::string_view line) {
-      switch (readLine(line, batch)) {
-        case Line::field:
-          return true;
-        case Line::connected:
-          watch.connected();
-          return true;
-        case Line::dispatch:
-          if (!watch.dispatching(pendingName(batch))) {
-            outcome = Outcome::stopped;
-            return false;
-          }
-          dispatch(batch);
-          return true;
-        case Line::dataTooLong:
-          outcome = Outcome::dataTooLong;
-          return false;
-      }
-      return true;
-    });
-    if (lines == ServerSentEventLines::Outcome::lineTooLong) outcome = Outcome::lineTooLong;
-    endPiece(batch);
-    return outcome;
-  }
+  // order, with `watch` told of each ": connected" line and of each event before it is
+  // added. After `lineTooLong` or `dataTooLong` the decoder must not be used again; the
+  // batch then holds the events before the fault.
+  [[nodiscard]] Outcome decode(std::string_view piece, ServerSentEventBatch& batch, Watch& watch);
 
  private:
   using Span = ServerSentEventBatch::Span;
@@ -313,11 +361,13 @@ class ServerSentEventDecoder {
   // What one line leads to.
   enum class Line { field, connected, dispatch, dataTooLong };
 
+  // The steps of decode(); those run for every line are inlined into it.
   void startPiece(std::string_view piece, ServerSentEventBatch& batch);
-  Line readLine(std::string_view line, ServerSentEventBatch& batch);
+  [[gnu::always_inline]] inline Line readLine(std::string_view line, ServerSentEventBatch& batch);
   // The name of the event an empty line is about to dispatch ("message" when none).
-  std::string_view pendingName(const ServerSentEventBatch& batch) const noexcept;
-  void dispatch(ServerSentEventBatch& batch);
+  [[gnu::always_inline]] inline std::string_view pendingName(
+      const ServerSentEventBatch& batch) const noexcept;
+  [[gnu::always_inline]] inline void dispatch(ServerSentEventBatch& batch);
   void endPiece(ServerSentEventBatch& batch);
   // `text` appended to the batch's side text.
   static Span addToSide(ServerSentEventBatch& batch, std::string_view text);

@@ -53,11 +53,16 @@ struct Batched {
 };
 
 // Counts ": connected" lines and refuses events named `refused`.
-struct CountingWatch {
-  std::string_view refused;
-  int* connectedLines;
-  void connected() { ++*connectedLines; }
-  bool dispatching(std::string_view name) const { return name != refused; }
+class CountingWatch final : public ServerSentEventDecoder::Watch {
+ public:
+  CountingWatch(std::string_view refused, int* connectedLines)
+      : refused_(refused), connectedLines_(connectedLines) {}
+  void connected() override { ++*connectedLines_; }
+  bool dispatching(std::string_view name) override { return name != refused_; }
+
+ private:
+  std::string_view refused_;
+  int* connectedLines_;
 };
 
 Batched decodeInBatches(const std::vector<std::string_view>& chunks, std::string_view refused = {}) {

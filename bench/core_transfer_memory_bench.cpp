@@ -1,7 +1,8 @@
 // Peak resident memory while the Core route client uploads and downloads: its own transfers
 // at their 25 MiB bound, and 1 GiB streamed through the same transport with the same
 // file-reading upload and a download that keeps nothing (the goal: under 32 MiB above the
-// baseline).
+// baseline); and while an event stream of 64 MiB is read by a consumer slower than its
+// reader (the reader is held back, so the peak stays near the backlog bound).
 //
 // Each benchmark runs in a process of its own (run without --benchmark_filter, the program
 // starts itself once per benchmark), so nothing an earlier benchmark left behind counts.
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,8 @@ namespace velto {
 namespace {
 
 constexpr const char* kBytesPath = "/api/conversations/c1/files/f1/bytes";
+constexpr const char* kEventsPath = "/api/conversations/c1/events";
+constexpr std::uint64_t kEventStreamBytes = 64ULL << 20;
 constexpr std::uint64_t kGiB = 1ULL << 30;
 
 class FixedTokens final : public AccessTokenProvider {
@@ -64,6 +68,13 @@ void startTransferServer() {
     server.on("PUT", kBytesPath, Reply::json("{}"));
     server.on("GET", kBytesPath, Reply::generated(CoreClient::fileTransferBound));
     server.on("GET", "/api/big", Reply::generated(kGiB));
+    // Made when asked for, so only the process that reads it holds the body.
+    server.on("GET", kEventsPath, [](const RecordedRequest&) {
+      std::string piece;
+      while (piece.size() < 65'536) piece += "data: " + std::string(1'000, 'e') + "\n\n";
+      return Reply::events(std::vector<std::string>(kEventStreamBytes / piece.size(), piece),
+                           std::chrono::milliseconds(0));
+    });
     server.on("POST", "/api/clear", [&server](const RecordedRequest&) {
       server.clearRequests();
       return Reply::json("{}");
@@ -220,6 +231,29 @@ void BM_Download1GiBStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_Download1GiBStreamed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// An event stream of 64 MiB read by a consumer that looks at every byte of each event
+// several times, slower than the reader decodes them.
+void BM_EventsWithASlowConsumer(benchmark::State& state) {
+  const CoreClient client = transferClient();
+  const double baseline = statusMiB("VmRSS");
+  resetPeakMemory();
+  for (auto _ : state) {
+    auto stream = client.events(kEventsPath);
+    std::uint64_t bytes = 0;
+    std::uint64_t sum = 0;
+    while (const auto event = stream.nextView()) {
+      for (int pass = 0; pass < 8; ++pass) {
+        for (const char c : event->data) sum = sum * 31 + static_cast<unsigned char>(c);
+      }
+      bytes += event->data.size() + 8;
+    }
+    benchmark::DoNotOptimize(sum);
+    if (bytes < kEventStreamBytes / 2) state.SkipWithError("the stream did not arrive");
+  }
+  reportPeak(state, baseline, statusMiB("VmHWM"), kEventStreamBytes);
+}
+BENCHMARK(BM_EventsWithASlowConsumer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 }  // namespace velto
 
@@ -231,6 +265,7 @@ const char* const kBenchmarks[] = {
     "BM_FileBytesAtItsBound",
     "BM_Upload1GiBStreamedFromFile",
     "BM_Download1GiBStreamed",
+    "BM_EventsWithASlowConsumer",
 };
 
 bool hasFilter(int argc, char** argv) {
@@ -246,7 +281,7 @@ int runEachInAProcessOfItsOwn(int argc, char** argv) {
   int status = 0;
   for (const char* name : kBenchmarks) {
     std::vector<std::string> arguments(argv, argv + argc);
-    arguments.push_back(std::string("--benchmark_filter=^") + name + "$");
+    arguments.push_back(std::string("--benchmark_filter=^") + name + "(/|$)");
     std::vector<char*> raw;
     for (std::string& argument : arguments) raw.push_back(argument.data());
     raw.push_back(nullptr);

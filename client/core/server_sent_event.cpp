@@ -150,7 +150,7 @@ void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventB
   // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
   const std::string_view bytes = batch.bytes_;
   std::size_t from = 0;
-  if (!lines_.pending().empty()) {
+  if (!pending_.empty()) {
     const void* first = std::memchr(bytes.data(), '\n', bytes.size());
     from = first == nullptr ? bytes.size()
                             : static_cast<std::size_t>(static_cast<const char*>(first) - bytes.data()) + 1;
@@ -158,11 +158,13 @@ void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventB
   const void* last = ::memrchr(bytes.data(), '\n', bytes.size());
   const std::size_t to =
       last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - bytes.data());
-  checkedFrom_.reset();
-  if (from >= to || ServerSentEventLines::isPlainText(bytes.substr(from, to - from))) checkedFrom_ = from;
+  checkedFrom_ = from >= to || ServerSentEventLines::isPlainText(bytes.substr(from, to - from))
+                     ? from
+                     : std::string_view::npos;
 }
 
 ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view line,
+                                                              std::size_t start,
                                                               ServerSentEventBatch& batch) {
   if (line.empty()) {
     if (dataLines_ > 0) return Line::dispatch;
@@ -174,12 +176,9 @@ ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view l
   // The line as the batch holds it: in place when it lies in the piece and is known to be
   // well-formed, else (begun in an earlier piece, or repaired) in the side text.
   Span span;
-  const auto at = reinterpret_cast<std::uintptr_t>(line.data());
-  const auto bytes = reinterpret_cast<std::uintptr_t>(batch.bytes_.data());
-  const bool inPiece = at >= bytes && at < bytes + batch.bytes_.size();
-  const std::size_t offset = at - bytes;
-  if (inPiece && ((checkedFrom_ && offset >= *checkedFrom_) || ServerSentEventLines::isPlainText(line))) {
-    span = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())};
+  if (start != std::string_view::npos &&
+      (start >= checkedFrom_ || ServerSentEventLines::isPlainText(line))) {
+    span = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line.size())};
   } else if (ServerSentEventLines::isPlainText(line)) {
     span = addToSide(batch, line);
   } else {
@@ -250,34 +249,75 @@ void ServerSentEventDecoder::dispatch(ServerSentEventBatch& batch) {
   dataJoined_ = false;
 }
 
+bool ServerSentEventDecoder::act(Line line, ServerSentEventBatch& batch, Watch& watch,
+                                 Outcome& outcome) {
+  switch (line) {
+    case Line::field:
+      return true;
+    case Line::connected:
+      watch.connected();
+      return true;
+    case Line::dispatch:
+      if (!watch.dispatching(pendingName(batch))) {
+        outcome = Outcome::stopped;
+        return false;
+      }
+      dispatch(batch);
+      return true;
+    case Line::dataTooLong:
+      outcome = Outcome::dataTooLong;
+      return false;
+  }
+  return true;
+}
+
 ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view piece,
                                                                ServerSentEventBatch& batch,
                                                                Watch& watch) {
+  constexpr std::size_t npos = std::string_view::npos;
+  constexpr std::size_t bound = ServerSentEventParser::maxLine;
   startPiece(piece, batch);
+  const std::string_view bytes = batch.bytes_;
+  server_sent_event_internal::LineFeeds feeds(bytes);
+  const auto finish = [&](Outcome outcome) {
+    endPiece(batch);
+    return outcome;
+  };
   Outcome outcome = Outcome::more;
-  const auto lines = lines_.append(batch.bytes_, [&](std::string_view line) {
-    switch (readLine(line, batch)) {
-      case Line::field:
-        return true;
-      case Line::connected:
-        watch.connected();
-        return true;
-      case Line::dispatch:
-        if (!watch.dispatching(pendingName(batch))) {
-          outcome = Outcome::stopped;
-          return false;
-        }
-        dispatch(batch);
-        return true;
-      case Line::dataTooLong:
-        outcome = Outcome::dataTooLong;
-        return false;
+  std::size_t start = 0;
+  // A line begun in an earlier piece ends at this piece's first line feed, if it has one.
+  // A line's bound counts its bytes before the line feed, a carriage return among them.
+  if (!pending_.empty()) {
+    const std::size_t feed = feeds.next(0);
+    if (pending_.size() + (feed == npos ? bytes.size() : feed) > bound) {
+      return finish(Outcome::lineTooLong);
     }
-    return true;
-  });
-  if (lines == ServerSentEventLines::Outcome::lineTooLong) outcome = Outcome::lineTooLong;
-  endPiece(batch);
-  return outcome;
+    if (feed == npos) {
+      pending_.append(bytes);
+      return finish(Outcome::more);
+    }
+    pending_.append(bytes.substr(0, feed));
+    std::string_view line = pending_;
+    if (line.back() == '\r') line.remove_suffix(1);
+    const bool goOn = act(readLine(line, npos, batch), batch, watch, outcome);
+    pending_.clear();
+    if (!goOn) return finish(outcome);
+    start = feed + 1;
+  }
+  for (;;) {
+    const std::size_t feed = feeds.next(start);
+    if (feed == npos) {
+      if (bytes.size() - start > bound) return finish(Outcome::lineTooLong);
+      pending_.assign(bytes.substr(start));
+      return finish(Outcome::more);
+    }
+    if (feed - start > bound) return finish(Outcome::lineTooLong);
+    const std::size_t end = feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed;
+    if (!act(readLine(bytes.substr(start, end - start), start, batch), batch, watch, outcome)) {
+      return finish(outcome);
+    }
+    start = feed + 1;
+  }
 }
 
 void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {

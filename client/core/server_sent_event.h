@@ -315,9 +315,9 @@ class ServerSentEventBatch {
 // thread that receives the pieces: the rules of ServerSentEventLines feeding a
 // ServerSentEventParser (only a line feed ends a line, one carriage return before it is
 // dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
-// line), and at most maxData bytes of data in one event. Within a piece, lines are found
-// with one search each, the piece's text is checked as UTF-8 once, and an event whose data
-// is one line is not copied at all.
+// line), and at most maxData bytes of data in one event. Within a piece, line feeds are
+// found 64 bytes at a time, the piece's text is checked as UTF-8 once, and an event whose
+// data is one line is not copied again.
 //
 // Not thread-safe; one reader owns it. Holds at most one line and one event's data between
 // pieces.
@@ -363,7 +363,13 @@ class ServerSentEventDecoder {
 
   // The steps of decode(); those run for every line are inlined into it.
   void startPiece(std::string_view piece, ServerSentEventBatch& batch);
-  [[gnu::always_inline]] inline Line readLine(std::string_view line, ServerSentEventBatch& batch);
+  // Reads one line without its line end: at offset `start` of the piece, or (npos) one
+  // begun in an earlier piece.
+  [[gnu::always_inline]] inline Line readLine(std::string_view line, std::size_t start,
+                                              ServerSentEventBatch& batch);
+  // Acts on what a line led to; false stops decoding, with `outcome` set.
+  [[gnu::always_inline]] inline bool act(Line line, ServerSentEventBatch& batch, Watch& watch,
+                                         Outcome& outcome);
   // The name of the event an empty line is about to dispatch ("message" when none).
   [[gnu::always_inline]] inline std::string_view pendingName(
       const ServerSentEventBatch& batch) const noexcept;
@@ -372,10 +378,11 @@ class ServerSentEventDecoder {
   // `text` appended to the batch's side text.
   static Span addToSide(ServerSentEventBatch& batch, std::string_view text);
 
-  ServerSentEventLines lines_{false};
+  // The bytes of the line being read (no line feed has come for them yet).
+  std::string pending_;
   // Where the piece's text is known to be well-formed UTF-8: from this offset of the piece
-  // to its last line feed (none: checked line by line).
-  std::optional<std::size_t> checkedFrom_;
+  // to its last line feed (npos: lines are checked one by one).
+  std::size_t checkedFrom_ = std::string_view::npos;
 
   // The last id seen: in this batch (idInBatch_) or, carried over, in idText_ and then once
   // per batch in its side text (idCarried_).

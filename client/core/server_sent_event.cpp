@@ -132,7 +132,8 @@ void emptyKeepingUsualStorage(std::string& text) noexcept {
 void ServerSentEventBatch::clear() noexcept {
   emptyKeepingUsualStorage(bytes_);
   emptyKeepingUsualStorage(side_);
-  records_.clear();
+  if (records_.size() > kKeptStorage / sizeof(Record)) std::vector<Record>().swap(records_);
+  count_ = 0;
 }
 
 ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBatch& batch,
@@ -145,7 +146,7 @@ ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBa
 void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventBatch& batch) {
   batch.bytes_.assign(piece);
   batch.side_.clear();
-  batch.records_.clear();
+  batch.count_ = 0;
   // The lines that begin and end in this piece are checked as one text: a line feed never
   // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
   const std::string_view bytes = batch.bytes_;
@@ -176,15 +177,16 @@ ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view l
   // The line as the batch holds it: in place when it lies in the piece and is known to be
   // well-formed, else (begun in an earlier piece, or repaired) in the side text.
   Span span;
+  std::string_view text = line;
   if (start != std::string_view::npos &&
       (start >= checkedFrom_ || ServerSentEventLines::isPlainText(line))) {
     span = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line.size())};
-  } else if (ServerSentEventLines::isPlainText(line)) {
-    span = addToSide(batch, line);
   } else {
-    span = addToSide(batch, ServerSentEventLines::repairedUTF8(line));
+    span = ServerSentEventLines::isPlainText(line)
+               ? addToSide(batch, line)
+               : addToSide(batch, ServerSentEventLines::repairedUTF8(line));
+    text = batch.text(span);
   }
-  const std::string_view text = batch.text(span);
 
   const FieldLine field = readFieldLine(text);
   const std::string_view value = field.value;
@@ -242,7 +244,7 @@ void ServerSentEventDecoder::dispatch(ServerSentEventBatch& batch) {
   } else {
     record.data = dataSpan_;
   }
-  batch.records_.push_back(record);
+  batch.add(record);
   named_ = false;
   dataLines_ = 0;
   dataSize_ = 0;

@@ -8,6 +8,7 @@
 #ifndef VELTO_CLIENT_CORE_SERVER_SENT_EVENT_H_
 #define VELTO_CLIENT_CORE_SERVER_SENT_EVENT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -117,24 +118,24 @@ class LineFeeds {
     }
 #if defined(__SSE2__)
     const __m128i feed = _mm_set1_epi8('\n');
-    mask_ = 0;
-    for (int part = 0; part < 4; ++part) {
+    const auto feeds = [&](int part) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 16));
-      const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-      mask_ |= std::uint64_t{bits} << (part * 16);
-    }
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))};
+    };
+    mask_ = feeds(0) | feeds(1) << 16 | feeds(2) << 32 | feeds(3) << 48;
 #else
     // Eight bytes at a time: the high bit of each byte that is a line feed, gathered into
     // one byte of the mask.
-    mask_ = 0;
+    std::uint64_t mask = 0;
     for (std::size_t word = 0; word < 8; ++word) {
       std::uint64_t bytes;
       std::memcpy(&bytes, block + word * 8, sizeof bytes);
       const std::uint64_t x = bytes ^ 0x0A0A0A0A0A0A0A0AULL;
       const std::uint64_t zero =
           ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
-      mask_ |= (((zero >> 7) * 0x0102040810204080ULL) >> 56) << (word * 8);
+      mask |= (((zero >> 7) * 0x0102040810204080ULL) >> 56) << (word * 8);
     }
+    mask_ = mask;
 #endif
   }
 
@@ -259,8 +260,8 @@ struct ServerSentEventView {
 class ServerSentEventBatch {
  public:
   // How many events it holds.
-  [[nodiscard]] std::size_t size() const noexcept { return records_.size(); }
-  [[nodiscard]] bool empty() const noexcept { return records_.empty(); }
+  [[nodiscard]] std::size_t size() const noexcept { return count_; }
+  [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
 
   // Event `index` (below size()), valid while the batch lives unchanged.
   [[nodiscard]] ServerSentEventView operator[](std::size_t index) const noexcept {
@@ -275,7 +276,7 @@ class ServerSentEventBatch {
 
   // The bytes it holds, as a stream's backlog counts them.
   [[nodiscard]] std::size_t weight() const noexcept {
-    return bytes_.size() + side_.size() + records_.size() * sizeof(Record);
+    return bytes_.size() + side_.size() + count_ * sizeof(Record);
   }
 
   // Empties it, keeping storage of a usual size for the next piece.
@@ -306,9 +307,17 @@ class ServerSentEventBatch {
     return {from.data() + (span.start & ~kSide), span.length};
   }
 
+  // Adds `record`, growing the storage when it is full.
+  void add(const Record& record) {
+    if (count_ == records_.size()) records_.resize(std::max<std::size_t>(64, 2 * count_));
+    records_[count_++] = record;
+  }
+
   std::string bytes_;
   std::string side_;
+  // The first count_ records are the events; the rest is storage.
   std::vector<Record> records_;
+  std::size_t count_ = 0;
 };
 
 // Decodes the body of an event stream a piece at a time into batches of events, on the

@@ -390,8 +390,9 @@ class EventStream {
     return true;
   }
 
-  // Finished batches kept for the reader to fill again.
-  static constexpr std::size_t kSpareBatches = 8;
+  // Finished batches kept for the reader to fill again: enough for the pieces of several
+  // network reads in flight, so a stream in full flow stops allocating.
+  static constexpr std::size_t kSpareBatches = 64;
 
   std::shared_ptr<event_stream_internal::State<T>> state_;
   // Batches taken from the queue, handed out from taken_[batchIndex_] value valueIndex_

@@ -151,6 +151,9 @@ class LineFeeds {
 // line reaches the handler as UTF-8, ill-formed sequences replaced by U+FFFD. Bytes after
 // the last line feed are held until more arrive; at the end of the body they are dropped.
 //
+// The plain reader that feeds a ServerSentEventParser a line at a time; a stream reads with
+// ServerSentEventDecoder, which keeps exactly these rules.
+//
 // Not thread-safe; one reader owns it. Holds at most `ServerSentEventParser::maxLine` bytes.
 class ServerSentEventLines {
  public:

@@ -12,15 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "client/core/event_stream.h"
 
@@ -81,71 +78,6 @@ struct ServerSentEventParser {
   [[nodiscard]] static Field splitField(std::string_view line) noexcept;
 };
 
-namespace server_sent_event_internal {
-
-// Finds the line feeds of a text front to back, looking at 64 bytes at a time: lines of a
-// stream are short, and one search per line would cost more than the line.
-class LineFeeds {
- public:
-  explicit LineFeeds(std::string_view text) noexcept : text_(text) {}
-
-  // The offset of the first line feed at or after `from`, or npos. `from` never decreases
-  // from one call to the next.
-  [[nodiscard]] std::size_t next(std::size_t from) noexcept {
-    while (from < text_.size()) {
-      // Unsigned: also true before the first block is loaded.
-      if (from - blockStart_ >= kBlock) load(from - from % kBlock);
-      const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - blockStart_));
-      if (ahead != 0) return blockStart_ + static_cast<std::size_t>(__builtin_ctzll(ahead));
-      from = blockStart_ + kBlock;
-    }
-    return std::string_view::npos;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 64;
-
-  // Sets mask_ to the line feeds of the block at `start`: bit i for byte start + i.
-  void load(std::size_t start) noexcept {
-    blockStart_ = start;
-    const char* const block = text_.data() + start;
-    if (text_.size() - start < kBlock) {
-      mask_ = 0;
-      for (std::size_t i = 0; i < text_.size() - start; ++i) {
-        if (block[i] == '\n') mask_ |= std::uint64_t{1} << i;
-      }
-      return;
-    }
-#if defined(__SSE2__)
-    const __m128i feed = _mm_set1_epi8('\n');
-    const auto feeds = [&](int part) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part * 16));
-      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))};
-    };
-    mask_ = feeds(0) | feeds(1) << 16 | feeds(2) << 32 | feeds(3) << 48;
-#else
-    // Eight bytes at a time: the high bit of each byte that is a line feed, gathered into
-    // one byte of the mask.
-    std::uint64_t mask = 0;
-    for (std::size_t word = 0; word < 8; ++word) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, block + word * 8, sizeof bytes);
-      const std::uint64_t x = bytes ^ 0x0A0A0A0A0A0A0A0AULL;
-      const std::uint64_t zero =
-          ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
-      mask |= (((zero >> 7) * 0x0102040810204080ULL) >> 56) << (word * 8);
-    }
-    mask_ = mask;
-#endif
-  }
-
-  std::string_view text_;
-  std::size_t blockStart_ = ~std::size_t{0} - kBlock;
-  std::uint64_t mask_ = 0;
-};
-
-}  // namespace server_sent_event_internal
-
 // Cuts a stream body into lines. Only a line feed (0x0A) ends a line; one carriage return
 // right before it is dropped; a carriage return anywhere else is an ordinary byte. Each
 // line reaches the handler as UTF-8, ill-formed sequences replaced by U+FFFD. Bytes after
@@ -178,25 +110,27 @@ class ServerSentEventLines {
   // line feed ends in `chunk` (the count of chunk bytes up to and including it).
   template <typename OnLine>
   [[nodiscard]] Outcome append(std::string_view chunk, OnLine&& onLine) {
-    server_sent_event_internal::LineFeeds feeds(chunk);
-    std::size_t start = 0;
-    while (start < chunk.size()) {
-      const std::size_t feed = feeds.next(start);
-      const std::size_t take = (feed == std::string_view::npos ? chunk.size() : feed) - start;
+    const std::size_t chunkSize = chunk.size();
+    while (!chunk.empty()) {
+      const void* found = std::memchr(chunk.data(), '\n', chunk.size());
+      const std::size_t take =
+          found == nullptr ? chunk.size()
+                           : static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
       if (pending_.size() + take > ServerSentEventParser::maxLine) return Outcome::lineTooLong;
-      if (feed == std::string_view::npos) {
-        pending_.append(chunk.substr(start));
+      if (found == nullptr) {
+        pending_.append(chunk);
         return Outcome::more;
       }
+      const std::size_t end = chunkSize - chunk.size() + take + 1;
       bool goOn;
       if (pending_.empty()) {
-        goOn = deliver(chunk.substr(start, take), feed + 1, onLine);
+        goOn = deliver(chunk.substr(0, take), end, onLine);
       } else {
-        pending_.append(chunk.substr(start, take));
-        goOn = deliver(pending_, feed + 1, onLine);
+        pending_.append(chunk.substr(0, take));
+        goOn = deliver(pending_, end, onLine);
         pending_.clear();
       }
-      start = feed + 1;
+      chunk.remove_prefix(take + 1);
       if (!goOn) return Outcome::stopped;
     }
     return Outcome::more;
@@ -258,10 +192,14 @@ struct ServerSentEventView {
 // earlier piece, an id or name carried over) and one small record per event of where its
 // id, name and data lie.
 //
-// Not thread-safe; a stream hands whole batches from its reader to its consumer. Move-only
-// in practice (copies copy the bytes).
+// Not thread-safe; a stream hands whole batches from its reader to its consumer.
+// Move-only.
 class ServerSentEventBatch {
  public:
+  ServerSentEventBatch() = default;
+  ServerSentEventBatch(ServerSentEventBatch&&) noexcept = default;
+  ServerSentEventBatch& operator=(ServerSentEventBatch&&) noexcept = default;
+
   // How many events it holds.
   [[nodiscard]] std::size_t size() const noexcept { return count_; }
   [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
@@ -279,7 +217,7 @@ class ServerSentEventBatch {
 
   // The bytes it holds, as a stream's backlog counts them.
   [[nodiscard]] std::size_t weight() const noexcept {
-    return bytes_.size() + side_.size() + count_ * sizeof(Record);
+    return bytesSize_ + side_.size() + count_ * sizeof(Record);
   }
 
   // Empties it, keeping storage of a usual size for the next piece.
@@ -306,8 +244,8 @@ class ServerSentEventBatch {
   };
 
   [[nodiscard]] std::string_view text(Span span) const noexcept {
-    const std::string& from = (span.start & kSide) != 0 ? side_ : bytes_;
-    return {from.data() + (span.start & ~kSide), span.length};
+    const char* const from = (span.start & kSide) != 0 ? side_.data() : bytes_.get();
+    return {from + (span.start & ~kSide), span.length};
   }
 
   // Adds `record`, growing the storage when it is full.
@@ -316,7 +254,10 @@ class ServerSentEventBatch {
     records_[count_++] = record;
   }
 
-  std::string bytes_;
+  // The piece's bytes: filled by the decoder in the same pass that finds its line feeds.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t bytesSize_ = 0;
+  std::size_t bytesCapacity_ = 0;
   std::string side_;
   // The first count_ records are the events; the rest is storage.
   std::vector<Record> records_;
@@ -392,6 +333,8 @@ class ServerSentEventDecoder {
 
   // The bytes of the line being read (no line feed has come for them yet).
   std::string pending_;
+  // The line feeds of the piece: bit i of feeds_[b] for byte 64 * b + i.
+  std::vector<std::uint64_t> feeds_;
   // Where the piece's text is known to be well-formed UTF-8: from this offset of the piece
   // to its last line feed (npos: lines are checked one by one).
   std::size_t checkedFrom_ = std::string_view::npos;

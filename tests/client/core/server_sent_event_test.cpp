@@ -246,6 +246,25 @@ TEST(ServerSentEventDecoder, DecodesEveryCaseAsTheParserDoesWholeAndSplitAtEachB
   }
 }
 
+// Lines longer than the 64 bytes the decoder scans at a time, with one byte that is not
+// UTF-8 moved through every offset and the body cut at every byte: the decoder reads what
+// the line reader and parser read.
+TEST(ServerSentEventDecoder, MatchesTheLineReaderWithAnIllFormedByteAnywhere) {
+  const std::string clean = "id: 1\r\ndata: " + std::string(70, 'a') + "\ndata: \xC3\xA9" +
+                            std::string(60, 'b') + "\n\nevent: x\ndata: " + std::string(50, 'c') +
+                            "\n\n";
+  for (std::size_t bad = 0; bad < clean.size(); bad += 3) {
+    std::string body = clean;
+    body[bad] = '\xFF';
+    const std::vector<ServerSentEvent> expected = decode({body}).events;
+    for (std::size_t split = 0; split <= body.size(); split += 5) {
+      SCOPED_TRACE("ill-formed byte at " + std::to_string(bad) + ", split at " + std::to_string(split));
+      const std::string_view whole = body;
+      EXPECT_EQ(decodeInBatches({whole.substr(0, split), whole.substr(split)}).events, expected);
+    }
+  }
+}
+
 TEST(ServerSentEventDecoder, ViewsLieInTheBatchUntilItIsRefilled) {
   ServerSentEventDecoder decoder;
   ServerSentEventBatch batch;

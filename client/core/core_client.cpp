@@ -25,6 +25,8 @@ constexpr std::string_view kConversationsPrefix = "/api/conversations/";
 constexpr double kJSONTimeout = 30;
 constexpr double kBoundedGetTimeout = 15;
 constexpr double kStreamTimeout = 120;
+// The most bytes of a received piece an event stream decodes into one batch.
+constexpr std::size_t kDecodeSlice = 1 << 20;
 // Built as a two-minute request, then given the transfers' own idle limit.
 constexpr double kTransferBuildTimeout = 120;
 constexpr double kTransferTimeout = 320;
@@ -484,28 +486,32 @@ class EventStreamReader {
         if (sink_.holdBack()) return ReceiveStep::pause;
         holdingBack = false;
       }
+      // A batch holds at most one slice of a piece, however large the piece.
       Watch watch(*this, readPhase);
-      const auto outcome = decoder_.decode(piece, batch_, watch);
-      if (!batch_.empty()) {
-        const auto queued = sink_.yield(batch_);
-        if (queued == ServerSentEventSink::Queued::no && outcome == ServerSentEventDecoder::Outcome::more) {
-          stage = Stage::consumerGone;
-          return ReceiveStep::stop;
+      for (std::size_t at = 0; at < piece.size(); at += kDecodeSlice) {
+        const auto outcome = decoder_.decode(piece.substr(at, kDecodeSlice), batch_, watch);
+        if (!batch_.empty()) {
+          const auto queued = sink_.yield(batch_);
+          if (queued == ServerSentEventSink::Queued::no &&
+              outcome == ServerSentEventDecoder::Outcome::more) {
+            stage = Stage::consumerGone;
+            return ReceiveStep::stop;
+          }
+          holdingBack = queued == ServerSentEventSink::Queued::overBound;
         }
-        holdingBack = queued == ServerSentEventSink::Queued::overBound;
+        switch (outcome) {
+          case ServerSentEventDecoder::Outcome::more:
+            break;
+          case ServerSentEventDecoder::Outcome::stopped:
+            stage = Stage::renewAfterAuth;
+            return ReceiveStep::stop;
+          case ServerSentEventDecoder::Outcome::lineTooLong:
+          case ServerSentEventDecoder::Outcome::dataTooLong:
+            stage = Stage::unreadableBody;
+            return ReceiveStep::stop;
+        }
       }
-      switch (outcome) {
-        case ServerSentEventDecoder::Outcome::more:
-          return ReceiveStep::proceed;
-        case ServerSentEventDecoder::Outcome::stopped:
-          stage = Stage::renewAfterAuth;
-          return ReceiveStep::stop;
-        case ServerSentEventDecoder::Outcome::lineTooLong:
-        case ServerSentEventDecoder::Outcome::dataTooLong:
-          stage = Stage::unreadableBody;
-          return ReceiveStep::stop;
-      }
-      return ReceiveStep::stop;
+      return ReceiveStep::proceed;
     };
     // The events of all the pieces that came together reach the consumer at once.
     exchange.onWait = [this] { sink_.flush(); };

@@ -305,7 +305,8 @@ class ServerSentEventDecoder {
   // Empties `batch`, then decodes `piece` into it: every event the piece completes, in
   // order, with `watch` told of each ": connected" line and of each event before it is
   // added. After `lineTooLong` or `dataTooLong` the decoder must not be used again; the
-  // batch then holds the events before the fault.
+  // batch then holds the events before the fault. A piece is taken in whole; pieces of more
+  // than a few MiB are for the caller to cut (a batch's offsets stop at 2 GiB).
   [[nodiscard]] Outcome decode(std::string_view piece, ServerSentEventBatch& batch, Watch& watch);
 
  private:

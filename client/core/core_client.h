@@ -135,8 +135,9 @@ class CoreClient {
   // most, no total deadline. `onOpen` (any thread) runs once: on the line ": connected", or
   // on the first event delivered. With `renewOnAuth`, an "auth" event renews the token and
   // ends the stream normally (not delivered). A first 401 renews the token once. Events are
-  // decoded on the reader task; when more than EventStreamSink::backlogBound bytes of them
-  // wait for the consumer, the transfer is held back until the consumer takes them.
+  // decoded on the reader task; the stream's next() gives them owned, nextView() in place
+  // (no copy). When more than EventStreamSink::backlogBound bytes of them wait for the
+  // consumer, the transfer is held back until the consumer takes them.
   // The stream fails with: `UnexpectedFailure` at once, nothing sent, for a path that is not
   // a Core route or a last event id holding CR or LF; fromAnswer of at most 4,096 body bytes
   // and Retry-After for 4xx/5xx; the unreadable failure naming the path for another status

@@ -1,36 +1,22 @@
-// Event streams and file transfers of the Core route client:
-// - events decoded per second through CoreClient::events beside a raw read of the same
-//   stream from the same server over the same transport (the goal: at least 0.8 of the raw
-//   rate);
-// - peak resident memory of this process while uploading and downloading: the client's own
-//   transfers at their 25 MiB bound, and 1 GiB streamed through the same transport with the
-//   same file-reading upload and a download that keeps nothing (the goal: under 32 MiB).
-//
-// The transfer server runs in a child process made before any thread starts, so the bodies
-// it receives and records never count toward this process's memory. Peak memory is the
-// kernel's high-water mark (VmHWM), reset before each transfer through /proc/self/clear_refs.
+// Event streams of the Core route client against the loopback fake Core server:
+// - events read through CoreClient::events beside a raw read of the same stream from the
+//   same server over the same transport, the two taking turns in one loop so load on the
+//   machine hits both alike; "ratio" is the raw read's time over the events' (the goal: at
+//   least 0.8), with the events seen in place (nextView) or as owned values (next);
+// - the same bytes decoded in memory, by the decoder a stream reads with and by the line
+//   reader feeding the parser one line at a time: the cost of decoding alone.
+// The memory figures of file transfers are in core_transfer_memory_bench.cpp.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <span>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/core/access_token_provider.h"
 #include "client/core/core_client.h"
-#include "client/core/curl_transport.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "tests/support/fake_core_server.h"
@@ -38,9 +24,7 @@
 namespace velto {
 namespace {
 
-constexpr const char* kBytesPath = "/api/conversations/c1/files/f1/bytes";
 constexpr const char* kEventsPath = "/api/conversations/c1/events";
-constexpr std::uint64_t kGiB = 1ULL << 30;
 constexpr int kEventCount = 200'000;
 
 class FixedTokens final : public AccessTokenProvider {
@@ -48,95 +32,6 @@ class FixedTokens final : public AccessTokenProvider {
   std::string accessToken() override { return "t1"; }
   std::string renewAccessToken(const std::string&) override { return "t1"; }
 };
-
-// The port of the transfer server in the child process (0 before it is started).
-int transferServerPort = 0;
-pid_t transferServerPID = 0;
-
-// Starts the transfer server in a child process; call before any thread exists.
-void startTransferServer() {
-  int ports[2];
-  if (::pipe(ports) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    ::close(ports[0]);
-    FakeCoreServer server;
-    server.on("PUT", kBytesPath, Reply::json("{}"));
-    server.on("GET", kBytesPath, Reply::generated(CoreClient::fileTransferBound));
-    server.on("GET", "/api/big", Reply::generated(kGiB));
-    server.on("POST", "/api/clear", [&server](const RecordedRequest&) {
-      server.clearRequests();
-      return Reply::json("{}");
-    });
-    const int port = server.port();
-    (void)!::write(ports[1], &port, sizeof port);
-    ::close(ports[1]);
-    // Serves until the parent ends it, or is gone.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    for (;;) ::pause();
-  }
-  ::close(ports[1]);
-  if (::read(ports[0], &transferServerPort, sizeof transferServerPort) != sizeof transferServerPort) {
-    throw std::runtime_error("the transfer server did not start");
-  }
-  ::close(ports[0]);
-  transferServerPID = pid;
-}
-
-void stopTransferServer() {
-  if (transferServerPID <= 0) return;
-  ::kill(transferServerPID, SIGTERM);
-  ::waitpid(transferServerPID, nullptr, 0);
-}
-
-// A /proc/self/status value in KiB ("VmHWM", "VmRSS").
-double statusMiB(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) / 1024.0;
-  }
-  return -1;
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-CoreClient transferClient() {
-  return CoreClient(VeltoServer::fromOrigin("http://127.0.0.1:" + std::to_string(transferServerPort)),
-                    std::make_shared<FixedTokens>(), VeltoHTTP(VeltoHTTP::Options{}));
-}
-
-void forgetUploads(const CoreClient& client) {
-  JSONValue::Object none;
-  (void)client.post<JSONValue>("/api/clear", JSONValue(none));
-}
-
-// A sparse file of `size` bytes in a folder of its own.
-class SparseFile {
- public:
-  explicit SparseFile(std::uint64_t size) {
-    char pattern[] = "/tmp/velto-core-bench-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
-    path_ = folder_ / "original.bin";
-    { std::ofstream(path_, std::ios::binary); }
-    std::filesystem::resize_file(path_, size);
-  }
-  ~SparseFile() { std::filesystem::remove_all(folder_); }
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path folder_;
-  std::filesystem::path path_;
-};
-
-void reportPeak(benchmark::State& state, double baseline, double peak, std::uint64_t bytes) {
-  state.counters["baseline_rss_MiB"] = baseline;
-  state.counters["peak_rss_MiB"] = peak;
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
-}
-
-// --- Event streams ---------------------------------------------------------------------
 
 // The body of the benchmark stream: kEventCount events of about 110 bytes.
 std::string eventBody() {
@@ -166,24 +61,109 @@ CoreClient eventClient() {
                     VeltoHTTP(VeltoHTTP::Options{}));
 }
 
-void BM_EventsThroughCoreClient(benchmark::State& state) {
-  const CoreClient client = eventClient();
-  for (auto _ : state) {
-    auto stream = client.events(kEventsPath);
-    int count = 0;
+// Reads the stream through CoreClient::events; the count of events.
+int readEvents(const CoreClient& client, bool owned) {
+  auto stream = client.events(kEventsPath);
+  int count = 0;
+  if (owned) {
     while (auto event = stream.next()) {
       benchmark::DoNotOptimize(event->data.data());
       ++count;
+    }
+  } else {
+    while (auto event = stream.nextView()) {
+      benchmark::DoNotOptimize(event->data.data());
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Reads the same stream raw: the transport hands over the body and nothing looks at it.
+// Whether it arrived whole.
+bool readRaw(const CoreClient& client, const HTTPRequest& request) {
+  std::uint64_t bytes = 0;
+  HTTPExchange exchange;
+  exchange.request = &request;
+  exchange.onHead = [](const HTTPResponseHead&) { return ReceiveStep::proceed; };
+  exchange.onBody = [&](std::string_view piece) {
+    bytes += piece.size();
+    return ReceiveStep::proceed;
+  };
+  const HTTPTransferResult result = client.http.session()->perform(exchange);
+  return result.end == HTTPTransferResult::End::completed && bytes > 0;
+}
+
+// Both reads in turn, one each per iteration, taking turns going first. range(0): 0 sees
+// the events in place, 1 takes owned values.
+void BM_EventsOverRawRead(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const bool owned = state.range(0) != 0;
+  const CoreClient client = eventClient();
+  HTTPRequest request = VeltoHTTP::request(client.server.url(kEventsPath), "GET", 120);
+  request.setHeader("Accept", "text/event-stream");
+  if (readEvents(client, owned) != kEventCount || !readRaw(client, request)) {
+    state.SkipWithError("the stream did not arrive");
+    return;
+  }
+  Clock::duration rawTime{}, eventsTime{};
+  const auto timeRaw = [&] {
+    const auto start = Clock::now();
+    if (!readRaw(client, request)) state.SkipWithError("raw read failed");
+    rawTime += Clock::now() - start;
+  };
+  const auto timeEvents = [&] {
+    const auto start = Clock::now();
+    if (readEvents(client, owned) != kEventCount) state.SkipWithError("events were lost");
+    eventsTime += Clock::now() - start;
+  };
+  bool rawFirst = true;
+  for (auto _ : state) {
+    if (rawFirst) {
+      timeRaw();
+      timeEvents();
+    } else {
+      timeEvents();
+      timeRaw();
+    }
+    rawFirst = !rawFirst;
+  }
+  const auto perRead = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["raw_ms"] = perRead(rawTime);
+  state.counters["events_ms"] = perRead(eventsTime);
+  state.counters["ratio"] = perRead(rawTime) / perRead(eventsTime);
+  state.counters["events_per_s"] = static_cast<double>(kEventCount) / (perRead(eventsTime) / 1000.0);
+}
+BENCHMARK(BM_EventsOverRawRead)->ArgName("owned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
+// thread: the decoder a stream reads with.
+void BM_EventsDecodedInMemory(benchmark::State& state) {
+  const std::string body = eventBody();
+  struct Watch final : ServerSentEventDecoder::Watch {
+    void connected() override {}
+    bool dispatching(std::string_view) override { return true; }
+  } watch;
+  for (auto _ : state) {
+    ServerSentEventDecoder decoder;
+    ServerSentEventBatch batch;
+    int count = 0;
+    for (std::size_t i = 0; i < body.size(); i += 16'384) {
+      (void)decoder.decode(std::string_view(body).substr(i, 16'384), batch, watch);
+      for (std::size_t e = 0; e < batch.size(); ++e) benchmark::DoNotOptimize(batch[e].data.data());
+      count += static_cast<int>(batch.size());
     }
     if (count != kEventCount) state.SkipWithError("events were lost");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
 }
-BENCHMARK(BM_EventsThroughCoreClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EventsDecodedInMemory)->Unit(benchmark::kMillisecond);
 
-// The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
-// thread, the way the stream's decoder feeds the parser: the ceiling of the decoding alone.
-void BM_EventsDecodedInMemory(benchmark::State& state) {
+// The same, through the line reader and the parser a line at a time, each event owned.
+void BM_EventsParsedLineByLine(benchmark::State& state) {
   const std::string body = eventBody();
   for (auto _ : state) {
     ServerSentEventLines lines;
@@ -202,127 +182,7 @@ void BM_EventsDecodedInMemory(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
 }
-BENCHMARK(BM_EventsDecodedInMemory)->Unit(benchmark::kMillisecond);
-
-// The same stream read raw: the transport hands over the body and nothing looks at it.
-void BM_EventsRawRead(benchmark::State& state) {
-  const CoreClient client = eventClient();
-  const HTTPRequest request = [&] {
-    HTTPRequest r = VeltoHTTP::request(client.server.url(kEventsPath), "GET", 120);
-    r.setHeader("Accept", "text/event-stream");
-    return r;
-  }();
-  for (auto _ : state) {
-    std::uint64_t bytes = 0;
-    HTTPExchange exchange;
-    exchange.request = &request;
-    exchange.onHead = [](const HTTPResponseHead&) { return ReceiveStep::proceed; };
-    exchange.onBody = [&](std::string_view piece) {
-      bytes += piece.size();
-      return ReceiveStep::proceed;
-    };
-    const HTTPTransferResult result = client.http.session()->perform(exchange);
-    if (result.end != HTTPTransferResult::End::completed || bytes == 0) state.SkipWithError("raw read failed");
-  }
-  // Counted as the events the stream holds, so the two rates compare directly.
-  state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
-}
-BENCHMARK(BM_EventsRawRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// --- Transfers and memory ----------------------------------------------------------------
-
-// CoreClient::uploadFile of the largest original it takes (25 MiB).
-void BM_UploadFileAtItsBound(benchmark::State& state) {
-  const CoreClient client = transferClient();
-  const SparseFile file(CoreClient::fileTransferBound);
-  const double baseline = statusMiB("VmRSS");
-  resetPeakMemory();
-  for (auto _ : state) {
-    client.uploadFile(kBytesPath, file.path(), CoreClient::fileTransferBound);
-    state.PauseTiming();
-    forgetUploads(client);
-    state.ResumeTiming();
-  }
-  reportPeak(state, baseline, statusMiB("VmHWM"), CoreClient::fileTransferBound);
-}
-BENCHMARK(BM_UploadFileAtItsBound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-
-// CoreClient::fileBytes of the largest download it takes (25 MiB, which it returns whole).
-void BM_FileBytesAtItsBound(benchmark::State& state) {
-  const CoreClient client = transferClient();
-  const double baseline = statusMiB("VmRSS");
-  resetPeakMemory();
-  for (auto _ : state) benchmark::DoNotOptimize(client.fileBytes(kBytesPath).size());
-  reportPeak(state, baseline, statusMiB("VmHWM"), CoreClient::fileTransferBound);
-}
-BENCHMARK(BM_FileBytesAtItsBound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-
-// 1 GiB uploaded from a file through the transport, read the way uploadFile reads it.
-void BM_Upload1GiBStreamedFromFile(benchmark::State& state) {
-  const CoreClient client = transferClient();
-  const SparseFile file(kGiB);
-  const HTTPRequest request = [&] {
-    HTTPRequest r = VeltoHTTP::request(client.server.url(kBytesPath), "PUT", 120);
-    r.setHeader("Content-Type", "application/octet-stream");
-    r.setHeader("Content-Length", std::to_string(kGiB));
-    return r;
-  }();
-  const double baseline = statusMiB("VmRSS");
-  resetPeakMemory();
-  for (auto _ : state) {
-    const int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
-    HTTPExchange exchange;
-    exchange.request = &request;
-    exchange.uploadSize = kGiB;
-    exchange.upload = [fd](std::span<char> buffer) -> std::size_t {
-      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-      return got > 0 ? static_cast<std::size_t>(got) : 0;
-    };
-    const HTTPTransferResult result = client.http.session()->perform(exchange);
-    ::close(fd);
-    if (result.end != HTTPTransferResult::End::completed || result.head->status != 200) {
-      state.SkipWithError("upload failed");
-    }
-    state.PauseTiming();
-    forgetUploads(client);
-    state.ResumeTiming();
-  }
-  reportPeak(state, baseline, statusMiB("VmHWM"), kGiB);
-}
-BENCHMARK(BM_Upload1GiBStreamedFromFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-// 1 GiB downloaded through the transport, each piece looked at and let go.
-void BM_Download1GiBStreamed(benchmark::State& state) {
-  const CoreClient client = transferClient();
-  const HTTPRequest request = VeltoHTTP::request(client.server.url("/api/big"), "GET", 120);
-  const double baseline = statusMiB("VmRSS");
-  resetPeakMemory();
-  for (auto _ : state) {
-    std::uint64_t bytes = 0;
-    HTTPExchange exchange;
-    exchange.request = &request;
-    exchange.onBody = [&](std::string_view piece) {
-      bytes += piece.size();
-      return ReceiveStep::proceed;
-    };
-    const HTTPTransferResult result = client.http.session()->perform(exchange);
-    if (result.end != HTTPTransferResult::End::completed || bytes != kGiB) {
-      state.SkipWithError("download failed");
-    }
-  }
-  reportPeak(state, baseline, statusMiB("VmHWM"), kGiB);
-}
-BENCHMARK(BM_Download1GiBStreamed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_EventsParsedLineByLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto
-
-int main(int argc, char** argv) {
-  velto::startTransferServer();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  velto::stopTransferServer();
-  return 0;
-}

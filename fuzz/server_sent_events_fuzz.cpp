@@ -1,7 +1,8 @@
 // Event-stream bodies from arbitrary bytes, cut into chunks where the input says: nothing
 // crashes, the chunking never changes what is read, every event has a name and valid UTF-8,
-// the line being read never holds more than the line bound, and a line reader that leaves
-// text as it is ends its lines exactly where the repairing one does.
+// the line being read never holds more than the line bound, a line reader that leaves
+// text as it is ends its lines exactly where the repairing one does, and the batch decoder
+// a stream reads with makes exactly the events the line reader and the parser make.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,8 @@ struct Read {
   velto::ServerSentEventLines::Outcome outcome = velto::ServerSentEventLines::Outcome::more;
   // Where each line ended, counted from the start of the body.
   std::vector<std::size_t> lineEnds;
+  // Lines that are exactly ": connected".
+  std::size_t connected = 0;
 };
 
 // The line ends a reader that leaves text as it is finds in `body`, in one chunk.
@@ -33,6 +36,44 @@ std::vector<std::size_t> rawLineEnds(std::string_view body) {
   return ends;
 }
 
+// The size of the next chunk of `body` taken at turn `turn` (cycled through `cuts`; 0 means
+// one byte; no cuts: the whole body).
+std::size_t nextChunk(std::string_view body, std::string_view cuts, std::size_t turn) {
+  if (cuts.empty()) return body.size();
+  const std::size_t size = static_cast<unsigned char>(cuts[turn % cuts.size()]);
+  return size == 0 ? 1 : size;
+}
+
+// What the batch decoder makes of `body` in chunks of the sizes in `cuts`.
+Read readInBatches(std::string_view body, std::string_view cuts) {
+  using velto::fuzz::require;
+  Read result;
+  struct Watch final : velto::ServerSentEventDecoder::Watch {
+    explicit Watch(Read& read) : result(read) {}
+    void connected() override { ++result.connected; }
+    bool dispatching(std::string_view name) override {
+      require(!name.empty());
+      return true;
+    }
+    Read& result;
+  } watch(result);
+  velto::ServerSentEventDecoder decoder;
+  velto::ServerSentEventBatch batch;
+  for (std::size_t turn = 0; !body.empty(); ++turn) {
+    const std::string_view chunk = body.substr(0, nextChunk(body, cuts, turn));
+    body.remove_prefix(chunk.size());
+    const auto outcome = decoder.decode(chunk, batch, watch);
+    for (std::size_t i = 0; i < batch.size(); ++i) result.events.push_back(batch[i].owned());
+    if (outcome == velto::ServerSentEventDecoder::Outcome::lineTooLong) {
+      result.outcome = velto::ServerSentEventLines::Outcome::lineTooLong;
+      break;
+    }
+    // Fuzz inputs are far below the data bound; the watcher stops nothing.
+    require(outcome == velto::ServerSentEventDecoder::Outcome::more);
+  }
+  return result;
+}
+
 // Reads `body` handed over in chunks of the sizes in `cuts` (cycled; 0 means one byte).
 Read read(std::string_view body, std::string_view cuts) {
   using velto::fuzz::require;
@@ -42,18 +83,14 @@ Read read(std::string_view body, std::string_view cuts) {
   std::size_t turn = 0;
   std::size_t offset = 0;
   while (!body.empty()) {
-    std::size_t size = body.size();
-    if (!cuts.empty()) {
-      size = static_cast<unsigned char>(cuts[turn++ % cuts.size()]);
-      if (size == 0) size = 1;
-    }
-    const std::string_view chunk = body.substr(0, size);
+    const std::string_view chunk = body.substr(0, nextChunk(body, cuts, turn++));
     body.remove_prefix(chunk.size());
     result.outcome = lines.append(chunk, [&](std::string_view line, std::size_t end) {
       require(end >= 1 && end <= chunk.size() && chunk[end - 1] == '\n');
       result.lineEnds.push_back(offset + end);
       require(line.find('\n') == std::string_view::npos);
       require(velto::text::isValidUTF8(line));
+      if (line == ": connected") ++result.connected;
       if (auto event = parser.feed(line)) result.events.push_back(std::move(*event));
       return true;
     });
@@ -83,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(whole.events == chunked.events);
   require(whole.lineEnds == chunked.lineEnds);
   require(rawLineEnds(body) == whole.lineEnds);
+  const Read batched = readInBatches(body, cuts);
+  require(batched.outcome == whole.outcome);
+  require(batched.events == whole.events);
+  require(batched.connected == whole.connected);
   for (const auto& event : whole.events) {
     require(!event.event.empty());
     require(velto::text::isValidUTF8(event.data));

@@ -25,6 +25,8 @@ constexpr std::string_view kConversationsPrefix = "/api/conversations/";
 constexpr double kJSONTimeout = 30;
 constexpr double kBoundedGetTimeout = 15;
 constexpr double kStreamTimeout = 120;
+// The most bytes of a received piece an event stream decodes into one batch.
+constexpr std::size_t kDecodeSlice = 1 << 20;
 // Built as a two-minute request, then given the transfers' own idle limit.
 constexpr double kTransferBuildTimeout = 120;
 constexpr double kTransferTimeout = 320;
@@ -342,14 +344,17 @@ std::string CoreClient::boundedDownload(std::string_view path,
 
 namespace {
 
-// One open event stream, read on its reader task.
+using ServerSentEventSink = EventStreamSink<ServerSentEvent>;
+
+// One open event stream, read on its reader task: each piece of the body is decoded into a
+// batch of events there and handed to the consumer whole.
 class EventStreamReader {
  public:
   using Phase = VeltoError::LivePhase;
 
   EventStreamReader(const CoreClient& client, std::string path, std::vector<URLQueryItem> query,
                     std::optional<std::string> lastEventID, bool renewOnAuth,
-                    std::function<void()> onOpen, const EventStreamSink<ServerSentEvent>& sink)
+                    std::function<void()> onOpen, const ServerSentEventSink& sink)
       : client_(client),
         path_(std::move(path)),
         query_(std::move(query)),
@@ -366,6 +371,9 @@ class EventStreamReader {
     }
     token_ = client_.tokens->accessToken();
     const std::string url = client_.server.url(path_, query_);
+    // The consumer lets a transfer held back by the backlog bound go on; the resumer
+    // outlives this reader for a consumer that calls it late.
+    sink_.onResume([resumer = resumer_] { resumer->resume(); });
     for (int attempt = 0;; ++attempt) {
       if (!readOnce(url, attempt)) return;
     }
@@ -380,9 +388,31 @@ class EventStreamReader {
     errorBody,
     otherStatus,
     events,
-    lineTooLong,
+    unreadableBody,
     renewAfterAuth,
     consumerGone,
+  };
+
+  // What the decoder shows the reader of a 2xx body: the stream opening, "ready" and "auth".
+  class Watch final : public ServerSentEventDecoder::Watch {
+   public:
+    Watch(EventStreamReader& reader, Phase& readPhase) : reader_(reader), readPhase_(readPhase) {}
+
+    void connected() override {
+      reader_.markOpen();
+      readPhase_ = Phase::afterReady;
+    }
+    // False keeps the event back and stops: Core asked for a fresh token.
+    bool dispatching(std::string_view name) override {
+      if (reader_.renewOnAuth_ && name == "auth") return false;
+      if (name == "ready") readPhase_ = Phase::afterReady;
+      reader_.markOpen();
+      return true;
+    }
+
+   private:
+    EventStreamReader& reader_;
+    Phase& readPhase_;
   };
 
   std::optional<Phase> phase(Phase value) const {
@@ -405,6 +435,7 @@ class EventStreamReader {
     std::optional<std::string> retryAfter;
     std::string errorBody;
     Phase readPhase = Phase::beforeReady;
+    bool holdingBack = false;
 
     HTTPExchange exchange;
     exchange.request = &stamped;
@@ -413,6 +444,7 @@ class EventStreamReader {
     exchange.redirects.allowed = [](std::string_view from, std::string_view to) {
       return sameOrigin(from, to);
     };
+    exchange.resumer = resumer_;
     exchange.onHead = [&](const HTTPResponseHead& head) {
       status = head.status;
       if (status == 0) {
@@ -448,34 +480,41 @@ class EventStreamReader {
                    ? ReceiveStep::proceed
                    : ReceiveStep::stop;
       }
-      // Lines are watched here for what the reader must act on (the stream opening, "ready",
-      // "auth", the line bound); the consumer's decoder makes the events from the same bytes.
-      // Once nothing but the bound is left to watch, the lines are skipped over.
-      std::size_t handOver = piece.size();
-      std::size_t lastLineEnd = 0;
-      const auto outcome =
-          watchingLines(readPhase)
-              ? lines_.append(piece,
-                              [&](std::string_view line, std::size_t end) {
-                                const bool goOn = watchLine(line, stage, readPhase);
-                                // An "auth" event is not delivered: its dispatching empty
-                                // line is kept back.
-                                if (!goOn) handOver = lastLineEnd;
-                                lastLineEnd = end;
-                                return goOn;
-                              })
-              : lines_.skip(piece);
-      if (!sink_.yieldBytes(piece.substr(0, handOver)) && stage == Stage::events) {
-        stage = Stage::consumerGone;
-        return ReceiveStep::stop;
+      // A consumer that fell behind holds the transfer back (nothing more is received)
+      // until it has taken what waits; the piece comes again then.
+      if (holdingBack) {
+        if (sink_.holdBack()) return ReceiveStep::pause;
+        holdingBack = false;
       }
-      if (outcome == ServerSentEventLines::Outcome::lineTooLong) {
-        stage = Stage::lineTooLong;
-        return ReceiveStep::stop;
+      // A batch holds at most one slice of a piece, however large the piece.
+      Watch watch(*this, readPhase);
+      for (std::size_t at = 0; at < piece.size(); at += kDecodeSlice) {
+        const auto outcome = decoder_.decode(piece.substr(at, kDecodeSlice), batch_, watch);
+        if (!batch_.empty()) {
+          const auto queued = sink_.yield(batch_);
+          if (queued == ServerSentEventSink::Queued::no &&
+              outcome == ServerSentEventDecoder::Outcome::more) {
+            stage = Stage::consumerGone;
+            return ReceiveStep::stop;
+          }
+          holdingBack = queued == ServerSentEventSink::Queued::overBound;
+        }
+        switch (outcome) {
+          case ServerSentEventDecoder::Outcome::more:
+            break;
+          case ServerSentEventDecoder::Outcome::stopped:
+            stage = Stage::renewAfterAuth;
+            return ReceiveStep::stop;
+          case ServerSentEventDecoder::Outcome::lineTooLong:
+          case ServerSentEventDecoder::Outcome::dataTooLong:
+            stage = Stage::unreadableBody;
+            return ReceiveStep::stop;
+        }
       }
-      return outcome == ServerSentEventLines::Outcome::stopped ? ReceiveStep::stop
-                                                               : ReceiveStep::proceed;
+      return ReceiveStep::proceed;
     };
+    // The events of all the pieces that came together reach the consumer at once.
+    exchange.onWait = [this] { sink_.flush(); };
     exchange.stop = currentStopToken();
 
     const HTTPTransferResult result = client_.http.session()->perform(exchange);
@@ -489,7 +528,7 @@ class EventStreamReader {
         throw VeltoError::unreadable(path_);
       case Stage::notHTTP:
       case Stage::otherStatus:
-      case Stage::lineTooLong:
+      case Stage::unreadableBody:
         throw VeltoError::unreadable(path_);
       case Stage::renewAfter401:
         token_ = client_.tokens->renewAccessToken(token_);
@@ -523,44 +562,6 @@ class EventStreamReader {
     return false;
   }
 
-  // Whether a line can still change anything here. Once the stream is open, its ready phase
-  // reached (or not tracked) and no "auth" event is acted on, lines only count toward the
-  // line bound.
-  bool watchingLines(Phase readPhase) const {
-    return !open_ || renewOnAuth_ || (live_ && readPhase != Phase::afterReady);
-  }
-
-  // Follows one line of a 2xx body as the parser would, without making the event: whether
-  // it dispatches one, and under which name. False stops the transfer (an "auth" event).
-  bool watchLine(std::string_view line, Stage& stage, Phase& readPhase) {
-    if (!watchingLines(readPhase)) return true;
-    if (line == ": connected") {
-      markOpen();
-      readPhase = Phase::afterReady;
-    }
-    if (line.empty()) {
-      const bool dispatches = hasData_;
-      const std::string_view name = eventName_.empty() ? std::string_view("message") : eventName_;
-      hasData_ = false;
-      if (dispatches && renewOnAuth_ && name == "auth") {
-        stage = Stage::renewAfterAuth;
-        return false;
-      }
-      if (dispatches && name == "ready") readPhase = Phase::afterReady;
-      if (dispatches) markOpen();
-      eventName_.clear();
-      return true;
-    }
-    if (line.front() == ':') return true;
-    const auto [field, value] = ServerSentEventParser::splitField(line);
-    if (field == "data") {
-      hasData_ = true;
-    } else if (field == "event") {
-      eventName_.assign(value);
-    }
-    return true;
-  }
-
   void markOpen() {
     if (open_) return;
     open_ = true;
@@ -573,33 +574,15 @@ class EventStreamReader {
   std::optional<std::string> lastEventID_;
   bool renewOnAuth_;
   std::function<void()> onOpen_;
-  const EventStreamSink<ServerSentEvent>& sink_;
+  const ServerSentEventSink& sink_;
+  std::shared_ptr<TransferResumer> resumer_ = std::make_shared<TransferResumer>();
 
   bool live_ = false;
   bool open_ = false;
   std::string token_;
-  // Line bytes as they arrive; compared with ASCII texts only, so not repaired.
-  ServerSentEventLines lines_{false};
-  // The event being gathered, as far as the reader needs it: whether it has data, its name.
-  bool hasData_ = false;
-  std::string eventName_;
-};
-
-// The consumer's side of an event stream: the events of the bytes the reader handed over.
-struct ServerSentEventDecoder {
-  void operator()(std::string_view bytes, std::vector<ServerSentEvent>& out) {
-    if (broken) return;
-    const auto outcome = lines.append(bytes, [&](std::string_view line) {
-      if (auto event = parser.feedLine(line)) out.push_back(std::move(*event));
-      return true;
-    });
-    // The reader ends such a stream as unreadable; nothing after the long line counts.
-    broken = outcome == ServerSentEventLines::Outcome::lineTooLong;
-  }
-
-  ServerSentEventLines lines;
-  ServerSentEventParser parser;
-  bool broken = false;
+  ServerSentEventDecoder decoder_;
+  // The batch being filled; yield() hands it over and leaves an empty one.
+  ServerSentEventBatch batch_;
 };
 
 }  // namespace
@@ -624,12 +607,11 @@ EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
   }
   return EventStream<ServerSentEvent>::start(
       [client = *this, path = std::string(path), query, lastEventID = std::move(lastEventID),
-       renewOnAuth, onOpen = std::move(onOpen)](const EventStreamSink<ServerSentEvent>& sink) {
+       renewOnAuth, onOpen = std::move(onOpen)](const ServerSentEventSink& sink) {
         JourneyAttemptScope::run([&] {
           EventStreamReader(client, path, query, lastEventID, renewOnAuth, onOpen, sink).run();
         });
-      },
-      ServerSentEventDecoder());
+      });
 }
 
 }  // namespace velto

@@ -134,12 +134,16 @@ class CoreClient {
   // text/event-stream and Last-Event-ID when `lastEventID` is given; 120 s of silence at
   // most, no total deadline. `onOpen` (any thread) runs once: on the line ": connected", or
   // on the first event delivered. With `renewOnAuth`, an "auth" event renews the token and
-  // ends the stream normally (not delivered). A first 401 renews the token once.
+  // ends the stream normally (not delivered). A first 401 renews the token once. Events are
+  // decoded on the reader task; the stream's next() gives them owned, nextView() in place
+  // (no copy). When more than EventStreamSink::backlogBound bytes of them wait for the
+  // consumer, the transfer is held back until the consumer takes them.
   // The stream fails with: `UnexpectedFailure` at once, nothing sent, for a path that is not
   // a Core route or a last event id holding CR or LF; fromAnswer of at most 4,096 body bytes
   // and Retry-After for 4xx/5xx; the unreadable failure naming the path for another status
-  // outside 2xx or a line over ServerSentEventParser::maxLine bytes; transport failures
-  // (with a live phase on the "chat.live" journey). It finishes at the end of the body.
+  // outside 2xx, a line over ServerSentEventParser::maxLine bytes or an event whose data
+  // passes ServerSentEventDecoder::maxData bytes; transport failures (with a live phase on
+  // the "chat.live" journey). It finishes at the end of the body.
   [[nodiscard]] EventStream<ServerSentEvent> events(
       std::string_view path, const std::vector<URLQueryItem>& query = {},
       std::optional<std::string> lastEventID = std::nullopt, bool renewOnAuth = false,

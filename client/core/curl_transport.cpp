@@ -132,6 +132,8 @@ struct Hop {
   bool delivering = false;
   bool responseStarted = false;
   bool stoppedByReceiver = false;
+  // The receiver paused the transfer and has not let it go on yet.
+  bool paused = false;
   std::optional<std::string> followTo;
   std::optional<std::string> refusedTo;
   std::exception_ptr error;
@@ -223,11 +225,21 @@ size_t receiveBody(char* buffer, size_t size, size_t count, void* context) {
   hop.responseStarted = true;
   if (!hop.delivering || !hop.exchange->onBody || length == 0) return length;
   try {
-    if (hop.exchange->onBody(std::string_view(buffer, length)) == ReceiveStep::stop) {
-      hop.stoppedByReceiver = true;
-      return CURL_WRITEFUNC_ERROR;
+    switch (hop.exchange->onBody(std::string_view(buffer, length))) {
+      case ReceiveStep::proceed:
+        return length;
+      case ReceiveStep::pause:
+        // libcurl keeps the piece and hands it over again once the transfer is resumed.
+        if (hop.exchange->resumer) {
+          hop.paused = true;
+          return CURL_WRITEFUNC_PAUSE;
+        }
+        break;
+      case ReceiveStep::stop:
+        break;
     }
-    return length;
+    hop.stoppedByReceiver = true;
+    return CURL_WRITEFUNC_ERROR;
   } catch (...) {
     hop.error = std::current_exception();
     return CURL_WRITEFUNC_ERROR;
@@ -427,20 +439,36 @@ struct CurlTransport::Impl {
 
   // Runs one configured hop to its end. Returns the transfer's CURLcode; sets `cancelled`
   // when the stop token ended it.
-  static CURLcode run(Transfer& transfer, const std::stop_token& stop, bool& cancelled) {
+  static CURLcode run(Transfer& transfer, Hop& hop, const std::stop_token& stop, bool& cancelled) {
     CURLM* multi = transfer.multi.get();
     CURL* easy = transfer.easy.get();
     std::atomic<bool> stopped{false};
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
+    TransferResumer* const resumer = hop.exchange->resumer.get();
     {
       std::optional<std::stop_callback<WakeTransfer>> wake;
       if (stop.stop_possible()) wake.emplace(stop, WakeTransfer{&stopped, multi});
+      if (resumer != nullptr) resumer->bind([multi] { curl_multi_wakeup(multi); });
       int running = 1;
       while (true) {
         if (stopped.load()) {
           cancelled = true;
           break;
+        }
+        // A paused transfer is resumed here, on the thread that runs it: libcurl may hand the
+        // kept piece over (and the receiver pause it again) before curl_easy_pause returns.
+        if (hop.paused && resumer->takeResume()) {
+          hop.paused = false;
+          const CURLcode resumed = curl_easy_pause(easy, CURLPAUSE_CONT);
+          if (hop.error || hop.stoppedByReceiver) {
+            result = CURLE_WRITE_ERROR;
+            break;
+          }
+          if (resumed != CURLE_OK) {
+            result = resumed;
+            break;
+          }
         }
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
           result = CURLE_FAILED_INIT;
@@ -456,11 +484,21 @@ struct CurlTransport::Impl {
           }
           break;
         }
+        if (hop.delivering && hop.exchange->onWait) {
+          try {
+            hop.exchange->onWait();
+          } catch (...) {
+            hop.error = std::current_exception();
+            result = CURLE_WRITE_ERROR;
+            break;
+          }
+        }
         if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
           result = CURLE_FAILED_INIT;
           break;
         }
       }
+      if (resumer != nullptr) resumer->unbind();
     }
     curl_multi_remove_handle(multi, easy);
     return result;
@@ -564,7 +602,7 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
                      request.timeout, remaining);
 
     bool cancelled = false;
-    const CURLcode code = Impl::run(*transfer, exchange.stop, cancelled);
+    const CURLcode code = Impl::run(*transfer, hop, exchange.stop, cancelled);
     curl_off_t connects = 0;
     if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
       result.metrics.newConnections += connects;

@@ -1,6 +1,7 @@
-// EventStream: a stream of values fed by a reader task of its own through an unbounded,
-// thread-safe queue; the consumer pulls with next() until it gets none. Ending the stream
-// (the consumer terminates or drops it) cancels the reader.
+// EventStream: a stream of values fed by a reader task of its own through a thread-safe
+// queue of batches; the consumer pulls with next() until it gets none. Ending the stream
+// (the consumer terminates or drops it) cancels the reader. A reader that runs ahead of its
+// consumer by more than a bound can hold back until the consumer catches up.
 //
 // Not a transport: what the reader does (read an event stream over HTTP, for one) is the
 // body it is started with. Not a broadcast: one consumer pulls each value once.
@@ -8,6 +9,8 @@
 #define VELTO_CLIENT_CORE_EVENT_STREAM_H_
 
 #include <atomic>
+#include <chrono>
+#include <concepts>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -16,8 +19,6 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,19 @@
 #include "contract/cancellation_error.h"
 
 namespace velto {
+
+// How an EventStream of T hands values over: in batches, each taken by the consumer whole.
+// By default a batch is a vector of values; a type with a cheaper batch (values seen in
+// place, with a `View`) specializes this beside its own declaration.
+template <typename T>
+struct EventBatchTraits {
+  using Batch = std::vector<T>;
+  static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
+  static T take(Batch& batch, std::size_t index) { return std::move(batch[index]); }
+  // What a batch counts toward the reader's backlog bound.
+  static std::size_t weight(const Batch& batch) noexcept { return batch.size() * sizeof(T); }
+  static void clear(Batch& batch) noexcept { batch.clear(); }
+};
 
 template <typename T>
 class EventStream;
@@ -34,13 +48,23 @@ namespace event_stream_internal {
 // What the reader and the consumer share.
 template <typename T>
 struct State {
+  using Batch = typename EventBatchTraits<T>::Batch;
+
   std::mutex mutex;
+  // The consumer waits here for batches; tests wait here for the reader to hold back.
   std::condition_variable_any ready;
-  // Queued values. The consumer swaps the whole vector out and its emptied one comes back
-  // here, so the two threads pass storage back and forth instead of freeing it.
-  std::vector<T> values;
-  // Queued input for the consumer's decoder, swapped out the same way.
-  std::string bytes;
+  // Queued batches, taken by the consumer all at once.
+  std::vector<Batch> queued;
+  // What the queued batches weigh (EventBatchTraits::weight).
+  std::size_t queuedWeight = 0;
+  // Emptied batches the consumer has finished, for the reader to fill again.
+  std::vector<Batch> spare;
+  // Batches were queued since the consumer was last woken (a reader of batches wakes it
+  // when it waits for more input, or once enough is queued).
+  bool wakePending = false;
+  // The reader holds back until the consumer takes the queue, which then calls `resume`.
+  bool heldBack = false;
+  std::function<void()> resume;
   // No more values will be queued: the reader finished or failed, or the consumer ended
   // the stream.
   bool ended = false;
@@ -54,23 +78,47 @@ struct State {
 
 }  // namespace event_stream_internal
 
-// The reader's end of an EventStream: hands values (or input for the consumer's decoder) to
-// the consumer and tells whether the stream still lives.
+// The reader's end of an EventStream: hands values (one at a time, or in whole batches) to
+// the consumer, tells whether the stream still lives, and whether the reader should hold
+// back until the consumer catches up.
 //
 // Thread safety: every member may be called from any thread. Copy cost: one shared pointer;
 // copies feed the same stream.
 template <typename T>
 class EventStreamSink {
  public:
+  using Batch = typename EventBatchTraits<T>::Batch;
+
+  // The most that may wait for the consumer (in EventBatchTraits::weight; bytes for
+  // batches of events) before a reader that checks holdBack() is held back.
+  static constexpr std::size_t backlogBound = 4'194'304;
+  // What yield() of a batch queues before it wakes the consumer without waiting for flush().
+  static constexpr std::size_t wakeBound = 262'144;
+
+  // What became of a batch handed over with yield().
+  enum class Queued {
+    // The stream has ended: nothing was queued and the reader should stop.
+    no,
+    // Queued.
+    yes,
+    // Queued, and more than backlogBound now waits: the reader should ask holdBack()
+    // before it reads on.
+    overBound,
+  };
+
   // Queues `value` for the consumer. Returns false, dropping the value, when the stream has
   // ended (finished, failed or terminated by its consumer); the reader should stop then.
-  bool yield(T value) const {
+  bool yield(T value) const
+    requires std::same_as<Batch, std::vector<T>>
+  {
     bool wakeConsumer;
     {
       std::lock_guard lock(state_->mutex);
       if (state_->ended) return false;
-      wakeConsumer = state_->values.empty();
-      state_->values.push_back(std::move(value));
+      wakeConsumer = state_->queued.empty();
+      if (wakeConsumer) state_->queued.emplace_back();
+      state_->queued.back().push_back(std::move(value));
+      state_->queuedWeight += sizeof(T);
     }
     // The consumer waits only for an empty queue to fill, so only the first value of a
     // batch needs to wake it.
@@ -78,20 +126,65 @@ class EventStreamSink {
     return true;
   }
 
-  // Queues `bytes` for the stream's decoder, which turns them into values on the consumer's
-  // thread, in order. Returns false when the stream has ended. A stream's reader hands over
-  // either values or bytes, never both.
-  bool yieldBytes(std::string_view bytes) const {
+  // Queues the whole `batch` for the consumer (none of its values is dropped while the
+  // stream lives) and leaves `batch` empty, ready for the next values (with storage of a
+  // batch the consumer has finished, when there is one). The consumer is woken once
+  // wakeBound is queued, or by flush(): a reader of batches calls flush() whenever it is
+  // about to wait for more input.
+  Queued yield(Batch& batch) const {
+    bool wakeConsumer = false;
+    bool overBound;
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->ended) return Queued::no;
+      if (state_->queued.empty()) state_->wakePending = true;
+      state_->queuedWeight += EventBatchTraits<T>::weight(batch);
+      if (state_->wakePending && state_->queuedWeight >= wakeBound) {
+        state_->wakePending = false;
+        wakeConsumer = true;
+      }
+      state_->queued.push_back(std::move(batch));
+      if (state_->spare.empty()) {
+        batch = Batch();
+      } else {
+        batch = std::move(state_->spare.back());
+        state_->spare.pop_back();
+      }
+      overBound = state_->queuedWeight > backlogBound;
+    }
+    if (wakeConsumer) state_->ready.notify_one();
+    return overBound ? Queued::overBound : Queued::yes;
+  }
+
+  // Wakes the consumer for the batches queued since it was last woken, if any.
+  void flush() const {
     bool wakeConsumer;
     {
       std::lock_guard lock(state_->mutex);
-      if (state_->ended) return false;
-      if (bytes.empty()) return true;
-      wakeConsumer = state_->bytes.empty();
-      state_->bytes.append(bytes);
+      wakeConsumer = std::exchange(state_->wakePending, false);
     }
     if (wakeConsumer) state_->ready.notify_one();
+  }
+
+  // Whether the reader should hold back now: true while more than backlogBound waits for
+  // the consumer, which then calls the action set with onResume() once it has taken what
+  // waits. False once the stream has ended (the reader finds out at its next yield).
+  [[nodiscard]] bool holdBack() const {
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->ended || state_->queuedWeight <= backlogBound) return false;
+      state_->heldBack = true;
+      state_->wakePending = false;
+    }
+    state_->ready.notify_all();
     return true;
+  }
+
+  // Sets what lets a held-back reader go on; the consumer calls it on its own thread,
+  // without any lock held, so it must be safe to call from any thread.
+  void onResume(std::function<void()> resume) const {
+    std::lock_guard lock(state_->mutex);
+    state_->resume = std::move(resume);
   }
 
   // Whether the consumer terminated or dropped the stream, or it has already ended.
@@ -123,31 +216,36 @@ class EventStreamSink {
 // The consumer's end of a stream of `T` values read by a task of its own.
 //
 // Values arrive in the order the reader yielded them; none is dropped while the stream
-// lives (the queue is unbounded, so a consumer that stops pulling lets values pile up until
-// it ends the stream). After the last value, next() gives none when the reader returned, or
-// throws what the reader threw.
+// lives. A reader that asks EventStreamSink::holdBack() waits while more than the backlog
+// bound is queued, so a consumer that falls behind never makes the queue grow without
+// limit; a reader that does not ask lets values pile up until the stream ends. After the
+// last value, next() gives none when the reader returned, or throws what the reader threw.
 //
 // Move-only. Destroying or terminating the stream cancels the reader (its cancellation is
-// requested, so a transfer it runs stops) and waits for it to return. Pull from one thread
-// at a time; terminate() may be called from any thread while the stream object lives.
+// requested, so a transfer it runs stops, held back or not) and waits for it to return.
+// Pull from one thread at a time; terminate() may be called from any thread while the
+// stream object lives.
 template <typename T>
 class EventStream {
  public:
   using Sink = EventStreamSink<T>;
-  // Turns input the reader handed over with yieldBytes into values, appended to `out`; runs
-  // on the consumer's thread, inside next(), with the input in the order it was handed
-  // over. It may keep state between calls (input may end inside a value).
-  using Decoder = std::function<void(std::string_view bytes, std::vector<T>& out)>;
+  using Traits = EventBatchTraits<T>;
+  using Batch = typename Traits::Batch;
+
+  // What waits for the consumer: the weight of the queued batches, and whether the reader
+  // is holding back. For tests and diagnostics.
+  struct Backlog {
+    std::size_t queuedWeight = 0;
+    bool readerHeldBack = false;
+  };
 
   // Starts `reader(const Sink&)` on a task of its own that sees the task-bound values bound
   // where this is called (the journey context among them) but not the caller's
   // cancellation: only ending the stream cancels it. When the reader returns the stream
-  // finishes; when it throws, the stream fails with what it threw. `decoder` turns the
-  // bytes the reader hands over into values (none: the reader yields values only).
+  // finishes; when it throws, the stream fails with what it threw.
   template <typename Reader>
-  [[nodiscard]] static EventStream start(Reader reader, Decoder decoder = nullptr) {
+  [[nodiscard]] static EventStream start(Reader reader) {
     EventStream stream;
-    stream.decoder_ = std::move(decoder);
     Sink sink(stream.state_);
     stream.reader_ = spawnLinked(std::stop_token(), [sink, reader = std::move(reader)]() mutable {
       try {
@@ -172,11 +270,9 @@ class EventStream {
     if (this != &other) {
       terminate();
       state_ = std::move(other.state_);
-      decoder_ = std::move(other.decoder_);
       taken_ = std::move(other.taken_);
-      takenIndex_ = other.takenIndex_;
-      input_ = std::move(other.input_);
-      inputDecoded_ = other.inputDecoded_;
+      batchIndex_ = other.batchIndex_;
+      valueIndex_ = other.valueIndex_;
       reader_ = std::move(other.reader_);
     }
     return *this;
@@ -189,35 +285,18 @@ class EventStream {
   // `CancellationError` when the calling task is cancelled while waiting; the stream is
   // then terminated.
   [[nodiscard]] std::optional<T> next() {
-    if (!state_) return std::nullopt;
-    for (;;) {
-      if (state_->terminated.load(std::memory_order_acquire)) return std::nullopt;
-      if (takenIndex_ < taken_.size()) return std::move(taken_[takenIndex_++]);
-      taken_.clear();
-      takenIndex_ = 0;
-      if (decodeSome()) continue;
+    if (!advance()) return std::nullopt;
+    return Traits::take(taken_[batchIndex_], valueIndex_++);
+  }
 
-      std::unique_lock lock(state_->mutex);
-      const std::stop_token cancellation = currentStopToken();
-      state_->ready.wait(lock, cancellation, [&] {
-        return !state_->values.empty() || !state_->bytes.empty() || state_->ended;
-      });
-      if (state_->values.empty() && state_->bytes.empty()) {
-        if (!state_->ended) {
-          lock.unlock();
-          terminate();
-          throw CancellationError();
-        }
-        if (state_->failure && !state_->terminated) std::rethrow_exception(state_->failure);
-        return std::nullopt;
-      }
-      // Everything queued so far is taken at once, so the reader and the consumer meet at
-      // the lock once per batch rather than once per value.
-      taken_.swap(state_->values);
-      input_.clear();
-      inputDecoded_ = 0;
-      input_.swap(state_->bytes);
-    }
+  // As next(), but the value is seen in place: valid until the next call to next(),
+  // nextView() or terminate(), or until the stream goes. For values that are looked at
+  // and let go; next() gives values to keep.
+  template <typename Viewed = Traits>
+    requires requires { typename Viewed::View; }
+  [[nodiscard]] std::optional<typename Viewed::View> nextView() {
+    if (!advance()) return std::nullopt;
+    return Viewed::view(taken_[batchIndex_], valueIndex_++);
   }
 
   // Ends the stream: queued values are dropped, the reader is cancelled and waited for, and
@@ -229,8 +308,9 @@ class EventStream {
       std::lock_guard lock(state_->mutex);
       state_->ended = true;
       state_->terminated = true;
-      state_->values.clear();
-      state_->bytes.clear();
+      state_->queued.clear();
+      state_->queuedWeight = 0;
+      state_->spare.clear();
     }
     state_->ready.notify_all();
     reader_.cancel();
@@ -238,38 +318,88 @@ class EventStream {
     reader_.join();
   }
 
+  // What waits for the consumer now.
+  [[nodiscard]] Backlog backlog() const {
+    if (!state_) return {};
+    std::lock_guard lock(state_->mutex);
+    return {state_->queuedWeight, state_->heldBack};
+  }
+
+  // Waits until the reader holds back or the stream has ended; true when it holds back.
+  // For tests, which let a reader run ahead of a consumer that does not pull.
+  [[nodiscard]] bool waitUntilReaderHeldBack(std::chrono::milliseconds timeout) const {
+    if (!state_) return false;
+    std::unique_lock lock(state_->mutex);
+    (void)state_->ready.wait_for(lock, timeout, [&] { return state_->heldBack || state_->ended; });
+    return state_->heldBack;
+  }
+
  private:
   EventStream() : state_(std::make_shared<event_stream_internal::State<T>>()) {}
 
-  // Decodes the next slice of the taken input into taken_: whole lines of about
-  // kDecodeSlice bytes. Values are made a few at a time, just before they are pulled, so a
-  // large batch never turns into a large pile of values at once. Returns false when no
-  // input is left.
-  bool decodeSome() {
-    if (inputDecoded_ >= input_.size()) return false;
-    const std::string_view rest = std::string_view(input_).substr(inputDecoded_);
-    std::size_t slice = rest.size();
-    if (slice > kDecodeSlice) {
-      const std::size_t lineEnd = rest.find('\n', kDecodeSlice - 1);
-      if (lineEnd != std::string_view::npos) slice = lineEnd + 1;
+  // Moves to the next value (at taken_[batchIndex_], valueIndex_), taking the queued
+  // batches when the ones taken before are finished. False once the stream has finished
+  // or was terminated; throws as next() does.
+  bool advance() {
+    if (!state_) return false;
+    for (;;) {
+      if (state_->terminated.load(std::memory_order_acquire)) return false;
+      while (batchIndex_ < taken_.size()) {
+        if (valueIndex_ < Traits::count(taken_[batchIndex_])) return true;
+        ++batchIndex_;
+        valueIndex_ = 0;
+      }
+      if (!takeQueued()) return false;
     }
-    inputDecoded_ += slice;
-    if (decoder_) decoder_(rest.substr(0, slice), taken_);
+  }
+
+  // Hands the finished batches back for the reader to fill again, waits for queued ones and
+  // takes them all at once, so the reader and the consumer meet at the lock once per batch
+  // rather than once per value. Lets a held-back reader go on. False at the end.
+  bool takeQueued() {
+    for (Batch& batch : taken_) Traits::clear(batch);
+    std::function<void()> resume;
+    {
+      std::unique_lock lock(state_->mutex);
+      for (Batch& batch : taken_) {
+        if (state_->spare.size() >= kSpareBatches) break;
+        state_->spare.push_back(std::move(batch));
+      }
+      taken_.clear();
+      batchIndex_ = 0;
+      valueIndex_ = 0;
+      const std::stop_token cancellation = currentStopToken();
+      state_->ready.wait(lock, cancellation, [&] { return !state_->queued.empty() || state_->ended; });
+      if (state_->queued.empty()) {
+        if (!state_->ended) {
+          lock.unlock();
+          terminate();
+          throw CancellationError();
+        }
+        if (state_->failure && !state_->terminated) std::rethrow_exception(state_->failure);
+        return false;
+      }
+      taken_.swap(state_->queued);
+      state_->queuedWeight = 0;
+      if (state_->heldBack) {
+        state_->heldBack = false;
+        resume = state_->resume;
+      }
+    }
+    if (resume) resume();
     return true;
   }
 
-  // Bytes of input decoded at a time (rounded up to a line end).
-  static constexpr std::size_t kDecodeSlice = 1024;
+  // Finished batches kept for the reader to fill again: enough for the pieces of several
+  // network reads in flight, so a stream in full flow stops allocating.
+  static constexpr std::size_t kSpareBatches = 64;
 
   std::shared_ptr<event_stream_internal::State<T>> state_;
-  Decoder decoder_;
-  // Values taken from the queue, handed out from takenIndex_ on; the consumer's alone.
-  std::vector<T> taken_;
-  std::size_t takenIndex_ = 0;
-  // Input taken from the queue for the decoder, decoded up to inputDecoded_; the
-  // consumer's alone.
-  std::string input_;
-  std::size_t inputDecoded_ = 0;
+  // Batches taken from the queue, handed out from taken_[batchIndex_] value valueIndex_
+  // on; the consumer's alone.
+  std::vector<Batch> taken_;
+  std::size_t batchIndex_ = 0;
+  std::size_t valueIndex_ = 0;
   Task<void> reader_;
 };
 

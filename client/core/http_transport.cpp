@@ -1,8 +1,31 @@
 #include "client/core/http_transport.h"
 
+#include <utility>
+
 #include "client/core/bounded_fetch.h"
 
 namespace velto {
+
+void TransferResumer::resume() {
+  std::lock_guard lock(mutex_);
+  requested_ = true;
+  if (wake_) wake_();
+}
+
+bool TransferResumer::takeResume() noexcept {
+  std::lock_guard lock(mutex_);
+  return std::exchange(requested_, false);
+}
+
+void TransferResumer::bind(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(wake);
+}
+
+void TransferResumer::unbind() {
+  std::lock_guard lock(mutex_);
+  wake_ = nullptr;
+}
 
 RedirectRule RedirectRule::none() { return RedirectRule{}; }
 

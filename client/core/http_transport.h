@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -60,8 +62,46 @@ struct HTTPResponseHead {
   std::string url;
 };
 
-// What an exchange's callbacks answer: go on, or stop the transfer at once.
-enum class ReceiveStep { proceed, stop };
+// What an exchange's callbacks answer: go on, stop the transfer at once, or (onBody of an
+// exchange with a resumer only) hold it until the resumer lets it go on.
+enum class ReceiveStep {
+  proceed,
+  stop,
+  // Nothing of the piece was taken: the transfer receives nothing more until
+  // TransferResumer::resume(), then hands the same piece over again (possibly with more
+  // bytes after it). Its idle time-out does not run meanwhile; cancelling the exchange still
+  // ends it at once.
+  pause,
+};
+
+// Lets a transfer that its receiver paused go on. The receiver's side (often another thread
+// than the one running the transfer) calls resume(); the transport binds a wake-up for the
+// length of the exchange and resumes the transfer on its own thread, as libcurl requires.
+//
+// Thread safety: every member may be called from any thread. Not copyable; share it through
+// std::shared_ptr, so a late resume() never reaches a transfer that has ended.
+class TransferResumer {
+ public:
+  TransferResumer() = default;
+  TransferResumer(const TransferResumer&) = delete;
+  TransferResumer& operator=(const TransferResumer&) = delete;
+
+  // Lets the paused transfer go on; called before the pause takes hold, it ends that pause
+  // at once. Does nothing once the exchange has ended.
+  void resume();
+
+  // For the transport: whether resume() was called since the last look (which clears it).
+  [[nodiscard]] bool takeResume() noexcept;
+  // For the transport: `wake` (which must not block) is called by every resume() until
+  // unbind(); unbind() waits for a wake that is running.
+  void bind(std::function<void()> wake);
+  void unbind();
+
+ private:
+  std::mutex mutex_;
+  std::function<void()> wake_;
+  bool requested_ = false;
+};
 
 // One exchange: the request and how to treat its answer. The callbacks run on the sending
 // thread, inside perform(); they must not call back into the transport. An exception thrown
@@ -77,8 +117,15 @@ struct HTTPExchange {
   // Called once with the head of the delivered answer, before any of its body.
   std::function<ReceiveStep(const HTTPResponseHead&)> onHead;
   // Called with each piece of the delivered answer's body as it arrives: pieces of any
-  // size, never empty. Without it the body is dropped.
+  // size, never empty. Without it the body is dropped. It may answer ReceiveStep::pause only
+  // when `resumer` is set (without one, pause stops the transfer).
   std::function<ReceiveStep(std::string_view)> onBody;
+  // Resumes a transfer that onBody paused.
+  std::shared_ptr<TransferResumer> resumer;
+  // Called once the delivered answer has begun, each time the transfer has handed over all
+  // the network had for now and is about to wait for more: a receiver that gathers pieces
+  // hands them on here rather than piece by piece.
+  std::function<void()> onWait;
   // A streamed upload body, used instead of the request's body: fills the buffer and
   // answers the count of bytes written, 0 at the end. With it, redirects are never
   // followed (the body cannot be read twice).
@@ -108,7 +155,7 @@ struct HTTPTransferResult {
     completed,
     // The transport failed: `transportCode` (a CURLcode) and `osErrno` say how.
     failed,
-    // A callback answered ReceiveStep::stop.
+    // A callback answered ReceiveStep::stop (or pause without a resumer).
     stoppedByReceiver,
     // The exchange's stop token was requested.
     cancelled,

@@ -1,13 +1,63 @@
 #include "client/core/server_sent_event.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
+
+namespace {
+
+// The fields a stream's events are made of.
+enum class FieldKind { data, event, id, other };
+
+// A field line cut at its first ":" (none: `colon` is npos), the value without one leading
+// space, and which field it is.
+struct FieldLine {
+  FieldKind kind;
+  std::size_t colon;
+  std::string_view value;
+};
+
+[[gnu::always_inline]] inline FieldLine readFieldLine(std::string_view line) noexcept {
+  FieldKind kind = FieldKind::other;
+  std::size_t colon;
+  // The fields a stream is made of are told apart without searching for the ":".
+  if (line.size() > 4 && line[4] == ':' && std::memcmp(line.data(), "data", 4) == 0) {
+    kind = FieldKind::data;
+    colon = 4;
+  } else if (line.size() > 2 && line[2] == ':' && line[0] == 'i' && line[1] == 'd') {
+    kind = FieldKind::id;
+    colon = 2;
+  } else if (line.size() > 5 && line[5] == ':' && std::memcmp(line.data(), "event", 5) == 0) {
+    kind = FieldKind::event;
+    colon = 5;
+  } else {
+    colon = line.find(':');
+    const std::string_view name = colon == std::string_view::npos ? line : line.substr(0, colon);
+    if (name == "data") {
+      kind = FieldKind::data;
+    } else if (name == "event") {
+      kind = FieldKind::event;
+    } else if (name == "id") {
+      kind = FieldKind::id;
+    }
+    if (colon == std::string_view::npos) return {kind, colon, line.substr(line.size())};
+  }
+  std::string_view value = line.substr(colon + 1);
+  if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  return {kind, colon, value};
+}
+
+}  // namespace
 
 ServerSentEvent::ServerSentEvent(std::optional<std::string> id, std::string event,
                                  std::string data)
@@ -58,55 +108,364 @@ std::optional<ServerSentEvent> ServerSentEventParser::feedLine(std::string_view 
 }
 
 ServerSentEventParser::Field ServerSentEventParser::splitField(std::string_view line) noexcept {
-  // The fields a stream is made of are told apart without searching for the ":".
-  for (const std::string_view known : {std::string_view("data"), std::string_view("event"),
-                                       std::string_view("id")}) {
-    if (line.size() > known.size() && line[known.size()] == ':' && line.starts_with(known)) {
-      std::string_view value = line.substr(known.size() + 1);
-      if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-      return {line.substr(0, known.size()), value};
-    }
-  }
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return {line, {}};
-  std::string_view value = line.substr(colon + 1);
-  if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-  return {line.substr(0, colon), value};
+  const FieldLine field = readFieldLine(line);
+  return {field.colon == std::string_view::npos ? line : line.substr(0, field.colon), field.value};
 }
 
-ServerSentEventLines::Outcome ServerSentEventLines::skip(std::string_view chunk) {
+ServerSentEvent ServerSentEventView::owned() const {
+  return ServerSentEvent(id ? std::optional<std::string>(*id) : std::nullopt, std::string(event),
+                         std::string(data));
+}
+
+namespace {
+
+// Storage kept by an emptied batch or decoder for the next piece; more (after an unusually
+// large event) is given back.
+constexpr std::size_t kKeptStorage = 1 << 20;
+
+void emptyKeepingUsualStorage(std::string& text) noexcept {
+  if (text.capacity() > kKeptStorage) {
+    std::string().swap(text);
+  } else {
+    text.clear();
+  }
+}
+
+}  // namespace
+
+void ServerSentEventBatch::clear() noexcept {
+  if (bytesCapacity_ > kKeptStorage) {
+    bytes_.reset();
+    bytesCapacity_ = 0;
+  }
+  bytesSize_ = 0;
+  emptyKeepingUsualStorage(side_);
+  if (records_.size() > kKeptStorage / sizeof(Record)) std::vector<Record>().swap(records_);
+  count_ = 0;
+}
+
+ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBatch& batch,
+                                                               std::string_view text) {
+  const auto start = static_cast<std::uint32_t>(batch.side_.size());
+  batch.side_.append(text);
+  return {start | ServerSentEventBatch::kSide, static_cast<std::uint32_t>(text.size())};
+}
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// Copies the 64 bytes at `in` to `out` and answers where its line feeds are (bit i for byte
+// i); sets `nonASCII` when a byte is above 0x7F.
+inline std::uint64_t copyBlock(const char* in, char* out, bool& nonASCII) noexcept {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  const auto* from = reinterpret_cast<const __m128i*>(in);
+  auto* to = reinterpret_cast<__m128i*>(out);
+  const __m128i a = _mm_loadu_si128(from);
+  const __m128i b = _mm_loadu_si128(from + 1);
+  const __m128i c = _mm_loadu_si128(from + 2);
+  const __m128i d = _mm_loadu_si128(from + 3);
+  _mm_storeu_si128(to, a);
+  _mm_storeu_si128(to + 1, b);
+  _mm_storeu_si128(to + 2, c);
+  _mm_storeu_si128(to + 3, d);
+  const auto feeds = [&](__m128i bytes) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))};
+  };
+  nonASCII = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0;
+  return feeds(a) | feeds(b) << 16 | feeds(c) << 32 | feeds(d) << 48;
+#else
+  // Eight bytes at a time: the high bit of each byte that is a line feed, gathered into
+  // one byte of the mask.
+  std::memcpy(out, in, kBlock);
+  std::uint64_t mask = 0;
+  std::uint64_t high = 0;
+  for (std::size_t word = 0; word < 8; ++word) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, in + word * 8, sizeof bytes);
+    high |= bytes;
+    const std::uint64_t x = bytes ^ 0x0A0A0A0A0A0A0A0AULL;
+    const std::uint64_t zero =
+        ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
+    mask |= (((zero >> 7) * 0x0102040810204080ULL) >> 56) << (word * 8);
+  }
+  nonASCII = (high & 0x8080808080808080ULL) != 0;
+  return mask;
+#endif
+}
+
+// The line feeds of a piece in order, from the masks its copy made.
+class LineFeeds {
+ public:
+  LineFeeds(const std::uint64_t* masks, std::size_t size) noexcept : masks_(masks), size_(size) {}
+
+  // The offset of the first line feed at or after `from`, or npos.
+  [[nodiscard]] std::size_t next(std::size_t from) const noexcept {
+    if (from >= size_) return std::string_view::npos;
+    std::size_t block = from / kBlock;
+    std::uint64_t mask = masks_[block] & (~std::uint64_t{0} << (from % kBlock));
+    const std::size_t blocks = (size_ + kBlock - 1) / kBlock;
+    while (mask == 0) {
+      if (++block >= blocks) return std::string_view::npos;
+      mask = masks_[block];
+    }
+    return block * kBlock + static_cast<std::size_t>(__builtin_ctzll(mask));
+  }
+
+  // The offset of the last line feed, or npos.
+  [[nodiscard]] std::size_t last() const noexcept {
+    for (std::size_t block = (size_ + kBlock - 1) / kBlock; block-- > 0;) {
+      if (masks_[block] != 0) return block * kBlock + 63 - static_cast<std::size_t>(__builtin_clzll(masks_[block]));
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  const std::uint64_t* masks_;
+  std::size_t size_;
+};
+
+}  // namespace
+
+void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventBatch& batch) {
+  // One pass copies the piece, finds its line feeds and notes where its bytes above 0x7F
+  // are (in which 64-byte blocks).
+  const std::size_t size = piece.size();
+  if (batch.bytesCapacity_ < size) {
+    const std::size_t capacity = std::max({size, 2 * batch.bytesCapacity_, std::size_t{16'384}});
+    batch.bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
+    batch.bytesCapacity_ = capacity;
+  }
+  batch.bytesSize_ = size;
+  batch.side_.clear();
+  batch.count_ = 0;
+  char* const out = batch.bytes_.get();
+  const std::size_t whole = size / kBlock;
+  feeds_.resize(whole + 1);
+  std::size_t firstNonASCII = std::string_view::npos;
+  std::size_t lastNonASCII = 0;
+  for (std::size_t block = 0; block < whole; ++block) {
+    bool nonASCII;
+    feeds_[block] = copyBlock(piece.data() + block * kBlock, out + block * kBlock, nonASCII);
+    if (nonASCII) {
+      if (firstNonASCII == std::string_view::npos) firstNonASCII = block;
+      lastNonASCII = block;
+    }
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = whole * kBlock; i < size; ++i) {
+    out[i] = piece[i];
+    if (piece[i] == '\n') tail |= std::uint64_t{1} << (i - whole * kBlock);
+    if (static_cast<unsigned char>(piece[i]) >= 0x80) {
+      if (firstNonASCII == std::string_view::npos) firstNonASCII = whole;
+      lastNonASCII = whole;
+    }
+  }
+  feeds_[whole] = tail;
+
+  // The lines that begin and end in this piece are checked as one text: a line feed never
+  // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
+  const LineFeeds feeds(feeds_.data(), size);
+  std::size_t from = 0;
+  if (!pending_.empty()) {
+    const std::size_t first = feeds.next(0);
+    from = first == std::string_view::npos ? size : first + 1;
+  }
+  const std::size_t last = feeds.last();
+  const std::size_t to = last == std::string_view::npos ? 0 : last;
+  const bool allASCII = firstNonASCII == std::string_view::npos ||
+                        (lastNonASCII + 1) * kBlock <= from || firstNonASCII * kBlock >= to;
+  checkedFrom_ = from >= to || allASCII ||
+                         ServerSentEventLines::isPlainText(std::string_view(out + from, to - from))
+                     ? from
+                     : std::string_view::npos;
+}
+
+ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view line,
+                                                              std::size_t start,
+                                                              ServerSentEventBatch& batch) {
+  if (line.empty()) {
+    if (dataLines_ > 0) return Line::dispatch;
+    named_ = false;
+    return Line::field;
+  }
+  if (line.front() == ':') return line == ": connected" ? Line::connected : Line::field;
+
+  // The line as the batch holds it: in place when it lies in the piece and is known to be
+  // well-formed, else (begun in an earlier piece, or repaired) in the side text.
+  Span span;
+  std::string_view text = line;
+  if (start != std::string_view::npos &&
+      (start >= checkedFrom_ || ServerSentEventLines::isPlainText(line))) {
+    span = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line.size())};
+  } else {
+    span = ServerSentEventLines::isPlainText(line)
+               ? addToSide(batch, line)
+               : addToSide(batch, ServerSentEventLines::repairedUTF8(line));
+    text = batch.text(span);
+  }
+
+  const FieldLine field = readFieldLine(text);
+  const std::string_view value = field.value;
+  const Span valueSpan{span.start + static_cast<std::uint32_t>(value.data() - text.data()),
+                       static_cast<std::uint32_t>(value.size())};
+  if (field.kind == FieldKind::data) {
+    const std::size_t size = dataSize_ + (dataLines_ > 0 ? 1 : 0) + value.size();
+    if (size > maxData) return Line::dataTooLong;
+    if (dataLines_ == 0) {
+      dataSpan_ = valueSpan;
+    } else {
+      if (!dataJoined_) {
+        joined_.assign(batch.text(dataSpan_));
+        dataJoined_ = true;
+      }
+      joined_ += '\n';
+      joined_ += value;
+    }
+    ++dataLines_;
+    dataSize_ = size;
+  } else if (field.kind == FieldKind::event) {
+    named_ = !value.empty();
+    nameInBatch_ = true;
+    nameSpan_ = valueSpan;
+  } else if (field.kind == FieldKind::id) {
+    // Ids are short: a plain look at each byte beats a library search.
+    if (std::find(value.begin(), value.end(), '\0') == value.end()) {
+      hasID_ = true;
+      idInBatch_ = true;
+      idSpan_ = valueSpan;
+    }
+  }
+  return Line::field;
+}
+
+std::string_view ServerSentEventDecoder::pendingName(const ServerSentEventBatch& batch) const noexcept {
+  if (!named_) return "message";
+  return nameInBatch_ ? batch.text(nameSpan_) : std::string_view(nameText_);
+}
+
+void ServerSentEventDecoder::dispatch(ServerSentEventBatch& batch) {
+  ServerSentEventBatch::Record record;
+  if (!hasID_) {
+    record.id.start = ServerSentEventBatch::kNoID;
+  } else if (idInBatch_) {
+    record.id = idSpan_;
+  } else {
+    if (!idCarried_) idCarried_ = addToSide(batch, idText_);
+    record.id = *idCarried_;
+  }
+  if (named_) record.event = nameInBatch_ ? nameSpan_ : addToSide(batch, nameText_);
+  if (dataJoined_) {
+    record.data = addToSide(batch, joined_);
+    emptyKeepingUsualStorage(joined_);
+  } else {
+    record.data = dataSpan_;
+  }
+  batch.add(record);
+  named_ = false;
+  dataLines_ = 0;
+  dataSize_ = 0;
+  dataJoined_ = false;
+}
+
+bool ServerSentEventDecoder::act(Line line, ServerSentEventBatch& batch, Watch& watch,
+                                 Outcome& outcome) {
+  switch (line) {
+    case Line::field:
+      return true;
+    case Line::connected:
+      watch.connected();
+      return true;
+    case Line::dispatch:
+      if (!watch.dispatching(pendingName(batch))) {
+        outcome = Outcome::stopped;
+        return false;
+      }
+      dispatch(batch);
+      return true;
+    case Line::dataTooLong:
+      outcome = Outcome::dataTooLong;
+      return false;
+  }
+  return true;
+}
+
+ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view piece,
+                                                               ServerSentEventBatch& batch,
+                                                               Watch& watch) {
+  constexpr std::size_t npos = std::string_view::npos;
   constexpr std::size_t bound = ServerSentEventParser::maxLine;
-  // The line the held bytes began ends at the chunk's first line feed.
-  const void* found = std::memchr(chunk.data(), '\n', chunk.size());
-  if (found == nullptr) {
-    if (pending_.size() + chunk.size() > bound) return Outcome::lineTooLong;
-    pending_.append(chunk);
-    return Outcome::more;
+  startPiece(piece, batch);
+  const std::string_view bytes(batch.bytes_.get(), batch.bytesSize_);
+  const LineFeeds feeds(feeds_.data(), bytes.size());
+  const auto finish = [&](Outcome outcome) {
+    endPiece(batch);
+    return outcome;
+  };
+  Outcome outcome = Outcome::more;
+  std::size_t start = 0;
+  // A line begun in an earlier piece ends at this piece's first line feed, if it has one.
+  // A line's bound counts its bytes before the line feed, a carriage return among them.
+  if (!pending_.empty()) {
+    const std::size_t feed = feeds.next(0);
+    if (pending_.size() + (feed == npos ? bytes.size() : feed) > bound) {
+      return finish(Outcome::lineTooLong);
+    }
+    if (feed == npos) {
+      pending_.append(bytes);
+      return finish(Outcome::more);
+    }
+    pending_.append(bytes.substr(0, feed));
+    std::string_view line = pending_;
+    if (line.back() == '\r') line.remove_suffix(1);
+    const bool goOn = act(readLine(line, npos, batch), batch, watch, outcome);
+    pending_.clear();
+    if (!goOn) return finish(outcome);
+    start = feed + 1;
   }
-  std::size_t take = static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
-  if (pending_.size() + take > bound) return Outcome::lineTooLong;
-  pending_.clear();
-  chunk.remove_prefix(take + 1);
-  // No line in a stretch of at most `bound` bytes can pass the bound, so lines are looked
-  // at one by one only while more than that is left.
-  while (chunk.size() > bound) {
-    found = std::memchr(chunk.data(), '\n', chunk.size());
-    take = found == nullptr ? chunk.size()
-                            : static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
-    if (take > bound) return Outcome::lineTooLong;
-    chunk.remove_prefix(take + 1);
+  for (;;) {
+    const std::size_t feed = feeds.next(start);
+    if (feed == npos) {
+      if (bytes.size() - start > bound) return finish(Outcome::lineTooLong);
+      pending_.assign(bytes.substr(start));
+      return finish(Outcome::more);
+    }
+    if (feed - start > bound) return finish(Outcome::lineTooLong);
+    const std::size_t end = feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed;
+    if (!act(readLine(bytes.substr(start, end - start), start, batch), batch, watch, outcome)) {
+      return finish(outcome);
+    }
+    start = feed + 1;
   }
-  found = ::memrchr(chunk.data(), '\n', chunk.size());
-  if (found != nullptr) {
-    chunk.remove_prefix(static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data()) + 1);
+}
+
+void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {
+  // What the next piece still needs of this one moves out of the batch.
+  if (idInBatch_) {
+    idText_.assign(batch.text(idSpan_));
+    idInBatch_ = false;
   }
-  pending_.assign(chunk);
-  return Outcome::more;
+  idCarried_.reset();
+  if (named_ && nameInBatch_) nameText_.assign(batch.text(nameSpan_));
+  nameInBatch_ = false;
+  if (dataLines_ > 0 && !dataJoined_) {
+    joined_.assign(batch.text(dataSpan_));
+    dataJoined_ = true;
+  }
 }
 
 bool ServerSentEventLines::isPlainText(std::string_view line) noexcept {
-  // Eight bytes at a time: a line is nearly always ASCII (JSON data).
+  // Many bytes at a time: a line is nearly always ASCII (JSON data).
   std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= line.size(); i += 64) {
+    const auto* at = reinterpret_cast<const __m128i*>(line.data() + i);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+    if (_mm_movemask_epi8(any) != 0) return text::isValidUTF8(line);
+  }
+#endif
   for (; i + 8 <= line.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, line.data() + i, sizeof word);

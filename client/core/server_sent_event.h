@@ -1,19 +1,25 @@
 // Server-sent events as Core sends them: one event record, the field-line parser that
-// gathers events, and the line reader that cuts a body into lines from chunks of any size,
-// exactly as libcurl's write callback hands them over.
+// gathers events, the line reader that cuts a body into lines from chunks of any size,
+// exactly as libcurl's write callback hands them over, and the decoder that turns each
+// chunk into a batch of events seen in place, as a stream's reader hands them over.
 //
 // Not the stream itself (client/core/event_stream.h owns the reader thread and the queue)
 // and not a general-purpose event-source client: only a line feed ends a line here.
 #ifndef VELTO_CLIENT_CORE_SERVER_SENT_EVENT_H_
 #define VELTO_CLIENT_CORE_SERVER_SENT_EVENT_H_
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "client/core/event_stream.h"
 
 namespace velto {
 
@@ -77,6 +83,9 @@ struct ServerSentEventParser {
 // line reaches the handler as UTF-8, ill-formed sequences replaced by U+FFFD. Bytes after
 // the last line feed are held until more arrive; at the end of the body they are dropped.
 //
+// The plain reader that feeds a ServerSentEventParser a line at a time; a stream reads with
+// ServerSentEventDecoder, which keeps exactly these rules.
+//
 // Not thread-safe; one reader owns it. Holds at most `ServerSentEventParser::maxLine` bytes.
 class ServerSentEventLines {
  public:
@@ -127,10 +136,6 @@ class ServerSentEventLines {
     return Outcome::more;
   }
 
-  // Takes `chunk` as append() does but hands no line over: only the line bound is checked.
-  // For a reader that has stopped looking at lines. Returns `more` or `lineTooLong`.
-  [[nodiscard]] Outcome skip(std::string_view chunk);
-
   // The bytes of the line being read (no line feed has come for them yet).
   [[nodiscard]] std::string_view pending() const noexcept { return pending_; }
 
@@ -157,8 +162,219 @@ class ServerSentEventLines {
   // `line` with each maximal ill-formed UTF-8 subsequence replaced by U+FFFD.
   [[nodiscard]] static std::string repairedUTF8(std::string_view line);
 
+  friend class ServerSentEventDecoder;
+
   bool repairText_;
   std::string pending_;
+};
+
+// One event of a ServerSentEventBatch, seen in place: the views are valid while the batch
+// holds it (for a stream's nextView(): until the next call). owned() makes the event that
+// can be kept.
+//
+// A value of three views; cheap to copy.
+struct ServerSentEventView {
+  // The last event id the stream had seen when this event was dispatched, or none.
+  std::optional<std::string_view> id;
+  // The event's name, never empty: "message" when the server named none.
+  std::string_view event;
+  // The event's data lines joined with a line feed.
+  std::string_view data;
+
+  // A ServerSentEvent holding copies of the three fields.
+  [[nodiscard]] ServerSentEvent owned() const;
+
+  friend bool operator==(const ServerSentEventView&, const ServerSentEventView&) = default;
+};
+
+// The events one piece of a stream completed, as ServerSentEventDecoder makes them: the
+// piece's bytes, a side text (data of several lines joined, lines repaired or begun in an
+// earlier piece, an id or name carried over) and one small record per event of where its
+// id, name and data lie.
+//
+// Not thread-safe; a stream hands whole batches from its reader to its consumer.
+// Move-only.
+class ServerSentEventBatch {
+ public:
+  ServerSentEventBatch() = default;
+  ServerSentEventBatch(ServerSentEventBatch&&) noexcept = default;
+  ServerSentEventBatch& operator=(ServerSentEventBatch&&) noexcept = default;
+
+  // How many events it holds.
+  [[nodiscard]] std::size_t size() const noexcept { return count_; }
+  [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
+
+  // Event `index` (below size()), valid while the batch lives unchanged.
+  [[nodiscard]] ServerSentEventView operator[](std::size_t index) const noexcept {
+    static constexpr std::string_view kUnnamed = "message";
+    const Record& record = records_[index];
+    ServerSentEventView view;
+    if (record.id.start != kNoID) view.id = text(record.id);
+    view.event = record.event.length == 0 ? kUnnamed : text(record.event);
+    view.data = text(record.data);
+    return view;
+  }
+
+  // The bytes it holds, as a stream's backlog counts them.
+  [[nodiscard]] std::size_t weight() const noexcept {
+    return bytesSize_ + side_.size() + count_ * sizeof(Record);
+  }
+
+  // Empties it, keeping storage of a usual size for the next piece.
+  void clear() noexcept;
+
+ private:
+  friend class ServerSentEventDecoder;
+
+  // Where a text lies: in the piece's bytes, or in the side text when kSide is set in
+  // `start`. Offsets fit 31 bits: a piece and its side text stay far below 2 GiB.
+  struct Span {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+  };
+  static constexpr std::uint32_t kSide = 0x8000'0000U;
+  // `start` of an id that is none.
+  static constexpr std::uint32_t kNoID = 0xFFFF'FFFFU;
+
+  // One event: its id (kNoID: none), its name (empty: "message") and its data.
+  struct Record {
+    Span id;
+    Span event;
+    Span data;
+  };
+
+  [[nodiscard]] std::string_view text(Span span) const noexcept {
+    const char* const from = (span.start & kSide) != 0 ? side_.data() : bytes_.get();
+    return {from + (span.start & ~kSide), span.length};
+  }
+
+  // Adds `record`, growing the storage when it is full.
+  void add(const Record& record) {
+    if (count_ == records_.size()) records_.resize(std::max<std::size_t>(64, 2 * count_));
+    records_[count_++] = record;
+  }
+
+  // The piece's bytes: filled by the decoder in the same pass that finds its line feeds.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t bytesSize_ = 0;
+  std::size_t bytesCapacity_ = 0;
+  std::string side_;
+  // The first count_ records are the events; the rest is storage.
+  std::vector<Record> records_;
+  std::size_t count_ = 0;
+};
+
+// Decodes the body of an event stream a piece at a time into batches of events, on the
+// thread that receives the pieces: the rules of ServerSentEventLines feeding a
+// ServerSentEventParser (only a line feed ends a line, one carriage return before it is
+// dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
+// line), and at most maxData bytes of data in one event. Within a piece, line feeds are
+// found 64 bytes at a time, the piece's text is checked as UTF-8 once, and an event whose
+// data is one line is not copied again.
+//
+// Not thread-safe; one reader owns it. Holds at most one line and one event's data between
+// pieces.
+class ServerSentEventDecoder {
+ public:
+  // The most bytes of data one event may gather (its data lines joined with line feeds):
+  // sixteen times the line bound, far above any event Core sends.
+  static constexpr std::size_t maxData = 16'777'216;
+
+  // What decode() did with a piece.
+  enum class Outcome {
+    // Every complete line was handled; the rest waits for more bytes.
+    more,
+    // The watcher refused an event; nothing after it was looked at.
+    stopped,
+    // A line passed ServerSentEventParser::maxLine bytes: the body is unreadable.
+    lineTooLong,
+    // An event's data passed maxData bytes: the body is unreadable.
+    dataTooLong,
+  };
+
+  // What a stream's reader acts on while its body is decoded.
+  class Watch {
+   public:
+    virtual ~Watch() = default;
+    // A line that is exactly ": connected" was read.
+    virtual void connected() = 0;
+    // An event named `name` is about to be added; false drops it and stops decoding.
+    virtual bool dispatching(std::string_view name) = 0;
+  };
+
+  // Empties `batch`, then decodes `piece` into it: every event the piece completes, in
+  // order, with `watch` told of each ": connected" line and of each event before it is
+  // added. After `lineTooLong` or `dataTooLong` the decoder must not be used again; the
+  // batch then holds the events before the fault. A piece is taken in whole; pieces of more
+  // than a few MiB are for the caller to cut (a batch's offsets stop at 2 GiB).
+  [[nodiscard]] Outcome decode(std::string_view piece, ServerSentEventBatch& batch, Watch& watch);
+
+ private:
+  using Span = ServerSentEventBatch::Span;
+
+  // What one line leads to.
+  enum class Line { field, connected, dispatch, dataTooLong };
+
+  // The steps of decode(); those run for every line are inlined into it.
+  void startPiece(std::string_view piece, ServerSentEventBatch& batch);
+  // Reads one line without its line end: at offset `start` of the piece, or (npos) one
+  // begun in an earlier piece.
+  [[gnu::always_inline]] inline Line readLine(std::string_view line, std::size_t start,
+                                              ServerSentEventBatch& batch);
+  // Acts on what a line led to; false stops decoding, with `outcome` set.
+  [[gnu::always_inline]] inline bool act(Line line, ServerSentEventBatch& batch, Watch& watch,
+                                         Outcome& outcome);
+  // The name of the event an empty line is about to dispatch ("message" when none).
+  [[gnu::always_inline]] inline std::string_view pendingName(
+      const ServerSentEventBatch& batch) const noexcept;
+  [[gnu::always_inline]] inline void dispatch(ServerSentEventBatch& batch);
+  void endPiece(ServerSentEventBatch& batch);
+  // `text` appended to the batch's side text.
+  static Span addToSide(ServerSentEventBatch& batch, std::string_view text);
+
+  // The bytes of the line being read (no line feed has come for them yet).
+  std::string pending_;
+  // The line feeds of the piece: bit i of feeds_[b] for byte 64 * b + i.
+  std::vector<std::uint64_t> feeds_;
+  // Where the piece's text is known to be well-formed UTF-8: from this offset of the piece
+  // to its last line feed (npos: lines are checked one by one).
+  std::size_t checkedFrom_ = std::string_view::npos;
+
+  // The last id seen: in this batch (idInBatch_) or, carried over, in idText_ and then once
+  // per batch in its side text (idCarried_).
+  bool hasID_ = false;
+  bool idInBatch_ = false;
+  Span idSpan_;
+  std::string idText_;
+  std::optional<Span> idCarried_;
+
+  // The name of the event being gathered (empty: none), in this batch or in nameText_.
+  bool named_ = false;
+  bool nameInBatch_ = false;
+  Span nameSpan_;
+  std::string nameText_;
+
+  // The data of the event being gathered: dataLines_ lines, dataSize_ bytes joined. One
+  // line of this batch stays where it is (dataSpan_); more lines, or data carried over from
+  // an earlier piece, are joined in joined_.
+  std::size_t dataLines_ = 0;
+  std::size_t dataSize_ = 0;
+  bool dataJoined_ = false;
+  Span dataSpan_;
+  std::string joined_;
+};
+
+// An EventStream of ServerSentEvent hands its events over in ServerSentEventBatch values;
+// next() gives owned events, nextView() events seen in place.
+template <>
+struct EventBatchTraits<ServerSentEvent> {
+  using Batch = ServerSentEventBatch;
+  using View = ServerSentEventView;
+  static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
+  static ServerSentEvent take(Batch& batch, std::size_t index) { return batch[index].owned(); }
+  static View view(const Batch& batch, std::size_t index) noexcept { return batch[index]; }
+  static std::size_t weight(const Batch& batch) noexcept { return batch.weight(); }
+  static void clear(Batch& batch) noexcept { batch.clear(); }
 };
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -82,6 +83,34 @@ TEST(CurlTransport, HandsTheBodyOverInPiecesAfterTheHead) {
   for (std::size_t i : {std::size_t{0}, std::size_t{65'537}, body.size() - 1}) {
     EXPECT_EQ(body[i], Reply::generatedByte(i)) << i;
   }
+}
+
+// A receiver that gathers pieces learns when the transfer has handed over all the network
+// had: between pieces that came apart, never before the answer's head.
+TEST(CurlTransport, TellsTheReceiverWhenItWaitsForMore) {
+  FakeCoreServer server;
+  server.on("GET", "/stream", Reply::events({"data: a\n\n", "data: b\n\n", "data: c\n\n"},
+                                            std::chrono::milliseconds(30)));
+  CurlTransport transport;
+  HTTPRequest request;
+  request.url = server.url("/stream");
+  std::string seen;
+  HTTPExchange exchange;
+  exchange.request = &request;
+  exchange.onHead = [&](const HTTPResponseHead&) {
+    seen += "head ";
+    return ReceiveStep::proceed;
+  };
+  exchange.onBody = [&](std::string_view piece) {
+    seen += std::string(piece.substr(6, 1)) + " ";
+    return ReceiveStep::proceed;
+  };
+  exchange.onWait = [&] {
+    if (!seen.ends_with("wait ")) seen += "wait ";
+  };
+  ASSERT_EQ(transport.perform(exchange).end, HTTPTransferResult::End::completed);
+  EXPECT_TRUE(seen.starts_with("head ")) << seen;
+  EXPECT_NE(seen.find("a wait b wait c"), std::string::npos) << seen;
 }
 
 // Sequential exchanges run on one kept handle: each sends exactly its own headers, however

@@ -319,6 +319,88 @@ TEST(CoreClientEvents, ALongRunOfEventsArrivesWholeAndInOrder) {
   }
 }
 
+TEST(CoreClientEvents, AnEventWhoseDataNeverEndsEndsTheStreamAsUnreadable) {
+  // After one event, data lines of 1 MiB without the empty line that would end the event,
+  // well past the bound on one event's data.
+  const std::string line = "data: " + std::string(ServerSentEventParser::maxLine - 6, 'x') + "\n";
+  std::vector<std::string> pieces{"data: a\n\n"};
+  for (std::size_t sent = 0; sent < ServerSentEventDecoder::maxData + (4U << 20); sent += line.size()) {
+    pieces.push_back(line);
+  }
+  FakeCoreServer server;
+  server.on("GET", kPath, Reply::events(std::move(pieces), 0ms));
+  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+  const Drained drained = drain(stream);
+  EXPECT_THAT(drained.events, ElementsAre(message("a")));
+  EXPECT_EQ(veltoFailure(drained), VeltoError::unreadable(kPath));
+}
+
+// A stream of `count` events of about 1 KiB, "id: <n>" each, in pieces of 64 KiB.
+std::vector<std::string> numberedEvents(int count) {
+  std::vector<std::string> pieces(1);
+  for (int i = 0; i < count; ++i) {
+    if (pieces.back().size() > 65'536) pieces.emplace_back();
+    pieces.back() += "id: " + std::to_string(i) + "\ndata: " + std::string(1000, 'd') + "\n\n";
+  }
+  return pieces;
+}
+
+TEST(CoreClientEvents, AConsumerThatFallsBehindHoldsTheReaderBack) {
+  using Sink = EventStreamSink<ServerSentEvent>;
+  // Three times the backlog bound: the reader must stop twice before the body ends.
+  const int count = static_cast<int>(3 * Sink::backlogBound / 1000);
+  for (const bool drainAfterwards : {true, false}) {
+    SCOPED_TRACE(drainAfterwards ? "the consumer catches up" : "the consumer ends the stream");
+    FakeCoreServer server;
+    server.on("GET", kPath, Reply::events(numberedEvents(count), 0ms).holdOpen());
+    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+    ASSERT_EQ(stream.next(), message(std::string(1000, 'd'), "0"));
+
+    ASSERT_TRUE(stream.waitUntilReaderHeldBack(5s));
+    // What waits is the bound and at most one more batch of one received piece.
+    EXPECT_LE(stream.backlog().queuedWeight, Sink::backlogBound + (256U << 10));
+    EXPECT_TRUE(stream.backlog().readerHeldBack);
+
+    if (drainAfterwards) {
+      // Every event arrives, once and in order, through every hold-back.
+      int expected = 1;
+      while (expected < count) {
+        const auto event = stream.nextView();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->id, std::to_string(expected)) << "after " << expected << " events";
+        ++expected;
+      }
+      EXPECT_LE(stream.backlog().queuedWeight, Sink::backlogBound + (256U << 10));
+    }
+    // A held-back transfer is cancelled like any other: the server holds the stream open.
+    auto ended = std::async(std::launch::async, [&] { stream.terminate(); });
+    ASSERT_EQ(ended.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(stream.next(), std::nullopt);
+  }
+}
+
+TEST(CoreClientEvents, ViewsShowTheSameEventsAsOwnedValues) {
+  std::string body;
+  std::vector<ServerSentEvent> expected;
+  for (int i = 0; i < 500; ++i) {
+    const std::string data = std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 900), 'v');
+    if (i % 4 == 0) body += "id: " + std::to_string(i) + "\n";
+    if (i % 3 == 0) body += "event: change\n";
+    body += "data: " + data + "\ndata: " + data + "\n\n";
+    // The id of every fourth event carries over to the three after it.
+    expected.emplace_back(std::to_string(i / 4 * 4), i % 3 == 0 ? "change" : "message",
+                          data + "\n" + data);
+  }
+  std::vector<std::string> pieces;
+  for (std::size_t i = 0; i < body.size(); i += 777) pieces.push_back(body.substr(i, 777));
+  FakeCoreServer server;
+  server.on("GET", kPath, Reply::events(pieces, 0ms));
+  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+  std::vector<ServerSentEvent> viewed;
+  while (const auto view = stream.nextView()) viewed.push_back(view->owned());
+  EXPECT_TRUE(viewed == expected) << viewed.size() << " events";
+}
+
 TEST(CoreClientEvents, ASameOriginRedirectIsFollowed) {
   FakeCoreServer server;
   server.on("GET", "/api/conversations/c1/moved", Reply::redirect(307, kPath));

@@ -16,6 +16,8 @@ void PrintTo(const ServerSentEvent& event, std::ostream* out) {
        << event.event << "\", data " << ::testing::PrintToString(event.data) << "}";
 }
 
+void PrintTo(const ServerSentEventView& event, std::ostream* out) { PrintTo(event.owned(), out); }
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -41,6 +43,39 @@ Decoded decode(const std::vector<std::string_view>& chunks) {
     if (decoded.outcome != Outcome::more) break;
   }
   return decoded;
+}
+
+// What a ServerSentEventDecoder made of `chunks`: the events of every batch, owned.
+struct Batched {
+  std::vector<ServerSentEvent> events;
+  ServerSentEventDecoder::Outcome outcome = ServerSentEventDecoder::Outcome::more;
+  int connected = 0;
+};
+
+// Counts ": connected" lines and refuses events named `refused`.
+class CountingWatch final : public ServerSentEventDecoder::Watch {
+ public:
+  CountingWatch(std::string_view refused, int* connectedLines)
+      : refused_(refused), connectedLines_(connectedLines) {}
+  void connected() override { ++*connectedLines_; }
+  bool dispatching(std::string_view name) override { return name != refused_; }
+
+ private:
+  std::string_view refused_;
+  int* connectedLines_;
+};
+
+Batched decodeInBatches(const std::vector<std::string_view>& chunks, std::string_view refused = {}) {
+  Batched batched;
+  ServerSentEventDecoder decoder;
+  ServerSentEventBatch batch;
+  CountingWatch watch{refused, &batched.connected};
+  for (const std::string_view chunk : chunks) {
+    batched.outcome = decoder.decode(chunk, batch, watch);
+    for (std::size_t i = 0; i < batch.size(); ++i) batched.events.push_back(batch[i].owned());
+    if (batched.outcome != ServerSentEventDecoder::Outcome::more) break;
+  }
+  return batched;
 }
 
 ServerSentEvent message(std::string data, std::optional<std::string> id = std::nullopt) {
@@ -182,54 +217,6 @@ TEST(ServerSentEventLines, HandlesALineOfExactlyTheBoundAndRefusesOneByteMore) {
   }
 }
 
-TEST(ServerSentEventLines, SkippingChecksTheSameBoundAndKeepsTheUnfinishedLine) {
-  const std::size_t bound = ServerSentEventParser::maxLine;
-  const std::string exact = "data: " + std::string(bound - 6, 'x');
-  struct Case {
-    const char* name;
-    std::string body;
-  };
-  const std::vector<Case> cases = {
-      {"short lines", "data: a\n\nid: 1\r\ndata: b\n\n: c\ndata: unfinished"},
-      {"a line of exactly the bound", "data: a\n\n" + exact + "\n\ndata: z"},
-      {"one byte more before its line feed", "data: a\n\n" + exact + "x"},
-      {"one byte more, then a line feed", "data: a\n\n" + exact + "x\ndata: z\n"},
-      {"a carriage return counts until its line feed", "data: a\n\n" + exact + "\r\n\n"},
-      {"many lines, then one past the bound", std::string(3000, '\n') + exact + "xy\n"},
-      {"a long line, then short ones", exact + "\n" + std::string(bound + 10, '\n') + "data: q"},
-  };
-  for (const Case& c : cases) {
-    for (const std::size_t chunkSize : {std::size_t{7}, std::size_t{16384}, std::size_t{1} << 21}) {
-      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
-      ServerSentEventLines handed(false);
-      ServerSentEventLines skipped(false);
-      Outcome handedOutcome = Outcome::more;
-      Outcome skippedOutcome = Outcome::more;
-      for (std::size_t i = 0; i < c.body.size() && handedOutcome == Outcome::more; i += chunkSize) {
-        const std::string_view chunk = std::string_view(c.body).substr(i, chunkSize);
-        handedOutcome = handed.append(chunk, [](std::string_view) { return true; });
-        skippedOutcome = skipped.skip(chunk);
-        ASSERT_EQ(skippedOutcome, handedOutcome) << "at byte " << i;
-        if (handedOutcome == Outcome::more) {
-          ASSERT_EQ(skipped.pending(), handed.pending());
-        }
-      }
-    }
-  }
-}
-
-TEST(ServerSentEventLines, ReadingGoesOnAfterSkipping) {
-  ServerSentEventLines lines;
-  ASSERT_EQ(lines.skip("data: a\n\nda"), Outcome::more);
-  std::vector<std::string> seen;
-  EXPECT_EQ(lines.append("ta: b\n\n", [&](std::string_view line) {
-    seen.emplace_back(line);
-    return true;
-  }),
-            Outcome::more);
-  EXPECT_THAT(seen, ElementsAre("data: b", ""));
-}
-
 TEST(ServerSentEventLines, StopsAtTheLineWhoseHandlerSaysSo) {
   ServerSentEventLines lines;
   std::vector<std::string> seen;
@@ -239,6 +226,137 @@ TEST(ServerSentEventLines, StopsAtTheLineWhoseHandlerSaysSo) {
   });
   EXPECT_EQ(outcome, Outcome::stopped);
   EXPECT_THAT(seen, ElementsAre("a", "b"));
+}
+
+TEST(ServerSentEventDecoder, DecodesEveryCaseAsTheParserDoesWholeAndSplitAtEachByte) {
+  for (const ParseCase& c : parseCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string_view body = c.body;
+    const Batched whole = decodeInBatches({body});
+    EXPECT_EQ(whole.outcome, ServerSentEventDecoder::Outcome::more);
+    EXPECT_THAT(whole.events, ElementsAreArray(c.events));
+    for (std::size_t split = 0; split <= body.size(); ++split) {
+      SCOPED_TRACE("split at byte " + std::to_string(split));
+      EXPECT_THAT(decodeInBatches({body.substr(0, split), body.substr(split)}).events,
+                  ElementsAreArray(c.events));
+    }
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < body.size(); ++i) bytes.push_back(body.substr(i, 1));
+    EXPECT_THAT(decodeInBatches(bytes).events, ElementsAreArray(c.events)) << "one byte at a time";
+  }
+}
+
+// Lines longer than the 64 bytes the decoder scans at a time, with one byte that is not
+// UTF-8 moved through every offset and the body cut at every byte: the decoder reads what
+// the line reader and parser read.
+TEST(ServerSentEventDecoder, MatchesTheLineReaderWithAnIllFormedByteAnywhere) {
+  const std::string clean = "id: 1\r\ndata: " + std::string(70, 'a') + "\ndata: \xC3\xA9" +
+                            std::string(60, 'b') + "\n\nevent: x\ndata: " + std::string(50, 'c') +
+                            "\n\n";
+  for (std::size_t bad = 0; bad < clean.size(); bad += 3) {
+    std::string body = clean;
+    body[bad] = '\xFF';
+    const std::vector<ServerSentEvent> expected = decode({body}).events;
+    for (std::size_t split = 0; split <= body.size(); split += 5) {
+      SCOPED_TRACE("ill-formed byte at " + std::to_string(bad) + ", split at " + std::to_string(split));
+      const std::string_view whole = body;
+      EXPECT_EQ(decodeInBatches({whole.substr(0, split), whole.substr(split)}).events, expected);
+    }
+  }
+}
+
+TEST(ServerSentEventDecoder, ViewsLieInTheBatchUntilItIsRefilled) {
+  ServerSentEventDecoder decoder;
+  ServerSentEventBatch batch;
+  int connected = 0;
+  CountingWatch watch{{}, &connected};
+  // An id, a name and two data lines begun in one piece and finished in the next.
+  ASSERT_EQ(decoder.decode("id: 9\nevent: change\ndata: a\ndata: b", batch, watch),
+            ServerSentEventDecoder::Outcome::more);
+  EXPECT_TRUE(batch.empty());
+  ASSERT_EQ(decoder.decode("c\n\ndata: d\n\ndata: e\n", batch, watch),
+            ServerSentEventDecoder::Outcome::more);
+  ASSERT_EQ(batch.size(), 2U);
+  EXPECT_EQ(batch[0], (ServerSentEventView{"9", "change", "a\nbc"}));
+  EXPECT_EQ(batch[1], (ServerSentEventView{"9", "message", "d"}));
+  EXPECT_EQ(batch[1].owned(), ServerSentEvent("9", "message", "d"));
+  EXPECT_GE(batch.weight(), 16U);
+  ASSERT_EQ(decoder.decode("\n", batch, watch), ServerSentEventDecoder::Outcome::more);
+  ASSERT_EQ(batch.size(), 1U);
+  EXPECT_EQ(batch[0], (ServerSentEventView{"9", "message", "e"}));
+}
+
+TEST(ServerSentEventDecoder, ShowsTheWatcherConnectedLinesAndStopsAtARefusedEvent) {
+  const std::string body =
+      ": connected\r\ndata: a\n\n: connected!\nevent: auth\ndata: x\n\ndata: never\n\n";
+  for (std::size_t split = 0; split <= body.size(); ++split) {
+    SCOPED_TRACE("split at byte " + std::to_string(split));
+    const std::string_view whole = body;
+    const Batched batched = decodeInBatches({whole.substr(0, split), whole.substr(split)}, "auth");
+    EXPECT_EQ(batched.outcome, ServerSentEventDecoder::Outcome::stopped);
+    EXPECT_THAT(batched.events, ElementsAre(message("a")));
+    EXPECT_EQ(batched.connected, 1);
+  }
+}
+
+TEST(ServerSentEventDecoder, BoundsOneEventsData) {
+  using Outcome = ServerSentEventDecoder::Outcome;
+  constexpr std::size_t bound = ServerSentEventDecoder::maxData;
+  // Lines of 1 MiB less the field name, joined with line feeds, to exactly the bound.
+  const std::size_t lineData = ServerSentEventParser::maxLine - 6;
+  std::string body;
+  std::size_t gathered = 0;
+  while (gathered + (gathered > 0 ? 1 : 0) + lineData <= bound) {
+    gathered += (gathered > 0 ? 1 : 0) + lineData;
+    body += "data: " + std::string(lineData, 'x') + "\n";
+  }
+  const std::size_t rest = bound - gathered - 1;
+  const std::string exact = body + "data: " + std::string(rest, 'y') + "\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    Outcome outcome;
+    std::size_t events;
+  };
+  const Case cases[] = {
+      {"exactly the bound", exact + "\n", Outcome::more, 1},
+      {"one byte more", body + "data: " + std::string(rest + 1, 'y') + "\n\n", Outcome::dataTooLong, 0},
+      {"one more empty data line", exact + "data\n\n", Outcome::dataTooLong, 0},
+      {"an event before the fault arrives", "data: a\n\n" + exact + "data\n", Outcome::dataTooLong, 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunkSize : {std::size_t{16384}, c.body.size()}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
+      std::vector<std::string_view> chunks;
+      for (std::size_t i = 0; i < c.body.size(); i += chunkSize) {
+        chunks.push_back(std::string_view(c.body).substr(i, chunkSize));
+      }
+      const Batched batched = decodeInBatches(chunks);
+      EXPECT_EQ(batched.outcome, c.outcome);
+      ASSERT_EQ(batched.events.size(), c.events);
+      if (c.outcome == Outcome::more) {
+        EXPECT_EQ(batched.events[0].data.size(), bound);
+      }
+    }
+  }
+}
+
+TEST(ServerSentEventDecoder, RefusesALineOverTheBound) {
+  const std::string exact = "data: " + std::string(ServerSentEventParser::maxLine - 6, 'x');
+  for (const std::size_t chunkSize : {std::size_t{16384}, std::size_t{1} << 21}) {
+    SCOPED_TRACE("chunks of " + std::to_string(chunkSize));
+    auto chunked = [&](const std::string& body) {
+      std::vector<std::string_view> chunks;
+      for (std::size_t i = 0; i < body.size(); i += chunkSize) {
+        chunks.push_back(std::string_view(body).substr(i, chunkSize));
+      }
+      return decodeInBatches(chunks);
+    };
+    EXPECT_EQ(chunked("data: a\n\n" + exact + "\n\n").events.size(), 2U);
+    const Batched over = chunked("data: a\n\n" + exact + "\r\n\n");
+    EXPECT_EQ(over.outcome, ServerSentEventDecoder::Outcome::lineTooLong);
+    EXPECT_THAT(over.events, ElementsAre(message("a")));
+  }
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(WorkDelivery, StoredFormUsesFieldNames) {
                 R"("retryable":false,"returnedToParent":false,"state":"withheld",)"
                 R"("updatedAt":"2024-05-01T10:20:30.120Z"})");
   testing::expectDecodingError<WorkDelivery>(
-      R"({"retryable":false,"returnedToParent":false,"responseWithheld":false,"responseComplete":false,"state":"x"})",
+      R"({"retryable":false,"returnedToParent":false,"responseWithheld":false,)"
+      R"("responseComplete":false,"state":"x"})",
       DecodingError::Kind::keyNotFound, "", "No value associated with key \"recovered\".");
 }
 

@@ -52,7 +52,9 @@ struct ThreadVeltoRouting {
     // The interrupted work and the turn to retry.
     struct Retry {
       std::string workID;        // a lower-case UUID
-      std::int64_t turnID = 0;   // 1 or more
+      // 1 or more. No default initializer: clang would then not count this nested record
+      // as default-constructible, which its stored form needs.
+      std::int64_t turnID;
       friend bool operator==(const Retry&, const Retry&) = default;
     };
 

@@ -1,8 +1,9 @@
 // Arbitrary bytes, read as JSON, through the thread readers: content blocks, message parts,
 // message facts (group status, repliers, reply previews, access lines, ask-owner offers,
-// mentions, who said it, the message answered), communication state and receipt details. The readers must never crash, throw or report a
-// broken rule (they only build records from values that meet the rules), and every record
-// they read must survive its stored form unchanged.
+// mentions, who said it, the message answered), communication state and receipt details.
+// The readers must never crash, throw or report a broken rule (they only build records from
+// values that meet the rules), and every record they read must survive its stored form
+// unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

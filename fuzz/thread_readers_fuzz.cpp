@@ -1,7 +1,9 @@
 // Arbitrary bytes, read as JSON, through the thread readers: content blocks, message parts,
-// communication state and receipt details. The readers must never crash, throw or report a
-// broken rule (they only build records from values that meet the rules), and every record
-// they read must survive its stored form unchanged.
+// message facts (group status, repliers, reply previews, access lines, ask-owner offers,
+// mentions, who said it, the message answered), communication state and receipt details.
+// The readers must never crash, throw or report a broken rule (they only build records from
+// values that meet the rules), and every record they read must survive its stored form
+// unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "client/conversations/chat_attachment.h"
 #include "client/conversations/chat_group_status.h"
 #include "client/conversations/conversation_media.h"
+#include "client/conversations/message_facts.h"
 #include "client/conversations/retained_files.h"
 #include "client/conversations/send_receipt.h"
 #include "client/conversations/started_conversation.h"
@@ -20,6 +23,8 @@
 #include "client/conversations/thread_communication.h"
 #include "client/conversations/thread_image.h"
 #include "client/conversations/thread_message_receipt_info.h"
+#include "client/conversations/thread_replier.h"
+#include "client/conversations/thread_reply_preview.h"
 #include "client/conversations/thread_voice_transcript.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
@@ -69,7 +74,27 @@ void readAll(const JSONValue& value) {
     }
     (void)SendReceipt::make("key", block);
     (void)StartedConversation::read(block);
+    if (const auto status = ChatGroupStatus::read(block)) mustRoundTrip(*status);
+    if (const auto repliers = ThreadReplier::readList(block["repliers"])) {
+      if (repliers->size() > ThreadReplier::maximumRepliers) std::abort();
+      for (const auto& replier : *repliers) mustRoundTrip(replier);
+    }
+    if (const auto preview = ThreadReplyPreview::read(block)) {
+      (void)preview->label();
+      mustRoundTrip(*preview);
+    }
+    for (const auto& line : ThreadAccess::readList(block["access"])) mustRoundTrip(line);
+    for (const auto& offer : ThreadAskOwner::readList(block["askOwner"])) mustRoundTrip(offer);
+    (void)readSessionMentions(block["mentions"]);
+    (void)readPersonMentions(block["mentions"]);
+    if (const auto said = readSaidBy(block, block["author"]); said && said->empty()) std::abort();
+    (void)readReplyTarget(block, "user");
+    (void)readReplyTarget(block, "assistant");
   }
+  (void)ThreadAccess::readList(value);
+  (void)ThreadAskOwner::readList(value);
+  (void)ThreadReplier::readList(value);
+  (void)readSessionMentions(value);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "client/core/core_client.h"
 #include "client/core/tool_client.h"
@@ -27,6 +29,22 @@ struct ChatAPI {
   // The Core account the caller expects to act as; none from VeltoAPI::chat(). The
   // operations that need it (file upload, reactions, conversation sync) refuse without it.
   std::optional<std::string> expectedAccount;
+
+  // The longest conversation id, in characters.
+  static constexpr std::size_t maximumConversationID = 210;
+  // The longest expected version of a restore, in characters.
+  static constexpr std::size_t maximumExpectedVersion = 80;
+
+  // Whether `text` can name a conversation: not empty, at most 210 characters, no space
+  // character (U+0020; other white space is not tested).
+  [[nodiscard]] static bool isConversationID(std::string_view text);
+
+  // Whether the options of an archive change fit together: none at all; or an operation
+  // id, only when archiving, that is a UUID in lower case; or an expected version of 1 to
+  // 80 characters, only when restoring. Both together never fit.
+  [[nodiscard]] static bool archiveOptionsFit(bool archived,
+                                              std::optional<std::string_view> operationID,
+                                              std::optional<std::string_view> expectedVersion);
 };
 
 }  // namespace velto

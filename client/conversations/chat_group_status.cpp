@@ -1,6 +1,7 @@
 #include "client/conversations/chat_group_status.h"
 
 #include <algorithm>
+#include <set>
 
 #include "client/conversations/internal/json_lookup.h"
 #include "client/core/id_checks.h"
@@ -8,6 +9,7 @@
 namespace velto {
 
 using conversations_internal::firstPresent;
+using conversations_internal::isOneOf;
 using conversations_internal::stringOf;
 
 std::optional<ChatGroupStatus::Contribution> ChatGroupStatus::Contribution::read(
@@ -29,6 +31,33 @@ std::optional<ChatGroupStatus::Contribution> ChatGroupStatus::Contribution::read
   contribution.state = std::string(*state);
   contribution.selectedText = stringOf(firstPresent(value, "selected_text", "selectedText"));
   return contribution;
+}
+
+std::optional<ChatGroupStatus> ChatGroupStatus::read(JSONValueRef value) {
+  if (value.object() == nullptr) return std::nullopt;
+  const auto lead = firstPresent(value, "lead_agent_id", "leadAgentId").string();
+  if (!lead || !isUUIDString(*lead)) return std::nullopt;
+  const auto version = JSONValue::readInt(firstPresent(value, "lead_version", "leadVersion"));
+  if (!version || *version < 1) return std::nullopt;
+  const auto coverage = value["coverage"].string();
+  if (!coverage || !isOneOf(coverages, *coverage)) return std::nullopt;
+  const auto* items = value["contributions"].array();
+  if (items == nullptr || items->size() > static_cast<std::size_t>(maximumContributions)) {
+    return std::nullopt;
+  }
+
+  ChatGroupStatus status;
+  std::set<std::string> ids;
+  for (const JSONValue& item : *items) {
+    auto contribution = Contribution::read(item);
+    if (!contribution || !ids.insert(contribution->id).second) return std::nullopt;
+    status.contributions.push_back(std::move(*contribution));
+  }
+  status.lead = std::string(*lead);
+  status.version = *version;
+  status.coverage = std::string(*coverage);
+  status.primary = stringOf(firstPresent(value, "primary_message_id", "primaryMessageId"));
+  return status;
 }
 
 }  // namespace velto

@@ -47,6 +47,21 @@ struct ChatGroupStatus {
   std::optional<std::string> primary;     // the id of the primary message
   std::vector<Contribution> contributions;
 
+  // The coverages a status read from the server may have.
+  static constexpr std::array<std::string_view, 3> coverages{"pending", "complete",
+                                                             "unavailable"};
+  // The most contributions a status may hold.
+  static constexpr std::int64_t maximumContributions = 1000;
+
+  // A message's group status: an object whose lead ("lead_agent_id", else "leadAgentId";
+  // the first present key decides) is a UUID string, kept as sent; whose version
+  // (JSONValue::readInt of "lead_version", else "leadVersion") is 1 or more; whose
+  // "coverage" is one of `coverages` exactly; and whose "contributions" is an array of at
+  // most 1,000 items that all read as contributions with different ids. The primary message
+  // is "primary_message_id", else "primaryMessageId", when a string. None otherwise; never
+  // throws.
+  [[nodiscard]] static std::optional<ChatGroupStatus> read(JSONValueRef value);
+
   friend bool operator==(const ChatGroupStatus&, const ChatGroupStatus&) = default;
 };
 

@@ -50,4 +50,14 @@ std::optional<ThreadAccess> ThreadAccess::read(JSONValueRef value) {
   return make(std::move(state), std::move(*words), std::move(notifiedWords), notifiedAt);
 }
 
+std::vector<ThreadAccess> ThreadAccess::readList(JSONValueRef value) {
+  std::vector<ThreadAccess> lines;
+  for (const JSONValue& item : JSONValue::readItems(value, maximumLines)) {
+    if (auto line = read(item)) lines.push_back(std::move(*line));
+  }
+  VELTO_POST(lines.size() <= static_cast<std::size_t>(maximumLines),
+             "a bounded list of access lines");
+  return lines;
+}
+
 }  // namespace velto

@@ -5,8 +5,10 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_ACCESS_H_
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_ACCESS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/core/date.h"
 #include "client/core/json_value.h"
@@ -42,6 +44,13 @@ struct ThreadAccess {
   // time when longer than 300 characters; the time of "notifiedAt", else "notified_at"
   // (first present key decides) when a string that reads as a time. Never throws.
   [[nodiscard]] static std::optional<ThreadAccess> read(JSONValueRef value);
+
+  // How many access lines a message shows at most.
+  static constexpr std::int64_t maximumLines = 5;
+
+  // The lines read from the first 5 elements of an array (anything else counts as empty),
+  // unreadable ones skipped. Postcondition "a bounded list of access lines".
+  [[nodiscard]] static std::vector<ThreadAccess> readList(JSONValueRef value);
 
   friend bool operator==(const ThreadAccess&, const ThreadAccess&) = default;
 };

@@ -29,4 +29,14 @@ std::optional<ThreadAskOwner> ThreadAskOwner::read(JSONValueRef value) {
   return make(*owner, std::move(firstName), std::move(*words));
 }
 
+std::vector<ThreadAskOwner> ThreadAskOwner::readList(JSONValueRef value) {
+  std::vector<ThreadAskOwner> offers;
+  for (const JSONValue& item : JSONValue::readItems(value, maximumOffers)) {
+    if (auto offer = read(item)) offers.push_back(std::move(*offer));
+  }
+  VELTO_POST(offers.size() <= static_cast<std::size_t>(maximumOffers),
+             "a bounded list of owners to ask");
+  return offers;
+}
+
 }  // namespace velto

@@ -5,8 +5,10 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_ASK_OWNER_H_
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_ASK_OWNER_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
@@ -35,6 +37,13 @@ struct ThreadAskOwner {
   // characters; the first name the text of "ownerFirstName", else "owner_first_name", cut
   // to 40 characters, empty when none. None otherwise; never throws.
   [[nodiscard]] static std::optional<ThreadAskOwner> read(JSONValueRef value);
+
+  // How many offers a message shows at most.
+  static constexpr std::int64_t maximumOffers = 5;
+
+  // The offers read from the first 5 elements of an array (anything else counts as empty),
+  // unreadable ones skipped. Postcondition "a bounded list of owners to ask".
+  [[nodiscard]] static std::vector<ThreadAskOwner> readList(JSONValueRef value);
 
   friend bool operator==(const ThreadAskOwner&, const ThreadAskOwner&) = default;
 };

@@ -4,9 +4,13 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_REPLIER_H_
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_REPLIER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 
 namespace velto {
@@ -20,6 +24,23 @@ struct ThreadReplier {
 
   // Whether an agent replied: `agentID` or `agentName` is present.
   [[nodiscard]] bool isAgent() const { return agentID.has_value() || agentName.has_value(); }
+
+  // The longest name and agent name read, in characters.
+  static constexpr std::size_t maximumName = 320;
+  static constexpr std::size_t maximumAgentName = 200;
+  // How many elements of a repliers array are read, and how many repliers are kept.
+  static constexpr std::int64_t readBound = 16;
+  static constexpr std::size_t maximumRepliers = 3;
+
+  // One replier: the display text of "userId", else "user_id" (the first present key
+  // decides) as a lower-case UUID; the same of "agentId", else "agent_id"; the display text
+  // of "name" (at most 320 characters) and of "agentName", else "agent_name" (at most 200);
+  // a text that breaks its rule is left out. None when all four are left out.
+  [[nodiscard]] static std::optional<ThreadReplier> read(JSONValueRef value);
+
+  // The first 3 repliers among the first 16 elements of an array, unreadable ones skipped
+  // (empty when none reads); none for anything that is not an array.
+  [[nodiscard]] static std::optional<std::vector<ThreadReplier>> readList(JSONValueRef value);
 
   friend bool operator==(const ThreadReplier&, const ThreadReplier&) = default;
 };

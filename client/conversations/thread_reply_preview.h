@@ -5,6 +5,8 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_REPLY_PREVIEW_H_
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_REPLY_PREVIEW_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,6 +33,15 @@ struct ThreadReplyPreview {
 
   // The label of an unavailable preview.
   static constexpr std::string_view unavailableWords = "Message unavailable";
+  // The most Unicode scalars kept of the author and of the text.
+  static constexpr std::size_t maximumAuthor = 200;
+  static constexpr std::size_t maximumText = 120;
+
+  // The preview of a non-empty object: `unavailable` when "unavailable" is the boolean
+  // true; otherwise `shown` when "author" and "text" are strings, each with its runs of
+  // white space and newlines turned into single spaces (none at the ends) and cut to 200
+  // and 120 Unicode scalars; the author must not end empty, the text may. None otherwise.
+  [[nodiscard]] static std::optional<ThreadReplyPreview> read(JSONValueRef value);
 
   [[nodiscard]] static ThreadReplyPreview shown(std::string author, std::string text) {
     return {Shown{std::move(author), std::move(text)}};

@@ -1,6 +1,8 @@
 #include "client/conversations/chat_group_status.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <cstdio>
 
 #include "tests/client/conversations/reader_test_support.h"
 
@@ -61,6 +63,74 @@ TEST(ChatGroupStatus, StoredFormRoundTripsAndRequiresItsKeys) {
   EXPECT_THROW((void)StoredForm::decodeJSON<ChatGroupStatus>(
                    R"({"lead":"a","version":"1","coverage":"pending","contributions":[]})"),
                DecodingError);
+}
+
+TEST(ChatGroupStatus, ReadsAStatus) {
+  const std::string agent = kAgent;
+  const std::string other = "0f2504e0-4f89-41d3-9a0c-0305e82c3302";
+  const auto contribution = [](const std::string& id) {
+    return R"({"agent_id":")" + id + R"(","state":"offered"})";
+  };
+  const auto status = [&](const std::string& head, const std::string& contributions) {
+    return "{" + head + R"(,"contributions":[)" + contributions + "]}";
+  };
+  const std::string lead =
+      R"("lead_agent_id":")" + agent + R"(","lead_version":"2","coverage":"complete")";
+  ChatGroupStatus expected;
+  expected.lead = agent;
+  expected.version = 2;
+  expected.coverage = "complete";
+  expected.primary = "m1";
+  expected.contributions = {ChatGroupStatus::Contribution{agent, agent, "offered", std::nullopt},
+                            ChatGroupStatus::Contribution{other, other, "offered", std::nullopt}};
+  std::string thousand;  // 1,000 contributions
+  for (int i = 0; i < 1000; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-0000-0000-%012d", i);
+    thousand += (i ? "," : "") + contribution(id);
+  }
+  struct Case {
+    const char* name;
+    std::string json;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"lead as a number hides a camelCase UUID",
+       status(R"("lead_agent_id":7,"leadAgentId":")" + agent +
+                  R"(","leadVersion":1,"coverage":"pending")",
+              ""),
+       false},
+      {"camelCase keys", status(R"("leadAgentId":")" + agent +
+                                    R"(","leadVersion":1,"coverage":"pending")",
+                                ""),
+       true},
+      {"version 0",
+       status(R"("lead_agent_id":")" + agent + R"(","lead_version":0,"coverage":"pending")", ""),
+       false},
+      {"another coverage", status(R"("lead_agent_id":")" + agent +
+                                      R"(","lead_version":1,"coverage":"Complete")",
+                                  ""),
+       false},
+      {"1,001 contributions", status(lead, thousand + "," + contribution(agent)), false},
+      {"1,000 contributions", status(lead, thousand), true},
+      {"the same contribution twice", status(lead, contribution(agent) + "," + contribution(agent)),
+       false},
+      {"an unreadable contribution", status(lead, contribution(agent) + R"(,{"state":"offered"})"),
+       false},
+      {"no contributions", "{" + lead + "}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChatGroupStatus::read(JSONValue::parse(c.json)).has_value(), c.reads);
+  }
+  EXPECT_EQ(ChatGroupStatus::read(JSONValue::parse(status(lead + R"(,"primary_message_id":"m1")",
+                                                          contribution(agent) + "," +
+                                                              contribution(other)))),
+            expected);
+  const auto numbered = ChatGroupStatus::read(
+      JSONValue::parse(status(lead + R"(,"primary_message_id":5,"primaryMessageId":"m1")", "")));
+  ASSERT_TRUE(numbered);
+  EXPECT_EQ(numbered->primary, std::nullopt);
 }
 
 }  // namespace

@@ -86,5 +86,20 @@ TEST(ThreadAccess, StoredFormRoundTrips) {
             (ThreadAccess{"s", "w", std::nullopt, std::nullopt}));
 }
 
+TEST(ThreadAccess, ReadListLooksAtTheFirstFiveElements) {
+  ScopedContractRecorder contracts;
+  const JSONValue seven = JSONValue::parse(R"([{"words":"1"},{"words":"2"},{"words":"3"},)"
+                                           R"({"words":"4"},{"words":"5"},{"words":"6"},)"
+                                           R"({"words":"7"}])");
+  EXPECT_EQ(ThreadAccess::readList(seven).size(), 5u);
+  const JSONValue gap = JSONValue::parse(
+      R"([{"words":"1"},{},{"words":"3"},{"words":"4"},{"words":"5"},{"words":"6"}])");
+  const auto lines = ThreadAccess::readList(gap);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.back().words, "5");
+  EXPECT_TRUE(ThreadAccess::readList(JSONValue::parse(R"({"words":"1"})")).empty());
+  EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace velto

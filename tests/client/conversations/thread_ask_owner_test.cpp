@@ -75,5 +75,15 @@ TEST(ThreadAskOwner, StoredFormRestoresWhatWasStored) {
                                                "No value associated with key \"firstName\".");
 }
 
+TEST(ThreadAskOwner, ReadListLooksAtTheFirstFiveElements) {
+  const std::string offer =
+      R"({"ownerUserId":"3f2504e0-4f89-41d3-9a0c-0305e82c3301","words":"Ask"})";
+  std::string six = "[" + std::string(R"({"words":"no owner"})");
+  for (int i = 0; i < 5; ++i) six += "," + offer;
+  six += "]";
+  EXPECT_EQ(ThreadAskOwner::readList(JSONValue::parse(six)).size(), 4u);
+  EXPECT_TRUE(ThreadAskOwner::readList(JSONValue::parse(offer)).empty());
+}
+
 }  // namespace
 }  // namespace velto

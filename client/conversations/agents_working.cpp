@@ -1,0 +1,70 @@
+#include "client/conversations/agents_working.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "client/core/text.h"
+#include "client/core/url_parts.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+// The line of one element, or none when it shows no line.
+std::optional<std::string> lineOf(const JSONValue& item) {
+  const auto* object = item.object();
+  if (object == nullptr || object->empty()) return std::nullopt;
+  auto words = JSONValue::readText(item["words"]);
+  if (!words || text::characterCount(*words) > maximumAgentWorkingLine) return std::nullopt;
+  return words;
+}
+
+bool hasWhiteSpace(std::string_view text) {
+  for (const char32_t scalar : text::Scalars(text)) {
+    if (text::isWhiteSpace(scalar)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> approvalLink(const JSONValue& item) {
+  const JSONValueRef waiting = item["waiting"];
+  const auto* object = waiting.object();
+  if (object == nullptr || object->empty()) return std::nullopt;
+  if (JSONValue::readText(waiting["reason"]) != "approval") return std::nullopt;
+  auto link = JSONValue::readText(waiting["approvalUrl"]);
+  if (!link || !link->starts_with("https://") ||
+      text::characterCount(*link) > maximumApprovalLink || hasWhiteSpace(*link) ||
+      !URLParts::split(*link)) {
+    return std::nullopt;
+  }
+  return link;
+}
+
+}  // namespace
+
+std::vector<std::string> readAgentsWorking(JSONValueRef value) {
+  std::vector<std::string> lines;
+  for (const JSONValue& item : JSONValue::readItems(value, maximumAgentsWorking)) {
+    if (auto line = lineOf(item)) lines.push_back(std::move(*line));
+  }
+  VELTO_POST(lines.size() <= static_cast<std::size_t>(maximumAgentsWorking),
+             "at most twenty agents at work");
+  return lines;
+}
+
+std::map<std::int64_t, std::string> readApprovalLinks(JSONValueRef value) {
+  std::map<std::int64_t, std::string> links;
+  std::int64_t position = 0;
+  for (const JSONValue& item : JSONValue::readItems(value, maximumAgentsWorking)) {
+    if (!lineOf(item)) continue;
+    if (auto link = approvalLink(item)) links.emplace(position, std::move(*link));
+    ++position;
+  }
+  VELTO_POST(std::all_of(links.begin(), links.end(),
+                         [](const auto& entry) { return entry.first < maximumAgentsWorking; }),
+             "a page only for a line shown");
+  return links;
+}
+
+}  // namespace velto

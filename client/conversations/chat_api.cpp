@@ -1,0 +1,26 @@
+#include "client/conversations/chat_api.h"
+
+#include "client/core/id_checks.h"
+#include "client/core/text.h"
+
+namespace velto {
+
+bool ChatAPI::isConversationID(std::string_view text) {
+  return !text.empty() && text.find(' ') == std::string_view::npos &&
+         text::characterCount(text) <= maximumConversationID;
+}
+
+bool ChatAPI::archiveOptionsFit(bool archived, std::optional<std::string_view> operationID,
+                                std::optional<std::string_view> expectedVersion) {
+  if (operationID && expectedVersion) return false;
+  if (operationID) {
+    return archived && isUUIDString(*operationID) && text::lowercased(*operationID) == *operationID;
+  }
+  if (expectedVersion) {
+    const std::size_t length = text::characterCount(*expectedVersion);
+    return !archived && length >= 1 && length <= maximumExpectedVersion;
+  }
+  return true;
+}
+
+}  // namespace velto

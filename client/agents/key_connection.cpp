@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/core/site_path.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -66,12 +67,7 @@ ConnectionFix::ConnectionFix(std::string words, std::optional<std::string> path)
 }
 
 bool ConnectionFix::isSitePath(std::string_view path) {
-  if (!path.starts_with('/') || path.starts_with("//") || path.starts_with("/\\")) return false;
-  if (text::characterCount(path) > kSitePath) return false;
-  for (const char32_t scalar : text::Scalars(path)) {
-    if (text::isControl(scalar)) return false;
-  }
-  return true;
+  return velto::isSitePath(path) && text::characterCount(path) <= kSitePath;
 }
 
 std::optional<ConnectionFix> ConnectionFix::read(JSONValueRef json) {

@@ -61,9 +61,8 @@ struct ConnectionFix {
   // isSitePath), else the fix has no path.
   [[nodiscard]] static std::optional<ConnectionFix> read(JSONValueRef json);
 
-  // Whether `path` is a path on Velto's site as a reader keeps it: it begins with exactly
-  // one "/" (not "//", not "/\"), has at most 500 characters and holds no control
-  // character.
+  // Whether `path` is a path on Velto's site as a reader keeps it: the library's site-path
+  // rule (client/core/site_path.h) and at most 500 characters.
   [[nodiscard]] static bool isSitePath(std::string_view path);
 
   friend bool operator==(const ConnectionFix&, const ConnectionFix&) = default;

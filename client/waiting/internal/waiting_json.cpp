@@ -2,6 +2,7 @@
 
 #include "client/conversations/velto_time.h"
 #include "client/core/id_checks.h"
+#include "client/core/site_path.h"
 #include "client/core/text.h"
 
 namespace velto::waiting_internal {
@@ -25,9 +26,7 @@ std::optional<std::string> textOf(JSONValueRef value, std::size_t max) {
 
 std::optional<std::string> sitePath(JSONValueRef value) {
   const auto given = value.string();
-  if (!given || !given->starts_with('/')) return std::nullopt;
-  // "//host" and "/\host" would leave the server's origin.
-  if (given->starts_with("//") || given->starts_with("/\\")) return std::nullopt;
+  if (!given || !isSitePath(*given)) return std::nullopt;
   if (!hasCharacters(*given, 1, kMaxSitePath) || containsSpaceOrControl(*given)) {
     return std::nullopt;
   }

@@ -249,19 +249,24 @@ void PeopleMap::observePictureChanges() const {
   access(Field::store);
 }
 
+void PeopleMap::learnMineLocked(const MyPicture& answer, Pending& pending) {
+  if (answer.coreID && answer.coreID != me_) {
+    me_ = answer.coreID;
+    pending.changed.push_back(Field::me);
+    pending.checkInvariants = true;
+  }
+  if (answer.state != state_) {
+    state_ = answer.state;
+    pending.changed.push_back(Field::state);
+  }
+  setMineLocked(answer.picture, pending);
+}
+
 void PeopleMap::learn(const MyPicture& answer) {
   Pending pending;
   {
     const std::lock_guard guard(lock_);
-    if (answer.coreID && answer.coreID != me_) {
-      me_ = answer.coreID;
-      pending.changed.push_back(Field::me);
-    }
-    if (answer.state != state_) {
-      state_ = answer.state;
-      pending.changed.push_back(Field::state);
-    }
-    setMineLocked(answer.picture, pending);
+    learnMineLocked(answer, pending);
   }
   finish(pending);
 }
@@ -316,11 +321,13 @@ void PeopleMap::refreshMine() {
     VELTO_FAILED(std::current_exception());
     return;
   }
+  Pending pending;
   {
     const std::lock_guard guard(lock_);
     if (generation != generation_) return;
+    learnMineLocked(answer, pending);
   }
-  learn(answer);
+  finish(pending);
 }
 
 void PeopleMap::opened(const PicturePlace& place) {

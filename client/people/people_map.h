@@ -157,6 +157,7 @@ class PeopleMap {
   void access(Field field) const;
   void finish(Pending& pending);
   void setMineLocked(const std::optional<PersonPicture>& picture, Pending& pending);
+  void learnMineLocked(const MyPicture& answer, Pending& pending);
   void learnLocked(const std::string& id, const std::optional<PersonPicture>& picture,
                    Pending& pending);
   void checkInvariants() const;

@@ -109,22 +109,29 @@ std::optional<std::string> PictureStore::fetch(const PersonPicture& picture, Pic
     if (entry->isFresh(clock_->now())) return entry->body;
     entityTag = usableEntityTag(entry->header("ETag"));
   }
+  // Whether a failure came from a send (a failure on the way, or an answer that is not
+  // HTTP) rather than from the token provider.
+  bool sending = false;
   try {
     const std::string token = tokens_->accessToken();
+    sending = true;
     auto answer = send(picture, size, token, entityTag);
+    sending = false;
     if (!answer) return std::nullopt;
     if (answer->response.status == 401) {
       const std::string renewed = tokens_->renewAccessToken(token);
+      sending = true;
       answer = send(picture, size, renewed, entityTag);
+      sending = false;
       if (!answer) return std::nullopt;
     }
     return handleAnswer(answer->data, answer->response, picture, size, entry, epoch, keyEpoch);
   } catch (const CancellationError&) {
     return std::nullopt;
   } catch (const VeltoError& error) {
-    // A failure on the way (offline, a time-out, a refused connection) serves what is kept;
-    // any other VeltoError (a signed-out token provider) gives nothing.
-    if (error.transportCode && entry) return entry->body;
+    // A failure on the way (offline, a time-out, a refused connection, an answer that is not
+    // HTTP) serves what is kept; a refusal of the token provider (signed out) gives nothing.
+    if ((sending || error.transportCode) && entry) return entry->body;
     return std::nullopt;
   } catch (...) {
     VELTO_FAILED(std::current_exception());

@@ -265,6 +265,22 @@ TEST_F(PeopleMapTest, AnAnswerAfterAResetLandsNowhere) {
   EXPECT_EQ(map.picture(coreID(2), kOther), kOther);
 }
 
+TEST_F(PeopleMapTest, AnOwnPictureAfterAResetLandsNowhere) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  core.on("GET", "/api/v1/me", [released](const RecordedRequest&) {
+    released.wait();
+    return Reply::json(R"({"core_user_id":")" + coreID(4) + R"("})");
+  });
+  connect();
+  auto refreshing = spawn([&] { map.refreshMine(); });
+  ASSERT_TRUE(core.waitForRequests(1, 5s));
+  map.reset();
+  release.set_value();
+  refreshing.get();
+  EXPECT_EQ(map.me(), std::nullopt);
+}
+
 TEST_F(PeopleMapTest, RefreshMineLearnsTheAnswer) {
   core.on("GET", "/api/v1/me",
           Reply::json(R"({"core_user_id":")" + coreID(4) + R"(","picture":{"key":")" + kPictureKey +

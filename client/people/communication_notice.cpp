@@ -101,8 +101,8 @@ std::optional<std::string> CommunicationNotice::picture(const NotificationSender
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(budget));
-    const auto answer = boundedData(request, session, maximumPictureBytes,
-                                    RedirectPolicy::refuseAll(), deadline);
+    const auto answer =
+        boundedData(request, session, maximumPictureBytes, RedirectPolicy::refuseAll(), deadline);
     if (!answer || answer->response.status != 200) return std::nullopt;
     if (!isJPEGType(headerOf(answer->response, "content-type"))) return std::nullopt;
     if (!startsLikeJPEG(answer->data)) return std::nullopt;

@@ -50,11 +50,9 @@ struct CommunicationNotice {
   //   anything else is reported as an unexpected error.
   // Precondition "a budget of up to 30 seconds" (0 < budget <= 30) is reported only; a
   // budget that is not a positive finite number fetches no picture.
-  [[nodiscard]] static NotificationContent update(const NotificationContent& content,
-                                                  const std::optional<std::string>& origin,
-                                                  double budget,
-                                                  NoticePlatform& platform =
-                                                      *NoticePlatform::linuxDesktop());
+  [[nodiscard]] static NotificationContent update(
+      const NotificationContent& content, const std::optional<std::string>& origin, double budget,
+      NoticePlatform& platform = *NoticePlatform::linuxDesktop());
 
   // The sender's picture: GET of NotificationSender::pictureURL on `origin`, with no bearer
   // token, Accept image/jpeg, the identity and journey headers, no redirect followed and no
@@ -79,10 +77,9 @@ struct CommunicationNotice {
 // `suiteName` (see notificationServerOrigin). For the host app; the reader checks the text.
 // Precondition "an app group" is reported only; a store that cannot be opened or written
 // keeps nothing.
-void writeNotificationServerOrigin(const std::optional<std::string>& origin,
-                                   std::string_view suiteName,
-                                   const std::optional<std::filesystem::path>& folder =
-                                       std::nullopt);
+void writeNotificationServerOrigin(
+    const std::optional<std::string>& origin, std::string_view suiteName,
+    const std::optional<std::filesystem::path>& folder = std::nullopt);
 
 }  // namespace velto
 

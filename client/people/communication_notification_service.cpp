@@ -33,9 +33,9 @@ void CommunicationNotificationService::didReceive(const NotificationRequest& req
   }
   std::weak_ptr<CommunicationNotificationService> service = weak_from_this();
   VELTO_PRE(!service.expired(), "a service its owner shares");
-  auto work = UnstructuredTask<void>::start(
-      [service = std::move(service), content, origin = std::move(origin),
-       platform = settings_.platform] {
+  auto work =
+      UnstructuredTask<void>::start([service = std::move(service), content,
+                                     origin = std::move(origin), platform = settings_.platform] {
         const NotificationContent result =
             CommunicationNotice::update(content, origin, budget, *platform);
         if (const auto alive = service.lock()) alive->deliver(result);

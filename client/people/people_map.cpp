@@ -36,7 +36,8 @@ bool isLowercaseCoreID(std::string_view id) {
 }
 
 // Whether replacing `before` with `after` drops the picture key of `before`.
-bool dropsKey(const std::optional<PersonPicture>& before, const std::optional<PersonPicture>& after) {
+bool dropsKey(const std::optional<PersonPicture>& before,
+              const std::optional<PersonPicture>& after) {
   return before && (!after || after->key != before->key);
 }
 
@@ -140,8 +141,8 @@ std::optional<PersonPicture> PeopleMap::picture(const std::optional<std::string>
   return picture(id, std::nullopt);
 }
 
-std::optional<PersonPicture> PeopleMap::picture(const std::optional<std::string>& id,
-                                                const std::optional<PersonPicture>& otherwise) const {
+std::optional<PersonPicture> PeopleMap::picture(
+    const std::optional<std::string>& id, const std::optional<PersonPicture>& otherwise) const {
   const auto person = coreID(id);
   if (!person) return otherwise;
   access(Field::me);
@@ -277,8 +278,7 @@ void PeopleMap::changedMine(const std::optional<PersonPicture>& picture) {
     const std::lock_guard guard(lock_);
     setMineLocked(picture, pending);
     const PictureState changed = PictureState::make(
-        picture.has_value(),
-        picture ? std::optional(PictureState::Source::upload) : std::nullopt,
+        picture.has_value(), picture ? std::optional(PictureState::Source::upload) : std::nullopt,
         state_.googleAvailable, false);
     if (changed != state_) {
       state_ = changed;
@@ -475,7 +475,8 @@ void PeopleMap::checkInvariants() const {
   bool connectedWithStore = true;
   {
     const std::lock_guard guard(lock_);
-    for (const auto& entry : pictures_) picturesByID = picturesByID && isLowercaseCoreID(entry.first);
+    for (const auto& entry : pictures_)
+      picturesByID = picturesByID && isLowercaseCoreID(entry.first);
     meByID = !me_ || isLowercaseCoreID(*me_);
     connectedWithStore = !api_ || store_ != nullptr;
   }

@@ -55,8 +55,7 @@ class PictureDiskCache {
   // The longest lifetime an entry is fresh for, in seconds.
   static constexpr double longestLifetime = 86'400;
 
-  explicit PictureDiskCache(std::filesystem::path folder,
-                            std::int64_t capacity = defaultCapacity);
+  explicit PictureDiskCache(std::filesystem::path folder, std::int64_t capacity = defaultCapacity);
 
   // The entry kept for `url`, or none (missing, unreadable, or made for another URL).
   [[nodiscard]] std::optional<PictureDiskEntry> cachedResponse(std::string_view url) const;

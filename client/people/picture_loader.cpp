@@ -88,7 +88,8 @@ double PictureStore::maxAge(std::string_view cacheControl) {
     const std::string_view rest = piece.substr(8);
     double value = 0;
     const auto [stop, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    candidate = (error == std::errc{} && stop == rest.data() + rest.size() && !rest.empty()) ? value : 0;
+    candidate =
+        (error == std::errc{} && stop == rest.data() + rest.size() && !rest.empty()) ? value : 0;
     break;
   }
   if (std::isnan(candidate) || candidate < 0) candidate = 0;
@@ -139,9 +140,9 @@ std::optional<std::string> PictureStore::fetch(const PersonPicture& picture, Pic
   }
 }
 
-std::optional<PictureStore::Answer> PictureStore::send(const PersonPicture& picture,
-                                                       PictureSize size, const std::string& token,
-                                                       const std::optional<std::string>& entityTag) {
+std::optional<PictureStore::Answer> PictureStore::send(
+    const PersonPicture& picture, PictureSize size, const std::string& token,
+    const std::optional<std::string>& entityTag) {
   HTTPRequest request;
   request.url = picture.url(server_, size);
   request.method = "GET";
@@ -158,11 +159,14 @@ std::optional<PictureStore::Answer> PictureStore::send(const PersonPicture& pict
   return Answer{std::move(body->data), std::move(body->response)};
 }
 
-std::optional<std::string> PictureStore::handleAnswer(
-    const std::string& bytes, const HTTPResponseHead& response, const PersonPicture& picture,
-    PictureSize size, const std::optional<PictureDiskEntry>& entry, std::int64_t epoch,
-    std::int64_t keyEpoch) {
-  const std::string cacheControl = lowercasedASCII(headerOf(response, "cache-control").value_or(""));
+std::optional<std::string> PictureStore::handleAnswer(const std::string& bytes,
+                                                      const HTTPResponseHead& response,
+                                                      const PersonPicture& picture,
+                                                      PictureSize size,
+                                                      const std::optional<PictureDiskEntry>& entry,
+                                                      std::int64_t epoch, std::int64_t keyEpoch) {
+  const std::string cacheControl =
+      lowercasedASCII(headerOf(response, "cache-control").value_or(""));
   const double lifetime = maxAge(cacheControl);
   const auto url = diskEntryURL(picture.key, size);
 
@@ -198,8 +202,9 @@ std::optional<std::string> PictureStore::handleAnswer(
   return kept;
 }
 
-void PictureStore::storeOnDisk(const std::string& bytes, const std::optional<std::string>& entityTag,
-                               const std::string& url, double lifetime) {
+void PictureStore::storeOnDisk(const std::string& bytes,
+                               const std::optional<std::string>& entityTag, const std::string& url,
+                               double lifetime) {
   if (!disk_) return;
   PictureDiskEntry entry;
   entry.status = 200;

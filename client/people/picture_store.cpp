@@ -110,8 +110,7 @@ void PictureStore::clearDisk() {
   }
 }
 
-std::shared_ptr<const PictureBitmap> PictureStore::image(const PersonPicture& picture,
-                                                         int pixels) {
+std::shared_ptr<const PictureBitmap> PictureStore::image(const PersonPicture& picture, int pixels) {
   VELTO_PRE(pixels >= 1 && pixels <= kWidestDrawing, "a picture is drawn 1 to 4096 pixels wide");
   VELTO_PRE(pixels > 0, "a picture is drawn some pixels wide");
   const std::string key = decodedKey(picture.key, pixels);
@@ -161,7 +160,8 @@ std::optional<std::string> PictureStore::inflightBytes(const PersonPicture& pict
   auto bytes = task->value();
   {
     const std::lock_guard guard(lock_);
-    if (const auto found = inflight_.find(key); found != inflight_.end() && found->second == *task) {
+    if (const auto found = inflight_.find(key);
+        found != inflight_.end() && found->second == *task) {
       inflight_.erase(found);
     }
   }
@@ -183,8 +183,7 @@ void PictureStore::seed(const PersonPicture& picture, std::string jpeg) {
     const std::lock_guard guard(lock_);
     const std::size_t cost = jpeg.size();
     memoryOnly_.set(memoryOnlyKey(picture.key, PictureSize::s), jpeg, cost);
-    memoryOnly_.set(memoryOnlyKey(picture.key, PictureSize::l),
-                    std::move(jpeg), cost);
+    memoryOnly_.set(memoryOnlyKey(picture.key, PictureSize::l), std::move(jpeg), cost);
   }
   checkInvariants();
 }

@@ -115,7 +115,8 @@ std::optional<std::string> SameDomainAPI::write(std::string_view handle, const s
 }
 
 SameDomainStanding SameDomainAPI::setFindable(bool on) const {
-  const auto answer = tools.ownerPost<JSONValue>(kMe, JSONValue::Object{{"findable", JSONValue(on)}});
+  const auto answer =
+      tools.ownerPost<JSONValue>(kMe, JSONValue::Object{{"findable", JSONValue(on)}});
   auto standing = SameDomainStanding::read(answer);
   if (!standing) throw VeltoError::unreadable(kFindableName);
   // The server has acted: what it says the standing is now is what the host shows.

@@ -44,7 +44,8 @@ std::vector<SameDomainPerson> SameDomainPerson::readList(JSONValueRef people) {
     auto name = nameText(element["name"]);
     if (!name) continue;
     if (!seen.insert(*handle).second) continue;
-    list.push_back(make(std::move(*handle), std::move(*name), PersonPicture::read(element["picture"])));
+    list.push_back(
+        make(std::move(*handle), std::move(*name), PersonPicture::read(element["picture"])));
   }
   return list;
 }
@@ -103,8 +104,9 @@ SameDomainStanding SameDomainStanding::make(std::string domain, bool proved, boo
                                             std::optional<SameDomainConfirm> confirm,
                                             std::optional<std::string> words) {
   VELTO_PRE(!domain.empty() && !title.empty() && !sub.empty(), "a domain, and the switch's words");
-  return SameDomainStanding{std::move(domain), proved,           findable,        std::move(title),
-                            std::move(sub),    std::move(confirm), std::move(words)};
+  return SameDomainStanding{std::move(domain), proved,         findable,
+                            std::move(title),  std::move(sub), std::move(confirm),
+                            std::move(words)};
 }
 
 std::optional<SameDomainStanding> SameDomainStanding::read(JSONValueRef answer) {

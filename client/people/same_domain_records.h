@@ -20,8 +20,8 @@ namespace velto {
 
 // One person of the domain, known by their handle. Equal member by member; a plain value.
 struct SameDomainPerson {
-  std::string handle;                    // 1 to 240 characters; the person's id
-  std::string name;                      // not empty, no "@"
+  std::string handle;  // 1 to 240 characters; the person's id
+  std::string name;    // not empty, no "@"
   std::optional<PersonPicture> picture;
 
   // The person as given. Precondition "a handle, and a name that is not an address" (a
@@ -47,7 +47,7 @@ struct SameDomainPerson {
 
 // The offer to confirm the person's mail address. Equal member by member.
 struct SameDomainConfirm {
-  std::string words;   // not empty: what to show
+  std::string words;  // not empty: what to show
   bool mails = false;
 
   // The offer as given. Precondition "words" (not empty) is reported when broken.

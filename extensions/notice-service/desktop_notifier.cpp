@@ -41,11 +41,12 @@ int appendHints(sd_bus_message* message, const DesktopNotice& notice) {
   if ((r = sd_bus_message_append(message, "s", "image-data")) < 0) return r;
   if ((r = sd_bus_message_open_container(message, 'v', "(iiibiiay)")) < 0) return r;
   if ((r = sd_bus_message_open_container(message, 'r', "iiibiiay")) < 0) return r;
-  if ((r = sd_bus_message_append(message, "iiibii", image.width, image.height, image.bytesPerRow,
-                                 1, 8, 4)) < 0) {
+  if ((r = sd_bus_message_append(message, "iiibii", image.width, image.height, image.bytesPerRow, 1,
+                                 8, 4)) < 0) {
     return r;
   }
-  if ((r = sd_bus_message_append_array(message, 'y', image.pixels.data(), image.pixels.size())) < 0) {
+  if ((r = sd_bus_message_append_array(message, 'y', image.pixels.data(), image.pixels.size())) <
+      0) {
     return r;
   }
   for (int i = 0; i < 3; ++i) {
@@ -78,8 +79,8 @@ std::optional<std::string> notifyDesktop(const DesktopNotice& notice) {
   Message call;
   r = sd_bus_message_new_method_call(bus.bus, &call.message, kService, kPath, kInterface, "Notify");
   if (r >= 0) {
-    r = sd_bus_message_append(call.message, "susss", applicationName, 0u, "", notice.summary.c_str(),
-                              notice.body.c_str());
+    r = sd_bus_message_append(call.message, "susss", applicationName, 0u, "",
+                              notice.summary.c_str(), notice.body.c_str());
   }
   if (r >= 0) r = sd_bus_message_append_strv(call.message, nullptr);
   if (r >= 0) r = appendHints(call.message, notice);

@@ -73,7 +73,8 @@ std::optional<Arguments> readArguments(int argc, char** argv) {
     } else if (argument == "--deadline" && i + 1 < argc) {
       const auto seconds = readSeconds(argv[++i]);
       if (!seconds) {
-        std::fprintf(stderr, "velto-notice-service: a deadline is more than 0 and at most 600 seconds\n");
+        std::fprintf(stderr,
+                     "velto-notice-service: a deadline is more than 0 and at most 600 seconds\n");
         return std::nullopt;
       }
       arguments.deadline = *seconds;
@@ -137,9 +138,8 @@ int run(int argc, char** argv) {
   std::promise<NotificationContent> delivered;
   auto content = delivered.get_future();
   auto service = std::make_shared<NotificationService>();
-  service->didReceive(*request, [&delivered](const NotificationContent& shown) {
-    delivered.set_value(shown);
-  });
+  service->didReceive(
+      *request, [&delivered](const NotificationContent& shown) { delivered.set_value(shown); });
   const auto deadline = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(arguments->deadline));
   if (content.wait_for(deadline) != std::future_status::ready) {
@@ -161,4 +161,6 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace velto::notice_service
 
-int main(int argc, char** argv) { velto::notice_service::endWith(velto::notice_service::run(argc, argv)); }
+int main(int argc, char** argv) {
+  velto::notice_service::endWith(velto::notice_service::run(argc, argv));
+}

@@ -1,10 +1,9 @@
 // velto-notice-service end to end: a notice on standard input, the sender's picture from a
 // loopback server, and the Notify call the desktop's notification service receives (played
 // by python-dbusmock's notification_daemon template on a private bus).
-#include <systemd/sd-bus.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
 
 #include <chrono>
 #include <map>
@@ -23,11 +22,11 @@
 namespace velto {
 namespace {
 
+using testing::ChildOptions;
+using testing::ChildResult;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ChildOptions;
-using testing::ChildResult;
 using testing::jpegImage;
 using testing::jpegReply;
 using testing::PrivateBus;
@@ -137,16 +136,17 @@ std::string notice(const std::string& sender) {
          (sender.empty() ? std::string() : R"(,"sender":)" + sender) + "}";
 }
 
-const std::string kAna = std::string(R"({"id":"u-1","name":" Ana ","is_person":true,"picture":")") +
-                         kPicture + "\"}";
+const std::string kAna =
+    std::string(R"({"id":"u-1","name":" Ana ","is_person":true,"picture":")") + kPicture + "\"}";
 
 class NoticeServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(bus.ready());
     folder.writeFile("info.json", std::string(R"({"VeltoAppGroup":")") + kGroup + "\"}");
-    writeNotificationServerOrigin(core.origin(), kGroup,
-                                  std::filesystem::path(folder.path()) / "config" / "velto" / "defaults");
+    writeNotificationServerOrigin(
+        core.origin(), kGroup,
+        std::filesystem::path(folder.path()) / "config" / "velto" / "defaults");
   }
 
   // Runs the program with `input` (written once it runs: it may be more than a pipe holds)

@@ -14,8 +14,8 @@ constexpr const char* kLogindPath = "/org/freedesktop/login1";
 
 LogindBus::LogindBus(bool withLogind) {
   if (!bus_.ready()) return;
-  ready_ = !withLogind ||
-           bus_.startMock(VELTO_LOGIND_TEMPLATE, "DBUS_SYSTEM_BUS_ADDRESS", kLogindName);
+  ready_ =
+      !withLogind || bus_.startMock(VELTO_LOGIND_TEMPLATE, "DBUS_SYSTEM_BUS_ADDRESS", kLogindName);
 }
 
 std::vector<Inhibitor> LogindBus::inhibitors() {
@@ -46,10 +46,10 @@ std::vector<Inhibitor> LogindBus::inhibitors() {
 
 void LogindBus::emitPrepareForSleep(bool sleeping) {
   sd_bus_error error = SD_BUS_ERROR_NULL;
-  const int r = sd_bus_call_method(bus_.bus(), kLogindName, kLogindPath, "org.freedesktop.DBus.Mock",
-                                   "EmitSignal", &error, nullptr, "sssav",
-                                   "org.freedesktop.login1.Manager", "PrepareForSleep", "b", 1,
-                                   "b", sleeping ? 1 : 0);
+  const int r =
+      sd_bus_call_method(bus_.bus(), kLogindName, kLogindPath, "org.freedesktop.DBus.Mock",
+                         "EmitSignal", &error, nullptr, "sssav", "org.freedesktop.login1.Manager",
+                         "PrepareForSleep", "b", 1, "b", sleeping ? 1 : 0);
   if (r < 0) ADD_FAILURE() << "EmitSignal failed: " << (error.message ? error.message : "");
   sd_bus_error_free(&error);
 }

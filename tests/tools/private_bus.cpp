@@ -1,8 +1,7 @@
 #include "tests/tools/private_bus.h"
 
-#include <time.h>
-
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -28,7 +27,9 @@ std::string busConfig(const std::string& socketPath) {
          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
          "<busconfig>\n"
          "  <type>system</type>\n"
-         "  <listen>unix:path=" + socketPath + "</listen>\n"
+         "  <listen>unix:path=" +
+         socketPath +
+         "</listen>\n"
          "  <auth>EXTERNAL</auth>\n"
          "  <policy context=\"default\">\n"
          "    <allow user=\"*\"/>\n"
@@ -44,8 +45,8 @@ std::string busConfig(const std::string& socketPath) {
 PrivateBus::PrivateBus() {
   folder_.writeFile("bus.conf", busConfig(folder_.path() + "/bus"));
   ChildOptions daemon;
-  daemon.argv = {VELTO_DBUS_DAEMON, "--config-file=" + folder_.path() + "/bus.conf",
-                 "--nofork", "--print-address=1"};
+  daemon.argv = {VELTO_DBUS_DAEMON, "--config-file=" + folder_.path() + "/bus.conf", "--nofork",
+                 "--print-address=1"};
   daemon_ = std::make_unique<ChildProcess>(daemon);
   const std::optional<std::string> address = daemon_->readLine();
   if (!address || address->empty()) {
@@ -78,7 +79,8 @@ bool PrivateBus::startMock(const std::string& dbusmockTemplate, const std::strin
   bool owned = false;
   sd_bus_slot* watch = nullptr;
   const std::string match =
-      "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" + busName + "'";
+      "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" + busName +
+      "'";
   int r = sd_bus_add_match(bus_, &watch, match.c_str(), onNameOwned, &owned);
   if (r < 0) {
     ADD_FAILURE() << "cannot watch the bus names: " << std::strerror(-r);

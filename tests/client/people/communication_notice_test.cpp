@@ -155,8 +155,9 @@ TEST_F(CommunicationNoticeTest, OneMiBIsAccepted) {
 }
 
 TEST_F(CommunicationNoticeTest, NoRequestWithoutAPersonOrAnOrigin) {
-  const auto notAPerson = noticeFrom(
-      std::string(R"({"id":"a-1","name":"Agent","is_person":false,"picture":")") + kPicture + "\"}");
+  const auto notAPerson =
+      noticeFrom(std::string(R"({"id":"a-1","name":"Agent","is_person":false,"picture":")") +
+                 kPicture + "\"}");
   EXPECT_TRUE(update(notAPerson).communication);
   const auto content = noticeFrom(personSender());
   for (const auto& origin :
@@ -178,8 +179,8 @@ TEST_F(CommunicationNoticeTest, BudgetRule) {
     EXPECT_TRUE(update(noticeFrom(personSender()), budget).communication);
     const auto after = contracts.violations();
     ASSERT_EQ(after.size(), before + 1);
-    EXPECT_THAT(after.back(), IsViolation(ContractKind::precondition,
-                                          "a budget of up to 30 seconds", kFile));
+    EXPECT_THAT(after.back(),
+                IsViolation(ContractKind::precondition, "a budget of up to 30 seconds", kFile));
   }
 }
 
@@ -199,8 +200,9 @@ TEST_F(CommunicationNoticeTest, CancelledWhileFetchingGivesTheNoticeUnchanged) {
   const auto content = noticeFrom(personSender());
   std::stop_source stop;
   auto task = spawn([&] {
-    return withCancellation(stop.get_token(),
-                            [&] { return CommunicationNotice::update(content, core.origin(), 5, platform); });
+    return withCancellation(stop.get_token(), [&] {
+      return CommunicationNotice::update(content, core.origin(), 5, platform);
+    });
   });
   ASSERT_TRUE(core.waitForRequests(1, std::chrono::seconds(5)));
   stop.request_stop();
@@ -212,14 +214,16 @@ TEST_F(CommunicationNoticeTest, PlatformFailuresLeaveTheNoticeUnchanged) {
   servePicture(Reply::withStatus(404));
   const auto content = noticeFrom(personSender());
   log_testing::captureLog();
-  platform.failDonationWith(std::make_exception_ptr(NoticePlatformError("INIntentErrorDomain", 1901)));
+  platform.failDonationWith(
+      std::make_exception_ptr(NoticePlatformError("INIntentErrorDomain", 1901)));
   EXPECT_EQ(update(content), content);
   platform.failDonationWith(nullptr);
   platform.failUpdateWith(std::make_exception_ptr(NoticePlatformError("UNErrorDomain", 1)));
   EXPECT_EQ(update(content), content);
-  EXPECT_THAT(log_testing::capturedLog(),
-              ElementsAre("info [morvetta.velto.pictures] notice.not_updated INIntentErrorDomain 1901",
-                          "info [morvetta.velto.pictures] notice.not_updated UNErrorDomain 1"));
+  EXPECT_THAT(
+      log_testing::capturedLog(),
+      ElementsAre("info [morvetta.velto.pictures] notice.not_updated INIntentErrorDomain 1901",
+                  "info [morvetta.velto.pictures] notice.not_updated UNErrorDomain 1"));
   log_testing::stopCapturing();
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
@@ -227,9 +231,10 @@ TEST_F(CommunicationNoticeTest, PlatformFailuresLeaveTheNoticeUnchanged) {
   EXPECT_EQ(update(content), content);
   platform.failUpdateWith(std::make_exception_ptr(std::runtime_error("broken")));
   EXPECT_EQ(update(content), content);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::invariant, HasSubstr("an unexpected error"), kFile),
-                          IsViolation(ContractKind::invariant, HasSubstr("an unexpected error"), kFile)));
+  EXPECT_THAT(
+      contracts.violations(),
+      ElementsAre(IsViolation(ContractKind::invariant, HasSubstr("an unexpected error"), kFile),
+                  IsViolation(ContractKind::invariant, HasSubstr("an unexpected error"), kFile)));
 }
 
 TEST(NotificationServerOrigin, KeptInTheAppGroupsDefaults) {

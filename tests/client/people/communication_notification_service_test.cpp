@@ -204,8 +204,9 @@ class HeldPlatform final : public NoticePlatform {
 TEST_F(NotificationServiceTest, AServiceLetGoBeforeTheWorkEndsGetsNothing) {
   auto platform = std::make_shared<HeldPlatform>();
   auto entered = platform->entered.get_future();
-  auto service = std::make_shared<CommunicationNotificationService>(
-      CommunicationNotificationService::Settings{.platform = platform, .defaultsFolder = defaults()});
+  auto service =
+      std::make_shared<CommunicationNotificationService>(CommunicationNotificationService::Settings{
+          .platform = platform, .defaultsFolder = defaults()});
   std::weak_ptr<CommunicationNotificationService> watched = service;
   std::atomic<int> handed{0};
   service->didReceive(request(noticeFrom(kSender)), [&](const NotificationContent&) { ++handed; });
@@ -223,7 +224,8 @@ TEST_F(NotificationServiceTest, UpdateAndExpiryRaceToOneDelivery) {
     SCOPED_TRACE(round);
     auto service = makeService();
     std::atomic<int> handed{0};
-    service->didReceive(request(noticeFrom(kSender)), [&](const NotificationContent&) { ++handed; });
+    service->didReceive(request(noticeFrom(kSender)),
+                        [&](const NotificationContent&) { ++handed; });
     std::thread expiry([&] { service->serviceExtensionTimeWillExpire(); });
     expiry.join();
     ASSERT_TRUE(service->waitForDeliveries(2));

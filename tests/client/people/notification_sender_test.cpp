@@ -26,8 +26,9 @@ std::string senderTextOf(std::size_t size) {
 TEST(NotificationSender, ReadsTheSenderObjectOrItsText) {
   ScopedContractRecorder contracts;
   const std::string picture = "/api/people/pictures/notify/Ab-_9";
-  const auto sender = readSender(R"({"id":"u-1","name":"  Ana  ","is_person":true,"picture":")" +
-                                 picture + R"(","conversation":{"id":" c 1 ","title":"  Team ","group":true}})");
+  const auto sender =
+      readSender(R"({"id":"u-1","name":"  Ana  ","is_person":true,"picture":")" + picture +
+                 R"(","conversation":{"id":" c 1 ","title":"  Team ","group":true}})");
   ASSERT_TRUE(sender);
   EXPECT_EQ(*sender, (NotificationSender{"u-1", "Ana", true, " c 1 ", "Team", true, picture}));
 
@@ -72,15 +73,15 @@ TEST(NotificationSender, PictureOnlyForAPerson) {
   ASSERT_TRUE(notAPerson);
   EXPECT_EQ(notAPerson->picturePath, std::nullopt);
   EXPECT_EQ(notAPerson->pictureURL("https://core.example"), std::nullopt);
-  const auto noFlag =
-      readSender(R"({"id":"u1","name":"A","is_person":"yes","picture":"/api/people/pictures/notify/abc"})");
+  const auto noFlag = readSender(
+      R"({"id":"u1","name":"A","is_person":"yes","picture":"/api/people/pictures/notify/abc"})");
   EXPECT_FALSE(noFlag->isPerson);
   EXPECT_EQ(noFlag->picturePath, std::nullopt);
 }
 
 TEST(NotificationSender, ConversationPartsStandAlone) {
-  const auto sender =
-      readSender(R"({"id":"u1","name":"A","conversation":{"id":"","title":" Plans ","group":"yes"}})");
+  const auto sender = readSender(
+      R"({"id":"u1","name":"A","conversation":{"id":"","title":" Plans ","group":"yes"}})");
   ASSERT_TRUE(sender);
   EXPECT_EQ(sender->conversationID, std::nullopt);
   EXPECT_EQ(sender->conversationTitle, "Plans");
@@ -114,8 +115,8 @@ TEST(NotificationSender, NoticePicturePaths) {
 
 TEST(NotificationSender, PictureURLOnlyOnAnOriginTheClientAccepts) {
   ScopedContractRecorder contracts;
-  NotificationSender sender{"u1", "A", true, std::nullopt, std::nullopt, false,
-                            "/api/people/pictures/notify/abc"};
+  NotificationSender sender{
+      "u1", "A", true, std::nullopt, std::nullopt, false, "/api/people/pictures/notify/abc"};
   EXPECT_EQ(sender.pictureURL("https://core.example"),
             "https://core.example/api/people/pictures/notify/abc");
   EXPECT_EQ(sender.pictureURL("http://127.0.0.1:8080"),

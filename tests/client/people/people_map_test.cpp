@@ -18,9 +18,9 @@
 namespace velto {
 namespace {
 
+using testing::coreID;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::coreID;
 using testing::jpegImage;
 using testing::kOtherPictureKey;
 using testing::kPictureKey;
@@ -67,7 +67,8 @@ class PeopleMapTest : public ::testing::Test {
   ~PeopleMapTest() override { AppGroupContainer::setRootForTesting(std::nullopt); }
 
   VeltoAPI apiOn(const FakeCoreServer& server) {
-    return VeltoAPI(VeltoServer::fromOrigin(server.origin()), tokens, VeltoHTTP(VeltoHTTP::Options{}));
+    return VeltoAPI(VeltoServer::fromOrigin(server.origin()), tokens,
+                    VeltoHTTP(VeltoHTTP::Options{}));
   }
   std::vector<RecordedRequest> handlesRequests() const {
     std::vector<RecordedRequest> out;
@@ -184,7 +185,9 @@ TEST_F(PeopleMapTest, SyncedNames) {
       {"k4", record({{"id", JSONValue(coreID(4))}, {"name", JSONValue(" \n ")}})},
       {"k5", record({{"id", JSONValue(coreID(5))}, {"name", JSONValue(std::string(201, 'n'))}})},
       {"k6", record({{"id", JSONValue("u-6")}, {"name", JSONValue("Not a UUID")}})},
-      {"k7", record({{"coreUserId", JSONValue(7)}, {"userId", JSONValue(coreID(7))}, {"name", JSONValue(5)},
+      {"k7", record({{"coreUserId", JSONValue(7)},
+                     {"userId", JSONValue(coreID(7))},
+                     {"name", JSONValue(5)},
                      {"displayName", JSONValue("Seven")}})},
   });
   EXPECT_EQ(map.syncedName(coreID(1)), "Ana");
@@ -325,7 +328,7 @@ TEST_F(PeopleMapTest, ConnectingAgainToTheSameServerKeepsEverything) {
 TEST_F(PeopleMapTest, TrackingHearsTheFirstChangeOfWhatWasRead) {
   int heard = 0;
   map.track([&] { map.observePictureChanges(); }, [&] { ++heard; });
-  map.cardDismissed();        // the state was not read
+  map.cardDismissed();  // the state was not read
   map.hydrateSyncedPeople({});
   EXPECT_EQ(heard, 0);
   map.learn(coreID(1), kPicture);

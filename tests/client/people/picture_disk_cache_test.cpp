@@ -1,9 +1,8 @@
 #include "client/people/picture_disk_cache.h"
 
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -22,7 +21,8 @@ PictureDiskEntry entryOf(std::string body, double at, JSONValue maxAge) {
   PictureDiskEntry entry;
   entry.headers = {{"Content-Type", "image/jpeg"}, {"ETag", "\"v1\""}};
   entry.body = std::move(body);
-  entry.userInfo = JSONValue(JSONValue::Object{{"at", JSONValue(at)}, {"maxAge", std::move(maxAge)}});
+  entry.userInfo =
+      JSONValue(JSONValue::Object{{"at", JSONValue(at)}, {"maxAge", std::move(maxAge)}});
   return entry;
 }
 
@@ -38,18 +38,24 @@ TEST(PictureDiskEntry, Freshness) {
     JSONValue userInfo;
     bool fresh;
   } cases[] = {
-      {"young", JSONValue(JSONValue::Object{{"at", JSONValue(now - 10)}, {"maxAge", JSONValue(60)}}), true},
-      {"at its lifetime", JSONValue(JSONValue::Object{{"at", JSONValue(now - 60)}, {"maxAge", JSONValue(60)}}),
-       false},
+      {"young",
+       JSONValue(JSONValue::Object{{"at", JSONValue(now - 10)}, {"maxAge", JSONValue(60)}}), true},
+      {"at its lifetime",
+       JSONValue(JSONValue::Object{{"at", JSONValue(now - 60)}, {"maxAge", JSONValue(60)}}), false},
       {"a day at most",
-       JSONValue(JSONValue::Object{{"at", JSONValue(now - 86'400)}, {"maxAge", JSONValue(604'800)}}), false},
-      {"lifetime 0", JSONValue(JSONValue::Object{{"at", JSONValue(now)}, {"maxAge", JSONValue(0)}}), false},
+       JSONValue(
+           JSONValue::Object{{"at", JSONValue(now - 86'400)}, {"maxAge", JSONValue(604'800)}}),
+       false},
+      {"lifetime 0", JSONValue(JSONValue::Object{{"at", JSONValue(now)}, {"maxAge", JSONValue(0)}}),
+       false},
       {"no lifetime", JSONValue(JSONValue::Object{{"at", JSONValue(now - 1)}}), false},
-      {"lifetime as text", JSONValue(JSONValue::Object{{"at", JSONValue(now - 1)}, {"maxAge", JSONValue("60")}}),
+      {"lifetime as text",
+       JSONValue(JSONValue::Object{{"at", JSONValue(now - 1)}, {"maxAge", JSONValue("60")}}),
        false},
       {"no at", JSONValue(JSONValue::Object{{"maxAge", JSONValue(60)}}), false},
       {"written in the future",
-       JSONValue(JSONValue::Object{{"at", JSONValue(now + 30)}, {"maxAge", JSONValue(600)}}), false},
+       JSONValue(JSONValue::Object{{"at", JSONValue(now + 30)}, {"maxAge", JSONValue(600)}}),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -59,7 +59,8 @@ TEST_F(PictureStoreConcurrency, CallersOfOneKeyAndSizeShareOneRequest) {
   core.on("GET", small, held.handler());
   auto store = makeStore();
   // The same key under another path joins the first caller's request.
-  const PersonPicture samePictureElsewhere = PersonPicture::make(kPictureKey, "/api/v1/pictures/other");
+  const PersonPicture samePictureElsewhere =
+      PersonPicture::make(kPictureKey, "/api/v1/pictures/other");
   auto first = spawn([&] { return store->image(picture, 40); });
   ASSERT_TRUE(core.waitForRequests(1, 5s));
   auto second = spawn([&] { return store->image(samePictureElsewhere, 100); });

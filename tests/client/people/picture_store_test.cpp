@@ -1,9 +1,8 @@
 #include "client/people/picture_store.h"
 
-#include <sys/stat.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -33,7 +32,8 @@ class PictureStoreLoading : public testing::PictureStoreTest {
 };
 
 TEST_F(PictureStoreLoading, LoadsOnceAndDrawsFromMemoryAndDisk) {
-  core.on("GET", small, jpegReply(jpeg).header("Cache-Control", "max-age=600").header("ETag", "\"v1\""));
+  core.on("GET", small,
+          jpegReply(jpeg).header("Cache-Control", "max-age=600").header("ETag", "\"v1\""));
   core.on("GET", large, jpegReply(jpeg).header("Cache-Control", "max-age=600"));
   auto store = makeStore();
 
@@ -48,9 +48,9 @@ TEST_F(PictureStoreLoading, LoadsOnceAndDrawsFromMemoryAndDisk) {
   EXPECT_EQ(request.header("if-none-match"), std::nullopt);
   EXPECT_TRUE(request.header("x-velto-request-id"));
 
-  EXPECT_EQ(store->image(picture, 64), drawn);       // memory
+  EXPECT_EQ(store->image(picture, 64), drawn);           // memory
   EXPECT_EQ(store->memoryImage(picture, 100), nullptr);  // never decoded at 100
-  const auto fromDisk = store->image(picture, 128);  // the fresh disk entry of "s"
+  const auto fromDisk = store->image(picture, 128);      // the fresh disk entry of "s"
   ASSERT_TRUE(fromDisk);
   EXPECT_EQ(fromDisk->width, 128);
   EXPECT_EQ(core.requestCount(), 1u);
@@ -62,8 +62,9 @@ TEST_F(PictureStoreLoading, LoadsOnceAndDrawsFromMemoryAndDisk) {
 
 TEST_F(PictureStoreLoading, FreshForADayAtMostThenRevalidated) {
   core.on("GET", small,
-          FakeCoreServer::inTurn({jpegReply(jpeg).header("Cache-Control", "max-age=604800").header("ETag", "\"v1\""),
-                                  Reply::withStatus(304).header("Cache-Control", "max-age=60")}));
+          FakeCoreServer::inTurn(
+              {jpegReply(jpeg).header("Cache-Control", "max-age=604800").header("ETag", "\"v1\""),
+               Reply::withStatus(304).header("Cache-Control", "max-age=60")}));
   auto store = makeStore();
   ASSERT_TRUE(store->image(picture, 10));
   clock->advance(86'399s);
@@ -86,8 +87,9 @@ TEST_F(PictureStoreLoading, FreshForADayAtMostThenRevalidated) {
 }
 
 TEST_F(PictureStoreLoading, AnEntryDatedInTheFutureIsStale) {
-  core.on("GET", small, FakeCoreServer::inTurn({jpegReply(jpeg).header("Cache-Control", "max-age=600"),
-                                                Reply::withStatus(304)}));
+  core.on("GET", small,
+          FakeCoreServer::inTurn(
+              {jpegReply(jpeg).header("Cache-Control", "max-age=600"), Reply::withStatus(304)}));
   auto store = makeStore();
   ASSERT_TRUE(store->image(picture, 10));
   clock->setWallTime(clock->now() - std::chrono::hours(24 * 30));  // the clock went back
@@ -110,7 +112,8 @@ TEST_F(PictureStoreLoading, AnswersThatAreNotAJPEG) {
     Reply reply;
     bool drawn;
   } cases[] = {
-      {"a JPEG type with parameters", Reply::text(jpeg).header("Content-Type", "Image/JPEG; q=1"), true},
+      {"a JPEG type with parameters", Reply::text(jpeg).header("Content-Type", "Image/JPEG; q=1"),
+       true},
       {"a PNG type", Reply::text(jpeg).header("Content-Type", "image/png"), false},
       {"not a JPEG body", jpegReply("GIF89a" + jpeg), false},
       {"empty", jpegReply(""), false},
@@ -132,7 +135,8 @@ TEST_F(PictureStoreLoading, RefusedAnswersRemoveTheDiskEntry) {
   } cases[] = {
       {"404", Reply::withStatus(404)},
       {"500", Reply::withStatus(500)},
-      {"a redirect to another host", Reply::redirect(302, core.originAs("localhost") + "/elsewhere")},
+      {"a redirect to another host",
+       Reply::redirect(302, core.originAs("localhost") + "/elsewhere")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,8 +223,8 @@ TEST_F(PictureStoreLoading, SeededBytesAreDrawnWithoutTheNetwork) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
   store->seed(picture, "not a jpeg");
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::precondition, "a JPEG this device made", kFile)));
+  EXPECT_THAT(contracts.violations(), ElementsAre(IsViolation(ContractKind::precondition,
+                                                              "a JPEG this device made", kFile)));
 }
 
 TEST_F(PictureStoreLoading, EvictForgetsOneKeyEverywhere) {

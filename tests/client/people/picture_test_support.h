@@ -4,9 +4,8 @@
 #ifndef VELTO_TESTS_CLIENT_PEOPLE_PICTURE_TEST_SUPPORT_H_
 #define VELTO_TESTS_CLIENT_PEOPLE_PICTURE_TEST_SUPPORT_H_
 
-#include <turbojpeg.h>
-
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <filesystem>
 #include <memory>
@@ -30,8 +29,8 @@ inline std::string jpegImage(int width, int height) {
   tjhandle encoder = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  const int failed = tjCompress2(encoder, rgb.data(), width, 0, height, TJPF_RGB, &out, &size,
-                                 TJSAMP_444, 80, 0);
+  const int failed =
+      tjCompress2(encoder, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_444, 80, 0);
   tjDestroy(encoder);
   if (failed != 0) throw std::runtime_error("libjpeg-turbo could not encode");
   std::string jpeg(reinterpret_cast<const char*>(out), size);

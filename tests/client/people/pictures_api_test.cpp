@@ -14,11 +14,11 @@
 namespace velto {
 namespace {
 
+using testing::coreID;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::Pair;
-using testing::coreID;
 using testing::kPictureKey;
+using ::testing::Pair;
 using testing::thrownBy;
 
 constexpr const char* kFile = "VeltoClient/pictures_api.cpp";
@@ -67,7 +67,8 @@ TEST_F(PicturesAPITest, SendsEachRouteExactly) {
       {"mine", [&] { (void)api.mine(); }, "GET", "/api/v1/me", "", std::nullopt},
       {"handles", [&] { (void)api.handles(place, {"AAAAAAAA-0000-4000-8000-00000000000B"}); },
        "POST", "/api/v1/pictures/handles",
-       R"({"place":{"id":"Space-1","kind":"space"},"user_ids":["aaaaaaaa-0000-4000-8000-00000000000b"]})",
+       R"({"place":{"id":"Space-1","kind":"space"},)"
+       R"("user_ids":["aaaaaaaa-0000-4000-8000-00000000000b"]})",
        "application/json"},
       {"upload", [&] { (void)api.upload(jpeg); }, "PUT", "/api/v1/me/picture", jpeg, "image/jpeg"},
       {"remove", [&] { api.remove(); }, "DELETE", "/api/v1/me/picture", "", std::nullopt},
@@ -91,10 +92,12 @@ TEST_F(PicturesAPITest, SendsEachRouteExactly) {
 }
 
 TEST_F(PicturesAPITest, MineReadsTheAnswerAboutThePerson) {
-  core.on("GET", "/api/v1/me",
-          Reply::json(std::string(R"({"user":{"coreId":"AAAAAAAA-0000-4000-8000-000000000001",)") +
-                      R"("picture":{"key":")" + kPictureKey +
-                      R"(","url":"/api/v1/pictures/h1"}},"picture_state":{"set":true,"source":"upload"}})"));
+  core.on(
+      "GET", "/api/v1/me",
+      Reply::json(
+          std::string(R"({"user":{"coreId":"AAAAAAAA-0000-4000-8000-000000000001",)") +
+          R"("picture":{"key":")" + kPictureKey +
+          R"(","url":"/api/v1/pictures/h1"}},"picture_state":{"set":true,"source":"upload"}})"));
   const MyPicture mine = api.mine();
   EXPECT_EQ(mine.coreID, "aaaaaaaa-0000-4000-8000-000000000001");
   EXPECT_EQ(mine.picture, PersonPicture::make(kPictureKey, "/api/v1/pictures/h1"));
@@ -137,15 +140,15 @@ TEST_F(PicturesAPITest, HandlesReadsThePeopleAskedFor) {
           Reply::json(R"({"pictures":{")" + coreID(1) + R"(":)" + picture +
                       R"(,"00000000-0000-4000-8000-00000000000A":)" + picture + R"(,")" +
                       coreID(3) + R"(":null,")" + coreID(4) + R"(":"h",")" + coreID(5) +
-                      R"(":{"key":"short","url":"/api/v1/pictures/h"},")" + coreID(99) +
-                      R"(":)" + picture + "}}"));
+                      R"(":{"key":"short","url":"/api/v1/pictures/h"},")" + coreID(99) + R"(":)" +
+                      picture + "}}"));
   const auto asked = std::vector<std::string>{coreID(1), "00000000-0000-4000-8000-00000000000a",
-                                              coreID(3), coreID(4), coreID(5), coreID(6)};
+                                              coreID(3), coreID(4),
+                                              coreID(5), coreID(6)};
   const auto expected = PersonPicture::make(kPictureKey, "/api/v1/pictures/h1");
   EXPECT_THAT(api.handles(place, asked),
-              ElementsAre(Pair(coreID(1), std::optional(expected)),
-                          Pair(coreID(3), std::nullopt), Pair(coreID(4), std::nullopt),
-                          Pair(coreID(5), std::nullopt),
+              ElementsAre(Pair(coreID(1), std::optional(expected)), Pair(coreID(3), std::nullopt),
+                          Pair(coreID(4), std::nullopt), Pair(coreID(5), std::nullopt),
                           Pair("00000000-0000-4000-8000-00000000000a", std::optional(expected))));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }

@@ -31,7 +31,8 @@ class SameDomainAPITest : public testing::PeopleServerTest {
 };
 
 TEST_F(SameDomainAPITest, ReadsEachRoute) {
-  core.on("GET", "/api/v1/same-domain", Reply::json(R"({"domain":"a.example","state":"unproved"})"));
+  core.on("GET", "/api/v1/same-domain",
+          Reply::json(R"({"domain":"a.example","state":"unproved"})"));
   core.on("GET", "/api/v1/same-domain/people",
           Reply::json(R"({"domain":"a.example","state":"listed"})"));
   core.onPrefix("GET", "/api/v1/same-domain/people/",
@@ -78,14 +79,17 @@ TEST_F(SameDomainAPITest, RefusesBeforeSending) {
       {"dot dot", [&] { (void)api.person(".."); }, "a handle the list gave"},
       {"a slash", [&] { (void)api.person("a/b"); }, "a handle the list gave"},
       {"empty", [&] { (void)api.person(""); }, "a handle the list gave"},
-      {"241 characters", [&] { (void)api.person(std::string(241, 'h')); }, "a handle the list gave"},
+      {"241 characters", [&] { (void)api.person(std::string(241, 'h')); },
+       "a handle the list gave"},
       {"write to dot dot", [&] { (void)api.write("..", "hi", kKey); }, "a handle the list gave"},
-      {"write to a slash", [&] { (void)api.write("a/../b", "hi", kKey); }, "a handle the list gave"},
+      {"write to a slash", [&] { (void)api.write("a/../b", "hi", kKey); },
+       "a handle the list gave"},
       {"spaces only", [&] { (void)api.write("ana", " \n ", kKey); }, "words"},
       {"10,001 characters", [&] { (void)api.write("ana", text10001, kKey); }, "words"},
       {"key of 39", [&] { (void)api.write("ana", "hi", std::string(kKey).substr(0, 39)); },
        "the app's key for this send"},
-      {"key without app:", [&] { (void)api.write("ana", "hi", "xyz:" + std::string(kKey).substr(4)); },
+      {"key without app:",
+       [&] { (void)api.write("ana", "hi", "xyz:" + std::string(kKey).substr(4)); },
        "the app's key for this send"},
   };
   for (const auto& c : cases) {
@@ -105,8 +109,8 @@ TEST_F(SameDomainAPITest, ReadingFailuresThatMeanNothingToShow) {
     bool thrown;
   } cases[] = {
       {"404", Reply::json(R"({"error":"gone"})", 404), false},
-      {"needs_person", Reply::json(R"({"error":{"code":"needs_person","message":"Ask Ana."}})", 403),
-       false},
+      {"needs_person",
+       Reply::json(R"({"error":{"code":"needs_person","message":"Ask Ana."}})", 403), false},
       {"unreadable", Reply::json(R"({"domain":"a.example"})"), false},
       {"500", Reply::json("{}", 500), true},
   };
@@ -134,8 +138,7 @@ TEST_F(SameDomainAPITest, WriteAnswers) {
   core.on("POST", "/api/v1/same-domain/people/ana/messages", Reply::json("{}", 404));
   EXPECT_EQ(api.write("ana", "hi", kKey), std::nullopt);
 
-  core.on("POST", "/api/v1/same-domain/people/ana/messages",
-          Reply::json(R"({"conversation":{}})"));
+  core.on("POST", "/api/v1/same-domain/people/ana/messages", Reply::json(R"({"conversation":{}})"));
   EXPECT_THAT([&] { (void)api.write("ana", "hi", kKey); },
               ::testing::Throws<VeltoError>(IsVeltoError(
                   VeltoError::Code::unreadable, unreadable("POST /api/v1/same-domain/people"))));
@@ -166,13 +169,15 @@ TEST_F(SameDomainAPITest, SetFindableReturnsWhatTheServerDid) {
 }
 
 TEST_F(SameDomainAPITest, ConfirmEmailGivesTheWords) {
-  core.on("POST", "/api/v1/same-domain/me/confirm", Reply::json(R"({"words":" Check your mail. "})"));
+  core.on("POST", "/api/v1/same-domain/me/confirm",
+          Reply::json(R"({"words":" Check your mail. "})"));
   EXPECT_EQ(api.confirmEmail(), "Check your mail.");
   EXPECT_EQ(onlyRequest().body, "{}");
   core.on("POST", "/api/v1/same-domain/me/confirm", Reply::json(R"({"words":""})"));
-  EXPECT_THAT([&] { (void)api.confirmEmail(); },
-              ::testing::Throws<VeltoError>(IsVeltoError(
-                  VeltoError::Code::unreadable, unreadable("POST /api/v1/same-domain/me/confirm"))));
+  EXPECT_THAT(
+      [&] { (void)api.confirmEmail(); },
+      ::testing::Throws<VeltoError>(IsVeltoError(
+          VeltoError::Code::unreadable, unreadable("POST /api/v1/same-domain/me/confirm"))));
 }
 
 }  // namespace

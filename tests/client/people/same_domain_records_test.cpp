@@ -24,13 +24,15 @@ std::vector<std::string> handlesOf(const std::vector<SameDomainPerson>& people) 
 
 TEST(SameDomainPerson, ReadsTheListLeniently) {
   const auto people = SameDomainPerson::readList(parse(std::string(R"([
-      {"handle":" ana ","name":" Ana ","picture":{"key":")") + kPictureKey +
-                                                         R"(","url":"/api/v1/pictures/p"}},
+      {"handle":" ana ","name":" Ana ","picture":{"key":")") +
+                                                       kPictureKey +
+                                                       R"(","url":"/api/v1/pictures/p"}},
       {"handle":42,"name":"Forty-two"},
       {"handle":"ana","name":"Second Ana"},
       {"handle":"mail","name":"ana@example.com"},
       {"handle":"","name":"Empty"},
-      {"handle":"short","name":"Short key","picture":{"key":"AbCdEfGhIjKlMnOpQr-_0","url":"/api/v1/pictures/p"}},
+      {"handle":"short","name":"Short key",
+       "picture":{"key":"AbCdEfGhIjKlMnOpQr-_0","url":"/api/v1/pictures/p"}},
       {"handle":")" + std::string(241, 'h') + R"(","name":"Too long"},
       {"name":"No handle"},
       {},
@@ -49,16 +51,19 @@ TEST(SameDomainSection, ReadsListedAndUnproved) {
     const char* answer;
     std::optional<SameDomainSection> section;
   } cases[] = {
-      {"listed", R"({"domain":"a.example","state":"listed","more":true,"people":[{"handle":"h","name":"N"}]})",
+      {"listed",
+       R"({"domain":"a.example","state":"listed","more":true,)"
+       R"("people":[{"handle":"h","name":"N"}]})",
        SameDomainSection{SameDomainSection::Listed{
            "a.example", {SameDomainPerson::make("h", "N", std::nullopt)}, true}}},
       {"listed, more not a boolean",
-       R"({"domain":"a.example","state":"listed","more":"yes","people":[{"handle":"h","name":"N"}]})",
+       R"({"domain":"a.example","state":"listed","more":"yes",)"
+       R"("people":[{"handle":"h","name":"N"}]})",
        SameDomainSection{SameDomainSection::Listed{
            "a.example", {SameDomainPerson::make("h", "N", std::nullopt)}, false}}},
       {"listed, nobody", R"({"domain":"a.example","state":"listed","people":[]})", std::nullopt},
-      {"listed, nobody readable", R"({"domain":"a.example","state":"listed","people":[{"name":"N"}]})",
-       std::nullopt},
+      {"listed, nobody readable",
+       R"({"domain":"a.example","state":"listed","people":[{"name":"N"}]})", std::nullopt},
       {"unproved with people",
        R"({"domain":"a.example","state":"unproved","people":[{"handle":"h","name":"N"}]})",
        SameDomainSection{SameDomainSection::Unproved{"a.example"}}},
@@ -84,11 +89,15 @@ TEST(SameDomainList, ReadsPagesAndTheOffer) {
        SameDomainList{SameDomainList::Listed{"a.example", {}, 0, false}}},
       {"page as text", R"({"domain":"a.example","state":"listed","page":"4"})",
        SameDomainList{SameDomainList::Listed{"a.example", {}, 4, false}}},
-      {"unproved", R"({"domain":"a.example","state":"unproved","confirm":{"words":" Confirm ","mails":true}})",
-       SameDomainList{SameDomainList::Unproved{"a.example", SameDomainConfirm::make("Confirm", true)}}},
+      {"unproved",
+       R"({"domain":"a.example","state":"unproved","confirm":{"words":" Confirm ","mails":true}})",
+       SameDomainList{
+           SameDomainList::Unproved{"a.example", SameDomainConfirm::make("Confirm", true)}}},
       {"no state, an offer", R"({"domain":"a.example","confirm":{"words":"Confirm"}})",
-       SameDomainList{SameDomainList::Unproved{"a.example", SameDomainConfirm::make("Confirm", false)}}},
-      {"neither", R"({"domain":"a.example","state":"unproved","confirm":{"words":" "}})", std::nullopt},
+       SameDomainList{
+           SameDomainList::Unproved{"a.example", SameDomainConfirm::make("Confirm", false)}}},
+      {"neither", R"({"domain":"a.example","state":"unproved","confirm":{"words":" "}})",
+       std::nullopt},
       {"no domain", R"({"state":"listed"})", std::nullopt},
   };
   for (const auto& c : cases) {

@@ -21,3 +21,10 @@ case "$monitor_status" in
   2) echo "(power notices unavailable here: no system bus or logind)" ;;
   *) echo "velto-power-monitor failed with status $monitor_status" >&2; exit 1 ;;
 esac
+
+# The notice service, printing the notice it would show (no session bus needed): a notice
+# from a person whose picture cannot be fetched here (no server origin is kept), so it comes
+# out updated with the sender's name and no picture.
+echo "velto-notice-service --print:"
+echo '{"aps":{"alert":{"title":"New message","body":"See you at ten"}},"sender":{"id":"u-1","name":"Ana","is_person":true}}' |
+  build/release/extensions/notice-service/bin/velto-notice-service --print --deadline 5

@@ -95,8 +95,9 @@ RedirectPolicy RedirectPolicy::sameOriginAs(std::string url) {
       [origin = std::move(url)](std::string_view target) { return sameOrigin(target, origin); });
 }
 
-std::optional<BoundedBody> boundedData(const HTTPRequest& request, HTTPTransport& session,
-                                       std::int64_t cap, const RedirectPolicy& policy) {
+std::optional<BoundedBody> boundedData(
+    const HTTPRequest& request, HTTPTransport& session, std::int64_t cap,
+    const RedirectPolicy& policy, std::optional<std::chrono::steady_clock::time_point> deadline) {
   if (!VELTO_PRE(cap >= 1 && cap <= maximumBoundedFetchCap, "a cap of up to 64 MiB")) {
     throw UnexpectedFailure();
   }
@@ -143,6 +144,7 @@ std::optional<BoundedBody> boundedData(const HTTPRequest& request, HTTPTransport
     return ReceiveStep::proceed;
   };
   exchange.stop = currentStopToken();
+  exchange.deadline = deadline;
 
   const HTTPTransferResult result = session.perform(exchange);
   if (overCap) return std::nullopt;

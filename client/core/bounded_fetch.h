@@ -7,6 +7,7 @@
 #ifndef VELTO_CLIENT_CORE_BOUNDED_FETCH_H_
 #define VELTO_CLIENT_CORE_BOUNDED_FETCH_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,16 +69,18 @@ inline constexpr std::int64_t maximumBoundedFetchCap = 67'108'864;
 // arrives, following only the redirects `policy` accepts (a refused one is the answer).
 // Returns none, stopping the transfer, when the answer announces more than `cap` bytes or
 // a byte arrives past the cap; a body of exactly the cap passes. A status outside 2xx is
-// returned like any other. Time limits are the request's time-out, as an idle limit.
+// returned like any other. Time limits are the request's time-out, as an idle limit, and
+// `deadline`, when given, for the whole exchange (passing it fails as a transport time-out).
 // Throws `UnexpectedFailure` before sending when the cap is not 1 to 64 MiB ("a cap of up to
 // 64 MiB") or a header holds CR, LF or NUL ("a header holds no line break or NUL");
 // VeltoError::transport for a transport failure, naming the URL's host; unreadable
 // "<host>'s answer wasn't HTTP." for an answer that is not HTTP; `CancellationError` when
 // the running task is cancelled. A redirect to another origin is never followed while the
 // request carries an Authorization header, so a bearer token stays on its origin.
-[[nodiscard]] std::optional<BoundedBody> boundedData(const HTTPRequest& request,
-                                                     HTTPTransport& session, std::int64_t cap,
-                                                     const RedirectPolicy& policy);
+[[nodiscard]] std::optional<BoundedBody> boundedData(
+    const HTTPRequest& request, HTTPTransport& session, std::int64_t cap,
+    const RedirectPolicy& policy,
+    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 }  // namespace velto
 

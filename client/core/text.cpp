@@ -438,6 +438,21 @@ bool hasNumericType(char32_t scalar) {
          U_NT_NONE;
 }
 
+bool isLetter(char32_t scalar) {
+  if (scalar < 0x80) return (scalar >= 'a' && scalar <= 'z') || (scalar >= 'A' && scalar <= 'Z');
+  return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & U_GC_L_MASK) != 0;
+}
+
+bool isMark(char32_t scalar) {
+  if (scalar < 0x80) return false;
+  return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & U_GC_M_MASK) != 0;
+}
+
+bool isNumber(char32_t scalar) {
+  if (scalar < 0x80) return scalar >= '0' && scalar <= '9';
+  return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & U_GC_N_MASK) != 0;
+}
+
 bool hasEmojiPresentation(char32_t scalar) {
   if (scalar < 0x80) return false;
   return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_PRESENTATION) != 0;

@@ -59,6 +59,12 @@ namespace velto::text {
 // Roman numerals and the like).
 [[nodiscard]] bool hasNumericType(char32_t scalar);
 
+// General category L (a letter of any script), M (a combining mark) and N (a number of any
+// kind: decimal digits, letter numbers such as Roman numerals, other numbers such as "½").
+[[nodiscard]] bool isLetter(char32_t scalar);
+[[nodiscard]] bool isMark(char32_t scalar);
+[[nodiscard]] bool isNumber(char32_t scalar);
+
 // Whether the scalar has the Unicode Emoji_Presentation property (drawn as an emoji by
 // default, as U+1F600 is and U+00A9 is not).
 [[nodiscard]] bool hasEmojiPresentation(char32_t scalar);

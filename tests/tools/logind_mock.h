@@ -1,4 +1,4 @@
-// Test support for velto-power-monitor: a private system bus (dbus-daemon) with logind
+// Test support for velto-power-monitor: a private system bus (private_bus.h) with logind
 // played by python-dbusmock (tests/tools/logind_template.py), and a fake
 // /sys/class/power_supply tree.
 //
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/tools/child_process.h"
+#include "tests/tools/private_bus.h"
 
 namespace velto::testing {
 
@@ -32,24 +33,19 @@ void PrintTo(const Inhibitor& inhibitor, std::ostream* out);
 class LogindBus {
  public:
   explicit LogindBus(bool withLogind = true);
-  ~LogindBus();
   LogindBus(const LogindBus&) = delete;
   LogindBus& operator=(const LogindBus&) = delete;
 
   [[nodiscard]] bool ready() const { return ready_; }
   // The bus address to hand the monitor as DBUS_SYSTEM_BUS_ADDRESS.
-  [[nodiscard]] const std::string& address() const { return address_; }
+  [[nodiscard]] const std::string& address() const { return bus_.address(); }
   // The inhibitor locks logind holds now, in the order taken.
   [[nodiscard]] std::vector<Inhibitor> inhibitors();
   // Has logind send PrepareForSleep(`sleeping`).
   void emitPrepareForSleep(bool sleeping);
 
  private:
-  TempFolder folder_;
-  std::unique_ptr<ChildProcess> daemon_;
-  std::unique_ptr<ChildProcess> mock_;
-  sd_bus* bus_ = nullptr;
-  std::string address_;
+  PrivateBus bus_;
   bool ready_ = false;
 };
 

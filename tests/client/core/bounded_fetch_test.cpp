@@ -172,5 +172,20 @@ TEST(BoundedFetch, TransportFailuresAndPlainHTTPElsewhere) {
                                                  "VeltoClient/bounded_fetch.cpp")));
 }
 
+TEST(BoundedFetch, ADeadlineBoundsTheWholeExchange) {
+  FakeCoreServer server;
+  CurlTransport session;
+  server.on("GET", "/slow", Reply::text("late").delayed(std::chrono::milliseconds(3000)));
+  const auto start = std::chrono::steady_clock::now();
+  const auto late = testing::veltoErrorFrom([&] {
+    (void)boundedData(get(server.url("/slow")), session, kMiB, RedirectPolicy::refuseAll(),
+                      start + std::chrono::milliseconds(200));
+  });
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->code, VeltoError::Code::offline);
+  // The server would have answered within the idle limit: only the deadline ends it.
+  EXPECT_EQ(late->message, "127.0.0.1 didn't answer in time.");
+}
+
 }  // namespace
 }  // namespace velto

@@ -161,6 +161,31 @@ TEST(Text, NumericTypeCoversDigitsOfEveryScript) {
   }
 }
 
+TEST(Text, LettersMarksAndNumbersByGeneralCategory) {
+  struct Case {
+    char32_t scalar;
+    bool letter;
+    bool mark;
+    bool number;
+  };
+  const Case cases[] = {
+      {U'a', true, false, false},      {U'Z', true, false, false},
+      {U'\u00E9', true, false, false},  {U'\u4E2D', true, false, false},  // é, 中
+      {U'\u0301', false, true, false},  // combining acute accent
+      {U'7', false, false, true},      {U'\u0663', false, false, true},  // Arabic-Indic three
+      {U'\u2167', false, false, true},  {U'\u00BD', false, false, true},  // Roman eight, ½
+      {U'-', false, false, false},     {U'_', false, false, false},
+      {U' ', false, false, false},     {U'.', false, false, false},
+      {U'\U0001F600', false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.scalar));
+    EXPECT_EQ(text::isLetter(c.scalar), c.letter);
+    EXPECT_EQ(text::isMark(c.scalar), c.mark);
+    EXPECT_EQ(text::isNumber(c.scalar), c.number);
+  }
+}
+
 TEST(Text, CanonicalEquivalence) {
   const std::vector<std::pair<std::string, std::string>> equivalent = {
       {"e\u0301", "\u00E9"},

@@ -1,0 +1,166 @@
+// velto-notice-service: the notice service on Linux. Reads one push notice (JSON) on
+// standard input, lets the library's notification service turn it into a communication
+// notice with the sender's name and picture, and shows the content it delivers on the
+// desktop, or prints it as one JSON line with --print. The host's deadline (--deadline,
+// default 25 seconds) plays the platform's time limit: when it passes, the notice as it
+// arrived is shown.
+//
+// Exit 0 when a content was shown or printed; 64 for a bad command line; 65 when standard
+// input is not a notice; 66 when the information file named by --info cannot be read; 69
+// when the desktop's notification service cannot be reached or refuses the notice.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/people/bundle.h"
+#include "extensions/notice-service/desktop_notifier.h"
+#include "extensions/notice-service/notice_input.h"
+#include "extensions/notice-service/notification_service.h"
+
+namespace velto::notice_service {
+namespace {
+
+constexpr int kShown = 0;
+constexpr int kUsage = 64;
+constexpr int kNotANotice = 65;
+constexpr int kNoInformation = 66;
+constexpr int kDesktopUnavailable = 69;
+
+constexpr double kDefaultDeadline = 25;
+constexpr double kLongestDeadline = 600;
+
+constexpr const char* kUsageText =
+    "usage: velto-notice-service [--print] [--deadline SECONDS] [--info FILE]\n"
+    "Reads one push notice (JSON) on standard input and shows it on the desktop.\n"
+    "  --print             write the content as one JSON line instead of showing it\n"
+    "  --deadline SECONDS  time allowed before the notice is shown as it arrived (default 25)\n"
+    "  --info FILE         the information file naming the app group\n"
+    "                      (default: share/velto/velto-notice-service.json beside bin/)\n";
+
+struct Arguments {
+  bool print = false;
+  double deadline = kDefaultDeadline;
+  std::optional<std::string> info;
+};
+
+std::optional<double> readSeconds(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value <= 0 || value > kLongestDeadline) return std::nullopt;
+  return value;
+}
+
+// The arguments, or none after a complaint on standard error.
+std::optional<Arguments> readArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--print") {
+      arguments.print = true;
+    } else if (argument == "--deadline" && i + 1 < argc) {
+      const auto seconds = readSeconds(argv[++i]);
+      if (!seconds) {
+        std::fprintf(stderr,
+                     "velto-notice-service: a deadline is more than 0 and at most 600 seconds\n");
+        return std::nullopt;
+      }
+      arguments.deadline = *seconds;
+    } else if (argument == "--info" && i + 1 < argc) {
+      arguments.info = argv[++i];
+    } else {
+      std::fprintf(stderr, "%s", kUsageText);
+      return std::nullopt;
+    }
+  }
+  return arguments;
+}
+
+// Standard input, at most maximumInput bytes; none when it is longer or cannot be read.
+std::optional<std::string> readInput() {
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (count == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(count));
+    if (text.size() > maximumInput) return std::nullopt;
+  }
+}
+
+// Ends the process at once: the work of the service may still be winding down on its own
+// thread, and nothing of it matters once a content was shown.
+[[noreturn]] void endWith(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+int run(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("%s", kUsageText);
+    return kShown;
+  }
+  const auto arguments = readArguments(argc, argv);
+  if (!arguments) return kUsage;
+  if (arguments->info) {
+    auto bundle = Bundle::load(*arguments->info);
+    if (!bundle) {
+      std::fprintf(stderr, "velto-notice-service: %s is not an information file\n",
+                   arguments->info->c_str());
+      return kNoInformation;
+    }
+    Bundle::setMain(std::move(*bundle));
+  }
+  const auto input = readInput();
+  const auto request = input ? readNotice(*input) : std::nullopt;
+  if (!request) {
+    std::fprintf(stderr, "velto-notice-service: standard input is not a notice\n");
+    return kNotANotice;
+  }
+
+  std::promise<NotificationContent> delivered;
+  auto content = delivered.get_future();
+  auto service = std::make_shared<NotificationService>();
+  service->didReceive(
+      *request, [&delivered](const NotificationContent& shown) { delivered.set_value(shown); });
+  const auto deadline = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(arguments->deadline));
+  if (content.wait_for(deadline) != std::future_status::ready) {
+    service->serviceExtensionTimeWillExpire();
+  }
+  const NotificationContent shown = content.get();
+
+  if (arguments->print) {
+    std::printf("%s\n", printedContent(shown).c_str());
+    return kShown;
+  }
+  if (const auto failed = notifyDesktop(desktopNotice(shown))) {
+    std::fprintf(stderr, "velto-notice-service: %s\n", failed->c_str());
+    return kDesktopUnavailable;
+  }
+  return kShown;
+}
+
+}  // namespace
+}  // namespace velto::notice_service
+
+int main(int argc, char** argv) {
+  velto::notice_service::endWith(velto::notice_service::run(argc, argv));
+}

@@ -132,6 +132,12 @@ struct Hop {
   bool delivering = false;
   bool responseStarted = false;
   bool stoppedByReceiver = false;
+  // The delivered head was not HTTP; the transfer was ended after it.
+  bool notHTTP = false;
+  // Whether a byte was received or sent since the transfer loop last looked.
+  bool moved = false;
+  // The upload bytes libcurl had sent when its progress was last reported.
+  curl_off_t uploaded = 0;
   std::optional<std::string> followTo;
   std::optional<std::string> refusedTo;
   std::exception_ptr error;
@@ -141,8 +147,11 @@ struct Hop {
   bool headEnded() {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 100 && status < 200) return true;  // informational; the real head follows
-    head.status = static_cast<int>(status);
+    // Informational; the real head follows. libcurl ends the head at a 101 (no upgrade is
+    // ever asked for), so that one is final.
+    if (status >= 100 && status < 200 && status != 101) return true;
+    notHTTP = status < 200 || status > 599;
+    head.status = notHTTP ? 0 : static_cast<int>(status);
     head.url = url;
     headComplete = true;
     bool chunked = false;
@@ -158,7 +167,7 @@ struct Hop {
         length->size() <= 18) {
       head.contentLength = std::stoull(std::string(*length));
     }
-    if (isRedirectStatus(status)) {
+    if (!notHTTP && isRedirectStatus(status)) {
       const auto location = std::find_if(head.headers.begin(), head.headers.end(),
                                          [](const auto& h) { return h.first == "location"; });
       if (location != head.headers.end()) {
@@ -186,7 +195,7 @@ struct Hop {
       stoppedByReceiver = true;
       return false;
     }
-    return true;
+    return !notHTTP;  // nothing after a head that is not HTTP is read
   }
 };
 
@@ -194,6 +203,7 @@ size_t receiveHeader(char* buffer, size_t size, size_t count, void* context) {
   auto& hop = *static_cast<Hop*>(context);
   const size_t length = size * count;
   hop.responseStarted = true;
+  hop.moved = true;
   if (hop.headComplete) return length;  // trailers
   try {
     std::string_view line(buffer, length);
@@ -221,6 +231,7 @@ size_t receiveBody(char* buffer, size_t size, size_t count, void* context) {
   auto& hop = *static_cast<Hop*>(context);
   const size_t length = size * count;
   hop.responseStarted = true;
+  hop.moved = true;
   if (!hop.delivering || !hop.exchange->onBody || length == 0) return length;
   try {
     if (hop.exchange->onBody(std::string_view(buffer, length)) == ReceiveStep::stop) {
@@ -232,6 +243,17 @@ size_t receiveBody(char* buffer, size_t size, size_t count, void* context) {
     hop.error = std::current_exception();
     return CURL_WRITEFUNC_ERROR;
   }
+}
+
+// libcurl's progress report: counts sent bytes as movement (received ones are seen in the
+// callbacks above). Never stops the transfer; the transfer loop keeps the time.
+int noteProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  auto& hop = *static_cast<Hop*>(context);
+  if (uploaded != hop.uploaded) {
+    hop.uploaded = uploaded;
+    hop.moved = true;
+  }
+  return 0;
 }
 
 size_t sendBody(char* buffer, size_t size, size_t count, void* context) {
@@ -377,32 +399,24 @@ struct CurlTransport::Impl {
     setOption(easy, CURLOPT_HEADERFUNCTION, &receiveHeader);
     setOption(easy, CURLOPT_WRITEFUNCTION, &receiveBody);
     setOption(easy, CURLOPT_READFUNCTION, &sendBody);
+    setOption(easy, CURLOPT_XFERINFOFUNCTION, &noteProgress);
+    setOption(easy, CURLOPT_NOPROGRESS, 0L);
     if (!options.userAgent.empty()) setOption(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
   }
 
   // Sets every option that differs between hops; each is set on every hop, so nothing of an
   // earlier exchange on the handle carries over.
+  // The time limits of one hop are kept by the transfer loop (run), not by libcurl; only the
+  // connect time-out is libcurl's.
   void configure(CURL* easy, Hop& hop, const std::string& method, const std::string* body,
-                 curl_slist* headers, double idleSeconds,
-                 std::optional<double> remainingSeconds) {
+                 curl_slist* headers, double connectSeconds) {
     const HTTPExchange& exchange = *hop.exchange;
     setOption(easy, CURLOPT_URL, hop.url.c_str());
     setOption(easy, CURLOPT_HEADERDATA, static_cast<void*>(&hop));
     setOption(easy, CURLOPT_WRITEDATA, static_cast<void*>(&hop));
     setOption(easy, CURLOPT_READDATA, static_cast<void*>(&hop));
-    const double connectLimit = std::min(options.connectTimeout,
-                                         remainingSeconds.value_or(idleSeconds));
-    setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(connectLimit));
-    if (remainingSeconds) {
-      setOption(easy, CURLOPT_TIMEOUT_MS, milliseconds(*remainingSeconds));
-      setOption(easy, CURLOPT_LOW_SPEED_LIMIT, 0L);
-      setOption(easy, CURLOPT_LOW_SPEED_TIME, 0L);
-    } else {
-      // An idle limit: fail when under a byte a second moves for the whole time-out.
-      setOption(easy, CURLOPT_TIMEOUT_MS, 0L);
-      setOption(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      setOption(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(idleSeconds))));
-    }
+    setOption(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&hop));
+    setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(connectSeconds));
 
     setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     if (exchange.upload) {
@@ -425,9 +439,13 @@ struct CurlTransport::Impl {
     setOption(easy, CURLOPT_HTTPHEADER, headers);
   }
 
-  // Runs one configured hop to its end. Returns the transfer's CURLcode; sets `cancelled`
-  // when the stop token ended it.
-  static CURLcode run(Transfer& transfer, const std::stop_token& stop, bool& cancelled) {
+  // Runs one configured hop to its end, keeping its time: it fails with
+  // CURLE_OPERATION_TIMEDOUT once no byte has moved for `idle`, or at `deadline`. Returns
+  // the transfer's CURLcode; sets `cancelled` when the stop token ended it.
+  static CURLcode run(Transfer& transfer, Hop& hop, const Clock& clock,
+                      ContinuousClock::duration idle,
+                      std::optional<ContinuousClock::time_point> deadline,
+                      const std::stop_token& stop, bool& cancelled) {
     CURLM* multi = transfer.multi.get();
     CURL* easy = transfer.easy.get();
     std::atomic<bool> stopped{false};
@@ -437,6 +455,7 @@ struct CurlTransport::Impl {
       std::optional<std::stop_callback<WakeTransfer>> wake;
       if (stop.stop_possible()) wake.emplace(stop, WakeTransfer{&stopped, multi});
       int running = 1;
+      ContinuousClock::time_point lastMove = clock.continuousNow();
       while (true) {
         if (stopped.load()) {
           cancelled = true;
@@ -456,7 +475,22 @@ struct CurlTransport::Impl {
           }
           break;
         }
-        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+        const ContinuousClock::time_point now = clock.continuousNow();
+        if (hop.moved) {
+          hop.moved = false;
+          lastMove = now;
+        }
+        ContinuousClock::time_point limit = lastMove + idle;
+        if (deadline && *deadline < limit) limit = *deadline;
+        if (now >= limit) {
+          result = CURLE_OPERATION_TIMEDOUT;
+          break;
+        }
+        // Wakes at the limit to the millisecond, and at least once a second: a clock that
+        // tests replace may run faster than the wait.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(limit - now);
+        const int waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1000));
+        if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
           result = CURLE_FAILED_INIT;
           break;
         }
@@ -530,14 +564,25 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
   } giveBack{impl_.get(), transfer};
   CURL* easy = transfer->easy.get();
 
+  const Clock& clock = *impl_->options.clock;
+  const auto idle = std::chrono::duration_cast<ContinuousClock::duration>(
+      std::chrono::duration<double>(std::max(request.timeout, 0.001)));
+  std::optional<ContinuousClock::time_point> deadline;
+  if (exchange.totalLimit) {
+    deadline = clock.continuousNow() +
+               std::chrono::duration_cast<ContinuousClock::duration>(*exchange.totalLimit);
+  }
+
   for (int hopIndex = 0;; ++hopIndex) {
-    std::optional<double> remaining;
-    if (exchange.deadline) {
-      remaining = std::chrono::duration<double>(*exchange.deadline - std::chrono::steady_clock::now()).count();
-      if (*remaining <= 0) {
+    double connectSeconds = std::min(impl_->options.connectTimeout, request.timeout);
+    if (deadline) {
+      const double remaining =
+          std::chrono::duration<double>(*deadline - clock.continuousNow()).count();
+      if (remaining <= 0) {
         result.transportCode = CURLE_OPERATION_TIMEDOUT;
         return finish(HTTPTransferResult::End::failed);
       }
+      connectSeconds = std::min(connectSeconds, remaining);
     }
 
     transfer->clearHeaders();
@@ -561,10 +606,10 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
     hop.easy = easy;
     hop.url = url;
     impl_->configure(easy, hop, method, sendsBody ? &request.body : nullptr, headers,
-                     request.timeout, remaining);
+                     connectSeconds);
 
     bool cancelled = false;
-    const CURLcode code = Impl::run(*transfer, exchange.stop, cancelled);
+    const CURLcode code = Impl::run(*transfer, hop, clock, idle, deadline, exchange.stop, cancelled);
     curl_off_t connects = 0;
     if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
       result.metrics.newConnections += connects;
@@ -575,6 +620,7 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
     if (hop.error) std::rethrow_exception(hop.error);
     if (cancelled) return finish(HTTPTransferResult::End::cancelled);
     if (hop.stoppedByReceiver) return finish(HTTPTransferResult::End::stoppedByReceiver);
+    if (hop.notHTTP) return finish(HTTPTransferResult::End::completed);
     if (hop.refusedTo) {
       result.refusedRedirect = std::move(hop.refusedTo);
       return finish(HTTPTransferResult::End::redirectRefused);

@@ -10,6 +10,15 @@ char lowerASCII(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<c
 
 }  // namespace
 
+std::string_view urlPath(std::string_view url) noexcept {
+  const auto scheme = url.find("://");
+  if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  const auto start = url.find_first_of("/?#");
+  if (start == std::string_view::npos || url[start] != '/') return "/";
+  url.remove_prefix(start);
+  return url.substr(0, url.find_first_of("?#"));
+}
+
 bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),

@@ -97,7 +97,9 @@ HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, doubl
         stampOrg(request);
         return request;
       },
-      ExchangeOptions{.directoryPhase = tool.rawValue == kDirectoryTool, .checkToken = true});
+      ExchangeOptions{.directoryPhase = tool.rawValue == kDirectoryTool,
+                      .checkToken = true,
+                      .answerTo = tool.rawValue});
 }
 
 HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptions& options) const {
@@ -120,8 +122,12 @@ HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptio
       token = tokens_->renewAccessToken(token);
       continue;
     }
-    if (!answer.succeeded()) {
+    if (isRefusalStatus(answer.status)) {
       throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers);
+    }
+    if (!answer.succeeded()) {
+      throw VeltoError::unreadable(options.answerTo.empty() ? urlPath(request.url)
+                                                            : options.answerTo);
     }
     return answer;
   }

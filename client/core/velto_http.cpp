@@ -206,9 +206,8 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       throw UnexpectedFailure();
     }
     const auto bound = static_cast<std::uint64_t>(*maximumBytes);
-    exchange.deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(request.timeout));
+    exchange.totalLimit = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(request.timeout));
     exchange.onHead = [&data, &overBound, bound](const HTTPResponseHead& head) {
       if (head.contentLength && *head.contentLength > bound) {
         overBound = true;
@@ -226,6 +225,10 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       return ReceiveStep::proceed;
     };
   } else {
+    // The time-out is the idle limit; a server that trickles its answer still ends at a
+    // multiple of it.
+    exchange.totalLimit = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(request.timeout * totalTimeMultiple));
     exchange.onBody = [&](std::string_view piece) {
       data.append(piece);
       return ReceiveStep::proceed;
@@ -254,7 +257,8 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     case End::completed:
       break;
   }
-  if (!result.head || result.head->status < 100 || result.head->status > 999) {
+  // The transport delivers a head that is not HTTP (a final 1xx, 600 and more) as status 0.
+  if (!result.head || result.head->status < 200 || result.head->status > 599) {
     throw VeltoError(VeltoError::Code::unreadable, server + "'s answer wasn't HTTP.");
   }
 

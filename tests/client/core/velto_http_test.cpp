@@ -242,6 +242,26 @@ TEST_F(VeltoHTTPTest, ReturnsAnyStatusWithHeadersUnderLowerCaseNames) {
   EXPECT_EQ(answer.headers.count("Retry-After"), 0u);
 }
 
+// A status HTTP has no final answer for is the server's fault: an unreadable answer, never
+// a broken rule of the client's own (which could stop the process).
+TEST_F(VeltoHTTPTest, AFinalStatusOutsideHTTPIsUnreadableAndBreaksNoRule) {
+  FakeCoreServer server;
+  // A 101 ends the head (no upgrade was asked for), so it is a final 1xx.
+  for (const int status : {600, 999, 101}) {
+    SCOPED_TRACE(status);
+    server.on("GET", "/odd", Reply::text("hi", status));
+    for (const bool bounded : {false, true}) {
+      const VeltoError error = veltoErrorOf([&] {
+        (void)senderFor().send(get(server, "/odd"), true,
+                               bounded ? std::optional<std::int64_t>(100) : std::nullopt);
+      });
+      EXPECT_EQ(error.code, Code::unreadable);
+      EXPECT_EQ(error.message, "127.0.0.1's answer wasn't HTTP.");
+    }
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 TEST_F(VeltoHTTPTest, RefusedRedirectComesBackAsTheRedirectAnswer) {
   FakeCoreServer server;
   server.on("GET", "/new", Reply::json("{}"));
@@ -356,6 +376,18 @@ TEST_F(VeltoHTTPTest, ABoundedReadEndsAtItsDeadlineWhileBytesStillArrive) {
   server.on("GET", "/slow", Reply::events(std::vector<std::string>(40, "data: x\n\n"), 50ms));
   const VeltoError error =
       veltoErrorOf([&] { (void)senderFor().send(get(server, "/slow", 0.3), false, 1 << 20); });
+  EXPECT_EQ(error.code, Code::offline);
+  EXPECT_EQ(error.message, "127.0.0.1 didn't answer in time.");
+  EXPECT_EQ(error.transportCode, CURLE_OPERATION_TIMEDOUT);
+}
+
+// The time-out bounds silence; a server that keeps trickling bytes still meets the limit of
+// the whole exchange.
+TEST_F(VeltoHTTPTest, AnUnboundedSendEndsAtAMultipleOfItsTimeoutWhileBytesStillArrive) {
+  FakeCoreServer server;
+  server.on("GET", "/trickle", Reply::events(std::vector<std::string>(60, "x"), 40ms));
+  const VeltoError error =
+      veltoErrorOf([&] { (void)senderFor().send(get(server, "/trickle", 0.2), true); });
   EXPECT_EQ(error.code, Code::offline);
   EXPECT_EQ(error.message, "127.0.0.1 didn't answer in time.");
   EXPECT_EQ(error.transportCode, CURLE_OPERATION_TIMEDOUT);

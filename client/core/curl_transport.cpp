@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <mutex>
@@ -115,6 +116,9 @@ bool isRedirectStatus(long status) {
 
 constexpr int maximumRedirects = 16;
 
+// A request body that leaves with its head in one write, without waiting for the peer.
+constexpr std::size_t kQuickBody = 16 * 1024;
+
 // Milliseconds for curl's time-outs, at least 1 (0 would mean "no limit" to curl).
 long milliseconds(double seconds) {
   if (!(seconds > 0)) return 1;
@@ -126,7 +130,8 @@ long milliseconds(double seconds) {
 struct Hop {
   const HTTPExchange* exchange = nullptr;
   CURL* easy = nullptr;
-  std::string url;
+  // The URL this hop fetches (owned by perform()).
+  const std::string* url = nullptr;
   HTTPResponseHead head;
   bool headComplete = false;
   bool delivering = false;
@@ -152,7 +157,7 @@ struct Hop {
     if (status >= 100 && status < 200 && status != 101) return true;
     notHTTP = status < 200 || status > 599;
     head.status = notHTTP ? 0 : static_cast<int>(status);
-    head.url = url;
+    head.url = *url;
     headComplete = true;
     bool chunked = false;
     std::optional<std::string_view> length;
@@ -165,19 +170,21 @@ struct Hop {
     if (length && !chunked && !length->empty() &&
         std::all_of(length->begin(), length->end(), [](char c) { return c >= '0' && c <= '9'; }) &&
         length->size() <= 18) {
-      head.contentLength = std::stoull(std::string(*length));
+      std::uint64_t announced = 0;
+      for (const char digit : *length) announced = announced * 10 + static_cast<std::uint64_t>(digit - '0');
+      head.contentLength = announced;
     }
     if (!notHTTP && isRedirectStatus(status)) {
       const auto location = std::find_if(head.headers.begin(), head.headers.end(),
                                          [](const auto& h) { return h.first == "location"; });
       if (location != head.headers.end()) {
-        if (auto target = resolveLocation(url, location->second)) {
+        if (auto target = resolveLocation(*url, location->second)) {
           const std::string scheme = schemeOf(*target);
-          const bool downgrade = schemeOf(url) == "https" && scheme != "https";
+          const bool downgrade = schemeOf(*url) == "https" && scheme != "https";
           const bool fetchable = scheme == "https" || scheme == "http";
           const RedirectRule& rule = exchange->redirects;
           const bool follow = !exchange->upload && fetchable && !downgrade && rule.allowed &&
-                              rule.allowed(url, *target);
+                              rule.allowed(*url, *target);
           if (follow) {
             followTo = std::move(*target);
             return true;  // this hop's body is dropped
@@ -210,13 +217,16 @@ size_t receiveHeader(char* buffer, size_t size, size_t count, void* context) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       hop.head = HTTPResponseHead{};
+      hop.head.headers.reserve(16);  // one allocation for the headers of most answers
       return length;
     }
     if (!line.empty()) {
       const auto colon = line.find(':');
       if (colon != std::string_view::npos && colon > 0) {
-        hop.head.headers.emplace_back(lowered(line.substr(0, colon)),
-                                      std::string(trimmed(line.substr(colon + 1))));
+        auto& [name, value] = hop.head.headers.emplace_back();
+        name.assign(line.data(), colon);
+        std::transform(name.begin(), name.end(), name.begin(), lowerASCII);
+        value.assign(trimmed(line.substr(colon + 1)));
       }
       return length;
     }
@@ -270,6 +280,8 @@ size_t sendBody(char* buffer, size_t size, size_t count, void* context) {
 // the connections, so a transfer taken again reuses its kept-alive connection; the multi
 // loop lets a cancellation wake the transfer at once (curl_multi_wakeup).
 struct Transfer {
+  // What the hop under way sees; libcurl's callbacks are given its address once.
+  Hop hop;
   // The request's header lines, each ended by a NUL, and libcurl's list over them. libcurl
   // only reads the list, so it can point into storage of ours; kept with the handle (and
   // declared before it, so outliving it) to reuse the memory on the next exchange.
@@ -375,7 +387,7 @@ struct CurlTransport::Impl {
     transfer->multi.reset(curl_multi_init());
     transfer->easy.reset(curl_easy_init());
     if (!transfer->multi || !transfer->easy) throw std::bad_alloc();
-    prepare(transfer->easy.get());
+    prepare(transfer->easy.get(), transfer->hop);
     return transfer;
   }
 
@@ -384,8 +396,8 @@ struct CurlTransport::Impl {
     if (static_cast<int>(idle.size()) < options.keptHandles) idle.push_back(std::move(transfer));
   }
 
-  // Sets the options every exchange shares, once per handle.
-  void prepare(CURL* easy) {
+  // Sets the options every exchange shares, once per handle; the callbacks see `hop`.
+  void prepare(CURL* easy, Hop& hop) {
     setOption(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     setOption(easy, CURLOPT_NOSIGNAL, 1L);
     setOption(easy, CURLOPT_SHARE, share.get());
@@ -400,7 +412,10 @@ struct CurlTransport::Impl {
     setOption(easy, CURLOPT_WRITEFUNCTION, &receiveBody);
     setOption(easy, CURLOPT_READFUNCTION, &sendBody);
     setOption(easy, CURLOPT_XFERINFOFUNCTION, &noteProgress);
-    setOption(easy, CURLOPT_NOPROGRESS, 0L);
+    for (const CURLoption data : {CURLOPT_HEADERDATA, CURLOPT_WRITEDATA, CURLOPT_READDATA,
+                                  CURLOPT_XFERINFODATA}) {
+      setOption(easy, data, static_cast<void*>(&hop));
+    }
     if (!options.userAgent.empty()) setOption(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
   }
 
@@ -411,11 +426,11 @@ struct CurlTransport::Impl {
   void configure(CURL* easy, Hop& hop, const std::string& method, const std::string* body,
                  curl_slist* headers, double connectSeconds) {
     const HTTPExchange& exchange = *hop.exchange;
-    setOption(easy, CURLOPT_URL, hop.url.c_str());
-    setOption(easy, CURLOPT_HEADERDATA, static_cast<void*>(&hop));
-    setOption(easy, CURLOPT_WRITEDATA, static_cast<void*>(&hop));
-    setOption(easy, CURLOPT_READDATA, static_cast<void*>(&hop));
-    setOption(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&hop));
+    setOption(easy, CURLOPT_URL, hop.url->c_str());
+    // Sent bytes count as movement only through libcurl's progress reports, which cost a
+    // little on every pass: asked for only where a body may take a while to leave.
+    const bool watchSending = exchange.upload || (body != nullptr && body->size() > kQuickBody);
+    setOption(easy, CURLOPT_NOPROGRESS, watchSending ? 0L : 1L);
     setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(connectSeconds));
 
     setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
@@ -544,12 +559,14 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
     result.end = end;
     result.metrics.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
-    return result;
+    return std::move(result);  // each caller returns at once
   };
   if (exchange.stop.stop_requested()) return finish(HTTPTransferResult::End::cancelled);
 
   const HTTPRequest& request = *exchange.request;
-  std::string url = request.url;
+  // The URL of the hop under way: the request's, then the target of each redirect followed.
+  const std::string* url = &request.url;
+  std::string redirectedTo;
   std::string method = request.method;
   bool sendsBody = !request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
   bool keepContentType = true;
@@ -587,21 +604,24 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
 
     transfer->clearHeaders();
     bool hasContentType = false, hasExpect = false;
-    for (const auto& [name, value] : request.headers) {
+    const auto add = [&](std::string_view name, std::string_view value) {
       if (sameHeaderName(name, "content-type")) {
         hasContentType = true;
-        if (!keepContentType) continue;
+        if (!keepContentType) return;
       }
       if (sameHeaderName(name, "expect")) hasExpect = true;
       transfer->addHeader(name, value);
-    }
+    };
+    for (const auto& [name, value] : request.headers) add(name, value);
+    for (const HTTPHeaderField& field : exchange.extraHeaders) add(field.name, field.value);
     // libcurl would add a form Content-Type of its own to a body, and an Expect that costs
     // a round trip on large ones.
     if (sendsBody && !hasContentType) transfer->addHeader("Content-Type", {}, /*drop=*/true);
     if (!hasExpect) transfer->addHeader("Expect", {}, /*drop=*/true);
     curl_slist* const headers = transfer->linkHeaders();
 
-    Hop hop;
+    Hop& hop = transfer->hop;
+    hop = Hop{};
     hop.exchange = &exchange;
     hop.easy = easy;
     hop.url = url;
@@ -647,7 +667,8 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
       sendsBody = false;
       keepContentType = false;
     }
-    url = std::move(*hop.followTo);
+    redirectedTo = std::move(*hop.followTo);
+    url = &redirectedTo;
   }
 }
 

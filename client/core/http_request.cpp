@@ -26,9 +26,10 @@ bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
 }
 
 bool holdsLineBreakOrNul(std::string_view text) noexcept {
-  // One pass; find_first_of would search the three characters for every byte.
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  // One pass without a branch a byte, which the compiler can run many bytes at a time.
+  bool found = false;
+  for (const char c : text) found |= (c == '\r') | (c == '\n') | (c == '\0');
+  return found;
 }
 
 bool hasCleanHeaderLines(const HTTPRequest& request) noexcept {

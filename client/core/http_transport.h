@@ -60,6 +60,12 @@ struct HTTPResponseHead {
   std::string url;
 };
 
+// One header line an exchange adds to its request's, sent as it stands.
+struct HTTPHeaderField {
+  std::string_view name;
+  std::string_view value;
+};
+
 // What an exchange's callbacks answer: go on, or stop the transfer at once.
 enum class ReceiveStep { proceed, stop };
 
@@ -69,6 +75,9 @@ enum class ReceiveStep { proceed, stop };
 struct HTTPExchange {
   // The request, sent as it stands (headers are checked by the caller).
   const HTTPRequest* request = nullptr;
+  // Headers sent after the request's own, in order, on every hop (a sender's stamp, added
+  // without copying the request); checked by the caller as the request's are.
+  std::span<const HTTPHeaderField> extraHeaders;
   // Which redirects are followed.
   RedirectRule redirects;
   // A limit on the whole exchange, redirects included, counted from the start of

@@ -29,7 +29,7 @@ namespace velto {
 // The sender. A value: copies share the transport (its connections) and the progress clock.
 // Thread safety: send() may run on many threads at once on one value or its copies; the
 // installed identity is process-wide and guarded by its own lock.
-// Copy cost: two shared pointers and an optional identity.
+// Copy cost: two shared pointers, an optional identity and its client text.
 class VeltoHTTP {
  public:
   // Settings of a new transport (extra CA for tests, connect time-out, user agent).
@@ -126,6 +126,8 @@ class VeltoHTTP {
   std::shared_ptr<HTTPTransport> session_;
   std::shared_ptr<WorkProgressClock> progressClock_;
   std::optional<ClientIdentity> identity_;
+  // The client text of `identity_`, made once (empty without one).
+  std::string clientText_;
 };
 
 // The JSON encoder of Core route bodies: object keys at every depth rewritten from camelCase

@@ -588,6 +588,14 @@ TEST_F(VeltoHTTPTest, RefusesBrokenRequestsBeforeSendingAnything) {
        std::nullopt, "a method is one word"},
       {"plain http elsewhere", [](HTTPRequest& r) { r.url = "http://core.velto.app/x"; }, std::nullopt,
        "plain http only on loopback"},
+      {"plain http to a name that starts as loopback",
+       [](HTTPRequest& r) { r.url = "http://127.0.0.1.example.com/x"; }, std::nullopt,
+       "plain http only on loopback"},
+      {"plain http with loopback as the user",
+       [](HTTPRequest& r) { r.url = "http://127.0.0.1@example.com/x"; }, std::nullopt,
+       "plain http only on loopback"},
+      {"plain http in capitals elsewhere", [](HTTPRequest& r) { r.url = "HTTP://CORE.VELTO.APP/x"; },
+       std::nullopt, "plain http only on loopback"},
   };
   const VeltoHTTP http = senderFor();
   for (const Case& c : cases) {
@@ -600,6 +608,24 @@ TEST_F(VeltoHTTPTest, RefusesBrokenRequestsBeforeSendingAnything) {
                 ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
   }
   EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// However a URL spells the loopback address, the sender reads it as libcurl connects to it.
+TEST_F(VeltoHTTPTest, ReadsTheServerOfAURLAsLibcurlDoes) {
+  FakeCoreServer server;
+  server.on("GET", "/x", Reply::json("{}"));
+  const std::string port = std::to_string(server.port());
+  const VeltoHTTP http = senderFor();
+  for (const std::string& url :
+       {server.url("/x"), "http://127.1:" + port + "/x", "http://0x7f.0.0.1:" + port + "/x",
+        "HTTP://LocalHost:" + port + "/x", "http://127.0.0.1:" + port + "/y/../x?q=1#f"}) {
+    SCOPED_TRACE(url);
+    server.clearRequests();
+    EXPECT_EQ(http.send(VeltoHTTP::request(url, "GET", 10), false).status, 200);
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.lastRequest().path, "/x");
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_F(VeltoHTTPTest, RequestReportsUnusualMethodsAndTimeoutsButBuildsTheRequest) {

@@ -78,8 +78,7 @@ bool isFileBytesPath(std::string_view path) {
 
 // The total time limit of a file transfer that may carry up to `bytes` bytes.
 std::chrono::nanoseconds transferTimeLimit(std::uint64_t bytes) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(
-      kTransferTimeout + static_cast<double>(bytes) / kTransferSlowestRate));
+  return exchangeLimit(kTransferTimeout + static_cast<double>(bytes) / kTransferSlowestRate);
 }
 
 bool endedWithoutAnswer(const HTTPTransferResult& result) {

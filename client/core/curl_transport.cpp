@@ -582,8 +582,7 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
   CURL* easy = transfer->easy.get();
 
   const Clock& clock = *impl_->options.clock;
-  const auto idle = std::chrono::duration_cast<ContinuousClock::duration>(
-      std::chrono::duration<double>(std::max(request.timeout, 0.001)));
+  const ContinuousClock::duration idle = exchangeLimit(request.timeout);
   std::optional<ContinuousClock::time_point> deadline;
   if (exchange.totalLimit) {
     deadline = clock.continuousNow() +

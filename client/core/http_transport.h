@@ -60,6 +60,10 @@ struct HTTPResponseHead {
   std::string url;
 };
 
+// `seconds` as a time limit of an exchange: at least a millisecond (also for NaN and for 0
+// or less) and at most a year.
+[[nodiscard]] std::chrono::nanoseconds exchangeLimit(double seconds) noexcept;
+
 // One header line an exchange adds to its request's, sent as it stands.
 struct HTTPHeaderField {
   std::string_view name;

@@ -376,8 +376,7 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       throw UnexpectedFailure();
     }
     const auto bound = static_cast<std::uint64_t>(*maximumBytes);
-    exchange.totalLimit = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(request.timeout));
+    exchange.totalLimit = exchangeLimit(request.timeout);
     exchange.onHead = [&data, &overBound, bound](const HTTPResponseHead& head) {
       if (head.contentLength && *head.contentLength > bound) {
         overBound = true;
@@ -397,8 +396,7 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
   } else {
     // The time-out is the idle limit; a server that trickles its answer still ends at a
     // multiple of it.
-    exchange.totalLimit = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(request.timeout * totalTimeMultiple));
+    exchange.totalLimit = exchangeLimit(request.timeout * totalTimeMultiple);
     exchange.onBody = [&](std::string_view piece) {
       data.append(piece);
       return ReceiveStep::proceed;

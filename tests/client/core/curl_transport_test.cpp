@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -180,6 +181,25 @@ TEST(CurlTransport, EndsAnExchangeAtItsIdleOrTotalLimit) {
       EXPECT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
       EXPECT_EQ(body.size(), 6 * pieces.front().size());
     }
+  }
+}
+
+TEST(ExchangeLimit, KeepsAnyTimeOutBetweenAMillisecondAndAYear) {
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  const std::pair<double, nanoseconds> cases[] = {
+      {0.25, milliseconds(250)},
+      {120, seconds(120)},
+      {0, milliseconds(1)},
+      {-3, milliseconds(1)},
+      {std::numeric_limits<double>::quiet_NaN(), milliseconds(1)},
+      {1e300, seconds(365LL * 24 * 3600)},
+      {std::numeric_limits<double>::infinity(), seconds(365LL * 24 * 3600)},
+  };
+  for (const auto& [timeout, limit] : cases) {
+    SCOPED_TRACE(timeout);
+    EXPECT_EQ(exchangeLimit(timeout), limit);
   }
 }
 

@@ -5,8 +5,10 @@
 // saw, so a new TCP or TLS handshake per call would show as one connection per call.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/random_uuid.h"
 #include "client/core/tool_client.h"
 #include "tests/support/fake_core_server.h"
 
@@ -181,10 +184,14 @@ void BM_ToolCallOverBare(benchmark::State& state) {
   if (!bare.once() || !other.once()) state.SkipWithError("bare request failed");
   core.clearRequests();
   Clock::duration bareTime{}, toolTime{};
+  // Every call's own time as well: on a loaded machine a few calls that wait for the CPU
+  // move the sums, while the medians hold.
+  std::vector<Clock::duration> bareTimes, toolTimes;
   const auto timeBare = [&] {
     const auto start = Clock::now();
     if (!bare.once()) state.SkipWithError("bare request failed");
-    bareTime += Clock::now() - start;
+    bareTimes.push_back(Clock::now() - start);
+    bareTime += bareTimes.back();
   };
   const auto timeTool = [&] {
     const auto start = Clock::now();
@@ -197,7 +204,8 @@ void BM_ToolCallOverBare(benchmark::State& state) {
       auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
       benchmark::DoNotOptimize(answer);
     }
-    toolTime += Clock::now() - start;
+    toolTimes.push_back(Clock::now() - start);
+    toolTime += toolTimes.back();
   };
   // The loops take turns going first: a call that starts right after the other's answer
   // meets the server still finishing that exchange, which would count against one side only.
@@ -216,9 +224,21 @@ void BM_ToolCallOverBare(benchmark::State& state) {
     return std::chrono::duration<double, std::micro>(total).count() /
            static_cast<double>(state.iterations());
   };
+  const auto median = [](std::vector<Clock::duration>& times) {
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
+                     times.end());
+    return std::chrono::duration<double, std::micro>(times[times.size() / 2]).count();
+  };
   state.counters["bare_us"] = perCall(bareTime);
   state.counters["tool_us"] = perCall(toolTime);
   state.counters["ratio"] = perCall(toolTime) / perCall(bareTime);
+  if (!bareTimes.empty() && !toolTimes.empty()) {
+    const double bareMedian = median(bareTimes);
+    const double toolMedian = median(toolTimes);
+    state.counters["bare_median_us"] = bareMedian;
+    state.counters["tool_median_us"] = toolMedian;
+    state.counters["median_ratio"] = toolMedian / bareMedian;
+  }
   state.counters["connections"] = connectionsSeen(core);  // one per loop when kept alive
   core.clearRequests();
 }
@@ -259,6 +279,22 @@ void BM_CallWithoutTheWire(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CallWithoutTheWire)->ArgName("sender_only")->Arg(0)->Arg(1);
+
+// A request id of a send made without a journey: randomUUID(), which draws its random bytes
+// a batch at a time, beside one call of OpenSSL's generator for the 16 bytes of one id.
+void BM_RequestID(benchmark::State& state) {
+  std::array<unsigned char, 16> bytes{};
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      std::string id = randomUUID();
+      benchmark::DoNotOptimize(id);
+    } else {
+      if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) state.SkipWithError("no random bytes");
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+}
+BENCHMARK(BM_RequestID)->ArgName("one_draw_per_id")->Arg(0)->Arg(1);
 
 // The loopback round trip is noisy on a shared machine; run with repetitions and compare the
 // "min" aggregates of the two loops.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <span>
 #include <system_error>
 
@@ -30,6 +31,10 @@ constexpr std::size_t kDecodeSlice = 1 << 20;
 // Built as a two-minute request, then given the transfers' own idle limit.
 constexpr double kTransferBuildTimeout = 120;
 constexpr double kTransferTimeout = 320;
+// The slowest link a file transfer is given time for, in bytes a second (256 kbit/s): a
+// transfer of up to n bytes may last kTransferTimeout plus n over this in all, so a server
+// that trickles its bytes cannot hold it open for longer than an honest slow link needs.
+constexpr double kTransferSlowestRate = 32 * 1024;
 
 constexpr std::string_view kMissingOriginal =
     "This file's original isn't on this device. Remove it and attach it again.";
@@ -71,6 +76,11 @@ bool isFileBytesPath(std::string_view path) {
     throw VeltoError::answerLost(server.host(), cancelledPhase);
   }
   throw VeltoError::transport(result.transportCode, server.host(), failedPhase, result.osErrno);
+}
+
+// The total time limit of a file transfer that may carry up to `bytes` bytes.
+std::chrono::nanoseconds transferTimeLimit(std::uint64_t bytes) {
+  return exchangeLimit(kTransferTimeout + static_cast<double>(bytes) / kTransferSlowestRate);
 }
 
 bool endedWithoutAnswer(const HTTPTransferResult& result) {
@@ -122,14 +132,17 @@ std::string CoreClient::renewedToken(const std::string& refused) const {
 HTTPAnswer CoreClient::request(const RequestBuilder& build,
                                std::optional<std::int64_t> bound) const {
   std::string token = accessToken();
-  HTTPAnswer answer = http.send(build(token), !bound.has_value(), bound);
+  HTTPRequest sent = build(token);
+  HTTPAnswer answer = http.send(sent, !bound.has_value(), bound);
   if (answer.status == 401) {
     token = renewedToken(token);
-    answer = http.send(build(token), !bound.has_value(), bound);
+    sent = build(token);
+    answer = http.send(sent, !bound.has_value(), bound);
   }
-  if (!answer.succeeded()) {
+  if (isRefusalStatus(answer.status)) {
     throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers);
   }
+  if (!answer.succeeded()) throw VeltoError::unreadable(urlPath(sent.url));
   return answer;
 }
 
@@ -230,6 +243,7 @@ void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& 
     HTTPExchange exchange;
     exchange.request = &stamped;
     exchange.redirects = RedirectRule::none();
+    exchange.totalLimit = transferTimeLimit(size + transferAnswerBound);
     exchange.uploadSize = size;
     exchange.upload = [&](std::span<char> buffer) -> std::size_t {
       const std::uint64_t left = size - sent;
@@ -266,9 +280,11 @@ void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& 
       token = renewedToken(token);
       continue;
     }
-    if (status < 200 || status > 299) {
+    if (isRefusalStatus(status)) {
       throw VeltoError::fromAnswer(status, body, std::optional<std::string_view>());
     }
+    // A redirect is never followed, and no other status is a failure the server meant.
+    if (status < 200 || status > 299) throw VeltoError::unreadable("file upload");
     return;
   }
 }
@@ -303,9 +319,12 @@ std::string CoreClient::boundedDownload(std::string_view path,
     HTTPExchange exchange;
     exchange.request = &stamped;
     exchange.redirects = RedirectRule::none();
+    exchange.totalLimit = transferTimeLimit(static_cast<std::uint64_t>(limit));
     exchange.onHead = [&](const HTTPResponseHead& head) {
       status = head.status;
-      if (status == 0) {
+      // Neither 2xx nor a failure the server meant (a redirect is never followed): the
+      // answer cannot be read, and its body is not wanted.
+      if (status == 0 || ((status < 200 || status > 299) && !isRefusalStatus(status))) {
         notHTTP = true;
         return ReceiveStep::stop;
       }

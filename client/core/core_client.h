@@ -73,8 +73,10 @@ class CoreClient {
   // GET `path` with `query` (30 s; redirects to the same origin followed) and the answer
   // decoded as T from JSON whose snake_case keys are read as camelCase (T's stored form;
   // JSONValue itself gives the converted value). Throws the unreadable failure naming the
-  // path when the body is not JSON or does not fit T; an answer outside 2xx (after one
-  // renewal on a 401) becomes VeltoError::fromAnswer with its headers.
+  // path when the body is not JSON or does not fit T; a 4xx or 5xx answer (after one
+  // renewal on a 401) becomes VeltoError::fromAnswer with its headers, and any other status
+  // outside 2xx the unreadable failure naming the path. The 30 s are a silence limit; the
+  // whole exchange ends at VeltoHTTP::totalTimeMultiple times that.
   template <typename T>
   [[nodiscard]] T get(std::string_view path, const std::vector<URLQueryItem>& query = {}) const {
     return decodeAnswerTo<T>(getAnswer(path, query), path);
@@ -94,7 +96,7 @@ class CoreClient {
   }
 
   // GET `path` with `query` and the extra `headers` (a same-named header replaced), 15 s for
-  // the whole exchange, redirects refused (a 3xx becomes a failure), the body read up to
+  // the whole exchange, redirects refused (a 3xx is unreadable, as get says), the body read up to
   // `maximumBytes` (more fails as the sender's bound does). Returns the 2xx answer.
   // Precondition "a bounded route": maximumBytes > 0 and a Core route.
   [[nodiscard]] HTTPAnswer boundedGet(
@@ -104,14 +106,16 @@ class CoreClient {
 
   // PUTs the regular file at `source` to `path`, streamed from disk with its exact size as
   // Content-Length (0 allowed), as application/octet-stream; no redirect is followed; 320 s
-  // of silence at most. Preconditions "one exact original upload" (path under
+  // of silence at most, and 320 s plus a second per 32 KiB of the file and its answer's
+  // bound in all. Preconditions "one exact original upload" (path under
   // "/api/conversations/", ending "/bytes", without ".."; `source` absolute) and "launch
   // transfer bound" (maximumBytes == fileTransferBound). Throws invalid_input "This file's
   // original isn't on this device. Remove it and attach it again." when the file cannot be
   // examined or opened, and "The saved original is unavailable or exceeds 25 MiB." when it
   // is not a regular file or is larger than the bound; the unreadable failure naming "file
-  // upload" for an answer that is not HTTP or holds more than 10,000 bytes; fromAnswer of
-  // the status and body (no headers) outside 2xx.
+  // upload" for an answer that is not HTTP, holds more than 10,000 bytes or has a status
+  // neither 2xx nor 4xx/5xx (a redirect); fromAnswer of the status and body (no headers) for
+  // 4xx and 5xx.
   void uploadFile(std::string_view path, const std::filesystem::path& source,
                   std::int64_t maximumBytes) const;
 
@@ -121,10 +125,12 @@ class CoreClient {
 
   // GETs `path` with `query` and returns the 2xx body, read as it arrives and at most
   // `limit` bytes (precondition "a bounded authenticated download": 1 <= limit <=
-  // fileTransferBound and a Core route). No redirect is followed; 320 s of silence at most.
+  // fileTransferBound and a Core route). No redirect is followed; 320 s of silence at most,
+  // and 320 s plus a second per 32 KiB of the limit in all.
   // Throws unreadable "The file response exceeded its limit." at the first byte past the
-  // bound (the limit, or 10,000 outside 2xx); fromAnswer of the status and body (no headers)
-  // outside 2xx; the unreadable failure naming "file download" when the answer is not HTTP.
+  // bound (the limit, or 10,000 for 4xx and 5xx); fromAnswer of the status and body (no
+  // headers) for 4xx and 5xx; the unreadable failure naming "file download" when the answer
+  // is not HTTP or its status is neither 2xx nor 4xx/5xx (a redirect).
   [[nodiscard]] std::string boundedDownload(std::string_view path,
                                             const std::vector<URLQueryItem>& query,
                                             std::int64_t limit) const;
@@ -155,9 +161,9 @@ class CoreClient {
   [[nodiscard]] static std::string conversationEventsPath(std::string_view conversationID);
 
   // The authenticated exchange under every JSON operation: token, build, send (redirects
-  // followed exactly when no `bound`), one renewal and resend on a first 401, and a status
-  // outside 2xx thrown as VeltoError::fromAnswer with the answer's headers. Returns the 2xx
-  // answer. Runs in the caller's journey context, or a fresh one for its length, so both
+  // followed exactly when no `bound`), one renewal and resend on a first 401, a 4xx or 5xx
+  // answer thrown as VeltoError::fromAnswer with the answer's headers and any other status
+  // outside 2xx as the unreadable failure naming the request's path. Returns the 2xx answer. Runs in the caller's journey context, or a fresh one for its length, so both
   // sends share a request id.
   [[nodiscard]] HTTPAnswer withRequestContext(std::optional<std::int64_t> bound,
                                               const RequestBuilder& build) const;

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <mutex>
@@ -115,6 +116,9 @@ bool isRedirectStatus(long status) {
 
 constexpr int maximumRedirects = 16;
 
+// A request body that leaves with its head in one write, without waiting for the peer.
+constexpr std::size_t kQuickBody = 16 * 1024;
+
 // Milliseconds for curl's time-outs, at least 1 (0 would mean "no limit" to curl).
 long milliseconds(double seconds) {
   if (!(seconds > 0)) return 1;
@@ -126,7 +130,8 @@ long milliseconds(double seconds) {
 struct Hop {
   const HTTPExchange* exchange = nullptr;
   CURL* easy = nullptr;
-  std::string url;
+  // The URL this hop fetches (owned by perform()).
+  const std::string* url = nullptr;
   HTTPResponseHead head;
   bool headComplete = false;
   bool delivering = false;
@@ -134,6 +139,12 @@ struct Hop {
   bool stoppedByReceiver = false;
   // The receiver paused the transfer and has not let it go on yet.
   bool paused = false;
+  // The delivered head was not HTTP; the transfer was ended after it.
+  bool notHTTP = false;
+  // Whether a byte was received or sent since the transfer loop last looked.
+  bool moved = false;
+  // The upload bytes libcurl had sent when its progress was last reported.
+  curl_off_t uploaded = 0;
   std::optional<std::string> followTo;
   std::optional<std::string> refusedTo;
   std::exception_ptr error;
@@ -143,9 +154,12 @@ struct Hop {
   bool headEnded() {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 100 && status < 200) return true;  // informational; the real head follows
-    head.status = static_cast<int>(status);
-    head.url = url;
+    // Informational; the real head follows. libcurl ends the head at a 101 (no upgrade is
+    // ever asked for), so that one is final.
+    if (status >= 100 && status < 200 && status != 101) return true;
+    notHTTP = status < 200 || status > 599;
+    head.status = notHTTP ? 0 : static_cast<int>(status);
+    head.url = *url;
     headComplete = true;
     bool chunked = false;
     std::optional<std::string_view> length;
@@ -158,19 +172,21 @@ struct Hop {
     if (length && !chunked && !length->empty() &&
         std::all_of(length->begin(), length->end(), [](char c) { return c >= '0' && c <= '9'; }) &&
         length->size() <= 18) {
-      head.contentLength = std::stoull(std::string(*length));
+      std::uint64_t announced = 0;
+      for (const char digit : *length) announced = announced * 10 + static_cast<std::uint64_t>(digit - '0');
+      head.contentLength = announced;
     }
-    if (isRedirectStatus(status)) {
+    if (!notHTTP && isRedirectStatus(status)) {
       const auto location = std::find_if(head.headers.begin(), head.headers.end(),
                                          [](const auto& h) { return h.first == "location"; });
       if (location != head.headers.end()) {
-        if (auto target = resolveLocation(url, location->second)) {
+        if (auto target = resolveLocation(*url, location->second)) {
           const std::string scheme = schemeOf(*target);
-          const bool downgrade = schemeOf(url) == "https" && scheme != "https";
+          const bool downgrade = schemeOf(*url) == "https" && scheme != "https";
           const bool fetchable = scheme == "https" || scheme == "http";
           const RedirectRule& rule = exchange->redirects;
           const bool follow = !exchange->upload && fetchable && !downgrade && rule.allowed &&
-                              rule.allowed(url, *target);
+                              rule.allowed(*url, *target);
           if (follow) {
             followTo = std::move(*target);
             return true;  // this hop's body is dropped
@@ -188,7 +204,7 @@ struct Hop {
       stoppedByReceiver = true;
       return false;
     }
-    return true;
+    return !notHTTP;  // nothing after a head that is not HTTP is read
   }
 };
 
@@ -196,19 +212,23 @@ size_t receiveHeader(char* buffer, size_t size, size_t count, void* context) {
   auto& hop = *static_cast<Hop*>(context);
   const size_t length = size * count;
   hop.responseStarted = true;
+  hop.moved = true;
   if (hop.headComplete) return length;  // trailers
   try {
     std::string_view line(buffer, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       hop.head = HTTPResponseHead{};
+      hop.head.headers.reserve(16);  // one allocation for the headers of most answers
       return length;
     }
     if (!line.empty()) {
       const auto colon = line.find(':');
       if (colon != std::string_view::npos && colon > 0) {
-        hop.head.headers.emplace_back(lowered(line.substr(0, colon)),
-                                      std::string(trimmed(line.substr(colon + 1))));
+        auto& [name, value] = hop.head.headers.emplace_back();
+        name.assign(line.data(), colon);
+        std::transform(name.begin(), name.end(), name.begin(), lowerASCII);
+        value.assign(trimmed(line.substr(colon + 1)));
       }
       return length;
     }
@@ -223,6 +243,7 @@ size_t receiveBody(char* buffer, size_t size, size_t count, void* context) {
   auto& hop = *static_cast<Hop*>(context);
   const size_t length = size * count;
   hop.responseStarted = true;
+  hop.moved = true;
   if (!hop.delivering || !hop.exchange->onBody || length == 0) return length;
   try {
     switch (hop.exchange->onBody(std::string_view(buffer, length))) {
@@ -246,6 +267,17 @@ size_t receiveBody(char* buffer, size_t size, size_t count, void* context) {
   }
 }
 
+// libcurl's progress report: counts sent bytes as movement (received ones are seen in the
+// callbacks above). Never stops the transfer; the transfer loop keeps the time.
+int noteProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  auto& hop = *static_cast<Hop*>(context);
+  if (uploaded != hop.uploaded) {
+    hop.uploaded = uploaded;
+    hop.moved = true;
+  }
+  return 0;
+}
+
 size_t sendBody(char* buffer, size_t size, size_t count, void* context) {
   auto& hop = *static_cast<Hop*>(context);
   try {
@@ -260,6 +292,8 @@ size_t sendBody(char* buffer, size_t size, size_t count, void* context) {
 // the connections, so a transfer taken again reuses its kept-alive connection; the multi
 // loop lets a cancellation wake the transfer at once (curl_multi_wakeup).
 struct Transfer {
+  // What the hop under way sees; libcurl's callbacks are given its address once.
+  Hop hop;
   // The request's header lines, each ended by a NUL, and libcurl's list over them. libcurl
   // only reads the list, so it can point into storage of ours; kept with the handle (and
   // declared before it, so outliving it) to reuse the memory on the next exchange.
@@ -365,7 +399,7 @@ struct CurlTransport::Impl {
     transfer->multi.reset(curl_multi_init());
     transfer->easy.reset(curl_easy_init());
     if (!transfer->multi || !transfer->easy) throw std::bad_alloc();
-    prepare(transfer->easy.get());
+    prepare(transfer->easy.get(), transfer->hop);
     return transfer;
   }
 
@@ -374,8 +408,8 @@ struct CurlTransport::Impl {
     if (static_cast<int>(idle.size()) < options.keptHandles) idle.push_back(std::move(transfer));
   }
 
-  // Sets the options every exchange shares, once per handle.
-  void prepare(CURL* easy) {
+  // Sets the options every exchange shares, once per handle; the callbacks see `hop`.
+  void prepare(CURL* easy, Hop& hop) {
     setOption(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     setOption(easy, CURLOPT_NOSIGNAL, 1L);
     setOption(easy, CURLOPT_SHARE, share.get());
@@ -389,32 +423,27 @@ struct CurlTransport::Impl {
     setOption(easy, CURLOPT_HEADERFUNCTION, &receiveHeader);
     setOption(easy, CURLOPT_WRITEFUNCTION, &receiveBody);
     setOption(easy, CURLOPT_READFUNCTION, &sendBody);
+    setOption(easy, CURLOPT_XFERINFOFUNCTION, &noteProgress);
+    for (const CURLoption data : {CURLOPT_HEADERDATA, CURLOPT_WRITEDATA, CURLOPT_READDATA,
+                                  CURLOPT_XFERINFODATA}) {
+      setOption(easy, data, static_cast<void*>(&hop));
+    }
     if (!options.userAgent.empty()) setOption(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
   }
 
   // Sets every option that differs between hops; each is set on every hop, so nothing of an
   // earlier exchange on the handle carries over.
+  // The time limits of one hop are kept by the transfer loop (run), not by libcurl; only the
+  // connect time-out is libcurl's.
   void configure(CURL* easy, Hop& hop, const std::string& method, const std::string* body,
-                 curl_slist* headers, double idleSeconds,
-                 std::optional<double> remainingSeconds) {
+                 curl_slist* headers, double connectSeconds) {
     const HTTPExchange& exchange = *hop.exchange;
-    setOption(easy, CURLOPT_URL, hop.url.c_str());
-    setOption(easy, CURLOPT_HEADERDATA, static_cast<void*>(&hop));
-    setOption(easy, CURLOPT_WRITEDATA, static_cast<void*>(&hop));
-    setOption(easy, CURLOPT_READDATA, static_cast<void*>(&hop));
-    const double connectLimit = std::min(options.connectTimeout,
-                                         remainingSeconds.value_or(idleSeconds));
-    setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(connectLimit));
-    if (remainingSeconds) {
-      setOption(easy, CURLOPT_TIMEOUT_MS, milliseconds(*remainingSeconds));
-      setOption(easy, CURLOPT_LOW_SPEED_LIMIT, 0L);
-      setOption(easy, CURLOPT_LOW_SPEED_TIME, 0L);
-    } else {
-      // An idle limit: fail when under a byte a second moves for the whole time-out.
-      setOption(easy, CURLOPT_TIMEOUT_MS, 0L);
-      setOption(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      setOption(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(idleSeconds))));
-    }
+    setOption(easy, CURLOPT_URL, hop.url->c_str());
+    // Sent bytes count as movement only through libcurl's progress reports, which cost a
+    // little on every pass: asked for only where a body may take a while to leave.
+    const bool watchSending = exchange.upload || (body != nullptr && body->size() > kQuickBody);
+    setOption(easy, CURLOPT_NOPROGRESS, watchSending ? 0L : 1L);
+    setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(connectSeconds));
 
     setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
     if (exchange.upload) {
@@ -437,9 +466,13 @@ struct CurlTransport::Impl {
     setOption(easy, CURLOPT_HTTPHEADER, headers);
   }
 
-  // Runs one configured hop to its end. Returns the transfer's CURLcode; sets `cancelled`
-  // when the stop token ended it.
-  static CURLcode run(Transfer& transfer, Hop& hop, const std::stop_token& stop, bool& cancelled) {
+  // Runs one configured hop to its end, keeping its time: it fails with
+  // CURLE_OPERATION_TIMEDOUT once no byte has moved for `idle`, or at `deadline`. Returns
+  // the transfer's CURLcode; sets `cancelled` when the stop token ended it.
+  static CURLcode run(Transfer& transfer, Hop& hop, const Clock& clock,
+                      ContinuousClock::duration idle,
+                      std::optional<ContinuousClock::time_point> deadline,
+                      const std::stop_token& stop, bool& cancelled) {
     CURLM* multi = transfer.multi.get();
     CURL* easy = transfer.easy.get();
     std::atomic<bool> stopped{false};
@@ -451,6 +484,7 @@ struct CurlTransport::Impl {
       if (stop.stop_possible()) wake.emplace(stop, WakeTransfer{&stopped, multi});
       if (resumer != nullptr) resumer->bind([multi] { curl_multi_wakeup(multi); });
       int running = 1;
+      ContinuousClock::time_point lastMove = clock.continuousNow();
       while (true) {
         if (stopped.load()) {
           cancelled = true;
@@ -493,7 +527,24 @@ struct CurlTransport::Impl {
             break;
           }
         }
-        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+        const ContinuousClock::time_point now = clock.continuousNow();
+        // A transfer its receiver holds back is not silent: its idle time starts again when
+        // it goes on.
+        if (hop.moved || hop.paused) {
+          hop.moved = false;
+          lastMove = now;
+        }
+        ContinuousClock::time_point limit = lastMove + idle;
+        if (deadline && *deadline < limit) limit = *deadline;
+        if (now >= limit) {
+          result = CURLE_OPERATION_TIMEDOUT;
+          break;
+        }
+        // Wakes at the limit to the millisecond, and at least once a second: a clock that
+        // tests replace may run faster than the wait.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(limit - now);
+        const int waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1000));
+        if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
           result = CURLE_FAILED_INIT;
           break;
         }
@@ -548,12 +599,14 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
     result.end = end;
     result.metrics.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
-    return result;
+    return std::move(result);  // each caller returns at once
   };
   if (exchange.stop.stop_requested()) return finish(HTTPTransferResult::End::cancelled);
 
   const HTTPRequest& request = *exchange.request;
-  std::string url = request.url;
+  // The URL of the hop under way: the request's, then the target of each redirect followed.
+  const std::string* url = &request.url;
+  std::string redirectedTo;
   std::string method = request.method;
   bool sendsBody = !request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
   bool keepContentType = true;
@@ -568,41 +621,54 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
   } giveBack{impl_.get(), transfer};
   CURL* easy = transfer->easy.get();
 
+  const Clock& clock = *impl_->options.clock;
+  const ContinuousClock::duration idle = exchangeLimit(request.timeout);
+  std::optional<ContinuousClock::time_point> deadline;
+  if (exchange.totalLimit) {
+    deadline = clock.continuousNow() +
+               std::chrono::duration_cast<ContinuousClock::duration>(*exchange.totalLimit);
+  }
+
   for (int hopIndex = 0;; ++hopIndex) {
-    std::optional<double> remaining;
-    if (exchange.deadline) {
-      remaining = std::chrono::duration<double>(*exchange.deadline - std::chrono::steady_clock::now()).count();
-      if (*remaining <= 0) {
+    double connectSeconds = std::min(impl_->options.connectTimeout, request.timeout);
+    if (deadline) {
+      const double remaining =
+          std::chrono::duration<double>(*deadline - clock.continuousNow()).count();
+      if (remaining <= 0) {
         result.transportCode = CURLE_OPERATION_TIMEDOUT;
         return finish(HTTPTransferResult::End::failed);
       }
+      connectSeconds = std::min(connectSeconds, remaining);
     }
 
     transfer->clearHeaders();
     bool hasContentType = false, hasExpect = false;
-    for (const auto& [name, value] : request.headers) {
+    const auto add = [&](std::string_view name, std::string_view value) {
       if (sameHeaderName(name, "content-type")) {
         hasContentType = true;
-        if (!keepContentType) continue;
+        if (!keepContentType) return;
       }
       if (sameHeaderName(name, "expect")) hasExpect = true;
       transfer->addHeader(name, value);
-    }
+    };
+    for (const auto& [name, value] : request.headers) add(name, value);
+    for (const HTTPHeaderField& field : exchange.extraHeaders) add(field.name, field.value);
     // libcurl would add a form Content-Type of its own to a body, and an Expect that costs
     // a round trip on large ones.
     if (sendsBody && !hasContentType) transfer->addHeader("Content-Type", {}, /*drop=*/true);
     if (!hasExpect) transfer->addHeader("Expect", {}, /*drop=*/true);
     curl_slist* const headers = transfer->linkHeaders();
 
-    Hop hop;
+    Hop& hop = transfer->hop;
+    hop = Hop{};
     hop.exchange = &exchange;
     hop.easy = easy;
     hop.url = url;
     impl_->configure(easy, hop, method, sendsBody ? &request.body : nullptr, headers,
-                     request.timeout, remaining);
+                     connectSeconds);
 
     bool cancelled = false;
-    const CURLcode code = Impl::run(*transfer, hop, exchange.stop, cancelled);
+    const CURLcode code = Impl::run(*transfer, hop, clock, idle, deadline, exchange.stop, cancelled);
     curl_off_t connects = 0;
     if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
       result.metrics.newConnections += connects;
@@ -613,6 +679,7 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
     if (hop.error) std::rethrow_exception(hop.error);
     if (cancelled) return finish(HTTPTransferResult::End::cancelled);
     if (hop.stoppedByReceiver) return finish(HTTPTransferResult::End::stoppedByReceiver);
+    if (hop.notHTTP) return finish(HTTPTransferResult::End::completed);
     if (hop.refusedTo) {
       result.refusedRedirect = std::move(hop.refusedTo);
       return finish(HTTPTransferResult::End::redirectRefused);
@@ -639,7 +706,8 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
       sendsBody = false;
       keepContentType = false;
     }
-    url = std::move(*hop.followTo);
+    redirectedTo = std::move(*hop.followTo);
+    url = &redirectedTo;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "client/core/clock.h"
 #include "client/core/http_transport.h"
 
 namespace velto {
@@ -31,6 +32,9 @@ struct HTTPTransportOptions {
   // Idle transfers (easy handles with their connections) kept for reuse; more concurrent
   // exchanges than this still run, their handles are closed afterwards.
   int keptHandles = 8;
+  // The clock that measures silence and total time (its continuous clock); tests pass one
+  // that runs faster, so a limit of minutes passes in a moment.
+  std::shared_ptr<const Clock> clock = Clock::system();
 };
 
 // Thread safety: perform() may run on many threads at once; each exchange takes a handle of

@@ -41,6 +41,12 @@ struct HTTPAnswer {
   friend bool operator==(const HTTPAnswer&, const HTTPAnswer&) = default;
 };
 
+// Whether `status` is one a failure is made of: 400 to 599 (VeltoError::fromAnswer). Any
+// other status outside 2xx (a 3xx nobody followed, a 1xx) is an answer that cannot be read.
+[[nodiscard]] constexpr bool isRefusalStatus(int status) noexcept {
+  return status >= 400 && status <= 599;
+}
+
 }  // namespace velto
 
 #endif  // VELTO_CLIENT_CORE_HTTP_ANSWER_H_

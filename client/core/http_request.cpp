@@ -10,6 +10,15 @@ char lowerASCII(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<c
 
 }  // namespace
 
+std::string_view urlPath(std::string_view url) noexcept {
+  const auto scheme = url.find("://");
+  if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  const auto start = url.find_first_of("/?#");
+  if (start == std::string_view::npos || url[start] != '/') return "/";
+  url.remove_prefix(start);
+  return url.substr(0, url.find_first_of("?#"));
+}
+
 bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),
@@ -17,9 +26,10 @@ bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
 }
 
 bool holdsLineBreakOrNul(std::string_view text) noexcept {
-  // One pass; find_first_of would search the three characters for every byte.
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  // One pass without a branch a byte, which the compiler can run many bytes at a time.
+  bool found = false;
+  for (const char c : text) found |= (c == '\r') | (c == '\n') | (c == '\0');
+  return found;
 }
 
 bool hasCleanHeaderLines(const HTTPRequest& request) noexcept {

@@ -26,9 +26,9 @@ struct HTTPRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   // The body bytes; empty sends none (a POST then sends an empty body).
   std::string body;
-  // Seconds of silence after which the exchange fails as timed out (rounded up to whole
-  // seconds: libcurl's low-speed limit); with a bounded read (VeltoHTTP::send with
-  // maximumBytes) the limit of the whole exchange instead, to the millisecond.
+  // Seconds of silence (no byte received or sent) after which the exchange fails as timed
+  // out, measured to the millisecond. VeltoHTTP::send also bounds the whole exchange: by
+  // the time-out itself for a bounded read, else by VeltoHTTP::totalTimeMultiple times it.
   double timeout = 60;
 
   // The value of header `name` (any case), or none.
@@ -45,6 +45,10 @@ struct HTTPRequest {
 
   friend bool operator==(const HTTPRequest&, const HTTPRequest&) = default;
 };
+
+// The path of an absolute URL, without its query or fragment ("https://h:1/api/x?y=1" gives
+// "/api/x"); "/" when it has none.
+[[nodiscard]] std::string_view urlPath(std::string_view url) noexcept;
 
 // Whether two header names are equal ignoring ASCII case.
 [[nodiscard]] bool sameHeaderName(std::string_view a, std::string_view b) noexcept;

@@ -6,6 +6,12 @@
 
 namespace velto {
 
+std::chrono::nanoseconds exchangeLimit(double seconds) noexcept {
+  constexpr double kYear = 365.0 * 24 * 3600;
+  const double bounded = !(seconds > 0.001) ? 0.001 : seconds > kYear ? kYear : seconds;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(bounded));
+}
+
 void TransferResumer::resume() {
   std::lock_guard lock(mutex_);
   requested_ = true;

@@ -52,7 +52,7 @@ struct RedirectRule {
 
 // The head of the answer that an exchange delivers (not of a redirect it followed).
 struct HTTPResponseHead {
-  // The status code (0 when the answer was not HTTP).
+  // The status code, 200 to 599; 0 when the answer was not HTTP.
   int status = 0;
   // Headers in the order received, names lower-cased, values trimmed of spaces and tabs.
   std::vector<std::pair<std::string, std::string>> headers;
@@ -60,6 +60,16 @@ struct HTTPResponseHead {
   std::optional<std::uint64_t> contentLength;
   // The URL that gave this answer (after any redirect followed).
   std::string url;
+};
+
+// `seconds` as a time limit of an exchange: at least a millisecond (also for NaN and for 0
+// or less) and at most a year.
+[[nodiscard]] std::chrono::nanoseconds exchangeLimit(double seconds) noexcept;
+
+// One header line an exchange adds to its request's, sent as it stands.
+struct HTTPHeaderField {
+  std::string_view name;
+  std::string_view value;
 };
 
 // What an exchange's callbacks answer: go on, stop the transfer at once, or (onBody of an
@@ -109,12 +119,19 @@ class TransferResumer {
 struct HTTPExchange {
   // The request, sent as it stands (headers are checked by the caller).
   const HTTPRequest* request = nullptr;
+  // Headers sent after the request's own, in order, on every hop (a sender's stamp, added
+  // without copying the request); checked by the caller as the request's are.
+  std::span<const HTTPHeaderField> extraHeaders;
   // Which redirects are followed.
   RedirectRule redirects;
-  // A total deadline for the whole exchange, redirects included; none means only the
-  // request's time-out as an idle limit (no byte moving for that long).
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  // Called once with the head of the delivered answer, before any of its body.
+  // A limit on the whole exchange, redirects included, counted from the start of
+  // perform(); none leaves only the idle limit. Either limit passed fails the exchange with
+  // CURLE_OPERATION_TIMEDOUT. The idle limit is always the request's time-out: no byte
+  // received or sent for that long, measured to the millisecond.
+  std::optional<std::chrono::nanoseconds> totalLimit;
+  // Called once with the head of the delivered answer, before any of its body. A final
+  // answer whose status HTTP has no final answer for (a 1xx that ends the head, 600 or more)
+  // comes as a head of status 0, and the exchange ends after it: completed, with no body.
   std::function<ReceiveStep(const HTTPResponseHead&)> onHead;
   // Called with each piece of the delivered answer's body as it arrives: pieces of any
   // size, never empty. Without it the body is dropped. It may answer ReceiveStep::pause only
@@ -151,9 +168,11 @@ struct HTTPTransferMetrics {
 // How an exchange ended.
 struct HTTPTransferResult {
   enum class End {
-    // The answer was received whole (any status).
+    // The answer was received whole (any status), or the head alone of an answer that
+    // was not HTTP (status 0).
     completed,
-    // The transport failed: `transportCode` (a CURLcode) and `osErrno` say how.
+    // The transport failed: `transportCode` (a CURLcode) and `osErrno` say how; a passed
+    // idle or total limit is CURLE_OPERATION_TIMEDOUT.
     failed,
     // A callback answered ReceiveStep::stop (or pause without a resumer).
     stoppedByReceiver,

@@ -1,5 +1,7 @@
 #include "client/core/journey_context.h"
 
+#include <utility>
+
 #include "client/core/id_checks.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
@@ -30,9 +32,16 @@ void JourneyContext::DirectoryPhaseBox::set(std::optional<DirectoryTimeoutPhase>
 
 JourneyContext::JourneyContext(std::string requestID, std::optional<Journey> journey)
     : journey_(journey), counter_(std::make_shared<Counter>()) {
-  VELTO_PRE(isUUIDString(requestID), "an attempt's request id is a UUID");
-  // An id that broke the rule is still used, lower-cased like a good one.
-  requestID_ = text::lowercased(requestID);
+  if (VELTO_PRE(isUUIDString(requestID), "an attempt's request id is a UUID")) {
+    // Hexadecimal digits and "-" only: lower-cased as ASCII.
+    for (char& c : requestID) {
+      if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    }
+    requestID_ = std::move(requestID);
+  } else {
+    // An id that broke the rule is still used, lower-cased like a good one.
+    requestID_ = text::lowercased(requestID);
+  }
   if (journey_ == Journey::chatList) directoryPhase_ = std::make_shared<DirectoryPhaseBox>();
 }
 

@@ -9,7 +9,9 @@
 namespace velto {
 
 // A new random version-4 UUID in lower case, 36 characters ("1b4e28ba-2fa1-4d2b-...").
-// The random bytes come from OpenSSL's generator. Never throws but for allocation.
+// The random bytes come from OpenSSL's generator, drawn for many UUIDs at a time by each
+// thread; a process forked after a draw never repeats its parent's. Never throws but for
+// allocation.
 [[nodiscard]] std::string randomUUID();
 
 }  // namespace velto

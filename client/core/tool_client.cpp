@@ -97,16 +97,16 @@ HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, doubl
         stampOrg(request);
         return request;
       },
-      ExchangeOptions{.directoryPhase = tool.rawValue == kDirectoryTool, .checkToken = true});
+      ExchangeOptions{.directoryPhase = tool.rawValue == kDirectoryTool,
+                      .checkToken = true,
+                      .answerTo = tool.rawValue});
 }
 
 HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptions& options) const {
   std::string token = tokens_->accessToken();
   for (int send = 1;; ++send) {
-    const auto context = JourneyContext::current();
-    if (options.directoryPhase && context) {
-      context->setDirectoryPhase(DirectoryTimeoutPhase::transport);
-    }
+    const auto context = options.directoryPhase ? JourneyContext::current() : std::nullopt;
+    if (context) context->setDirectoryPhase(DirectoryTimeoutPhase::transport);
     if (options.checkToken) VELTO_PRE(!token.empty(), "a token to call with");
     const HTTPRequest request = build(token);
     // Checked here as well as in the sender, so a refused request never counts as departed.
@@ -116,12 +116,16 @@ HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptio
     RequestDeparture::markCurrentLeft();
     HTTPAnswer answer = http_.send(request, /*allowRedirects=*/true);
     if (send == 1 && answer.status == 401) {
-      if (options.directoryPhase && context) context->setDirectoryPhase(std::nullopt);
+      if (context) context->setDirectoryPhase(std::nullopt);
       token = tokens_->renewAccessToken(token);
       continue;
     }
-    if (!answer.succeeded()) {
+    if (isRefusalStatus(answer.status)) {
       throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers);
+    }
+    if (!answer.succeeded()) {
+      throw VeltoError::unreadable(options.answerTo.empty() ? urlPath(request.url)
+                                                            : options.answerTo);
     }
     return answer;
   }

@@ -73,6 +73,8 @@ class ToolClient {
     // Report "a token to call with" before each send when the token is empty (the request
     // still goes).
     bool checkToken = false;
+    // What an answer that cannot be read names (the tool); empty names the request's path.
+    std::string_view answerTo{};
   };
 
   // Builds the request of one send with `token`; called again for the resend after a
@@ -151,8 +153,9 @@ class ToolClient {
   // (`UnexpectedFailure`, reported as "a header holds no line break or NUL"), marks the
   // task's RequestDeparture, and sends it following same-origin redirects only, with no size
   // bound. A first 401 renews the token with the refused one and sends again. Returns a
-  // 2xx answer; any other answer throws VeltoError::fromAnswer of its status, body and
-  // headers. Failures of the provider and of the sender pass through unchanged.
+  // 2xx answer; a 4xx or 5xx answer throws VeltoError::fromAnswer of its status, body and
+  // headers, and any other status (a 3xx nobody followed) the unreadable failure naming
+  // `options.answerTo`. Failures of the provider and of the sender pass through unchanged.
   [[nodiscard]] HTTPAnswer exchange(const RequestBuilder& build,
                                     const ExchangeOptions& options) const;
 

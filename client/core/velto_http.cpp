@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include "client/core/journey_context.h"
@@ -34,19 +36,112 @@ struct URLCleanup {
   void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
 };
 
-// The scheme and host of an absolute URL, lower-cased; none when it cannot be read or names
-// no host.
+// The scheme, host and path of an absolute URL, scheme and host lower-cased. The views point
+// into the URL read, or into `owned` when libcurl had to read it; not copyable, so they stay
+// valid.
 struct URLParts {
-  std::string scheme;
-  std::string host;
-  std::string path;
+  std::string_view scheme;
+  std::string_view host;
+  std::string_view path;
+  std::string owned;
+
+  URLParts() = default;
+  URLParts(const URLParts&) = delete;
+  URLParts& operator=(const URLParts&) = delete;
 };
 
-std::optional<URLParts> urlParts(const std::string& text) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+// The value of 1 to 5 decimal digits.
+int smallNumber(std::string_view digits) {
+  int value = 0;
+  for (const char digit : digits) value = value * 10 + (digit - '0');
+  return value;
+}
+
+// Whether libcurl could read `label` as a number of an IPv4 address (decimal, octal or
+// "0x" hexadecimal).
+bool isNumberLabel(std::string_view label) {
+  if (label.size() >= 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X')) {
+    return std::all_of(label.begin() + 2, label.end(), [](char c) {
+      return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+  }
+  return allDigits(label);
+}
+
+// Whether `host` is a host name libcurl keeps as it stands: lower-case letters, digits, "-"
+// and "." in labels that are not empty, and either some label that is no number or the
+// four decimal numbers of a dotted IPv4 address written as libcurl writes it back.
+bool isPlainHost(std::string_view host) {
+  const bool plainCharacters = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || isDigit(c) || c == '-' || c == '.';
+  });
+  if (!plainCharacters) return false;
+  int labels = 0;
+  bool allNumbers = true;
+  bool dottedQuad = true;
+  for (std::size_t start = 0; start <= host.size();) {
+    const std::size_t end = std::min(host.find('.', start), host.size());
+    const std::string_view label = host.substr(start, end - start);
+    if (label.empty()) return false;
+    ++labels;
+    allNumbers = allNumbers && isNumberLabel(label);
+    dottedQuad = dottedQuad && allDigits(label) && label.size() <= 3 &&
+                 (label.size() == 1 || label[0] != '0') && smallNumber(label) <= 255;
+    start = end + 1;
+  }
+  return !allNumbers || (dottedQuad && labels == 4);
+}
+
+// Reads a URL as every route builds it without libcurl: lower-case http or https, a plain
+// host (isPlainHost), an optional port of 1 to 65535 without a leading zero, and visible
+// ASCII after it, with no dot segment in the path. Libcurl reads these to the same parts.
+// False, with `parts` untouched, for anything else.
+bool readPlainURL(std::string_view url, URLParts& parts) {
+  std::string_view scheme;
+  if (url.starts_with("https://")) {
+    scheme = url.substr(0, 5);
+  } else if (url.starts_with("http://")) {
+    scheme = url.substr(0, 4);
+  } else {
+    return false;
+  }
+  url.remove_prefix(scheme.size() + 3);
+  const std::size_t authorityEnd = std::min(url.find_first_of("/?#"), url.size());
+  std::string_view host = url.substr(0, authorityEnd);
+  const std::string_view rest = url.substr(authorityEnd);
+  if (const auto colon = host.find(':'); colon != std::string_view::npos) {
+    const std::string_view port = host.substr(colon + 1);
+    if (!allDigits(port) || port.size() > 5 || port[0] == '0' || smallNumber(port) > 65535) {
+      return false;
+    }
+    host = host.substr(0, colon);
+  }
+  if (!isPlainHost(host)) return false;
+  if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c > 0x20 && c < 0x7f; })) {
+    return false;
+  }
+  std::string_view path = rest.substr(0, std::min(rest.find_first_of("?#"), rest.size()));
+  if (path.find("/.") != std::string_view::npos) return false;
+  if (path.empty()) path = "/";
+  parts.scheme = scheme;
+  parts.host = host;
+  parts.path = path;
+  return true;
+}
+
+// Reads `text` into `parts` (see URLParts); false when it cannot be read or names no host.
+bool readURL(const std::string& text, URLParts& parts) {
+  if (readPlainURL(text, parts)) return true;
   std::unique_ptr<CURLU, URLCleanup> url(curl_url());
   if (!url) throw std::bad_alloc();
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  URLParts parts;
+  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
+  std::string scheme, host, path;
   const auto get = [&](CURLUPart part, std::string& into) {
     char* value = nullptr;
     if (curl_url_get(url.get(), part, &value, 0) != CURLUE_OK || value == nullptr) return false;
@@ -54,15 +149,18 @@ std::optional<URLParts> urlParts(const std::string& text) {
     curl_free(value);
     return true;
   };
-  if (!get(CURLUPART_SCHEME, parts.scheme) || !get(CURLUPART_HOST, parts.host) || parts.host.empty()) {
-    return std::nullopt;
-  }
-  get(CURLUPART_PATH, parts.path);
-  for (auto* text : {&parts.scheme, &parts.host}) {
-    std::transform(text->begin(), text->end(), text->begin(),
+  if (!get(CURLUPART_SCHEME, scheme) || !get(CURLUPART_HOST, host) || host.empty()) return false;
+  get(CURLUPART_PATH, path);
+  for (auto* part : {&scheme, &host}) {
+    std::transform(part->begin(), part->end(), part->begin(),
                    [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
   }
-  return parts;
+  parts.owned = scheme + host + path;
+  const std::string_view owned = parts.owned;
+  parts.scheme = owned.substr(0, scheme.size());
+  parts.host = owned.substr(scheme.size(), host.size());
+  parts.path = owned.substr(scheme.size() + host.size());
+  return true;
 }
 
 // A header name as HTTP allows it: visible ASCII without ":".
@@ -79,18 +177,73 @@ bool isMethodWord(std::string_view method) {
   });
 }
 
-void stampWith(HTTPRequest& request, const std::optional<ClientIdentity>& identity) {
-  if (identity) VeltoHTTP::stampIdentity(request, *identity);
-  const std::optional<JourneyContext> context = JourneyContext::current();
-  if (!request.hasHeader(VeltoHTTP::Header::requestID)) {
-    request.headers.emplace_back(VeltoHTTP::Header::requestID,
-                                 context ? context->requestID() : randomUUID());
+// The headers stamping adds to a request, each only when the request holds none of its name
+// (any case), in the order sent. The names are VeltoHTTP::Header's; the values point into
+// the identity and the context it was made with, or into the stamp's own texts. Not
+// copyable, so they stay valid.
+struct Stamp {
+  std::array<HTTPHeaderField, 5> fields;
+  std::size_t count = 0;
+  std::string client;
+  std::string requestID;
+  std::array<char, 24> attempt{};
+
+  Stamp() = default;
+  Stamp(const Stamp&) = delete;
+  Stamp& operator=(const Stamp&) = delete;
+
+  void add(std::string_view name, std::string_view value) { fields[count++] = {name, value}; }
+  [[nodiscard]] std::span<const HTTPHeaderField> lines() const { return {fields.data(), count}; }
+};
+
+// Stamps `request` for `identity` (null: no identity headers; `clientText` is its client text
+// when already made, else empty) and `context` into `stamp`. Moves the context's counter on
+// even when the request carries its own attempt, so the next send gets the next one.
+void stampOf(const HTTPRequest& request, const ClientIdentity* identity, std::string_view clientText,
+             const std::optional<JourneyContext>& context, Stamp& stamp) {
+  using H = VeltoHTTP::Header;
+  bool hasClient = false, hasInstall = false, hasRequestID = false, hasAttempt = false,
+       hasJourney = false;
+  for (const auto& header : request.headers) {
+    const std::string_view name = header.first;
+    hasClient = hasClient || sameHeaderName(name, H::client);
+    hasInstall = hasInstall || sameHeaderName(name, H::install);
+    hasRequestID = hasRequestID || sameHeaderName(name, H::requestID);
+    hasAttempt = hasAttempt || sameHeaderName(name, H::attempt);
+    hasJourney = hasJourney || sameHeaderName(name, H::journey);
   }
-  // The counter moves even when the caller set the attempt, so the next send gets the next one.
+  if (identity != nullptr) {
+    if (!hasClient) {
+      if (clientText.empty()) {
+        stamp.client = identity->client();
+        clientText = stamp.client;
+      }
+      stamp.add(H::client, clientText);
+    }
+    if (!hasInstall) stamp.add(H::install, identity->install);
+  }
+  if (!hasRequestID) {
+    if (context) {
+      stamp.add(H::requestID, context->requestID());
+    } else {
+      stamp.requestID = randomUUID();
+      stamp.add(H::requestID, stamp.requestID);
+    }
+  }
   const std::int64_t attempt = context ? context->nextSend() : 1;
-  request.setHeaderIfAbsent(VeltoHTTP::Header::attempt, std::to_string(attempt));
-  if (context && context->journey()) {
-    request.setHeaderIfAbsent(VeltoHTTP::Header::journey, rawValue(*context->journey()));
+  if (!hasAttempt) {
+    const auto written = std::to_chars(stamp.attempt.data(), stamp.attempt.data() + stamp.attempt.size(), attempt);
+    stamp.add(H::attempt, std::string_view(stamp.attempt.data(), static_cast<std::size_t>(written.ptr - stamp.attempt.data())));
+  }
+  if (context && context->journey() && !hasJourney) stamp.add(H::journey, rawValue(*context->journey()));
+}
+
+void stampWith(HTTPRequest& request, const std::optional<ClientIdentity>& identity) {
+  const std::optional<JourneyContext> context = JourneyContext::current();
+  Stamp stamp;
+  stampOf(request, identity ? &*identity : nullptr, {}, context, stamp);
+  for (const HTTPHeaderField& field : stamp.lines()) {
+    request.headers.emplace_back(std::string(field.name), std::string(field.value));
   }
 }
 
@@ -99,7 +252,8 @@ void stampWith(HTTPRequest& request, const std::optional<ClientIdentity>& identi
 VeltoHTTP::VeltoHTTP(std::shared_ptr<HTTPTransport> session, std::optional<ClientIdentity> identity)
     : session_(std::move(session)),
       progressClock_(std::make_shared<WorkProgressClock>()),
-      identity_(std::move(identity)) {
+      identity_(std::move(identity)),
+      clientText_(identity_ ? identity_->client() : std::string()) {
   if (!VELTO_PRE(session_ != nullptr, "a sender has a session")) {
     session_ = std::make_shared<CurlTransport>();
   }
@@ -163,37 +317,53 @@ HTTPRequest VeltoHTTP::request(std::string url, std::string_view method, double 
   made.url = std::move(url);
   made.method = std::string(method);
   made.timeout = timeout;
+  made.headers.reserve(8);  // the headers of a route's request, without growing
   return made;
 }
 
 HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
                            std::optional<std::int64_t> maximumBytes) const {
-  const std::optional<URLParts> parts = urlParts(request.url);
-  if (!VELTO_PRE(parts.has_value(), "a request names its server")) throw UnexpectedFailure();
+  URLParts parts;
+  if (!VELTO_PRE(readURL(request.url, parts), "a request names its server")) throw UnexpectedFailure();
   if (!VELTO_PRE(!maximumBytes || *maximumBytes > 0, "a bounded answer has a positive limit")) {
     throw UnexpectedFailure();
   }
+  // The stamp goes out after the request's own headers, so the request is never copied.
+  const std::optional<JourneyContext> context = JourneyContext::current();
+  std::optional<ClientIdentity> installedOne;
+  if (!identity_) installedOne = installedIdentity();
+  Stamp stamp;
+  if (identity_) {
+    stampOf(request, &*identity_, clientText_, context, stamp);
+  } else {
+    stampOf(request, installedOne ? &*installedOne : nullptr, {}, context, stamp);
+  }
+  if (!VELTO_PRE(isMethodWord(request.method), "a method is one word")) throw UnexpectedFailure();
   // A token or id must never carry a second header or request into the stream.
-  const HTTPRequest stamped = stamping(request);
-  if (!VELTO_PRE(isMethodWord(stamped.method), "a method is one word")) throw UnexpectedFailure();
-  const bool headersSafe = std::all_of(stamped.headers.begin(), stamped.headers.end(), [](const auto& h) {
-    return isHeaderName(h.first) && !holdsLineBreakOrNul(h.second);
-  });
+  const auto safe = [](std::string_view name, std::string_view value) {
+    return isHeaderName(name) && !holdsLineBreakOrNul(value);
+  };
+  const std::span<const HTTPHeaderField> stampLines = stamp.lines();
+  const bool headersSafe =
+      std::all_of(request.headers.begin(), request.headers.end(),
+                  [&](const auto& h) { return safe(h.first, h.second); }) &&
+      std::all_of(stampLines.begin(), stampLines.end(),
+                  [&](const HTTPHeaderField& h) { return safe(h.name, h.value); });
   if (!VELTO_PRE(headersSafe, "a header holds no line break or NUL")) throw UnexpectedFailure();
-  if (!VELTO_PRE(parts->scheme == "https" || VeltoServer::isLoopbackHost(parts->host),
+  if (!VELTO_PRE(parts.scheme == "https" || VeltoServer::isLoopbackHost(parts.host),
                  "plain http only on loopback")) {
     throw UnexpectedFailure();
   }
-  const std::string server = parts->host;
+  const std::string server(parts.host);
 
   checkCancellation();
-  const std::optional<JourneyContext> context = JourneyContext::current();
   const bool directoryMetrics = context && context->journey() == Journey::chatList &&
-                                parts->path == "/agent/api/v1/velto_directory" && allowRedirects;
+                                parts.path == "/agent/api/v1/velto_directory" && allowRedirects;
   checkCancellation();
 
   HTTPExchange exchange;
-  exchange.request = &stamped;
+  exchange.request = &request;
+  exchange.extraHeaders = stampLines;
   exchange.redirects = allowRedirects ? RedirectRule::sameOriginOnly() : RedirectRule::none();
   exchange.stop = currentStopToken();
   std::string data;
@@ -206,9 +376,7 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       throw UnexpectedFailure();
     }
     const auto bound = static_cast<std::uint64_t>(*maximumBytes);
-    exchange.deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(request.timeout));
+    exchange.totalLimit = exchangeLimit(request.timeout);
     exchange.onHead = [&data, &overBound, bound](const HTTPResponseHead& head) {
       if (head.contentLength && *head.contentLength > bound) {
         overBound = true;
@@ -226,6 +394,9 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       return ReceiveStep::proceed;
     };
   } else {
+    // The time-out is the idle limit; a server that trickles its answer still ends at a
+    // multiple of it.
+    exchange.totalLimit = exchangeLimit(request.timeout * totalTimeMultiple);
     exchange.onBody = [&](std::string_view piece) {
       data.append(piece);
       return ReceiveStep::proceed;
@@ -254,13 +425,14 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     case End::completed:
       break;
   }
-  if (!result.head || result.head->status < 100 || result.head->status > 999) {
+  // The transport delivers a head that is not HTTP (a final 1xx, 600 and more) as status 0.
+  if (!result.head || result.head->status < 200 || result.head->status > 599) {
     throw VeltoError(VeltoError::Code::unreadable, server + "'s answer wasn't HTTP.");
   }
 
   HTTPAnswer::Headers headers;
   for (auto& [name, value] : result.head->headers) {
-    auto [at, inserted] = headers.try_emplace(name, value);
+    auto [at, inserted] = headers.try_emplace(std::move(name), std::move(value));
     if (!inserted) at->second.append(", ").append(value);
   }
   const int status = result.head->status;

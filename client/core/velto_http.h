@@ -29,7 +29,7 @@ namespace velto {
 // The sender. A value: copies share the transport (its connections) and the progress clock.
 // Thread safety: send() may run on many threads at once on one value or its copies; the
 // installed identity is process-wide and guarded by its own lock.
-// Copy cost: two shared pointers and an optional identity.
+// Copy cost: two shared pointers, an optional identity and its client text.
 class VeltoHTTP {
  public:
   // Settings of a new transport (extra CA for tests, connect time-out, user agent).
@@ -43,6 +43,10 @@ class VeltoHTTP {
     static constexpr std::string_view attempt = "x-velto-attempt";
     static constexpr std::string_view journey = "x-velto-journey";
   };
+
+  // How many times its time-out an unbounded send may last in all, however its bytes
+  // trickle in: the time-out itself only bounds silence.
+  static constexpr double totalTimeMultiple = 4;
 
   // The methods Velto's routes use, compared exactly (upper case).
   static constexpr std::array<std::string_view, 5> allowedMethods{"GET", "POST", "PUT", "PATCH",
@@ -91,7 +95,8 @@ class VeltoHTTP {
   // another origin (or https -> http) fails; without, a redirect comes back as the 3xx
   // answer. `maximumBytes`: the body may hold at most that many bytes and the request's
   // time-out bounds the whole exchange; none reads the whole body with the time-out as an
-  // idle limit.
+  // idle limit (no byte moving for that long) and totalTimeMultiple times it as the limit
+  // of the whole exchange.
   // Throws `UnexpectedFailure` (after reporting) before sending when the URL has no host
   // ("a request names its server"), the bound is below 1 ("a bounded answer has a positive
   // limit"), the time-out of a bounded read is not positive, a header name or value holds
@@ -102,7 +107,8 @@ class VeltoHTTP {
   // (time-out, untrusted certificate, refused or unresolvable connection, a refused
   // redirect); a transfer ended without an answer that nobody cancelled as answerLost; a
   // body over the bound, announced or counted, as unreadable naming "signing in"; an
-  // answer that is not HTTP as unreadable "<host>'s answer wasn't HTTP.".
+  // answer that is not HTTP (a final 1xx, a status of 600 or more among them) as unreadable
+  // "<host>'s answer wasn't HTTP.".
   // A 2xx answer's Date header (up to 80 characters) moves the progress clock.
   [[nodiscard]] HTTPAnswer send(const HTTPRequest& request, bool allowRedirects,
                                 std::optional<std::int64_t> maximumBytes = std::nullopt) const;
@@ -120,6 +126,8 @@ class VeltoHTTP {
   std::shared_ptr<HTTPTransport> session_;
   std::shared_ptr<WorkProgressClock> progressClock_;
   std::optional<ClientIdentity> identity_;
+  // The client text of `identity_`, made once (empty without one).
+  std::string clientText_;
 };
 
 // The JSON encoder of Core route bodies: object keys at every depth rewritten from camelCase

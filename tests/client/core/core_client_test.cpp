@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/clock.h"
 #include "client/core/journey_context.h"
 #include "tests/client/core/core_client_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -23,6 +26,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using testing::clientFor;
 using testing::CountingTokens;
 using testing::throwsUnexpectedFailure;
@@ -167,11 +171,9 @@ TEST(CoreClient, BoundedGetReplacesHeadersKeepsItsBoundAndRefusesRedirects) {
   server.clearRequests();
   ScopedContractRecorder contracts;
   const auto moved = veltoErrorFrom([&] { (void)client.boundedGet("/api/moved", {}, {}, 1000); });
-  ASSERT_TRUE(moved);
-  EXPECT_EQ(moved->code, VeltoError::Code::invalidInput);
+  EXPECT_EQ(moved, VeltoError::unreadable("/api/moved"));
   EXPECT_EQ(server.requestCount(), 1U);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolationAt(ContractKind::precondition, "velto_error.cpp")));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST(CoreClient, UploadStreamsTheExactFileWithItsLength) {
@@ -257,10 +259,70 @@ TEST(CoreClient, UploadReadsAtMostTenThousandAnswerBytesAndFollowsNoRedirect) {
   ScopedContractRecorder contracts;
   const auto redirected =
       veltoErrorFrom([&] { client.uploadFile(kBytesPath, file, CoreClient::fileTransferBound); });
-  ASSERT_TRUE(redirected);
-  EXPECT_EQ(redirected->code, VeltoError::Code::invalidInput);
+  EXPECT_EQ(redirected, VeltoError::unreadable("file upload"));
   EXPECT_EQ(server.requestCount(), 1U);
-  EXPECT_EQ(contracts.violations().size(), 1U);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+// A status HTTP has no final answer for, and a redirect a transfer never follows, are
+// answers that cannot be read: neither is a failure the server meant, nor a broken rule.
+TEST(CoreClient, TransfersReadStatusesOutsideSuccessAndFailureAsUnreadable) {
+  FakeCoreServer server;
+  const CoreClient client = clientFor(server, std::make_shared<CountingTokens>());
+  TempFolder folder;
+  const auto file = folder.file("a.bin", "abc");
+  ScopedContractRecorder contracts;
+  for (const int status : {101, 302, 304, 600, 999}) {
+    SCOPED_TRACE(status);
+    server.on(FakeCoreServer::anyMethod, kBytesPath, Reply::withStatus(status));
+    EXPECT_EQ(veltoErrorFrom([&] { client.uploadFile(kBytesPath, file, CoreClient::fileTransferBound); }),
+              VeltoError::unreadable("file upload"));
+    EXPECT_EQ(veltoErrorFrom([&] { (void)client.fileBytes(kBytesPath); }),
+              VeltoError::unreadable("file download"));
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+// A clock whose continuous time runs `factor` times faster than the real one, so a limit
+// of minutes passes in a moment while the server's real pauses stay short.
+class FastClock final : public Clock {
+ public:
+  explicit FastClock(int factor) : factor_(factor) {}
+  [[nodiscard]] Date now() const override { return Clock::system()->now(); }
+  [[nodiscard]] ContinuousClock::time_point continuousNow() const override {
+    return start_ + (ContinuousClock::now() - start_) * factor_;
+  }
+  void sleepFor(std::chrono::nanoseconds duration) const override {
+    Clock::system()->sleepFor(duration / factor_);
+  }
+
+ private:
+  int factor_;
+  ContinuousClock::time_point start_ = ContinuousClock::now();
+};
+
+// A transfer's bytes may trickle for 320 s plus a second per 32 KiB it may carry, and no
+// longer: at 500 times real speed, a download bounded at 64 KiB ends after about 0.64 s of
+// a 1.2 s trickle, while one bounded at 25 MiB (2.24 s) reads it whole.
+TEST(CoreClient, TransfersEndAtATotalLimitThatGrowsWithTheirSize) {
+  using std::chrono::milliseconds;
+  FakeCoreServer server;
+  const std::vector<std::string> trickle(60, "x");
+  server.on("GET", kBytesPath, Reply::events(trickle, milliseconds(20)));
+  server.on("PUT", kBytesPath, Reply::events(trickle, milliseconds(20)));
+  VeltoHTTP::Options options;
+  options.clock = std::make_shared<FastClock>(500);
+  const CoreClient client(VeltoServer::fromOrigin(server.origin()),
+                          std::make_shared<CountingTokens>(), VeltoHTTP(options));
+  TempFolder folder;
+  const auto file = folder.file("a.bin", "abc");
+
+  const VeltoError timedOut = VeltoError::transport(CURLE_OPERATION_TIMEDOUT, server.origin().substr(7));
+  EXPECT_EQ(veltoErrorFrom([&] { (void)client.boundedDownload(kBytesPath, {}, 64 * 1024); }),
+            timedOut);
+  EXPECT_EQ(veltoErrorFrom([&] { client.uploadFile(kBytesPath, file, CoreClient::fileTransferBound); }),
+            timedOut);
+  EXPECT_EQ(client.fileBytes(kBytesPath), std::string(trickle.size(), 'x'));
 }
 
 TEST(CoreClient, DownloadsAreCutAtTheirBound) {
@@ -318,10 +380,10 @@ TEST(CoreClient, DownloadRenewsOnceFollowsNoRedirectAndReportsADroppedBody) {
   server.clearRequests();
   {
     ScopedContractRecorder contracts;
-    const auto error = veltoErrorFrom([&] { (void)client.fileBytes(kBytesPath); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, VeltoError::Code::invalidInput);
+    EXPECT_EQ(veltoErrorFrom([&] { (void)client.fileBytes(kBytesPath); }),
+              VeltoError::unreadable("file download"));
     EXPECT_EQ(server.requestCount(), 1U);
+    EXPECT_THAT(contracts.violations(), IsEmpty());
   }
 
   server.on("GET", kBytesPath, Reply::generated(1 << 20).dropAfter(1000));

@@ -1,10 +1,12 @@
 #include "client/core/curl_transport.h"
 
+#include <curl/curl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -159,6 +161,74 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleSendsOnlyItsOwnHeaders) {
     EXPECT_EQ(received.body, "b");
   }
   EXPECT_EQ(server.requests().size(), std::size(cases));
+}
+
+// Silence is counted from the last byte to the millisecond, whatever came before it; the
+// total limit ends an exchange whose bytes keep trickling in.
+TEST(CurlTransport, EndsAnExchangeAtItsIdleOrTotalLimit) {
+  using std::chrono::milliseconds;
+  FakeCoreServer server;
+  CurlTransport transport;
+  struct Case {
+    const char* name;
+    Reply reply;
+    double timeout;
+    std::optional<std::chrono::nanoseconds> totalLimit;
+    bool timesOut;
+  };
+  const std::vector<std::string> pieces(6, "data: x\n\n");
+  const Case cases[] = {
+      {"a pause between pieces past the limit", Reply::events(pieces, milliseconds(400)), 0.25,
+       std::nullopt, true},
+      {"a late head", Reply::json("{}").delayed(milliseconds(600)), 0.25, std::nullopt, true},
+      {"pauses within the limit", Reply::events(pieces, milliseconds(40)), 0.25, std::nullopt,
+       false},
+      {"a trickle past the total limit",
+       Reply::events(std::vector<std::string>(40, "data: x\n\n"), milliseconds(40)), 0.25,
+       milliseconds(300), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("GET", "/slow", c.reply);
+    HTTPRequest request;
+    request.url = server.url("/slow");
+    request.timeout = c.timeout;
+    std::string body;
+    HTTPExchange exchange;
+    exchange.request = &request;
+    exchange.totalLimit = c.totalLimit;
+    exchange.onBody = [&](std::string_view piece) {
+      body.append(piece);
+      return ReceiveStep::proceed;
+    };
+    const HTTPTransferResult result = transport.perform(exchange);
+    if (c.timesOut) {
+      EXPECT_EQ(result.end, HTTPTransferResult::End::failed);
+      EXPECT_EQ(result.transportCode, CURLE_OPERATION_TIMEDOUT);
+    } else {
+      EXPECT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
+      EXPECT_EQ(body.size(), 6 * pieces.front().size());
+    }
+  }
+}
+
+TEST(ExchangeLimit, KeepsAnyTimeOutBetweenAMillisecondAndAYear) {
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  const std::pair<double, nanoseconds> cases[] = {
+      {0.25, milliseconds(250)},
+      {120, seconds(120)},
+      {0, milliseconds(1)},
+      {-3, milliseconds(1)},
+      {std::numeric_limits<double>::quiet_NaN(), milliseconds(1)},
+      {1e300, seconds(365LL * 24 * 3600)},
+      {std::numeric_limits<double>::infinity(), seconds(365LL * 24 * 3600)},
+  };
+  for (const auto& [timeout, limit] : cases) {
+    SCOPED_TRACE(timeout);
+    EXPECT_EQ(exchangeLimit(timeout), limit);
+  }
 }
 
 }  // namespace

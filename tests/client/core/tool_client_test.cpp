@@ -233,6 +233,11 @@ TEST_P(ToolClientTest, MapsRefusedAndUnreadableAnswers) {
       {"200 missing a required field", Reply::json(R"({"agents":[{"displayName":"A"}]})"),
        VeltoError::Code::unreadable, unreadable},
       {"200 that is not JSON", Reply::text("<html>"), VeltoError::Code::unreadable, unreadable},
+      // Neither an answer nor a failure the server meant; none may break a rule of ours.
+      {"304", Reply::withStatus(304), VeltoError::Code::unreadable, unreadable},
+      {"302 without a Location", Reply::withStatus(302), VeltoError::Code::unreadable, unreadable},
+      {"600", Reply::withStatus(600), VeltoError::Code::unreadable,
+       "127.0.0.1's answer wasn't HTTP."},
   };
   const auto tools = client();
   for (const auto& c : cases) {
@@ -245,6 +250,7 @@ TEST_P(ToolClientTest, MapsRefusedAndUnreadableAnswers) {
     EXPECT_EQ(core.requestCount(), 1u);
     EXPECT_EQ(tokens->renewals(), renewalsBefore);
   }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_P(ToolClientTest, RefusesTimeoutsOutsideTwoMinutesBeforeEncodingOrSending) {

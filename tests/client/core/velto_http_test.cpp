@@ -242,6 +242,26 @@ TEST_F(VeltoHTTPTest, ReturnsAnyStatusWithHeadersUnderLowerCaseNames) {
   EXPECT_EQ(answer.headers.count("Retry-After"), 0u);
 }
 
+// A status HTTP has no final answer for is the server's fault: an unreadable answer, never
+// a broken rule of the client's own (which could stop the process).
+TEST_F(VeltoHTTPTest, AFinalStatusOutsideHTTPIsUnreadableAndBreaksNoRule) {
+  FakeCoreServer server;
+  // A 101 ends the head (no upgrade was asked for), so it is a final 1xx.
+  for (const int status : {600, 999, 101}) {
+    SCOPED_TRACE(status);
+    server.on("GET", "/odd", Reply::text("hi", status));
+    for (const bool bounded : {false, true}) {
+      const VeltoError error = veltoErrorOf([&] {
+        (void)senderFor().send(get(server, "/odd"), true,
+                               bounded ? std::optional<std::int64_t>(100) : std::nullopt);
+      });
+      EXPECT_EQ(error.code, Code::unreadable);
+      EXPECT_EQ(error.message, "127.0.0.1's answer wasn't HTTP.");
+    }
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 TEST_F(VeltoHTTPTest, RefusedRedirectComesBackAsTheRedirectAnswer) {
   FakeCoreServer server;
   server.on("GET", "/new", Reply::json("{}"));
@@ -356,6 +376,18 @@ TEST_F(VeltoHTTPTest, ABoundedReadEndsAtItsDeadlineWhileBytesStillArrive) {
   server.on("GET", "/slow", Reply::events(std::vector<std::string>(40, "data: x\n\n"), 50ms));
   const VeltoError error =
       veltoErrorOf([&] { (void)senderFor().send(get(server, "/slow", 0.3), false, 1 << 20); });
+  EXPECT_EQ(error.code, Code::offline);
+  EXPECT_EQ(error.message, "127.0.0.1 didn't answer in time.");
+  EXPECT_EQ(error.transportCode, CURLE_OPERATION_TIMEDOUT);
+}
+
+// The time-out bounds silence; a server that keeps trickling bytes still meets the limit of
+// the whole exchange.
+TEST_F(VeltoHTTPTest, AnUnboundedSendEndsAtAMultipleOfItsTimeoutWhileBytesStillArrive) {
+  FakeCoreServer server;
+  server.on("GET", "/trickle", Reply::events(std::vector<std::string>(60, "x"), 40ms));
+  const VeltoError error =
+      veltoErrorOf([&] { (void)senderFor().send(get(server, "/trickle", 0.2), true); });
   EXPECT_EQ(error.code, Code::offline);
   EXPECT_EQ(error.message, "127.0.0.1 didn't answer in time.");
   EXPECT_EQ(error.transportCode, CURLE_OPERATION_TIMEDOUT);
@@ -556,6 +588,14 @@ TEST_F(VeltoHTTPTest, RefusesBrokenRequestsBeforeSendingAnything) {
        std::nullopt, "a method is one word"},
       {"plain http elsewhere", [](HTTPRequest& r) { r.url = "http://core.velto.app/x"; }, std::nullopt,
        "plain http only on loopback"},
+      {"plain http to a name that starts as loopback",
+       [](HTTPRequest& r) { r.url = "http://127.0.0.1.example.com/x"; }, std::nullopt,
+       "plain http only on loopback"},
+      {"plain http with loopback as the user",
+       [](HTTPRequest& r) { r.url = "http://127.0.0.1@example.com/x"; }, std::nullopt,
+       "plain http only on loopback"},
+      {"plain http in capitals elsewhere", [](HTTPRequest& r) { r.url = "HTTP://CORE.VELTO.APP/x"; },
+       std::nullopt, "plain http only on loopback"},
   };
   const VeltoHTTP http = senderFor();
   for (const Case& c : cases) {
@@ -568,6 +608,24 @@ TEST_F(VeltoHTTPTest, RefusesBrokenRequestsBeforeSendingAnything) {
                 ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
   }
   EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// However a URL spells the loopback address, the sender reads it as libcurl connects to it.
+TEST_F(VeltoHTTPTest, ReadsTheServerOfAURLAsLibcurlDoes) {
+  FakeCoreServer server;
+  server.on("GET", "/x", Reply::json("{}"));
+  const std::string port = std::to_string(server.port());
+  const VeltoHTTP http = senderFor();
+  for (const std::string& url :
+       {server.url("/x"), "http://127.1:" + port + "/x", "http://0x7f.0.0.1:" + port + "/x",
+        "HTTP://LocalHost:" + port + "/x", "http://127.0.0.1:" + port + "/y/../x?q=1#f"}) {
+    SCOPED_TRACE(url);
+    server.clearRequests();
+    EXPECT_EQ(http.send(VeltoHTTP::request(url, "GET", 10), false).status, 200);
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.lastRequest().path, "/x");
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_F(VeltoHTTPTest, RequestReportsUnusualMethodsAndTimeoutsButBuildsTheRequest) {

@@ -144,7 +144,11 @@ std::optional<BoundedBody> boundedData(
     return ReceiveStep::proceed;
   };
   exchange.stop = currentStopToken();
-  exchange.deadline = deadline;
+  if (deadline) {
+    // The transport counts its total limit from the start of the exchange.
+    exchange.totalLimit = std::max<std::chrono::nanoseconds>(
+        *deadline - std::chrono::steady_clock::now(), std::chrono::milliseconds(1));
+  }
 
   const HTTPTransferResult result = session.perform(exchange);
   if (overCap) return std::nullopt;

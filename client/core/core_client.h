@@ -169,9 +169,13 @@ class CoreClient {
 
   template <typename T>
   [[nodiscard]] static T decodeAnswerTo(const HTTPAnswer& answer, std::string_view path) {
-    const std::optional<JSONValue> parsed = JSONValue::tryParse(answer.data);
-    if (!parsed) throw VeltoError::unreadable(path);
-    JSONValue converted = parsed->camelCasingKeys();
+    // The keys are rewritten while the answer is read: no second tree is made.
+    JSONValue converted;
+    try {
+      converted = JSONValue::parseCamelCasingKeys(answer.data);
+    } catch (const DecodingError&) {
+      throw VeltoError::unreadable(path);
+    }
     if constexpr (std::is_same_v<T, JSONValue>) {
       return converted;
     } else {

@@ -69,12 +69,16 @@ class CoreClient {
   std::shared_ptr<AccessTokenProvider> tokens;
   // The sender; its transport also carries the file transfers and the event streams.
   VeltoHTTP http;
+  // The most bytes the answer of get() and post() may hold; a longer answer fails as
+  // unreadable naming the path, and no more of it is read. At least 1.
+  std::int64_t answerBound = AnswerBound::defaultBytes;
 
   // GET `path` with `query` (30 s; redirects to the same origin followed) and the answer
   // decoded as T from JSON whose snake_case keys are read as camelCase (T's stored form;
   // JSONValue itself gives the converted value). Throws the unreadable failure naming the
-  // path when the body is not JSON or does not fit T; an answer outside 2xx (after one
-  // renewal on a 401) becomes VeltoError::fromAnswer with its headers.
+  // path when the body is not JSON, does not fit T or holds more than answerBound bytes; an
+  // answer outside 2xx (after one renewal on a 401) becomes VeltoError::fromAnswer with its
+  // headers.
   template <typename T>
   [[nodiscard]] T get(std::string_view path, const std::vector<URLQueryItem>& query = {}) const {
     return decodeAnswerTo<T>(getAnswer(path, query), path);

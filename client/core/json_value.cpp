@@ -133,17 +133,13 @@ struct JSONValue::Internal {
 
     // A document whose first chunk holds `estimate` bytes.
     static Document* make(std::size_t estimate) {
-      const std::size_t first = std::max<std::size_t>(estimate + sizeof(Document), 4096);
-      void* memory = ::operator new(kChunkHeader + first);
-      auto* chunk = static_cast<Chunk*>(memory);
-      chunk->next = nullptr;
-      chunk->size = first;
-      char* bytes = static_cast<char*>(memory) + kChunkHeader;
+      Chunk* chunk = newChunk(std::max<std::size_t>(estimate + sizeof(Document), 4096));
+      char* bytes = reinterpret_cast<char*>(chunk) + kChunkHeader;
       auto* document = new (bytes) Document();
       document->chunks = chunk;
       document->cursor = bytes + sizeof(Document);
-      document->end = bytes + first;
-      document->reserved = first;
+      document->end = bytes + chunk->size;
+      document->reserved = chunk->size;
       return document;
     }
 
@@ -152,7 +148,7 @@ struct JSONValue::Internal {
       document->~Document();
       while (chunk != nullptr) {
         Chunk* next = chunk->next;
-        ::operator delete(chunk);
+        freeChunk(chunk);
         chunk = next;
       }
     }
@@ -164,19 +160,55 @@ struct JSONValue::Internal {
         cursor = reinterpret_cast<char*>(at + bytes);
         return reinterpret_cast<void*>(at);
       }
-      // Each new chunk is at least as large as all before it together.
-      const std::size_t size = std::max(bytes + align, reserved);
-      void* memory = ::operator new(kChunkHeader + size);
-      auto* chunk = static_cast<Chunk*>(memory);
+      // Each new chunk is at least half as large as all before it together.
+      Chunk* chunk = newChunk(std::max(bytes + align, reserved / 2));
       chunk->next = chunks;
-      chunk->size = size;
       chunks = chunk;
-      reserved += size;
-      cursor = static_cast<char*>(memory) + kChunkHeader;
-      end = cursor + size;
+      reserved += chunk->size;
+      cursor = reinterpret_cast<char*>(chunk) + kChunkHeader;
+      end = cursor + chunk->size;
       return allocate(bytes, align);
     }
 
+   private:
+    // One freed chunk is kept per thread for the next document of about its size, so reading
+    // answer after answer reuses memory already in place instead of faulting in fresh pages
+    // each time. Plain thread-locals, so they stay usable while the thread's other objects
+    // are destroyed at its end.
+    static constexpr std::size_t kKeptChunkBytes = 48 * 1024 * 1024;
+    static inline thread_local Chunk* spareChunk = nullptr;
+    static inline thread_local bool threadEnding = false;
+    struct SpareChunkRelease {
+      ~SpareChunkRelease() {
+        threadEnding = true;
+        ::operator delete(std::exchange(spareChunk, nullptr));
+      }
+    };
+
+    // A chunk of at least `size` bytes: the spare one when it is not much larger.
+    static Chunk* newChunk(std::size_t size) {
+      if (spareChunk != nullptr && spareChunk->size >= size &&
+          spareChunk->size <= std::max(2 * size, size + 64 * 1024)) {
+        Chunk* chunk = std::exchange(spareChunk, nullptr);
+        chunk->next = nullptr;
+        return chunk;
+      }
+      auto* chunk = static_cast<Chunk*>(::operator new(kChunkHeader + size));
+      chunk->next = nullptr;
+      chunk->size = size;
+      return chunk;
+    }
+
+    static void freeChunk(Chunk* chunk) noexcept {
+      if (!threadEnding && chunk->size <= kKeptChunkBytes &&
+          (spareChunk == nullptr || spareChunk->size < chunk->size)) {
+        thread_local SpareChunkRelease release;
+        std::swap(chunk, spareChunk);
+      }
+      ::operator delete(chunk);
+    }
+
+   public:
     template <typename T>
     T* allocateArray(std::size_t count) {
       if (count == 0) return nullptr;
@@ -276,19 +308,42 @@ struct JSONValue::Internal {
 
   // A member read or rewritten, before the object's order and repeated keys are settled.
   struct PendingMember {
-    std::string_view sourceKey;  // canonical form of the key as it came
-    TextBytes key;               // the key as kept, in the arena
+    TextBytes key;  // the key as kept, in the arena
     JSONValue value;
-    std::uint32_t position = 0;  // the order it came in
-    bool rewritten = false;      // whether a rewrite changed the key
+  };
+  // How a key was rewritten: the canonical form of the key as it came, and whether the
+  // rewrite changed it. Kept only while keys are rewritten.
+  struct PendingRewrite {
+    std::string_view source;
+    bool rewritten = false;
   };
 
+  // The first eight bytes of a key as a number that orders as the bytes do (zeros after a
+  // shorter key), so most comparisons of keys need no memcmp.
+  static std::uint64_t keyPrefix(std::string_view key) noexcept {
+    std::uint64_t word = 0;
+    if (key.size() >= sizeof word) {
+      std::memcpy(&word, key.data(), sizeof word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      return word;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
+    }
+    return word;
+  }
+
   // Elements and members being read, for every open array and object: each container
-  // collects on top of the stack and moves its part into its block at its end. Per thread,
-  // so the capacity is kept between documents.
+  // collects on top of the stacks and moves its part into its block at its end. `prefixes`
+  // (keyPrefix of the key as it came) runs beside `members`, and so does `rewrites` while
+  // keys are rewritten. Per thread, so the capacity is kept between documents.
   struct Scratch {
     std::vector<JSONValue> items;
     std::vector<PendingMember> members;
+    std::vector<std::uint64_t> prefixes;
+    std::vector<PendingRewrite> rewrites;
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> rank;
     std::string key;
   };
   static Scratch& scratch() {
@@ -296,13 +351,29 @@ struct JSONValue::Internal {
     return kept;
   }
 
+  static void pushMember(const TextBytes& key, JSONValue&& value, std::string_view source) {
+    Scratch& stacks = scratch();
+    stacks.members.push_back(PendingMember{key, std::move(value)});
+    stacks.prefixes.push_back(keyPrefix(source));
+  }
+  static void pushRewrittenMember(const TextBytes& key, JSONValue&& value, std::string_view source,
+                                  bool rewritten) {
+    pushMember(key, std::move(value), source);
+    scratch().rewrites.push_back(PendingRewrite{source, rewritten});
+  }
+
   // Puts the stacks back to their depth at the start, also when a parse fails part way.
   class ScratchMark {
    public:
-    ScratchMark() : items_(scratch().items.size()), members_(scratch().members.size()) {}
+    ScratchMark()
+        : items_(scratch().items.size()),
+          members_(scratch().members.size()),
+          rewrites_(scratch().rewrites.size()) {}
     ~ScratchMark() {
       scratch().items.resize(items_);
       scratch().members.resize(members_);
+      scratch().prefixes.resize(members_);
+      scratch().rewrites.resize(rewrites_);
     }
     ScratchMark(const ScratchMark&) = delete;
     ScratchMark& operator=(const ScratchMark&) = delete;
@@ -310,85 +381,97 @@ struct JSONValue::Internal {
    private:
     std::size_t items_;
     std::size_t members_;
+    std::size_t rewrites_;
   };
 
-  template <typename It, typename Less>
-  static void sortRange(It first, It last, Less less) {
-    if (last - first <= 16) {
-      for (It it = first + (first == last ? 0 : 1); it < last; ++it) {
-        if (!less(*it, *(it - 1))) continue;
-        auto moving = std::move(*it);
-        It hole = it;
-        do {
-          *hole = std::move(*(hole - 1));
-          --hole;
-        } while (hole != first && less(moving, *(hole - 1)));
-        *hole = std::move(moving);
-      }
-    } else {
+  // Sorts with `less`: insertion sort for the few members most objects have.
+  template <typename Less>
+  static void sortOrder(std::uint32_t* first, std::uint32_t* last, Less less) {
+    if (last - first > 24) {
       std::sort(first, last, less);
+      return;
+    }
+    for (std::uint32_t* it = first + (first == last ? 0 : 1); it < last; ++it) {
+      const std::uint32_t moving = *it;
+      std::uint32_t* hole = it;
+      while (hole != first && less(moving, *(hole - 1))) {
+        *hole = *(hole - 1);
+        --hole;
+      }
+      *hole = moving;
     }
   }
 
-  // The object of the members on the stack from `base`: sorted by canonical key, one per
+  // The object of the members on the stacks from `base`: sorted by canonical key, one per
   // key, in one block. `sourceRepeats`: keys as they came may repeat (the last is kept).
-  // Among keys a rewrite made equal, the one it left alone wins, else the first in the
-  // order of the keys as they came.
-  static JSONValue finishObject(Document& document, std::size_t base, bool sourceRepeats) {
-    auto& members = scratch().members;
-    const auto first = members.begin() + static_cast<std::ptrdiff_t>(base);
-    auto last = members.end();
-    if (sourceRepeats && last - first > 1) {
-      const auto bySource = [](const PendingMember& a, const PendingMember& b) {
-        const int order = a.sourceKey.compare(b.sourceKey);
-        return order < 0 || (order == 0 && a.position < b.position);
-      };
-      const bool sorted =
-          std::adjacent_find(first, last, [](const PendingMember& a, const PendingMember& b) {
-            return a.sourceKey >= b.sourceKey;
-          }) == last;
-      if (!sorted) {
-        sortRange(first, last, bySource);
-        // Keep the last member of each run of equal keys.
-        auto out = first;
-        for (auto it = first; it != last;) {
-          auto run = it;
-          while (std::next(run) != last && std::next(run)->sourceKey == it->sourceKey) ++run;
-          if (out != run) *out = std::move(*run);
-          ++out;
-          it = std::next(run);
-        }
-        last = out;
-      }
-    }
-    const bool rewritten = std::any_of(first, last, [](const PendingMember& m) { return m.rewritten; });
-    if (rewritten && last - first > 1) {
-      std::uint32_t position = 0;
-      for (auto it = first; it != last; ++it) it->position = position++;
-      sortRange(first, last, [](const PendingMember& a, const PendingMember& b) {
-        const int order = a.key.canonical().compare(b.key.canonical());
-        if (order != 0) return order < 0;
-        if (a.rewritten != b.rewritten) return !a.rewritten;
-        return a.position < b.position;
+  // `rewriting`: the members were pushed with their rewrites; among keys a rewrite made
+  // equal, the one it left alone wins, else the first in the order of the keys as they came.
+  static JSONValue finishObject(Document& document, std::size_t base, bool sourceRepeats,
+                                bool rewriting) {
+    Scratch& stacks = scratch();
+    PendingMember* pending = stacks.members.data() + base;
+    const std::uint64_t* prefix = stacks.prefixes.data() + base;
+    const std::size_t rewriteBase = stacks.rewrites.size() - (rewriting ? stacks.members.size() - base : 0);
+    const PendingRewrite* rewrites = stacks.rewrites.data() + rewriteBase;
+    const auto count = static_cast<std::uint32_t>(stacks.members.size() - base);
+    const auto source = [&](std::uint32_t i) {
+      return rewriting ? rewrites[i].source : pending[i].key.canonical();
+    };
+    auto& order = stacks.order;
+    order.resize(count);
+    std::uint32_t* first = order.data();
+    std::uint32_t* last = first + count;
+    for (std::uint32_t i = 0; i < count; ++i) first[i] = i;
+
+    if (sourceRepeats && count > 1) {
+      // By key as it came, then by position: the last of equal keys ends each run.
+      sortOrder(first, last, [&](std::uint32_t a, std::uint32_t b) {
+        if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
+        const int order = source(a).compare(source(b));
+        return order < 0 || (order == 0 && a < b);
       });
-      auto out = first;
-      for (auto it = first; it != last; ++it) {
-        if (out != first && std::prev(out)->key.canonical() == it->key.canonical()) continue;
-        if (out != it) *out = std::move(*it);
-        ++out;
+      std::uint32_t* out = first;
+      for (std::uint32_t* it = first; it != last; ++it) {
+        const bool repeated =
+            it + 1 != last && prefix[*it] == prefix[*(it + 1)] && source(*it) == source(*(it + 1));
+        if (!repeated) *out++ = *it;
       }
       last = out;
     }
-    const auto count = static_cast<std::size_t>(last - first);
-    Object::Member* block = document.allocateArray<Object::Member>(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      PendingMember& pending = *(first + static_cast<std::ptrdiff_t>(i));
-      auto* member = new (block + i) Object::Member();
-      member->key_ = pending.key;
-      member->value_ = std::move(pending.value);
+    const bool rewritten =
+        rewriting && std::any_of(first, last, [&](std::uint32_t i) { return rewrites[i].rewritten; });
+    if (rewritten && last - first > 1) {
+      // Ranks in the order of the keys as they came decide among keys left alone or not.
+      auto& rank = stacks.rank;
+      rank.resize(count);
+      for (std::uint32_t* it = first; it != last; ++it) {
+        rank[*it] = static_cast<std::uint32_t>(it - first);
+      }
+      sortOrder(first, last, [&](std::uint32_t a, std::uint32_t b) {
+        const int order = pending[a].key.canonical().compare(pending[b].key.canonical());
+        if (order != 0) return order < 0;
+        if (rewrites[a].rewritten != rewrites[b].rewritten) return !rewrites[a].rewritten;
+        return rank[a] < rank[b];
+      });
+      std::uint32_t* out = first;
+      for (std::uint32_t* it = first; it != last; ++it) {
+        if (out != first && pending[*(out - 1)].key.canonical() == pending[*it].key.canonical()) {
+          continue;
+        }
+        *out++ = *it;
+      }
+      last = out;
     }
-    members.resize(base);
-    return viewObject(block, count);
+    const auto kept = static_cast<std::size_t>(last - first);
+    Object::Member* block = document.allocateArray<Object::Member>(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+      PendingMember& member = pending[first[i]];
+      new (block + i) Object::Member(member.key, std::move(member.value));
+    }
+    stacks.members.resize(base);
+    stacks.prefixes.resize(base);
+    if (rewriting) stacks.rewrites.resize(rewriteBase);
+    return viewObject(block, kept);
   }
 
   static JSONValue finishArray(Document& document, std::size_t base) {
@@ -455,19 +538,15 @@ struct JSONValue::Internal {
           return viewObject(block, object.size_);
         }
         const std::size_t base = scratch().members.size();
-        std::uint32_t position = 0;
         for (const Object::Member& member : object) {
-          PendingMember pending;
           std::string& rewrittenKey = scratch().key;
           rewrittenKey.clear();
-          pending.rewritten = rewrite(member.key(), rewrittenKey);
-          pending.key = pending.rewritten ? document.key(rewrittenKey) : document.keyCopy(member.key_);
-          pending.sourceKey = member.canonicalKey();
-          pending.position = position++;
-          pending.value = copyInto(document, member.value_, rewrite);
-          scratch().members.push_back(std::move(pending));
+          const bool rewritten = rewrite(member.key(), rewrittenKey);
+          const TextBytes key = rewritten ? document.key(rewrittenKey) : document.keyCopy(member.key_);
+          JSONValue value = copyInto(document, member.value_, rewrite);
+          pushRewrittenMember(key, std::move(value), member.canonicalKey(), rewritten);
         }
-        return finishObject(document, base, /*sourceRepeats=*/false);
+        return finishObject(document, base, /*sourceRepeats=*/false, /*rewriting=*/true);
       }
       case Kind::null:
         return JSONValue();
@@ -566,44 +645,72 @@ struct JSONValue::Internal {
     return token;
   }
 
-  // simdjson has validated the document's bytes, so only an escape can have made a
-  // surrogate (an unpaired one): its UTF-8 form starts with ED A0 to ED BF.
-  static void refuseSurrogates(std::string_view text) {
-    for (auto at = text.find('\xED'); at != std::string_view::npos; at = text.find('\xED', at + 1)) {
-      if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0) {
-        notJSON("A string holds an unpaired surrogate.");
-      }
-    }
+  // Whether `key` is short and ASCII: its own canonical form, known without a call.
+  static bool isShortASCII(std::string_view key) noexcept {
+    if (key.size() > 16) return false;
+    unsigned char any = 0;
+    for (const char c : key) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
   }
 
-  // One parse: the document being built and the key rewrite.
+  // One parse. The text is copied, padded, into the document's arena: strings and keys
+  // without escapes stay there as they are and the values view them; only escaped ones are
+  // unescaped (by simdjson, which refuses an escaped surrogate without its pair) and copied.
+  // simdjson has checked the text is UTF-8 without raw control characters in strings.
   class Parse {
    public:
     explicit Parse(KeyRewrite rewrite) : rewrite_(rewrite) {}
 
-    JSONValue document(od::document& source, const char* end, std::size_t size) {
+    JSONValue run(std::string_view json) {
+      // The text, then blocks and escaped strings: about twice the text more for pages of
+      // short members; later chunks add half of what there is.
+      DocumentBuilder builder(json.size() / 4 * 13 + simdjson::SIMDJSON_PADDING);
+      document_ = &builder.document();
+      const std::size_t capacity = json.size() + simdjson::SIMDJSON_PADDING;
+      char* copy = static_cast<char*>(document_->allocate(capacity, 64));
+      std::memcpy(copy, json.data(), json.size());
+      std::memset(copy + json.size(), 0, simdjson::SIMDJSON_PADDING);
+      text_ = copy;
+      textEnd_ = copy + json.size();
+
+      // The parser is kept per thread between documents, but for huge ones.
+      std::unique_ptr<od::parser> own;
+      thread_local od::parser kept;
+      od::parser* parser = &kept;
+      if (json.size() > kKeptParserCapacity) {
+        own = std::make_unique<od::parser>();
+        parser = own.get();
+      }
+      od::document source;
+      check(parser->iterate(copy, json.size(), capacity).get(source));
+
       od::json_type type{};
       check(source.type().get(type));
-      if (type != od::json_type::array && type != od::json_type::object) {
-        // A scalar's token runs to the next token, so it must run to the end of the input.
-        std::string_view token;
-        check(source.raw_json_token().get(token));
-        if (token.data() + token.size() != end) notJSON("Unexpected content after the value.");
-        return scalar(source, type, token);
-      }
-      // Strings and blocks take about as many bytes as the text, often a few times more;
-      // later chunks double.
-      DocumentBuilder builder(2 * size);
-      document_ = &builder.document();
       JSONValue root;
-      if (type == od::json_type::array) {
-        od::array array;
-        check(source.get_array().get(array));
-        root = readArray(array, 1);
-      } else {
-        od::object object;
-        check(source.get_object().get(object));
-        root = readObject(object, 1);
+      switch (type) {
+        case od::json_type::array: {
+          od::array array;
+          check(source.get_array().get(array));
+          root = readArray(array, 1);
+          break;
+        }
+        case od::json_type::object: {
+          od::object object;
+          check(source.get_object().get(object));
+          root = readObject(object, 1);
+          break;
+        }
+        default: {
+          // A scalar's token runs to the next token, so it must run to the end of the input.
+          std::string_view token;
+          check(source.raw_json_token().get(token));
+          if (token.data() + token.size() != textEnd_) {
+            notJSON("Unexpected content after the value.");
+          }
+          // A scalar needs no document: a string owns its bytes.
+          document_ = nullptr;
+          return scalar(source, type, token);
+        }
       }
       const char* location = nullptr;
       if (source.current_location().get(location) != simdjson::OUT_OF_BOUNDS) {
@@ -644,48 +751,77 @@ struct JSONValue::Internal {
       return finishArray(*document_, base);
     }
 
+    // The key of `field`: its bytes in the text when it has no escape, else unescaped.
+    static std::string_view rawKey(od::field& field) {
+      const char* start = field.key().raw();
+      const char* at = start;
+      while (*at != '"' && *at != '\\') ++at;
+      if (*at == '"') return {start, static_cast<std::size_t>(at - start)};
+      std::string_view key;
+      check(field.unescaped_key().get(key));
+      return key;
+    }
+
+    // The key as kept, in the arena (a key in the text is there already).
+    TextBytes keptKey(std::string_view key) {
+      const bool inText = key.data() >= text_ && key.data() < textEnd_;
+      if (isShortASCII(key) || text::isNFC(key)) {
+        return inText ? TextBytes{key.data(), static_cast<std::uint32_t>(key.size()), 0}
+                      : document_->text(key);
+      }
+      return document_->key(key);
+    }
+
     JSONValue readObject(od::object object, std::size_t depth) {
       const std::size_t base = scratch().members.size();
-      std::uint32_t position = 0;
-      for (auto field : object) {
-        std::string_view key;
-        check(field.unescaped_key().get(key));
-        refuseSurrogates(key);
-        PendingMember pending;
-        pending.position = position++;
+      for (auto member : object) {
+        od::field field;
+        check(std::move(member).get(field));
+        const std::string_view key = rawKey(field);
+        TextBytes kept;
+        std::string_view sourceKey;
+        bool rewritten = false;
         if (rewrite_ != nullptr) {
           std::string& rewrittenKey = scratch().key;
           rewrittenKey.clear();
-          pending.rewritten = rewrite_(key, rewrittenKey);
+          rewritten = rewrite_(key, rewrittenKey);
         }
-        if (pending.rewritten) {
-          pending.key = document_->key(scratch().key);
-          // The key as it came stays in the parser's string buffer until the parse ends.
-          pending.sourceKey =
-              text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
+        if (rewritten) {
+          kept = document_->key(scratch().key);
+          // The key as it came is in the text or the parser's buffer until the parse ends.
+          sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
         } else {
-          pending.key = document_->key(key);
-          pending.sourceKey = pending.key.canonical();
+          kept = keptKey(key);
+          sourceKey = kept.canonical();
         }
-        od::value item;
-        check(field.value().get(item));
-        pending.value = value(item, depth + 1);
-        scratch().members.push_back(std::move(pending));
+        JSONValue read = value(field.value(), depth + 1);
+        if (rewrite_ != nullptr) {
+          pushRewrittenMember(kept, std::move(read), sourceKey, rewritten);
+        } else {
+          pushMember(kept, std::move(read), sourceKey);
+        }
       }
-      return finishObject(*document_, base, /*sourceRepeats=*/true);
+      return finishObject(*document_, base, /*sourceRepeats=*/true, rewrite_ != nullptr);
     }
 
-    // A number, string, boolean or null; `token` is its raw text. Strings inside a document
-    // go into its arena; a string at the top level owns its bytes.
+    // A number, string, boolean or null; `token` is its raw text (white space may follow).
+    // A string inside a document views the text when it has no escape; a string at the top
+    // level owns its bytes.
     template <typename Source>
     JSONValue scalar(Source& source, od::json_type type, std::string_view token) {
       switch (type) {
         case od::json_type::number:
           return JSONValue(readNumber(trimTrailingSpace(token)));
         case od::json_type::string: {
+          if (document_ != nullptr) {
+            const std::string_view quoted = trimTrailingSpace(token);
+            const std::string_view content = quoted.substr(1, quoted.size() - 2);
+            if (std::memchr(content.data(), '\\', content.size()) == nullptr) {
+              return viewString(TextBytes{content.data(), static_cast<std::uint32_t>(content.size()), 0});
+            }
+          }
           std::string_view text;
           check(source.get_string().get(text));
-          refuseSurrogates(text);
           if (document_ == nullptr) return JSONValue(text);
           return viewString(document_->text(text));
         }
@@ -707,34 +843,14 @@ struct JSONValue::Internal {
 
     KeyRewrite rewrite_;
     Document* document_ = nullptr;
+    const char* text_ = nullptr;
+    const char* textEnd_ = nullptr;
   };
 
   static JSONValue parse(std::string_view json, KeyRewrite rewrite) {
     if (json.data() == nullptr) json = std::string_view("", 0);
     const ScratchMark mark;
-    const std::size_t capacity = json.size() + simdjson::SIMDJSON_PADDING;
-    const auto run = [&](od::parser& parser, char* buffer) {
-      std::memcpy(buffer, json.data(), json.size());
-      std::memset(buffer + json.size(), 0, simdjson::SIMDJSON_PADDING);
-      od::document document;
-      check(parser.iterate(buffer, json.size(), capacity).get(document));
-      return Parse(rewrite).document(document, buffer + json.size(), json.size());
-    };
-    if (json.size() > kKeptParserCapacity) {
-      od::parser parser;
-      const std::unique_ptr<char[]> buffer(new char[capacity]);
-      return run(parser, buffer.get());
-    }
-    // The parser and the padded copy of the text are kept per thread between documents.
-    thread_local od::parser parser;
-    thread_local std::unique_ptr<char[]> buffer;
-    thread_local std::size_t bufferSize = 0;
-    if (bufferSize < capacity) {
-      const std::size_t size = std::max(capacity, std::min(2 * bufferSize, kKeptParserCapacity + simdjson::SIMDJSON_PADDING));
-      buffer.reset(new char[size]);
-      bufferSize = size;
-    }
-    return run(parser, buffer.get());
+    return Parse(rewrite).run(json);
   }
 };
 
@@ -1111,12 +1227,6 @@ JSONValue::JSONValue(const JSONValue& other) {
   kind_ = other.kind_;
 }
 
-JSONValue::JSONValue(JSONValue&& other) noexcept : kind_(other.kind_), form_(other.form_) {
-  // Every form is moved by its bytes: pointers and sizes.
-  std::memcpy(static_cast<void*>(&payload_), static_cast<const void*>(&other.payload_), sizeof payload_);
-  other.kind_ = Kind::null;
-  other.form_ = 0;
-}
 
 JSONValue& JSONValue::operator=(const JSONValue& other) {
   if (this != &other) *this = JSONValue(other);
@@ -1135,7 +1245,6 @@ JSONValue& JSONValue::operator=(JSONValue&& other) noexcept {
   return *this;
 }
 
-JSONValue::~JSONValue() { reset(); }
 
 void JSONValue::reset() noexcept {
   if (form_ == kDocument) {

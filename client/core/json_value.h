@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -307,10 +308,18 @@ class JSONValue {
   JSONValue(Object members) noexcept;  // NOLINT
 
   JSONValue(const JSONValue& other);
-  JSONValue(JSONValue&& other) noexcept;
+  JSONValue(JSONValue&& other) noexcept : kind_(other.kind_), form_(other.form_) {
+    // Every form moves by its bytes: pointers and sizes.
+    std::memcpy(static_cast<void*>(&payload_), static_cast<const void*>(&other.payload_),
+                sizeof payload_);
+    other.kind_ = Kind::null;
+    other.form_ = 0;
+  }
   JSONValue& operator=(const JSONValue& other);
   JSONValue& operator=(JSONValue&& other) noexcept;
-  ~JSONValue();
+  ~JSONValue() {
+    if (kind_ == Kind::string || kind_ == Kind::array || kind_ == Kind::object) reset();
+  }
 
   // Reads one JSON value (any kind at the top level, surrounding white space allowed).
   // Throws DecodingError (dataCorrupted, empty path) when the text is not JSON: bad syntax,
@@ -505,6 +514,8 @@ class JSONValue::Object::Member {
   friend class JSONValue::Object;
   friend struct JSONValue::Internal;
   Member() noexcept = default;
+  Member(const json_internal::TextBytes& key, JSONValue&& value) noexcept
+      : key_(key), value_(std::move(value)) {}
 
   json_internal::TextBytes key_;
   JSONValue value_;

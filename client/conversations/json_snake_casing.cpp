@@ -1,8 +1,8 @@
-// JSONValue::snakeCasingKeys and snakeCasedKey: the key rewriting the thread readers apply
-// to blocks and messages whose keys may arrive in camelCase.
+// JSONValue::snakeCasingKeys: the key rewriting the thread readers apply to blocks and
+// messages whose keys may arrive in camelCase.
 #include <unicode/uchar.h>
 
-#include <iterator>
+#include <algorithm>
 
 #include "client/conversations/snake_cased_key.h"
 #include "client/core/json_value.h"
@@ -23,12 +23,13 @@ bool isUppercaseCharacter(std::string_view character) {
   return text::uppercased(character) == character && text::lowercased(character) != character;
 }
 
-}  // namespace
-
-std::string snakeCasedKey(std::string_view key) {
-  std::string out;
-  out.reserve(key.size() + 4);
+// camelCase to snake_case (see snakeCasingKeys).
+bool snakeCased(std::string_view key, std::string& out) {
   if (text::isASCII(key)) {
+    if (std::none_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      return false;
+    }
+    out.reserve(key.size() + 4);
     for (const char c : key) {
       if (c >= 'A' && c <= 'Z') {
         out.push_back('_');
@@ -37,7 +38,7 @@ std::string snakeCasedKey(std::string_view key) {
         out.push_back(c);
       }
     }
-    return out;
+    return true;
   }
   std::string_view rest = key;
   while (!rest.empty()) {
@@ -51,34 +52,17 @@ std::string snakeCasedKey(std::string_view key) {
     }
     rest.remove_prefix(character.size());
   }
+  return out != key;
+}
+
+}  // namespace
+
+std::string snakeCasedKey(std::string_view key) {
+  std::string out;
+  if (!snakeCased(key, out)) return std::string(key);
   return out;
 }
 
-JSONValue JSONValue::snakeCasingKeys() const {
-  if (const Array* items = array()) {
-    Array rewritten;
-    rewritten.reserve(items->size());
-    for (const JSONValue& item : *items) rewritten.push_back(item.snakeCasingKeys());
-    return JSONValue(std::move(rewritten));
-  }
-  const Object* members = object();
-  if (members == nullptr) return *this;
-
-  // Object::fromMembers keeps the last of repeated keys. Listing the rewritten keys in
-  // reverse key order and the keys that were already in snake_case after them makes a
-  // snake_case key win a collision, and otherwise the first in key order.
-  std::vector<Object::Member> changed;
-  std::vector<Object::Member> kept;
-  for (const auto& [key, value] : *members) {
-    std::string snake = snakeCasedKey(key);
-    auto& list = snake == key ? kept : changed;
-    list.emplace_back(std::move(snake), value.snakeCasingKeys());
-  }
-  std::vector<Object::Member> ordered(std::make_move_iterator(changed.rbegin()),
-                                      std::make_move_iterator(changed.rend()));
-  ordered.insert(ordered.end(), std::make_move_iterator(kept.begin()),
-                 std::make_move_iterator(kept.end()));
-  return JSONValue(Object::fromMembers(std::move(ordered)));
-}
+JSONValue JSONValue::snakeCasingKeys() const { return rewritingKeys(*this, &snakeCased); }
 
 }  // namespace velto

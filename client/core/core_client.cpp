@@ -156,7 +156,9 @@ HTTPAnswer CoreClient::getAnswer(std::string_view path,
   if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule)) throw UnexpectedFailure();
   const std::string url = server.url(path, query);
   return withRequestContext(std::nullopt, [&](const std::string& token) {
-    return authorizedRequest(url, "GET", kJSONTimeout, token);
+    HTTPRequest request = authorizedRequest(url, "GET", kJSONTimeout, token);
+    request.answerBound = AnswerBound{answerBound, std::string(path)};
+    return request;
   });
 }
 
@@ -176,6 +178,7 @@ HTTPAnswer CoreClient::postAnswer(std::string_view path, const JSONValue& body) 
     request.body = bytes;
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Authorization", bearer(token));
+    request.answerBound = AnswerBound{answerBound, std::string(path)};
     return request;
   });
 }

@@ -69,14 +69,18 @@ class CoreClient {
   std::shared_ptr<AccessTokenProvider> tokens;
   // The sender; its transport also carries the file transfers and the event streams.
   VeltoHTTP http;
+  // The most bytes the answer of get() and post() may hold; a longer answer fails as
+  // unreadable naming the path, and no more of it is read. At least 1.
+  std::int64_t answerBound = AnswerBound::defaultBytes;
 
   // GET `path` with `query` (30 s; redirects to the same origin followed) and the answer
   // decoded as T from JSON whose snake_case keys are read as camelCase (T's stored form;
   // JSONValue itself gives the converted value). Throws the unreadable failure naming the
-  // path when the body is not JSON or does not fit T; a 4xx or 5xx answer (after one
-  // renewal on a 401) becomes VeltoError::fromAnswer with its headers, and any other status
-  // outside 2xx the unreadable failure naming the path. The 30 s are a silence limit; the
-  // whole exchange ends at VeltoHTTP::totalTimeMultiple times that.
+  // path when the body is not JSON, does not fit T or holds more than answerBound bytes; a
+  // 4xx or 5xx answer (after one renewal on a 401) becomes VeltoError::fromAnswer with its
+  // headers, and any other status outside 2xx the unreadable failure naming the path. The
+  // 30 s are a silence limit; the whole exchange ends at VeltoHTTP::totalTimeMultiple times
+  // that.
   template <typename T>
   [[nodiscard]] T get(std::string_view path, const std::vector<URLQueryItem>& query = {}) const {
     return decodeAnswerTo<T>(getAnswer(path, query), path);
@@ -179,9 +183,13 @@ class CoreClient {
 
   template <typename T>
   [[nodiscard]] static T decodeAnswerTo(const HTTPAnswer& answer, std::string_view path) {
-    const std::optional<JSONValue> parsed = JSONValue::tryParse(answer.data);
-    if (!parsed) throw VeltoError::unreadable(path);
-    JSONValue converted = parsed->camelCasingKeys();
+    // The keys are rewritten while the answer is read: no second tree is made.
+    JSONValue converted;
+    try {
+      converted = JSONValue::parseCamelCasingKeys(answer.data);
+    } catch (const DecodingError&) {
+      throw VeltoError::unreadable(path);
+    }
     if constexpr (std::is_same_v<T, JSONValue>) {
       return converted;
     } else {

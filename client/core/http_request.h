@@ -6,6 +6,7 @@
 #ifndef VELTO_CLIENT_CORE_HTTP_REQUEST_H_
 #define VELTO_CLIENT_CORE_HTTP_REQUEST_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,19 @@
 #include <vector>
 
 namespace velto {
+
+// The most bytes an answer's body may hold, and what the answer is to (a tool, a path) for
+// the unreadable failure past it (VeltoError::unreadable(answerTo)).
+struct AnswerBound {
+  // The bound of answers read whole that nothing else bounds (tool calls, the Core client's
+  // JSON GET and POST), generous for JSON: 64 MiB.
+  static constexpr std::int64_t defaultBytes = 64 * 1024 * 1024;
+
+  std::int64_t bytes = defaultBytes;
+  std::string answerTo;
+
+  friend bool operator==(const AnswerBound&, const AnswerBound&) = default;
+};
 
 // A value record; copies are independent. Header names are compared case-insensitively
 // (ASCII) by every member; each name appears at most once when set through setHeader.
@@ -30,6 +44,9 @@ struct HTTPRequest {
   // out, measured to the millisecond. VeltoHTTP::send also bounds the whole exchange: by
   // the time-out itself for a bounded read, else by VeltoHTTP::totalTimeMultiple times it.
   double timeout = 60;
+  // For a send without its own size bound: the bound of the answer's body; past it no more
+  // is read and the send fails as unreadable naming answerBound->answerTo. None reads it all.
+  std::optional<AnswerBound> answerBound;
 
   // The value of header `name` (any case), or none.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;

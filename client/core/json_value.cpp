@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 
 #include "client/core/json_writer.h"
 #include "client/core/text.h"
@@ -61,367 +63,1247 @@ DecodingError::DecodingError(Kind kind, std::vector<CodingKey> codingPath,
 }
 
 // ---------------------------------------------------------------------------------------
-// Object
+// Text bytes
+
+using json_internal::DocumentHead;
+using json_internal::TextBytes;
 
 namespace {
 
-bool keyLess(const JSONValue::Object::Member& a, const JSONValue::Object::Member& b) {
-  return std::string_view(a.first) < std::string_view(b.first);
+std::uint32_t checkedSize(std::size_t size, std::size_t limit) {
+  if (size >= limit) throw std::length_error("a JSON string or key of 4 GiB or more");
+  return static_cast<std::uint32_t>(size);
 }
 
-// Sorts by key and keeps the last member of each run of equal keys.
-void normalise(std::vector<JSONValue::Object::Member>& members) {
-  const auto unsorted = std::adjacent_find(members.begin(), members.end(),
-                                           [](const auto& a, const auto& b) {
-                                             return !(std::string_view(a.first) <
-                                                      std::string_view(b.first));
-                                           });
-  if (unsorted == members.end()) return;
-  if (members.size() <= 32) {
-    // Small objects: a stable insertion sort that allocates nothing.
-    for (auto it = std::next(members.begin()); it != members.end(); ++it) {
-      if (!keyLess(*it, *std::prev(it))) continue;
-      JSONValue::Object::Member moving = std::move(*it);
-      auto hole = it;
-      do {
-        *hole = std::move(*std::prev(hole));
-        --hole;
-      } while (hole != members.begin() && keyLess(moving, *std::prev(hole)));
-      *hole = std::move(moving);
-    }
-  } else {
-    std::stable_sort(members.begin(), members.end(), keyLess);
-  }
-  auto out = members.begin();
-  for (auto it = members.begin(); it != members.end();) {
-    auto last = it;
-    while (std::next(last) != members.end() && std::next(last)->first == it->first) ++last;
-    if (out != last) *out = std::move(*last);
-    ++out;
-    it = std::next(last);
-  }
-  members.erase(out, members.end());
+// Copies `bytes`, then `canonical` when it is given, into memory of their own.
+TextBytes ownedText(std::string_view bytes, std::string_view canonical = {}) {
+  TextBytes text;
+  text.size = checkedSize(bytes.size(), 0xFFFF'FFFFu);
+  const std::uint32_t extra = checkedSize(canonical.size(), TextBytes::kOwned);
+  text.info = TextBytes::kOwned | extra;
+  const std::size_t total = bytes.size() + canonical.size();
+  if (total == 0) return text;
+  char* memory = static_cast<char*>(::operator new(total));
+  std::memcpy(memory, bytes.data(), bytes.size());
+  if (!canonical.empty()) std::memcpy(memory + bytes.size(), canonical.data(), canonical.size());
+  text.data = memory;
+  return text;
 }
 
-template <typename Members>
-auto lowerBound(Members& members, std::string_view key) {
-  return std::lower_bound(members.begin(), members.end(), key,
-                          [](const auto& member, std::string_view k) {
-                            return std::string_view(member.first) < k;
-                          });
+// An owned copy of a key with its canonical form.
+TextBytes ownedKeyCopy(const TextBytes& key) {
+  const std::string_view canonical = key.canonical();
+  return ownedText(key.view(), canonical.data() == key.data ? std::string_view() : canonical);
+}
+
+// A key of its own for `key` as given, with its canonical form when that differs.
+TextBytes ownedKey(std::string_view key) {
+  if (text::isNFC(key)) return ownedText(key);
+  const std::string canonical = text::nfc(key);
+  return ownedText(key, canonical == key ? std::string_view() : std::string_view(canonical));
+}
+
+void freeText(TextBytes& text) noexcept {
+  if (text.owned() && text.data != nullptr) ::operator delete(const_cast<char*>(text.data));
+  text = TextBytes();
 }
 
 }  // namespace
 
-JSONValue::Object::Object(std::initializer_list<Member> members) : members_(members) {
-  normalise(members_);
+// ---------------------------------------------------------------------------------------
+// Documents, the builder of their arenas, and the parser
+
+namespace od = simdjson::ondemand;
+
+struct JSONValue::Internal {
+  // One block of a document's arena; its bytes follow.
+  struct Chunk {
+    Chunk* next;
+    std::size_t size;
+  };
+  static constexpr std::size_t kChunkHeader = (sizeof(Chunk) + 15) & ~std::size_t{15};
+
+  // A parsed document: the head, then the arena that holds every string and child block.
+  // Lives at the start of its first chunk.
+  struct Document : DocumentHead {
+    Chunk* chunks = nullptr;
+    char* cursor = nullptr;
+    char* end = nullptr;
+    std::size_t reserved = 0;
+
+    // A document whose first chunk holds `estimate` bytes.
+    static Document* make(std::size_t estimate) {
+      Chunk* chunk = newChunk(std::max<std::size_t>(estimate + sizeof(Document), 4096));
+      char* bytes = reinterpret_cast<char*>(chunk) + kChunkHeader;
+      auto* document = new (bytes) Document();
+      document->chunks = chunk;
+      document->cursor = bytes + sizeof(Document);
+      document->end = bytes + chunk->size;
+      document->reserved = chunk->size;
+      return document;
+    }
+
+    static void destroy(Document* document) noexcept {
+      Chunk* chunk = document->chunks;
+      document->~Document();
+      while (chunk != nullptr) {
+        Chunk* next = chunk->next;
+        freeChunk(chunk);
+        chunk = next;
+      }
+    }
+
+    void* allocate(std::size_t bytes, std::size_t align) {
+      const auto at = (reinterpret_cast<std::uintptr_t>(cursor) + align - 1) & ~(align - 1);
+      const auto limit = reinterpret_cast<std::uintptr_t>(end);
+      if (at <= limit && bytes <= limit - at) {
+        cursor = reinterpret_cast<char*>(at + bytes);
+        return reinterpret_cast<void*>(at);
+      }
+      // Each new chunk is at least half as large as all before it together.
+      Chunk* chunk = newChunk(std::max(bytes + align, reserved / 2));
+      chunk->next = chunks;
+      chunks = chunk;
+      reserved += chunk->size;
+      cursor = reinterpret_cast<char*>(chunk) + kChunkHeader;
+      end = cursor + chunk->size;
+      return allocate(bytes, align);
+    }
+
+   private:
+    // One freed chunk is kept per thread for the next document of about its size, so reading
+    // answer after answer reuses memory already in place instead of faulting in fresh pages
+    // each time. Plain thread-locals, so they stay usable while the thread's other objects
+    // are destroyed at its end.
+    static constexpr std::size_t kKeptChunkBytes = 48 * 1024 * 1024;
+    static inline thread_local Chunk* spareChunk = nullptr;
+    static inline thread_local bool threadEnding = false;
+    struct SpareChunkRelease {
+      ~SpareChunkRelease() {
+        threadEnding = true;
+        ::operator delete(std::exchange(spareChunk, nullptr));
+      }
+    };
+
+    // A chunk of at least `size` bytes: the spare one when it is not much larger.
+    static Chunk* newChunk(std::size_t size) {
+      if (spareChunk != nullptr && spareChunk->size >= size &&
+          spareChunk->size <= std::max(2 * size, size + 64 * 1024)) {
+        Chunk* chunk = std::exchange(spareChunk, nullptr);
+        chunk->next = nullptr;
+        return chunk;
+      }
+      auto* chunk = static_cast<Chunk*>(::operator new(kChunkHeader + size));
+      chunk->next = nullptr;
+      chunk->size = size;
+      return chunk;
+    }
+
+    static void freeChunk(Chunk* chunk) noexcept {
+      if (!threadEnding && chunk->size <= kKeptChunkBytes &&
+          (spareChunk == nullptr || spareChunk->size < chunk->size)) {
+        thread_local SpareChunkRelease release;
+        std::swap(chunk, spareChunk);
+      }
+      ::operator delete(chunk);
+    }
+
+   public:
+    template <typename T>
+    T* allocateArray(std::size_t count) {
+      if (count == 0) return nullptr;
+      return static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    }
+
+    // `bytes`, then `canonical` when given, as a view into the arena.
+    TextBytes text(std::string_view bytes, std::string_view canonical = {}) {
+      TextBytes out;
+      out.size = static_cast<std::uint32_t>(bytes.size());
+      out.info = static_cast<std::uint32_t>(canonical.size());
+      const std::size_t total = bytes.size() + canonical.size();
+      if (total == 0) return out;
+      char* memory = static_cast<char*>(allocate(total, 1));
+      std::memcpy(memory, bytes.data(), bytes.size());
+      if (!canonical.empty()) std::memcpy(memory + bytes.size(), canonical.data(), canonical.size());
+      out.data = memory;
+      return out;
+    }
+
+    // A key as given, with its canonical form when that differs.
+    TextBytes key(std::string_view bytes) {
+      if (text::isNFC(bytes)) return text(bytes);
+      const std::string canonical = text::nfc(bytes);
+      return text(bytes, canonical == bytes ? std::string_view() : std::string_view(canonical));
+    }
+
+    // A copy of a key that already knows its canonical form.
+    TextBytes keyCopy(const TextBytes& key) {
+      const std::string_view canonical = key.canonical();
+      return text(key.view(), canonical.data() == key.data ? std::string_view() : canonical);
+    }
+  };
+
+  // Owns a document while it is built; frees it unless finish() handed it over.
+  class DocumentBuilder {
+   public:
+    explicit DocumentBuilder(std::size_t estimate) : document_(Document::make(estimate)) {}
+    ~DocumentBuilder() {
+      if (document_ != nullptr) Document::destroy(document_);
+    }
+    DocumentBuilder(const DocumentBuilder&) = delete;
+    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+    [[nodiscard]] Document& document() noexcept { return *document_; }
+
+    // The root value of the document, whose root slot becomes `root`.
+    JSONValue finish(JSONValue&& root) {
+      JSONValue out;
+      out.kind_ = root.kind_;
+      document_->root = std::move(root);
+      out.form_ = kDocument;
+      out.payload_.document = std::exchange(document_, nullptr);
+      return out;
+    }
+
+   private:
+    Document* document_;
+  };
+
+  static void release(const DocumentHead* head) noexcept {
+    if (head->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      Document::destroy(static_cast<Document*>(const_cast<DocumentHead*>(head)));
+    }
+  }
+
+  // ---- Slots that view a document
+
+  static JSONValue viewString(const TextBytes& text) noexcept {
+    JSONValue out;
+    out.kind_ = Kind::string;
+    out.payload_.text = text;
+    return out;
+  }
+
+  static JSONValue viewArray(JSONValue* items, std::size_t count) noexcept {
+    JSONValue out;
+    out.kind_ = Kind::array;
+    new (&out.payload_.array) Array();
+    out.payload_.array.data_ = items;
+    out.payload_.array.size_ = static_cast<std::uint32_t>(count);
+    out.payload_.array.capacity_ = Array::kView;
+    return out;
+  }
+
+  static JSONValue viewObject(Object::Member* members, std::size_t count) noexcept {
+    JSONValue out;
+    out.kind_ = Kind::object;
+    new (&out.payload_.object) Object();
+    out.payload_.object.data_ = members;
+    out.payload_.object.size_ = static_cast<std::uint32_t>(count);
+    out.payload_.object.capacity_ = Object::kView;
+    return out;
+  }
+
+  // ---- Objects being built: members collect on a per-thread stack, then one block each
+
+  // A member read or rewritten, before the object's order and repeated keys are settled.
+  struct PendingMember {
+    TextBytes key;  // the key as kept, in the arena
+    JSONValue value;
+  };
+  // How a key was rewritten: the canonical form of the key as it came, and whether the
+  // rewrite changed it. Kept only while keys are rewritten.
+  struct PendingRewrite {
+    std::string_view source;
+    bool rewritten = false;
+  };
+
+  // The first eight bytes of a key as a number that orders as the bytes do (zeros after a
+  // shorter key), so most comparisons of keys need no memcmp.
+  static std::uint64_t keyPrefix(std::string_view key) noexcept {
+    std::uint64_t word = 0;
+    if (key.size() >= sizeof word) {
+      std::memcpy(&word, key.data(), sizeof word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      return word;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
+    }
+    return word;
+  }
+
+  // Elements and members being read, for every open array and object: each container
+  // collects on top of the stacks and moves its part into its block at its end. `prefixes`
+  // (keyPrefix of the key as it came) runs beside `members`, and so does `rewrites` while
+  // keys are rewritten. Per thread, so the capacity is kept between documents.
+  struct Scratch {
+    std::vector<JSONValue> items;
+    std::vector<PendingMember> members;
+    std::vector<std::uint64_t> prefixes;
+    std::vector<PendingRewrite> rewrites;
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> rank;
+    std::string key;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch kept;
+    return kept;
+  }
+
+  static void pushMember(const TextBytes& key, JSONValue&& value, std::string_view source) {
+    Scratch& stacks = scratch();
+    stacks.members.push_back(PendingMember{key, std::move(value)});
+    stacks.prefixes.push_back(keyPrefix(source));
+  }
+  static void pushRewrittenMember(const TextBytes& key, JSONValue&& value, std::string_view source,
+                                  bool rewritten) {
+    pushMember(key, std::move(value), source);
+    scratch().rewrites.push_back(PendingRewrite{source, rewritten});
+  }
+
+  // Puts the stacks back to their depth at the start, also when a parse fails part way.
+  class ScratchMark {
+   public:
+    ScratchMark()
+        : items_(scratch().items.size()),
+          members_(scratch().members.size()),
+          rewrites_(scratch().rewrites.size()) {}
+    ~ScratchMark() {
+      scratch().items.resize(items_);
+      scratch().members.resize(members_);
+      scratch().prefixes.resize(members_);
+      scratch().rewrites.resize(rewrites_);
+    }
+    ScratchMark(const ScratchMark&) = delete;
+    ScratchMark& operator=(const ScratchMark&) = delete;
+
+   private:
+    std::size_t items_;
+    std::size_t members_;
+    std::size_t rewrites_;
+  };
+
+  // Sorts with `less`: insertion sort for the few members most objects have.
+  template <typename Less>
+  static void sortOrder(std::uint32_t* first, std::uint32_t* last, Less less) {
+    if (last - first > 24) {
+      std::sort(first, last, less);
+      return;
+    }
+    for (std::uint32_t* it = first + (first == last ? 0 : 1); it < last; ++it) {
+      const std::uint32_t moving = *it;
+      std::uint32_t* hole = it;
+      while (hole != first && less(moving, *(hole - 1))) {
+        *hole = *(hole - 1);
+        --hole;
+      }
+      *hole = moving;
+    }
+  }
+
+  // The object of the members on the stacks from `base`: sorted by canonical key, one per
+  // key, in one block. `sourceRepeats`: keys as they came may repeat (the last is kept).
+  // `rewriting`: the members were pushed with their rewrites; among keys a rewrite made
+  // equal, the one it left alone wins, else the first in the order of the keys as they came.
+  static JSONValue finishObject(Document& document, std::size_t base, bool sourceRepeats,
+                                bool rewriting) {
+    Scratch& stacks = scratch();
+    PendingMember* pending = stacks.members.data() + base;
+    const std::uint64_t* prefix = stacks.prefixes.data() + base;
+    const std::size_t rewriteBase = stacks.rewrites.size() - (rewriting ? stacks.members.size() - base : 0);
+    const PendingRewrite* rewrites = stacks.rewrites.data() + rewriteBase;
+    const auto count = static_cast<std::uint32_t>(stacks.members.size() - base);
+    const auto source = [&](std::uint32_t i) {
+      return rewriting ? rewrites[i].source : pending[i].key.canonical();
+    };
+    auto& order = stacks.order;
+    order.resize(count);
+    std::uint32_t* first = order.data();
+    std::uint32_t* last = first + count;
+    for (std::uint32_t i = 0; i < count; ++i) first[i] = i;
+
+    if (sourceRepeats && count > 1) {
+      // By key as it came, then by position: the last of equal keys ends each run.
+      sortOrder(first, last, [&](std::uint32_t a, std::uint32_t b) {
+        if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
+        const int order = source(a).compare(source(b));
+        return order < 0 || (order == 0 && a < b);
+      });
+      std::uint32_t* out = first;
+      for (std::uint32_t* it = first; it != last; ++it) {
+        const bool repeated =
+            it + 1 != last && prefix[*it] == prefix[*(it + 1)] && source(*it) == source(*(it + 1));
+        if (!repeated) *out++ = *it;
+      }
+      last = out;
+    }
+    const bool rewritten =
+        rewriting && std::any_of(first, last, [&](std::uint32_t i) { return rewrites[i].rewritten; });
+    if (rewritten && last - first > 1) {
+      // Ranks in the order of the keys as they came decide among keys left alone or not.
+      auto& rank = stacks.rank;
+      rank.resize(count);
+      for (std::uint32_t* it = first; it != last; ++it) {
+        rank[*it] = static_cast<std::uint32_t>(it - first);
+      }
+      sortOrder(first, last, [&](std::uint32_t a, std::uint32_t b) {
+        const int order = pending[a].key.canonical().compare(pending[b].key.canonical());
+        if (order != 0) return order < 0;
+        if (rewrites[a].rewritten != rewrites[b].rewritten) return !rewrites[a].rewritten;
+        return rank[a] < rank[b];
+      });
+      std::uint32_t* out = first;
+      for (std::uint32_t* it = first; it != last; ++it) {
+        if (out != first && pending[*(out - 1)].key.canonical() == pending[*it].key.canonical()) {
+          continue;
+        }
+        *out++ = *it;
+      }
+      last = out;
+    }
+    const auto kept = static_cast<std::size_t>(last - first);
+    Object::Member* block = document.allocateArray<Object::Member>(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+      PendingMember& member = pending[first[i]];
+      new (block + i) Object::Member(member.key, std::move(member.value));
+    }
+    stacks.members.resize(base);
+    stacks.prefixes.resize(base);
+    if (rewriting) stacks.rewrites.resize(rewriteBase);
+    return viewObject(block, kept);
+  }
+
+  static JSONValue finishArray(Document& document, std::size_t base) {
+    auto& items = scratch().items;
+    const std::size_t count = items.size() - base;
+    JSONValue* block = document.allocateArray<JSONValue>(count);
+    std::uninitialized_move(items.begin() + static_cast<std::ptrdiff_t>(base), items.end(), block);
+    items.resize(base);
+    return viewArray(block, count);
+  }
+
+  // ---- Copies into a new document
+
+  // The arena bytes a copy of `value` takes, without rewriting.
+  static std::size_t measure(const JSONValue& value) noexcept {
+    const JSONValue& source = value.resolved();
+    switch (source.kind_) {
+      case Kind::string:
+        return source.payload_.text.size;
+      case Kind::array: {
+        std::size_t total = source.payload_.array.size_ * sizeof(JSONValue) + alignof(JSONValue);
+        for (const JSONValue& item : source.payload_.array) total += measure(item);
+        return total;
+      }
+      case Kind::object: {
+        std::size_t total = source.payload_.object.size_ * sizeof(Object::Member) + alignof(Object::Member);
+        for (const Object::Member& member : source.payload_.object) {
+          total += member.key_.size + (member.key_.info & ~TextBytes::kOwned) + measure(member.value_);
+        }
+        return total;
+      }
+      default:
+        return 0;
+    }
+  }
+
+  static JSONValue copyInto(Document& document, const JSONValue& value, KeyRewrite rewrite) {
+    const JSONValue& source = value.resolved();
+    switch (source.kind_) {
+      case Kind::boolean:
+        return JSONValue(source.payload_.boolean);
+      case Kind::number:
+        if (!std::isfinite(source.payload_.number)) document.finite = false;
+        return JSONValue(source.payload_.number);
+      case Kind::string:
+        return viewString(document.text(source.payload_.text.view()));
+      case Kind::array: {
+        const Array& items = source.payload_.array;
+        JSONValue* block = document.allocateArray<JSONValue>(items.size_);
+        for (std::size_t i = 0; i < items.size_; ++i) {
+          new (block + i) JSONValue(copyInto(document, items.data_[i], rewrite));
+        }
+        return viewArray(block, items.size_);
+      }
+      case Kind::object: {
+        const Object& object = source.payload_.object;
+        if (rewrite == nullptr) {
+          Object::Member* block = document.allocateArray<Object::Member>(object.size_);
+          for (std::size_t i = 0; i < object.size_; ++i) {
+            auto* member = new (block + i) Object::Member();
+            member->key_ = document.keyCopy(object.data_[i].key_);
+            member->value_ = copyInto(document, object.data_[i].value_, rewrite);
+          }
+          return viewObject(block, object.size_);
+        }
+        const std::size_t base = scratch().members.size();
+        for (const Object::Member& member : object) {
+          std::string& rewrittenKey = scratch().key;
+          rewrittenKey.clear();
+          const bool rewritten = rewrite(member.key(), rewrittenKey);
+          const TextBytes key = rewritten ? document.key(rewrittenKey) : document.keyCopy(member.key_);
+          JSONValue value = copyInto(document, member.value_, rewrite);
+          pushRewrittenMember(key, std::move(value), member.canonicalKey(), rewritten);
+        }
+        return finishObject(document, base, /*sourceRepeats=*/false, /*rewriting=*/true);
+      }
+      case Kind::null:
+        return JSONValue();
+    }
+    return JSONValue();
+  }
+
+  // ---- Parsing
+
+  static constexpr std::size_t kMaxDepth = 1024;
+  // Documents above this size get a parser and a buffer of their own, so no thread keeps a
+  // huge one.
+  static constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
+
+  [[noreturn]] static void notJSON(std::string_view why) {
+    throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+                        "The given data was not valid JSON. " + std::string(why));
+  }
+
+  static void check(simdjson::error_code error) {
+    if (error != simdjson::SUCCESS) notJSON(simdjson::error_message(error));
+  }
+
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // Reads one JSON number token (already cut of trailing white space) as the nearest
+  // double. "-0" keeps its sign; a magnitude too small for a double gives a signed zero;
+  // too large fails, as JSON has no infinity.
+  static double readNumber(std::string_view token) {
+    const char* p = token.data();
+    const char* const end = p + token.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    if (p == end || !isDigit(*p)) notJSON("A number is malformed.");
+    const char* const digits = p;
+    if (*p == '0') {
+      ++p;
+    } else {
+      while (p != end && isDigit(*p)) ++p;
+    }
+    bool whole = true;
+    if (p != end && *p == '.') {
+      whole = false;
+      ++p;
+      if (p == end || !isDigit(*p)) notJSON("A number is malformed.");
+      while (p != end && isDigit(*p)) ++p;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+      whole = false;
+      ++p;
+      if (p != end && (*p == '+' || *p == '-')) ++p;
+      if (p == end || !isDigit(*p)) notJSON("A number is malformed.");
+      while (p != end && isDigit(*p)) ++p;
+    }
+    if (p != end) notJSON("A number is malformed.");
+
+    // Up to 15 digits fit a double exactly.
+    if (whole && end - digits <= 15) {
+      std::int64_t n = 0;
+      for (const char* q = digits; q != end; ++q) n = n * 10 + (*q - '0');
+      const double d = static_cast<double>(n);
+      return negative ? -d : d;
+    }
+    double d = 0;
+    const auto [where, error] = std::from_chars(digits, end, d);
+    if (error == std::errc::result_out_of_range) {
+      // Out of range either way: tell overflow from underflow by the decimal exponent.
+      const char* e = std::find_if(digits, end, [](char c) { return c == 'e' || c == 'E'; });
+      long long exponent = 0;
+      if (e != end) {
+        const char* q = e + 1;
+        const bool minus = *q == '-';
+        if (*q == '+' || *q == '-') ++q;
+        for (; q != end && exponent < 100000; ++q) exponent = exponent * 10 + (*q - '0');
+        if (minus) exponent = -exponent;
+      }
+      // The position of the first non-zero digit relative to the point decides the magnitude.
+      long long magnitude = exponent;
+      const char* point = std::find(digits, e, '.');
+      const char* first = std::find_if(digits, e, [](char c) { return c >= '1' && c <= '9'; });
+      if (first == e) return negative ? -0.0 : 0.0;
+      magnitude += first < point ? point - first - 1 : -(first - point);
+      if (magnitude < 0) return negative ? -0.0 : 0.0;
+      notJSON("A number is too large for a double.");
+    }
+    if (error != std::errc() || where != end) notJSON("A number is malformed.");
+    return negative ? -d : d;
+  }
+
+  static std::string_view trimTrailingSpace(std::string_view token) {
+    while (!token.empty()) {
+      const char c = token.back();
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+      token.remove_suffix(1);
+    }
+    return token;
+  }
+
+  // Whether `key` is short and ASCII: its own canonical form, known without a call.
+  static bool isShortASCII(std::string_view key) noexcept {
+    if (key.size() > 16) return false;
+    unsigned char any = 0;
+    for (const char c : key) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+  }
+
+  // One parse. The text is copied, padded, into the document's arena: strings and keys
+  // without escapes stay there as they are and the values view them; only escaped ones are
+  // unescaped (by simdjson, which refuses an escaped surrogate without its pair) and copied.
+  // simdjson has checked the text is UTF-8 without raw control characters in strings.
+  class Parse {
+   public:
+    explicit Parse(KeyRewrite rewrite) : rewrite_(rewrite) {}
+
+    JSONValue run(std::string_view json) {
+      // The text, then blocks and escaped strings: about twice the text more for pages of
+      // short members; later chunks add half of what there is.
+      DocumentBuilder builder(json.size() / 4 * 13 + simdjson::SIMDJSON_PADDING);
+      document_ = &builder.document();
+      const std::size_t capacity = json.size() + simdjson::SIMDJSON_PADDING;
+      char* copy = static_cast<char*>(document_->allocate(capacity, 64));
+      std::memcpy(copy, json.data(), json.size());
+      std::memset(copy + json.size(), 0, simdjson::SIMDJSON_PADDING);
+      text_ = copy;
+      textEnd_ = copy + json.size();
+
+      // The parser is kept per thread between documents, but for huge ones.
+      std::unique_ptr<od::parser> own;
+      thread_local od::parser kept;
+      od::parser* parser = &kept;
+      if (json.size() > kKeptParserCapacity) {
+        own = std::make_unique<od::parser>();
+        parser = own.get();
+      }
+      od::document source;
+      check(parser->iterate(copy, json.size(), capacity).get(source));
+
+      od::json_type type{};
+      check(source.type().get(type));
+      JSONValue root;
+      switch (type) {
+        case od::json_type::array: {
+          od::array array;
+          check(source.get_array().get(array));
+          root = readArray(array, 1);
+          break;
+        }
+        case od::json_type::object: {
+          od::object object;
+          check(source.get_object().get(object));
+          root = readObject(object, 1);
+          break;
+        }
+        default: {
+          // A scalar's token runs to the next token, so it must run to the end of the input.
+          std::string_view token;
+          check(source.raw_json_token().get(token));
+          if (token.data() + token.size() != textEnd_) {
+            notJSON("Unexpected content after the value.");
+          }
+          // A scalar needs no document: a string owns its bytes.
+          document_ = nullptr;
+          return scalar(source, type, token);
+        }
+      }
+      const char* location = nullptr;
+      if (source.current_location().get(location) != simdjson::OUT_OF_BOUNDS) {
+        notJSON("Unexpected content after the value.");
+      }
+      return builder.finish(std::move(root));
+    }
+
+   private:
+    JSONValue value(od::value source, std::size_t depth) {
+      if (depth > kMaxDepth) notJSON("The document is nested too deeply.");
+      od::json_type type{};
+      check(source.type().get(type));
+      switch (type) {
+        case od::json_type::array: {
+          od::array array;
+          check(source.get_array().get(array));
+          return readArray(array, depth);
+        }
+        case od::json_type::object: {
+          od::object object;
+          check(source.get_object().get(object));
+          return readObject(object, depth);
+        }
+        default:
+          return scalar(source, type, source.raw_json_token());
+      }
+    }
+
+    JSONValue readArray(od::array array, std::size_t depth) {
+      const std::size_t base = scratch().items.size();
+      for (auto element : array) {
+        od::value item;
+        check(element.get(item));
+        JSONValue read = value(item, depth + 1);
+        scratch().items.push_back(std::move(read));
+      }
+      return finishArray(*document_, base);
+    }
+
+    // The key of `field`: its bytes in the text when it has no escape, else unescaped.
+    static std::string_view rawKey(od::field& field) {
+      const char* start = field.key().raw();
+      const char* at = start;
+      while (*at != '"' && *at != '\\') ++at;
+      if (*at == '"') return {start, static_cast<std::size_t>(at - start)};
+      std::string_view key;
+      check(field.unescaped_key().get(key));
+      return key;
+    }
+
+    // The key as kept, in the arena (a key in the text is there already).
+    TextBytes keptKey(std::string_view key) {
+      const bool inText = key.data() >= text_ && key.data() < textEnd_;
+      if (isShortASCII(key) || text::isNFC(key)) {
+        return inText ? TextBytes{key.data(), static_cast<std::uint32_t>(key.size()), 0}
+                      : document_->text(key);
+      }
+      return document_->key(key);
+    }
+
+    JSONValue readObject(od::object object, std::size_t depth) {
+      const std::size_t base = scratch().members.size();
+      for (auto member : object) {
+        od::field field;
+        check(std::move(member).get(field));
+        const std::string_view key = rawKey(field);
+        TextBytes kept;
+        std::string_view sourceKey;
+        bool rewritten = false;
+        if (rewrite_ != nullptr) {
+          std::string& rewrittenKey = scratch().key;
+          rewrittenKey.clear();
+          rewritten = rewrite_(key, rewrittenKey);
+        }
+        if (rewritten) {
+          kept = document_->key(scratch().key);
+          // The key as it came is in the text or the parser's buffer until the parse ends.
+          sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
+        } else {
+          kept = keptKey(key);
+          sourceKey = kept.canonical();
+        }
+        JSONValue read = value(field.value(), depth + 1);
+        if (rewrite_ != nullptr) {
+          pushRewrittenMember(kept, std::move(read), sourceKey, rewritten);
+        } else {
+          pushMember(kept, std::move(read), sourceKey);
+        }
+      }
+      return finishObject(*document_, base, /*sourceRepeats=*/true, rewrite_ != nullptr);
+    }
+
+    // A number, string, boolean or null; `token` is its raw text (white space may follow).
+    // A string inside a document views the text when it has no escape; a string at the top
+    // level owns its bytes.
+    template <typename Source>
+    JSONValue scalar(Source& source, od::json_type type, std::string_view token) {
+      switch (type) {
+        case od::json_type::number:
+          return JSONValue(readNumber(trimTrailingSpace(token)));
+        case od::json_type::string: {
+          if (document_ != nullptr) {
+            const std::string_view quoted = trimTrailingSpace(token);
+            const std::string_view content = quoted.substr(1, quoted.size() - 2);
+            if (std::memchr(content.data(), '\\', content.size()) == nullptr) {
+              return viewString(TextBytes{content.data(), static_cast<std::uint32_t>(content.size()), 0});
+            }
+          }
+          std::string_view text;
+          check(source.get_string().get(text));
+          if (document_ == nullptr) return JSONValue(text);
+          return viewString(document_->text(text));
+        }
+        case od::json_type::boolean: {
+          bool flag = false;
+          check(source.get_bool().get(flag));
+          return JSONValue(flag);
+        }
+        case od::json_type::null: {
+          bool null = false;
+          check(source.is_null().get(null));
+          if (!null) notJSON("A literal is malformed.");
+          return JSONValue();
+        }
+        default:
+          notJSON("Unexpected value.");
+      }
+    }
+
+    KeyRewrite rewrite_;
+    Document* document_ = nullptr;
+    const char* text_ = nullptr;
+    const char* textEnd_ = nullptr;
+  };
+
+  static JSONValue parse(std::string_view json, KeyRewrite rewrite) {
+    if (json.data() == nullptr) json = std::string_view("", 0);
+    const ScratchMark mark;
+    return Parse(rewrite).run(json);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Array
+
+JSONValue::Array::Array(std::initializer_list<JSONValue> items) {
+  reserve(items.size());
+  for (const JSONValue& item : items) push_back(item);
 }
 
-JSONValue::Object JSONValue::Object::fromMembers(std::vector<Member> members) {
-  Object object;
-  object.members_ = std::move(members);
-  normalise(object.members_);
-  return object;
+JSONValue::Array::Array(std::span<const JSONValue> items) {
+  reserve(items.size());
+  for (const JSONValue& item : items) push_back(item);
+}
+
+JSONValue::Array::Array(std::size_t count, const JSONValue& item) {
+  reserve(count);
+  for (std::size_t i = 0; i < count; ++i) push_back(item);
+}
+
+JSONValue::Array::Array(const Array& other) : Array(std::span<const JSONValue>(other.data_, other.size_)) {}
+
+JSONValue::Array::Array(Array&& other) {
+  other.owned();
+  data_ = std::exchange(other.data_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+}
+
+JSONValue::Array& JSONValue::Array::operator=(const Array& other) {
+  if (this != &other) *this = Array(other);
+  return *this;
+}
+
+JSONValue::Array& JSONValue::Array::operator=(Array&& other) {
+  if (this != &other) {
+    other.owned();
+    this->~Array();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+JSONValue::Array::~Array() {
+  if (capacity_ == kView) return;
+  for (std::uint32_t i = 0; i < size_; ++i) data_[i].~JSONValue();
+  ::operator delete(data_);
+}
+
+void JSONValue::Array::grow(std::size_t wanted) {
+  if (wanted >= kView) throw std::length_error("a JSON array of 2^32 elements or more");
+  const std::size_t capacity =
+      std::min<std::size_t>(std::max<std::size_t>({wanted, 2 * std::size_t{capacity_}, 4}), kView - 1);
+  auto* moved = static_cast<JSONValue*>(::operator new(capacity * sizeof(JSONValue)));
+  for (std::uint32_t i = 0; i < size_; ++i) {
+    new (moved + i) JSONValue(std::move(data_[i]));
+    data_[i].~JSONValue();
+  }
+  ::operator delete(data_);
+  data_ = moved;
+  capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+void JSONValue::Array::ownElements() {
+  const JSONValue* view = data_;
+  const std::uint32_t count = size_;
+  Array made;
+  made.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) made.push_back(view[i]);
+  // The view's block stays in its document, which frees it.
+  data_ = std::exchange(made.data_, nullptr);
+  capacity_ = std::exchange(made.capacity_, 0);
+  made.size_ = 0;
+}
+
+void JSONValue::Array::reserve(std::size_t count) {
+  owned();
+  if (count > capacity_) grow(count);
+}
+
+void JSONValue::Array::push_back(const JSONValue& item) { push_back(JSONValue(item)); }
+
+void JSONValue::Array::push_back(JSONValue&& item) {
+  owned();
+  if (size_ == capacity_) {
+    JSONValue held(std::move(item));  // it may be an element of this array
+    grow(std::size_t{size_} + 1);
+    new (data_ + size_) JSONValue(std::move(held));
+  } else {
+    new (data_ + size_) JSONValue(std::move(item));
+  }
+  ++size_;
+}
+
+void JSONValue::Array::pop_back() {
+  owned();
+  data_[--size_].~JSONValue();
+}
+
+void JSONValue::Array::clear() {
+  if (capacity_ == kView) {
+    // Nothing of the view is kept, so nothing is copied.
+    *this = Array();
+    return;
+  }
+  for (std::uint32_t i = 0; i < size_; ++i) data_[i].~JSONValue();
+  size_ = 0;
+}
+
+JSONValue::Array::iterator JSONValue::Array::insert(const_iterator position, JSONValue item) {
+  const auto index = static_cast<std::size_t>(position - data_);
+  owned();
+  push_back(JSONValue());
+  std::move_backward(data_ + index, data_ + size_ - 1, data_ + size_);
+  data_[index] = std::move(item);
+  return data_ + index;
+}
+
+JSONValue::Array::iterator JSONValue::Array::erase(const_iterator position) {
+  const auto index = static_cast<std::size_t>(position - data_);
+  owned();
+  std::move(data_ + index + 1, data_ + size_, data_ + index);
+  pop_back();
+  return data_ + index;
+}
+
+bool operator==(const JSONValue::Array& a, const JSONValue::Array& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// ---------------------------------------------------------------------------------------
+// Object
+
+JSONValue::Object::Member::Member(std::string_view key, JSONValue value)
+    : key_(ownedKey(key)), value_(std::move(value)) {}
+
+JSONValue::Object::Member::Member(const Member& other)
+    : key_(ownedKeyCopy(other.key_)), value_(other.value_) {}
+
+JSONValue::Object::Member::Member(Member&& other) noexcept
+    : key_(std::exchange(other.key_, TextBytes())), value_(std::move(other.value_)) {}
+
+JSONValue::Object::Member& JSONValue::Object::Member::operator=(const Member& other) {
+  if (this != &other) *this = Member(other);
+  return *this;
+}
+
+JSONValue::Object::Member& JSONValue::Object::Member::operator=(Member&& other) noexcept {
+  if (this != &other) {
+    freeText(key_);
+    key_ = std::exchange(other.key_, TextBytes());
+    value_ = std::move(other.value_);
+  }
+  return *this;
+}
+
+JSONValue::Object::Member::~Member() { freeText(key_); }
+
+JSONValue::Object::Object(std::initializer_list<Member> members) {
+  reserve(members.size());
+  for (const Member& member : members) insertOrAssign(member.key(), member.value());
+}
+
+JSONValue::Object::Object(const Object& other) {
+  reserve(other.size_);
+  for (const Member& member : other) {
+    new (data_ + size_) Member(member);
+    ++size_;
+  }
+}
+
+JSONValue::Object::Object(Object&& other) {
+  other.owned();
+  data_ = std::exchange(other.data_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+}
+
+JSONValue::Object& JSONValue::Object::operator=(const Object& other) {
+  if (this != &other) *this = Object(other);
+  return *this;
+}
+
+JSONValue::Object& JSONValue::Object::operator=(Object&& other) {
+  if (this != &other) {
+    other.owned();
+    this->~Object();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+JSONValue::Object::~Object() {
+  if (capacity_ == kView) return;
+  for (std::uint32_t i = 0; i < size_; ++i) data_[i].~Member();
+  ::operator delete(data_);
+}
+
+void JSONValue::Object::grow(std::size_t wanted) {
+  if (wanted >= kView) throw std::length_error("a JSON object of 2^32 members or more");
+  const std::size_t capacity =
+      std::min<std::size_t>(std::max<std::size_t>({wanted, 2 * std::size_t{capacity_}, 4}), kView - 1);
+  auto* moved = static_cast<Member*>(::operator new(capacity * sizeof(Member)));
+  for (std::uint32_t i = 0; i < size_; ++i) {
+    new (moved + i) Member(std::move(data_[i]));
+    data_[i].~Member();
+  }
+  ::operator delete(data_);
+  data_ = moved;
+  capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+void JSONValue::Object::ownMembers() {
+  const Member* view = data_;
+  const std::uint32_t count = size_;
+  Object made;
+  made.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    new (made.data_ + i) Member(view[i]);
+    ++made.size_;
+  }
+  // The view's block stays in its document, which frees it.
+  data_ = std::exchange(made.data_, nullptr);
+  capacity_ = std::exchange(made.capacity_, 0);
+  made.size_ = 0;
+}
+
+void JSONValue::Object::reserve(std::size_t count) {
+  owned();
+  if (count > capacity_) grow(count);
+}
+
+std::size_t JSONValue::Object::lowerBound(std::string_view canonical) const noexcept {
+  // Members are often added in order: the end is the first guess.
+  if (size_ == 0 || data_[size_ - 1].canonicalKey() < canonical) return size_;
+  std::size_t low = 0;
+  std::size_t high = size_;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (data_[middle].canonicalKey() < canonical) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+void JSONValue::Object::insertAt(std::size_t index, Member&& member) {
+  Member held(std::move(member));
+  if (size_ == capacity_) grow(std::size_t{size_} + 1);
+  if (index == size_) {
+    new (data_ + size_) Member(std::move(held));
+  } else {
+    new (data_ + size_) Member(std::move(data_[size_ - 1]));
+    std::move_backward(data_ + index, data_ + size_ - 1, data_ + size_);
+    data_[index] = std::move(held);
+  }
+  ++size_;
 }
 
 const JSONValue* JSONValue::Object::find(std::string_view key) const noexcept {
-  const auto it = lowerBound(members_, key);
-  if (it == members_.end() || it->first != key) return nullptr;
-  return &it->second;
+  const auto search = [this](std::string_view canonical) -> const JSONValue* {
+    const std::size_t index = lowerBound(canonical);
+    if (index == size_ || data_[index].canonicalKey() != canonical) return nullptr;
+    return &data_[index].value();
+  };
+  if (text::isNFC(key)) return search(key);
+  try {
+    return search(text::nfc(key));
+  } catch (...) {
+    return nullptr;
+  }
 }
 
-JSONValue* JSONValue::Object::find(std::string_view key) noexcept {
-  const auto it = lowerBound(members_, key);
-  if (it == members_.end() || it->first != key) return nullptr;
-  return &it->second;
+JSONValue* JSONValue::Object::find(std::string_view key) {
+  owned();
+  return const_cast<JSONValue*>(std::as_const(*this).find(key));
 }
 
 JSONValue& JSONValue::Object::operator[](std::string_view key) {
-  auto it = lowerBound(members_, key);
-  if (it == members_.end() || it->first != key) {
-    it = members_.emplace(it, std::string(key), JSONValue());
+  owned();
+  Member member(key, JSONValue());
+  const std::size_t index = lowerBound(member.canonicalKey());
+  if (index < size_ && data_[index].canonicalKey() == member.canonicalKey()) {
+    return data_[index].value_;
   }
-  return it->second;
+  insertAt(index, std::move(member));
+  return data_[index].value_;
 }
 
-void JSONValue::Object::insertOrAssign(std::string key, JSONValue value) {
-  auto it = lowerBound(members_, key);
-  if (it != members_.end() && it->first == key) {
-    it->second = std::move(value);
+void JSONValue::Object::insertOrAssign(std::string_view key, JSONValue value) {
+  owned();
+  Member member(key, std::move(value));
+  const std::size_t index = lowerBound(member.canonicalKey());
+  if (index < size_ && data_[index].canonicalKey() == member.canonicalKey()) {
+    data_[index] = std::move(member);
   } else {
-    members_.emplace(it, std::move(key), std::move(value));
+    insertAt(index, std::move(member));
   }
 }
 
 bool JSONValue::Object::erase(std::string_view key) {
-  const auto it = lowerBound(members_, key);
-  if (it == members_.end() || it->first != key) return false;
-  members_.erase(it);
+  owned();
+  const JSONValue* found = std::as_const(*this).find(key);
+  if (found == nullptr) return false;
+  std::size_t index = 0;
+  while (&data_[index].value_ != found) ++index;
+  std::move(data_ + index + 1, data_ + size_, data_ + index);
+  data_[--size_].~Member();
   return true;
 }
 
 bool operator==(const JSONValue::Object& a, const JSONValue::Object& b) {
-  if (a.members_.size() != b.members_.size()) return false;
-  for (std::size_t i = 0; i < a.members_.size(); ++i) {
-    if (a.members_[i].first != b.members_[i].first) return false;
-    if (!(a.members_[i].second == b.members_[i].second)) return false;
+  if (a.size_ != b.size_) return false;
+  for (std::uint32_t i = 0; i < a.size_; ++i) {
+    if (a.data_[i].canonicalKey() != b.data_[i].canonicalKey()) return false;
+    if (!(a.data_[i].value() == b.data_[i].value())) return false;
   }
   return true;
 }
 
 // ---------------------------------------------------------------------------------------
+// JSONValue: making, copying and freeing
+
+JSONValue::JSONValue(std::string_view text) : kind_(Kind::string) {
+  payload_.text = ownedText(text);
+}
+
+JSONValue::JSONValue(Array items) noexcept : kind_(Kind::array) {
+  new (&payload_.array) Array(std::move(items));
+}
+
+JSONValue::JSONValue(Object members) noexcept : kind_(Kind::object) {
+  new (&payload_.object) Object(std::move(members));
+}
+
+JSONValue::JSONValue(const JSONValue& other) {
+  switch (other.kind_) {
+    case Kind::boolean:
+      payload_.boolean = other.payload_.boolean;
+      break;
+    case Kind::number:
+      payload_.number = other.payload_.number;
+      break;
+    case Kind::string:
+      payload_.text = ownedText(other.payload_.text.view());
+      break;
+    case Kind::array:
+    case Kind::object:
+      if (other.form_ == kDocument) {
+        other.payload_.document->references.fetch_add(1, std::memory_order_relaxed);
+        payload_.document = other.payload_.document;
+        form_ = kDocument;
+      } else if ((other.kind_ == Kind::array ? other.payload_.array.capacity_ == Array::kView
+                                             : other.payload_.object.capacity_ == Object::kView)) {
+        // A value inside a document: a document of its own.
+        *this = rewritingKeys(other, nullptr);
+        return;
+      } else if (other.kind_ == Kind::array) {
+        new (&payload_.array) Array(other.payload_.array);
+      } else {
+        new (&payload_.object) Object(other.payload_.object);
+      }
+      break;
+    case Kind::null:
+      break;
+  }
+  kind_ = other.kind_;
+}
+
+
+JSONValue& JSONValue::operator=(const JSONValue& other) {
+  if (this != &other) *this = JSONValue(other);
+  return *this;
+}
+
+JSONValue& JSONValue::operator=(JSONValue&& other) noexcept {
+  if (this != &other) {
+    reset();
+    std::memcpy(static_cast<void*>(&payload_), static_cast<const void*>(&other.payload_), sizeof payload_);
+    kind_ = other.kind_;
+    form_ = other.form_;
+    other.kind_ = Kind::null;
+    other.form_ = 0;
+  }
+  return *this;
+}
+
+
+void JSONValue::reset() noexcept {
+  if (form_ == kDocument) {
+    Internal::release(payload_.document);
+  } else {
+    switch (kind_) {
+      case Kind::string:
+        freeText(payload_.text);
+        break;
+      case Kind::array:
+        payload_.array.~Array();
+        break;
+      case Kind::object:
+        payload_.object.~Object();
+        break;
+      default:
+        break;
+    }
+  }
+  kind_ = Kind::null;
+  form_ = 0;
+}
+
+JSONValue& JSONValue::rootForChange() {
+  if (payload_.document->references.load(std::memory_order_acquire) > 1) {
+    *this = rewritingKeys(*this, nullptr);
+  }
+  auto* head = const_cast<DocumentHead*>(payload_.document);
+  head->finite = false;  // a change may bring a number that cannot be written
+  return head->root;
+}
+
+JSONValue::Array* JSONValue::array() & {
+  if (resolved().kind_ != Kind::array) return nullptr;
+  if (form_ == kDocument) return &rootForChange().payload_.array;
+  return &payload_.array;
+}
+
+JSONValue::Object* JSONValue::object() & {
+  if (resolved().kind_ != Kind::object) return nullptr;
+  if (form_ == kDocument) return &rootForChange().payload_.object;
+  return &payload_.object;
+}
+
+JSONValue JSONValue::rewritingKeys(const JSONValue& value, KeyRewrite rewrite) {
+  const JSONValue& source = value.resolved();
+  if (source.kind_ != Kind::array && source.kind_ != Kind::object) return JSONValue(source);
+  std::size_t estimate = Internal::measure(source);
+  if (rewrite != nullptr) estimate += estimate / 8 + 64;
+  const Internal::ScratchMark mark;
+  Internal::DocumentBuilder builder(estimate);
+  JSONValue root = Internal::copyInto(builder.document(), source, rewrite);
+  return builder.finish(std::move(root));
+}
+
+// ---------------------------------------------------------------------------------------
 // Parsing
 
-namespace {
-
-namespace od = simdjson::ondemand;
-
-constexpr std::size_t kMaxDepth = 1024;
-
-[[noreturn]] void notJSON(std::string_view why) {
-  throw DecodingError(DecodingError::Kind::dataCorrupted, {},
-                      "The given data was not valid JSON. " + std::string(why));
-}
-
-void check(simdjson::error_code error) {
-  if (error != simdjson::SUCCESS) notJSON(simdjson::error_message(error));
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads one JSON number token (already cut of trailing white space) as the nearest double.
-// "-0" keeps its sign; a magnitude too small for a double gives a signed zero; too large
-// fails, as JSON has no infinity.
-double readNumber(std::string_view token) {
-  const char* p = token.data();
-  const char* const end = p + token.size();
-  const bool negative = p != end && *p == '-';
-  if (negative) ++p;
-  if (p == end || !isDigit(*p)) notJSON("A number is malformed.");
-  const char* const digits = p;
-  if (*p == '0') {
-    ++p;
-  } else {
-    while (p != end && isDigit(*p)) ++p;
-  }
-  bool whole = true;
-  if (p != end && *p == '.') {
-    whole = false;
-    ++p;
-    if (p == end || !isDigit(*p)) notJSON("A number is malformed.");
-    while (p != end && isDigit(*p)) ++p;
-  }
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    whole = false;
-    ++p;
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    if (p == end || !isDigit(*p)) notJSON("A number is malformed.");
-    while (p != end && isDigit(*p)) ++p;
-  }
-  if (p != end) notJSON("A number is malformed.");
-
-  // Up to 15 digits fit a double exactly.
-  if (whole && end - digits <= 15) {
-    std::int64_t n = 0;
-    for (const char* q = digits; q != end; ++q) n = n * 10 + (*q - '0');
-    const double d = static_cast<double>(n);
-    return negative ? -d : d;
-  }
-  double d = 0;
-  const auto [where, error] = std::from_chars(digits, end, d);
-  if (error == std::errc::result_out_of_range) {
-    // Out of range either way: tell overflow from underflow by the decimal exponent.
-    const char* e = std::find_if(digits, end, [](char c) { return c == 'e' || c == 'E'; });
-    long long exponent = 0;
-    if (e != end) {
-      const char* q = e + 1;
-      const bool minus = *q == '-';
-      if (*q == '+' || *q == '-') ++q;
-      for (; q != end && exponent < 100000; ++q) exponent = exponent * 10 + (*q - '0');
-      if (minus) exponent = -exponent;
-    }
-    // The position of the first non-zero digit relative to the point decides the magnitude.
-    long long magnitude = exponent;
-    const char* point = std::find(digits, e, '.');
-    const char* first = std::find_if(digits, e, [](char c) { return c >= '1' && c <= '9'; });
-    if (first == e) return negative ? -0.0 : 0.0;
-    magnitude += first < point ? point - first - 1 : -(first - point);
-    if (magnitude < 0) return negative ? -0.0 : 0.0;
-    notJSON("A number is too large for a double.");
-  }
-  if (error != std::errc() || where != end) notJSON("A number is malformed.");
-  return negative ? -d : d;
-}
-
-std::string_view trimTrailingSpace(std::string_view token) {
-  while (!token.empty()) {
-    const char c = token.back();
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-    token.remove_suffix(1);
-  }
-  return token;
-}
-
-std::string readString(std::string_view text) {
-  // simdjson has validated the document's bytes, so only an escape can have made a surrogate
-  // (an unpaired one): its UTF-8 form starts with ED A0 to ED BF.
-  for (auto at = text.find('\xED'); at != std::string_view::npos; at = text.find('\xED', at + 1)) {
-    if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0) {
-      notJSON("A string holds an unpaired surrogate.");
-    }
-  }
-  return std::string(text);
-}
-
-JSONValue readValue(od::value value, std::size_t depth);
-
-// Elements and members being read, for every open array and object: each container collects
-// on top of the stack and moves its part out at its end, so a container's vector is allocated
-// once at its final size. Per thread, so the capacity is kept between documents.
-struct Scratch {
-  std::vector<JSONValue> items;
-  std::vector<JSONValue::Object::Member> members;
-};
-thread_local Scratch scratch;
-
-JSONValue readArray(od::array array, std::size_t depth) {
-  const std::size_t base = scratch.items.size();
-  for (auto element : array) {
-    od::value item;
-    check(element.get(item));
-    JSONValue read = readValue(item, depth + 1);
-    scratch.items.push_back(std::move(read));
-  }
-  JSONValue::Array items(std::make_move_iterator(scratch.items.begin() + base),
-                         std::make_move_iterator(scratch.items.end()));
-  scratch.items.resize(base);
-  return JSONValue(std::move(items));
-}
-
-JSONValue readObject(od::object object, std::size_t depth) {
-  const std::size_t base = scratch.members.size();
-  for (auto field : object) {
-    std::string_view key;
-    check(field.unescaped_key().get(key));
-    std::string name = readString(key);
-    od::value item;
-    check(field.value().get(item));
-    JSONValue read = readValue(item, depth + 1);
-    scratch.members.emplace_back(std::move(name), std::move(read));
-  }
-  std::vector<JSONValue::Object::Member> members(
-      std::make_move_iterator(scratch.members.begin() + base),
-      std::make_move_iterator(scratch.members.end()));
-  scratch.members.resize(base);
-  return JSONValue(JSONValue::Object::fromMembers(std::move(members)));
-}
-
-std::string_view tokenOf(od::value& value) { return value.raw_json_token(); }
-std::string_view tokenOf(od::document& document) {
-  std::string_view token;
-  check(document.raw_json_token().get(token));
-  return token;
-}
-
-template <typename Source>
-JSONValue readScalar(Source& source, od::json_type type) {
-  switch (type) {
-    case od::json_type::number:
-      return JSONValue(readNumber(trimTrailingSpace(tokenOf(source))));
-    case od::json_type::string: {
-      std::string_view text;
-      check(source.get_string().get(text));
-      return JSONValue(readString(text));
-    }
-    case od::json_type::boolean: {
-      bool flag = false;
-      check(source.get_bool().get(flag));
-      return JSONValue(flag);
-    }
-    case od::json_type::null: {
-      bool null = false;
-      check(source.is_null().get(null));
-      if (!null) notJSON("A literal is malformed.");
-      return JSONValue();
-    }
-    default:
-      notJSON("Unexpected value.");
-  }
-}
-
-JSONValue readValue(od::value value, std::size_t depth) {
-  if (depth > kMaxDepth) notJSON("The document is nested too deeply.");
-  od::json_type type{};
-  check(value.type().get(type));
-  switch (type) {
-    case od::json_type::array: {
-      od::array array;
-      check(value.get_array().get(array));
-      return readArray(array, depth);
-    }
-    case od::json_type::object: {
-      od::object object;
-      check(value.get_object().get(object));
-      return readObject(object, depth);
-    }
-    default:
-      return readScalar(value, type);
-  }
-}
-
-// `end` is the end of the input (before the padding).
-JSONValue readDocument(od::document& document, const char* end) {
-  od::json_type type{};
-  check(document.type().get(type));
-  JSONValue result;
-  switch (type) {
-    case od::json_type::array: {
-      od::array array;
-      check(document.get_array().get(array));
-      result = readArray(array, 1);
-      break;
-    }
-    case od::json_type::object: {
-      od::object object;
-      check(document.get_object().get(object));
-      result = readObject(object, 1);
-      break;
-    }
-    default: {
-      // A scalar's token runs to the next token, so it must run to the end of the input.
-      const std::string_view token = tokenOf(document);
-      if (token.data() + token.size() != end) notJSON("Unexpected content after the value.");
-      return readScalar(document, type);
-    }
-  }
-  const char* location = nullptr;
-  if (document.current_location().get(location) != simdjson::OUT_OF_BOUNDS) {
-    notJSON("Unexpected content after the value.");
-  }
-  return result;
-}
-
-// Documents above this size get a parser of their own, so no thread keeps a huge buffer.
-constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
-
-}  // namespace
-
-JSONValue JSONValue::parse(std::string_view json) {
-  // A failure part way leaves elements behind.
-  scratch.items.clear();
-  scratch.members.clear();
-  const simdjson::padded_string padded(json);
-  if (json.size() > kKeptParserCapacity) {
-    od::parser parser;
-    od::document document;
-    check(parser.iterate(padded).get(document));
-    return readDocument(document, padded.data() + json.size());
-  }
-  thread_local od::parser parser;
-  od::document document;
-  check(parser.iterate(padded).get(document));
-  return readDocument(document, padded.data() + json.size());
-}
+JSONValue JSONValue::parse(std::string_view json) { return Internal::parse(json, nullptr); }
 
 std::optional<JSONValue> JSONValue::tryParse(std::string_view json) noexcept {
   try {
@@ -433,100 +1315,64 @@ std::optional<JSONValue> JSONValue::tryParse(std::string_view json) noexcept {
 
 std::string JSONValue::encoded() const { return JSONWriter::write(*this); }
 
-// ---------------------------------------------------------------------------------------
-// Readers
-
-JSONValue::Kind JSONValue::kind() const noexcept {
-  switch (storage_.index()) {
-    case 1:
-      return Kind::boolean;
-    case 2:
-      return Kind::number;
-    case 3:
-      return Kind::string;
-    case 4:
-      return Kind::array;
-    case 5:
-      return Kind::object;
+bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept {
+  if (value.form_ == JSONValue::kDocument) return !value.payload_.document->finite;
+  switch (value.kind()) {
+    case JSONValue::Kind::number:
+      return !std::isfinite(*value.number());
+    case JSONValue::Kind::array:
+      for (const auto& item : *value.array()) {
+        if (hasNonFiniteNumber(item)) return true;
+      }
+      return false;
+    case JSONValue::Kind::object:
+      for (const auto& member : *value.object()) {
+        if (hasNonFiniteNumber(member.value())) return true;
+      }
+      return false;
     default:
-      return Kind::null;
+      return false;
   }
 }
 
-std::optional<bool> JSONValue::boolValue() const noexcept {
-  if (const auto* b = std::get_if<bool>(&storage_)) return *b;
-  return std::nullopt;
-}
-
-std::optional<double> JSONValue::number() const noexcept {
-  if (const auto* d = std::get_if<double>(&storage_)) return *d;
-  return std::nullopt;
-}
-
-std::optional<std::string_view> JSONValue::string() const& noexcept {
-  if (const auto* s = std::get_if<std::string>(&storage_)) return std::string_view(*s);
-  return std::nullopt;
-}
+// ---------------------------------------------------------------------------------------
+// Readers
 
 std::optional<std::int64_t> JSONValue::intValue() const noexcept {
-  const auto* d = std::get_if<double>(&storage_);
-  if (d == nullptr) return std::nullopt;
+  if (kind_ != Kind::number) return std::nullopt;
+  const double d = payload_.number;
   // NaN fails both comparisons; infinities fail the bound.
-  if (!(std::fabs(*d) < 9e15) || std::trunc(*d) != *d) return std::nullopt;
-  return static_cast<std::int64_t>(*d);
-}
-
-JSONValueRef JSONValue::subscript(std::string_view key) const& noexcept {
-  const auto* members = std::get_if<Object>(&storage_);
-  return members == nullptr ? JSONValueRef() : JSONValueRef(members->find(key));
+  if (!(std::fabs(d) < 9e15) || std::trunc(d) != d) return std::nullopt;
+  return static_cast<std::int64_t>(d);
 }
 
 std::optional<JSONValue> JSONValueRef::copy() const {
   if (value_ == nullptr) return std::nullopt;
   return *value_;
 }
-std::optional<bool> JSONValueRef::boolValue() const noexcept {
-  return value_ ? value_->boolValue() : std::nullopt;
-}
-std::optional<double> JSONValueRef::number() const noexcept {
-  return value_ ? value_->number() : std::nullopt;
-}
-std::optional<std::string_view> JSONValueRef::string() const noexcept {
-  return value_ ? value_->string() : std::nullopt;
-}
-const JSONValue::Array* JSONValueRef::array() const noexcept {
-  return value_ ? value_->array() : nullptr;
-}
-const JSONValue::Object* JSONValueRef::object() const noexcept {
-  return value_ ? value_->object() : nullptr;
-}
-std::optional<std::int64_t> JSONValueRef::intValue() const noexcept {
-  return value_ ? value_->intValue() : std::nullopt;
-}
-JSONValueRef JSONValueRef::subscript(std::string_view key) const noexcept {
-  return value_ ? value_->subscript(key) : JSONValueRef();
-}
 
 // ---------------------------------------------------------------------------------------
 // Equality and hashing
 
-bool operator==(const JSONValue& a, const JSONValue& b) {
-  if (a.storage_.index() != b.storage_.index()) return false;
-  switch (a.storage_.index()) {
-    case 1:
-      return std::get<bool>(a.storage_) == std::get<bool>(b.storage_);
-    case 2:
-      return std::get<double>(a.storage_) == std::get<double>(b.storage_);
-    case 3:
-      return text::canonicallyEqual(std::get<std::string>(a.storage_),
-                                    std::get<std::string>(b.storage_));
-    case 4:
-      return std::get<JSONValue::Array>(a.storage_) == std::get<JSONValue::Array>(b.storage_);
-    case 5:
-      return std::get<JSONValue::Object>(a.storage_) == std::get<JSONValue::Object>(b.storage_);
-    default:
+bool operator==(const JSONValue& left, const JSONValue& right) {
+  const JSONValue& a = left.resolved();
+  const JSONValue& b = right.resolved();
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case JSONValue::Kind::boolean:
+      return a.payload_.boolean == b.payload_.boolean;
+    case JSONValue::Kind::number:
+      return a.payload_.number == b.payload_.number;
+    case JSONValue::Kind::string:
+      return text::canonicallyEqual(a.payload_.text.view(), b.payload_.text.view());
+    case JSONValue::Kind::array:
+      return a.payload_.array == b.payload_.array;
+    case JSONValue::Kind::object:
+      return a.payload_.object == b.payload_.object;
+    case JSONValue::Kind::null:
       return true;
   }
+  return true;
 }
 
 namespace {
@@ -538,37 +1384,39 @@ std::size_t combine(std::size_t seed, std::size_t value) {
 }  // namespace
 
 std::size_t JSONValue::hashValue() const noexcept {
+  const JSONValue& self = resolved();
   // Case tags: null 0, bool 1, number 2, string 3, array 4, object 5.
-  switch (storage_.index()) {
-    case 1:
-      return combine(1, std::get<bool>(storage_) ? 1 : 0);
-    case 2: {
-      double d = std::get<double>(storage_);
+  switch (self.kind_) {
+    case Kind::boolean:
+      return combine(1, self.payload_.boolean ? 1 : 0);
+    case Kind::number: {
+      double d = self.payload_.number;
       if (d == 0) d = 0.0;  // both zeros hash alike
       return combine(2, std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(d)));
     }
-    case 3:
-      return combine(3, text::canonicalHash(std::get<std::string>(storage_)));
-    case 4: {
-      const auto& items = std::get<Array>(storage_);
+    case Kind::string:
+      return combine(3, text::canonicalHash(self.payload_.text.view()));
+    case Kind::array: {
+      const Array& items = self.payload_.array;
       std::size_t seed = combine(4, items.size());
       for (const auto& item : items) seed = combine(seed, item.hashValue());
       return seed;
     }
-    case 5: {
-      // Members are kept in key order, so hashing them in order does not depend on the
-      // order they were given in.
-      const auto& members = std::get<Object>(storage_).members();
+    case Kind::object: {
+      // Members are kept in canonical key order, so hashing them in order does not depend
+      // on the order they were given in, nor on how equivalent keys are spelled.
+      const Object& members = self.payload_.object;
       std::size_t seed = combine(5, members.size());
-      for (const auto& [key, value] : members) {
-        seed = combine(seed, std::hash<std::string_view>{}(key));
-        seed = combine(seed, value.hashValue());
+      for (const auto& member : members) {
+        seed = combine(seed, std::hash<std::string_view>{}(member.canonicalKey()));
+        seed = combine(seed, member.value().hashValue());
       }
       return seed;
     }
-    default:
+    case Kind::null:
       return 0;
   }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -576,10 +1424,9 @@ std::size_t JSONValue::hashValue() const noexcept {
 
 namespace {
 
-std::string camelCasedKey(std::string_view key) {
-  if (key.find('_') == std::string_view::npos) return std::string(key);
-  std::string out;
-  out.reserve(key.size());
+// snake_case to camelCase (see camelCasingKeys).
+bool camelCased(std::string_view key, std::string& out) {
+  if (key.find('_') == std::string_view::npos) return false;
   bool first = true;
   std::size_t start = 0;
   while (start <= key.size()) {
@@ -598,94 +1445,32 @@ std::string camelCasedKey(std::string_view key) {
     }
     start = stop + 1;
   }
-  if (first) return std::string(key);  // only underscores: left as it was
-  return out;
+  // Only underscores: left as it was.
+  return !first && out != key;
 }
 
 }  // namespace
 
-JSONValue::Object::Member JSONValue::camelCasedEntry(std::string_view key,
-                                                     const JSONValue& value) {
-  return {camelCasedKey(key), value.camelCasingKeys()};
+JSONValue JSONValue::parseCamelCasingKeys(std::string_view json) {
+  return Internal::parse(json, &camelCased);
+}
+
+JSONValue::Object::Member JSONValue::camelCasedEntry(std::string_view key, const JSONValue& value) {
+  std::string rewritten;
+  const bool changed = camelCased(key, rewritten);
+  return Object::Member(changed ? std::string_view(rewritten) : key, value.camelCasingKeys());
 }
 
 std::vector<JSONValue::Object::Member> JSONValue::camelCasedEntries(const Object& object) {
   std::vector<Object::Member> out;
   out.reserve(object.size());
-  for (const auto& [key, value] : object) out.push_back(camelCasedEntry(key, value));
+  for (const auto& member : object) out.push_back(camelCasedEntry(member.key(), member.value()));
   return out;
 }
 
-namespace {
+JSONValue JSONValue::camelCasingKeys() const& { return rewritingKeys(*this, &camelCased); }
 
-// Builds the rewritten object. On a collision the member whose key did not change wins;
-// among changed keys the first in the source's key order wins.
-JSONValue::Object collect(std::vector<std::pair<JSONValue::Object::Member, bool>> entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    if (a.first.first != b.first.first) {
-      return std::string_view(a.first.first) < std::string_view(b.first.first);
-    }
-    return a.second && !b.second;  // unchanged keys first
-  });
-  std::vector<JSONValue::Object::Member> out;
-  out.reserve(entries.size());
-  for (auto& [member, unchanged] : entries) {
-    if (!out.empty() && out.back().first == member.first) continue;
-    out.push_back(std::move(member));
-  }
-  return JSONValue::Object::fromMembers(std::move(out));
-}
-
-}  // namespace
-
-JSONValue JSONValue::camelCasingKeys() const& {
-  switch (storage_.index()) {
-    case 4: {
-      const auto& items = std::get<Array>(storage_);
-      Array out;
-      out.reserve(items.size());
-      for (const auto& item : items) out.push_back(item.camelCasingKeys());
-      return JSONValue(std::move(out));
-    }
-    case 5: {
-      std::vector<std::pair<Object::Member, bool>> entries;
-      const auto& members = std::get<Object>(storage_).members();
-      entries.reserve(members.size());
-      for (const auto& [key, value] : members) {
-        auto entry = camelCasedEntry(key, value);
-        const bool unchanged = entry.first == key;
-        entries.emplace_back(std::move(entry), unchanged);
-      }
-      return JSONValue(collect(std::move(entries)));
-    }
-    default:
-      return *this;
-  }
-}
-
-JSONValue JSONValue::camelCasingKeys() && {
-  switch (storage_.index()) {
-    case 4: {
-      auto& items = std::get<Array>(storage_);
-      for (auto& item : items) item = std::move(item).camelCasingKeys();
-      return std::move(*this);
-    }
-    case 5: {
-      auto& members = std::get<Object>(storage_).members_;
-      std::vector<std::pair<Object::Member, bool>> entries;
-      entries.reserve(members.size());
-      for (auto& [key, value] : members) {
-        std::string rewritten = camelCasedKey(key);
-        const bool unchanged = rewritten == key;
-        entries.emplace_back(Object::Member(std::move(rewritten), std::move(value).camelCasingKeys()),
-                             unchanged);
-      }
-      return JSONValue(collect(std::move(entries)));
-    }
-    default:
-      return std::move(*this);
-  }
-}
+JSONValue JSONValue::camelCasingKeys() && { return rewritingKeys(*this, &camelCased); }
 
 // ---------------------------------------------------------------------------------------
 // Bounded list readers

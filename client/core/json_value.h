@@ -7,17 +7,19 @@
 #ifndef VELTO_CLIENT_CORE_JSON_VALUE_H_
 #define VELTO_CLIENT_CORE_JSON_VALUE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace velto {
@@ -69,8 +71,37 @@ class EncodingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+namespace json_internal {
+
+// The bytes of a string or an object key: owned by the value that holds them, or a view into
+// a parsed document. A key whose canonical (NFC) form differs keeps that form right after
+// its bytes.
+struct TextBytes {
+  static constexpr std::uint32_t kOwned = 0x8000'0000u;
+
+  const char* data = nullptr;
+  std::uint32_t size = 0;
+  // kOwned, and the size of the canonical form after the bytes (0: the bytes are canonical).
+  std::uint32_t info = 0;
+
+  [[nodiscard]] std::string_view view() const noexcept { return {data, size}; }
+  [[nodiscard]] std::string_view canonical() const noexcept {
+    const std::uint32_t extra = info & ~kOwned;
+    return extra == 0 ? view() : std::string_view(data + size, extra);
+  }
+  [[nodiscard]] bool owned() const noexcept { return (info & kOwned) != 0; }
+};
+
+struct DocumentHead;
+
+// Whether a number anywhere inside `value` is NaN or infinite (such a value cannot be
+// written). Answers at once for a parsed document.
+[[nodiscard]] bool hasNonFiniteNumber(const JSONValue& value) noexcept;
+
+}  // namespace json_internal
+
 // A JSON value: null, a boolean, a number (always a 64-bit float), a string (UTF-8), an
-// array or an object. A value type: copies are independent and deep.
+// array or an object. A value type: copies are independent.
 //
 // Reader names, as C++ allows them: boolValue() (the boolean), number(), string(), array(),
 // object(), intValue() (the whole-number reader), subscript(key) and operator[] (the member).
@@ -78,81 +109,227 @@ class EncodingError : public std::runtime_error {
 //
 // Equality: same kind and equal payload; numbers compare as doubles (0 == -0, NaN equals
 // nothing, not even itself); strings compare by canonical equivalence (NFC); arrays element
-// by element; objects by the same set of keys (compared byte for byte) with equal members.
+// by element; objects by the same set of keys with equal members, keys compared by canonical
+// equivalence too (a precomposed "é" and "e" with a combining accent are one key).
 // std::hash<JSONValue> agrees with it.
 //
-// Thread safety: a const value may be read from many threads; writes need the caller's lock.
-// Copy cost: a deep copy; move when you can.
+// Layout: a small fixed-size slot. A parsed document keeps all its strings and child blocks
+// in one arena owned by its root; the root shares the arena with its copies (reference
+// counted). Values inside a parsed document are read-only: a mutating call (a non-const
+// array() or object()) first turns the value into a tree of its own. Copying a value from
+// inside a document gives an independent value with an arena of its own.
+//
+// Thread safety: a const value may be read and copied from many threads; writes need the
+// caller's lock. Copy cost: a parsed root, one atomic increment; anything else, a deep copy
+// (into one block for a value from inside a document). Move when you can.
 class JSONValue {
+  // The parser, the document builder and the arena (json_value.cpp).
+  struct Internal;
+
  public:
   // The kinds in the order the data model lists them.
-  enum class Kind { boolean, number, string, array, object, null };
+  enum class Kind : std::uint8_t { boolean, number, string, array, object, null };
 
-  using Array = std::vector<JSONValue>;
+  // The elements of an array: contiguous, so a std::span<const JSONValue> views them. A
+  // value type of its own (built with push_back and friends); the array of a parsed document
+  // is reached only as const.
+  class Array {
+   public:
+    using value_type = JSONValue;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = JSONValue&;
+    using const_reference = const JSONValue&;
+    using pointer = JSONValue*;
+    using const_pointer = const JSONValue*;
+    using iterator = JSONValue*;
+    using const_iterator = const JSONValue*;
 
-  // An object: members kept sorted by key bytes (unsigned), one member per key. Iteration is
-  // in key order. Lookups are binary searches; inserting keeps the order.
+    Array() noexcept = default;
+    Array(std::initializer_list<JSONValue> items);
+    // Copies of `items` (a std::vector<JSONValue> converts).
+    explicit Array(std::span<const JSONValue> items);
+    // `count` copies of `item`.
+    Array(std::size_t count, const JSONValue& item);
+    Array(const Array& other);
+    // Moving the array of a parsed document copies its elements (see below).
+    Array(Array&& other);
+    Array& operator=(const Array& other);
+    Array& operator=(Array&& other);
+    ~Array();
+
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    [[nodiscard]] const JSONValue* data() const noexcept { return data_; }
+    [[nodiscard]] const_iterator begin() const noexcept { return data_; }
+    [[nodiscard]] const_iterator end() const noexcept;
+    // The element at `index`, which must be below size().
+    [[nodiscard]] const JSONValue& operator[](std::size_t index) const noexcept;
+    [[nodiscard]] const JSONValue& front() const noexcept { return (*this)[0]; }
+    [[nodiscard]] const JSONValue& back() const noexcept { return (*this)[size_ - 1]; }
+
+    // The non-const members below may change elements. The array of a parsed document first
+    // takes elements of its own (copies, each independent of the document).
+    [[nodiscard]] JSONValue* data() { return owned().data_; }
+    [[nodiscard]] iterator begin() { return owned().data_; }
+    [[nodiscard]] iterator end();
+    [[nodiscard]] JSONValue& operator[](std::size_t index);
+    [[nodiscard]] JSONValue& front() { return (*this)[0]; }
+    [[nodiscard]] JSONValue& back() { return (*this)[size_ - 1]; }
+
+    void reserve(std::size_t count);
+    void push_back(const JSONValue& item);
+    void push_back(JSONValue&& item);
+    template <typename... Args>
+    JSONValue& emplace_back(Args&&... args);
+    void pop_back();
+    void clear();
+    // Inserts `item` before `position`; the iterator to it.
+    iterator insert(const_iterator position, JSONValue item);
+    // Removes the element at `position`; the iterator after it.
+    iterator erase(const_iterator position);
+
+    friend bool operator==(const Array& a, const Array& b);
+
+   private:
+    friend class JSONValue;
+    friend struct JSONValue::Internal;
+    // capacity_ of an array inside a parsed document: a view, owning nothing.
+    static constexpr std::uint32_t kView = 0xFFFF'FFFFu;
+
+    void grow(std::size_t wanted);
+    // This array, holding elements of its own.
+    Array& owned() {
+      if (capacity_ == kView) ownElements();
+      return *this;
+    }
+    void ownElements();
+
+    JSONValue* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+  };
+
+  // An object: members contiguous and sorted by the bytes of their canonical (NFC) keys, one
+  // member per key. Iteration is in that order; a member binds as [key, value] with the key a
+  // std::string_view. Lookups are binary searches, with ASCII keys compared byte for byte.
+  // Inserting keeps the order; a key canonically equivalent to one that is there replaces
+  // that member, key spelling included.
   class Object {
    public:
-    using Member = std::pair<std::string, JSONValue>;
-    using const_iterator = std::vector<Member>::const_iterator;
-    using iterator = std::vector<Member>::iterator;
+    class Member;
+    using value_type = Member;
+    using size_type = std::size_t;
+    using iterator = Member*;
+    using const_iterator = const Member*;
 
-    Object() = default;
+    Object() noexcept = default;
     // From members in any order; for a repeated key the last one given wins.
     Object(std::initializer_list<Member> members);
-    // As the initializer-list form, taking the vector.
-    [[nodiscard]] static Object fromMembers(std::vector<Member> members);
+    Object(const Object& other);
+    // Moving the object of a parsed document copies its members (see below).
+    Object(Object&& other);
+    Object& operator=(const Object& other);
+    Object& operator=(Object&& other);
+    ~Object();
 
-    [[nodiscard]] std::size_t size() const noexcept { return members_.size(); }
-    [[nodiscard]] bool empty() const noexcept { return members_.empty(); }
-    [[nodiscard]] const_iterator begin() const noexcept { return members_.begin(); }
-    [[nodiscard]] const_iterator end() const noexcept { return members_.end(); }
-    [[nodiscard]] iterator begin() noexcept { return members_.begin(); }
-    [[nodiscard]] iterator end() noexcept { return members_.end(); }
-    // The members, sorted by key.
-    [[nodiscard]] const std::vector<Member>& members() const noexcept { return members_; }
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    [[nodiscard]] const_iterator begin() const noexcept { return data_; }
+    [[nodiscard]] const_iterator end() const noexcept;
+    // The members, in order.
+    [[nodiscard]] std::span<const Member> members() const noexcept;
 
-    // The member under exactly `key` (bytes compared), or nullptr.
+    // The member under `key` (canonically equivalent keys match), or nullptr.
     [[nodiscard]] const JSONValue* find(std::string_view key) const noexcept;
-    [[nodiscard]] JSONValue* find(std::string_view key) noexcept;
     [[nodiscard]] bool contains(std::string_view key) const noexcept { return find(key) != nullptr; }
+
+    // The non-const members below may change members. The object of a parsed document first
+    // takes members of its own (copies, each independent of the document).
+    [[nodiscard]] iterator begin() { return owned().data_; }
+    [[nodiscard]] iterator end();
+    [[nodiscard]] JSONValue* find(std::string_view key);
 
     // The member under `key`, inserted as null when missing.
     JSONValue& operator[](std::string_view key);
     // Sets the member under `key`, replacing one that is there.
-    void insertOrAssign(std::string key, JSONValue value);
+    void insertOrAssign(std::string_view key, JSONValue value);
     // Removes the member under `key`; whether there was one.
     bool erase(std::string_view key);
-    void reserve(std::size_t count) { members_.reserve(count); }
+    void reserve(std::size_t count);
 
     friend bool operator==(const Object& a, const Object& b);
 
    private:
     friend class JSONValue;
-    std::vector<Member> members_;
+    friend struct JSONValue::Internal;
+    static constexpr std::uint32_t kView = 0xFFFF'FFFFu;
+
+    // Where a member with canonical key `canonical` is or would go.
+    [[nodiscard]] std::size_t lowerBound(std::string_view canonical) const noexcept;
+    // Puts `member` at `index`, moving the members from there on.
+    void insertAt(std::size_t index, Member&& member);
+    void grow(std::size_t wanted);
+    // This object, holding members of its own.
+    Object& owned() {
+      if (capacity_ == kView) ownMembers();
+      return *this;
+    }
+    void ownMembers();
+
+    Member* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
   };
 
+  // Rewrites one object key: appends the new key to `out` and answers true, or answers
+  // false when the key stays as it is.
+  using KeyRewrite = bool (*)(std::string_view key, std::string& out);
+
   // null.
-  JSONValue() noexcept = default;
+  JSONValue() noexcept {}
   JSONValue(std::nullptr_t) noexcept {}  // NOLINT: implicit on purpose
-  JSONValue(bool value) noexcept : storage_(value) {}  // NOLINT
+  JSONValue(bool value) noexcept : kind_(Kind::boolean) { payload_.boolean = value; }  // NOLINT
   // Any arithmetic type other than bool becomes a number (a double).
   template <typename N>
     requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-  JSONValue(N value) noexcept : storage_(static_cast<double>(value)) {}  // NOLINT
-  JSONValue(const char* text) : storage_(std::string(text)) {}  // NOLINT
-  JSONValue(std::string_view text) : storage_(std::string(text)) {}  // NOLINT
-  JSONValue(std::string text) noexcept : storage_(std::move(text)) {}  // NOLINT
-  JSONValue(Array items) noexcept : storage_(std::move(items)) {}  // NOLINT
-  JSONValue(Object members) noexcept : storage_(std::move(members)) {}  // NOLINT
+  JSONValue(N value) noexcept : kind_(Kind::number) {  // NOLINT
+    payload_.number = static_cast<double>(value);
+  }
+  // A pointer other than a C string would silently become a boolean.
+  template <typename T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>)
+  JSONValue(T*) = delete;
+  // A string; the bytes are copied. Throws std::length_error for 4 GiB or more.
+  JSONValue(const char* text) : JSONValue(std::string_view(text)) {}  // NOLINT
+  JSONValue(const std::string& text) : JSONValue(std::string_view(text)) {}  // NOLINT
+  JSONValue(std::string_view text);                                            // NOLINT
+  JSONValue(Array items) noexcept;    // NOLINT
+  JSONValue(Object members) noexcept;  // NOLINT
+
+  JSONValue(const JSONValue& other);
+  JSONValue(JSONValue&& other) noexcept : kind_(other.kind_), form_(other.form_) {
+    // Every form moves by its bytes: pointers and sizes.
+    std::memcpy(static_cast<void*>(&payload_), static_cast<const void*>(&other.payload_),
+                sizeof payload_);
+    other.kind_ = Kind::null;
+    other.form_ = 0;
+  }
+  JSONValue& operator=(const JSONValue& other);
+  JSONValue& operator=(JSONValue&& other) noexcept;
+  ~JSONValue() {
+    if (kind_ == Kind::string || kind_ == Kind::array || kind_ == Kind::object) reset();
+  }
 
   // Reads one JSON value (any kind at the top level, surrounding white space allowed).
   // Throws DecodingError (dataCorrupted, empty path) when the text is not JSON: bad syntax,
   // invalid UTF-8 or an unpaired surrogate escape, trailing content, nesting deeper than
   // 1024, or a number too large for a double (1e400). Numbers are read as the nearest double
-  // (big integers too; "-0" keeps its sign; 1e-400 is 0). A repeated key keeps the last member.
+  // (big integers too; "-0" keeps its sign; 1e-400 is 0). A repeated key (canonically
+  // equivalent keys are one key) keeps the last member.
   [[nodiscard]] static JSONValue parse(std::string_view json);
+  // As parse(json).camelCasingKeys(), in one pass.
+  [[nodiscard]] static JSONValue parseCamelCasingKeys(std::string_view json);
   // As parse, but none instead of the failure.
   [[nodiscard]] static std::optional<JSONValue> tryParse(std::string_view json) noexcept;
 
@@ -160,32 +337,43 @@ class JSONValue {
   // Throws EncodingError when a number anywhere inside is NaN or infinite.
   [[nodiscard]] std::string encoded() const;
 
-  [[nodiscard]] Kind kind() const noexcept;
-  [[nodiscard]] bool isNull() const noexcept {
-    return std::holds_alternative<std::monostate>(storage_);
-  }
+  [[nodiscard]] Kind kind() const noexcept { return kind_; }
+  [[nodiscard]] bool isNull() const noexcept { return kind_ == Kind::null; }
 
   // The boolean of a boolean.
-  [[nodiscard]] std::optional<bool> boolValue() const noexcept;
+  [[nodiscard]] std::optional<bool> boolValue() const noexcept {
+    if (kind_ != Kind::boolean) return std::nullopt;
+    return payload_.boolean;
+  }
   // The number of a number.
-  [[nodiscard]] std::optional<double> number() const noexcept;
+  [[nodiscard]] std::optional<double> number() const noexcept {
+    if (kind_ != Kind::number) return std::nullopt;
+    return payload_.number;
+  }
   // The text of a string, unchanged (not trimmed). A view into this value.
-  [[nodiscard]] std::optional<std::string_view> string() const& noexcept;
+  [[nodiscard]] std::optional<std::string_view> string() const& noexcept {
+    if (kind_ != Kind::string) return std::nullopt;
+    return payload_.text.view();
+  }
   std::optional<std::string_view> string() const&& = delete;  // would dangle
   // The elements of an array, or nullptr.
-  [[nodiscard]] const Array* array() const& noexcept { return std::get_if<Array>(&storage_); }
-  [[nodiscard]] Array* array() & noexcept { return std::get_if<Array>(&storage_); }
+  [[nodiscard]] const Array* array() const& noexcept;
+  // As array(), for changing. Reading through it costs nothing more; the first change makes
+  // the array take elements of its own, and a root that shares its document with copies
+  // takes a document of its own first. Valid until this value is next copied or changed.
+  [[nodiscard]] Array* array() &;
   const Array* array() const&& = delete;  // would dangle
   // The members of an object, or nullptr.
-  [[nodiscard]] const Object* object() const& noexcept { return std::get_if<Object>(&storage_); }
-  [[nodiscard]] Object* object() & noexcept { return std::get_if<Object>(&storage_); }
+  [[nodiscard]] const Object* object() const& noexcept;
+  // As object(), for changing; see array().
+  [[nodiscard]] Object* object() &;
   const Object* object() const&& = delete;  // would dangle
   // A number that is whole with magnitude below 9e15, as an integer; none for any other value
   // (3.0 -> 3, -0.0 -> 0, 3.5, 9e15 and the string "3" -> none).
   [[nodiscard]] std::optional<std::int64_t> intValue() const noexcept;
 
-  // The member of an object under exactly `key`; absent for a missing key and for a value
-  // that is not an object. The result tells absent apart from a null member and chains:
+  // The member of an object under `key`; absent for a missing key and for a value that is
+  // not an object. The result tells absent apart from a null member and chains:
   // v["source"]["media_type"].string().
   [[nodiscard]] JSONValueRef subscript(std::string_view key) const& noexcept;
   [[nodiscard]] JSONValueRef operator[](std::string_view key) const& noexcept;
@@ -202,7 +390,7 @@ class JSONValue {
   // split at "_", empty pieces dropped, every piece after the first with its first character
   // upper-cased (full mapping), joined. A key with no non-empty piece stays as it was. When
   // two keys of one object meet, the one that was already in camelCase wins, else the first
-  // in key order.
+  // in key order. The copy is one new document.
   [[nodiscard]] JSONValue camelCasingKeys() const&;
   [[nodiscard]] JSONValue camelCasingKeys() &&;
   // One object entry with its key rewritten as above and its value rewritten at every depth.
@@ -244,8 +432,107 @@ class JSONValue {
   friend bool operator==(const JSONValue& a, const JSONValue& b);
 
  private:
-  std::variant<std::monostate, bool, double, std::string, Array, Object> storage_;
+  friend struct json_internal::DocumentHead;
+  friend bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept;
+
+  // form_: a root sharing its document's arena; payload_.document points to it.
+  static constexpr std::uint8_t kDocument = 1;
+
+  union Payload {
+    Payload() noexcept : number(0) {}
+    ~Payload() {}
+    bool boolean;
+    double number;
+    json_internal::TextBytes text;
+    Array array;
+    Object object;
+    const json_internal::DocumentHead* document;
+  };
+
+  // This value, or for a document's root, the root slot inside the document.
+  [[nodiscard]] const JSONValue& resolved() const noexcept;
+  // A copy of `value` in a new document with every key passed through `rewrite` (none keeps
+  // keys as they are); on a collision the key `rewrite` left alone wins, else the first.
+  [[nodiscard]] static JSONValue rewritingKeys(const JSONValue& value, KeyRewrite rewrite);
+  // Frees what this value owns and leaves it null.
+  void reset() noexcept;
+  // The root slot of this root's document, which no other value shares any more.
+  [[nodiscard]] JSONValue& rootForChange();
+
+  Payload payload_;
+  Kind kind_ = Kind::null;
+  std::uint8_t form_ = 0;
 };
+
+// One member of an object: a key (its bytes as given) and a value.
+class JSONValue::Object::Member {
+ public:
+  // A member under `key` (the bytes are copied) holding `value`.
+  Member(std::string_view key, JSONValue value);  // NOLINT: {"key", value} builds one
+  Member(const Member& other);
+  Member(Member&& other) noexcept;
+  Member& operator=(const Member& other);
+  Member& operator=(Member&& other) noexcept;
+  ~Member();
+
+  // The key as given (written so).
+  [[nodiscard]] std::string_view key() const noexcept { return key_.view(); }
+  // The key's canonical (NFC) form: what members are ordered, compared and looked up by.
+  // The same bytes as key() for an ASCII or already composed key.
+  [[nodiscard]] std::string_view canonicalKey() const noexcept { return key_.canonical(); }
+  [[nodiscard]] const JSONValue& value() const& noexcept { return value_; }
+  [[nodiscard]] JSONValue& value() & noexcept { return value_; }
+
+  // For `auto& [key, value] : object`.
+  template <std::size_t I>
+  [[nodiscard]] decltype(auto) get() const& noexcept {
+    if constexpr (I == 0) {
+      return key();
+    } else {
+      return static_cast<const JSONValue&>(value_);
+    }
+  }
+  template <std::size_t I>
+  [[nodiscard]] decltype(auto) get() & noexcept {
+    if constexpr (I == 0) {
+      return key();
+    } else {
+      return static_cast<JSONValue&>(value_);
+    }
+  }
+  template <std::size_t I>
+  [[nodiscard]] decltype(auto) get() && noexcept {
+    if constexpr (I == 0) {
+      return key();
+    } else {
+      return static_cast<JSONValue&&>(value_);
+    }
+  }
+
+ private:
+  friend class JSONValue;
+  friend class JSONValue::Object;
+  friend struct JSONValue::Internal;
+  Member() noexcept = default;
+  Member(const json_internal::TextBytes& key, JSONValue&& value) noexcept
+      : key_(key), value_(std::move(value)) {}
+
+  json_internal::TextBytes key_;
+  JSONValue value_;
+};
+
+namespace json_internal {
+
+// The head of a parsed document: its root (a slot inside the document) and the count of
+// roots sharing it. The arena follows (json_value.cpp).
+struct DocumentHead {
+  JSONValue root;
+  mutable std::atomic<std::size_t> references{1};
+  // Whether every number inside is finite.
+  bool finite = true;
+};
+
+}  // namespace json_internal
 
 // A reference to a JSON value that may be absent: what member lookup answers. Holds a
 // pointer into the value it came from, which must outlive it. Cheap to copy.
@@ -273,26 +560,96 @@ class JSONValueRef {
   [[nodiscard]] std::optional<JSONValue> copy() const;
 
   // The readers of JSONValue; all none when absent.
-  [[nodiscard]] std::optional<bool> boolValue() const noexcept;
-  [[nodiscard]] std::optional<double> number() const noexcept;
-  [[nodiscard]] std::optional<std::string_view> string() const noexcept;
-  [[nodiscard]] const JSONValue::Array* array() const noexcept;
-  [[nodiscard]] const JSONValue::Object* object() const noexcept;
-  [[nodiscard]] std::optional<std::int64_t> intValue() const noexcept;
+  [[nodiscard]] std::optional<bool> boolValue() const noexcept {
+    return value_ ? value_->boolValue() : std::nullopt;
+  }
+  [[nodiscard]] std::optional<double> number() const noexcept {
+    return value_ ? value_->number() : std::nullopt;
+  }
+  [[nodiscard]] std::optional<std::string_view> string() const noexcept {
+    return value_ ? value_->string() : std::nullopt;
+  }
+  [[nodiscard]] const JSONValue::Array* array() const noexcept {
+    return value_ ? value_->array() : nullptr;
+  }
+  [[nodiscard]] const JSONValue::Object* object() const noexcept {
+    return value_ ? value_->object() : nullptr;
+  }
+  [[nodiscard]] std::optional<std::int64_t> intValue() const noexcept {
+    return value_ ? value_->intValue() : std::nullopt;
+  }
   [[nodiscard]] bool isNull() const noexcept { return value_ && value_->isNull(); }
   // The member under `key`; absent when this is absent or not an object.
-  [[nodiscard]] JSONValueRef subscript(std::string_view key) const noexcept;
+  [[nodiscard]] JSONValueRef subscript(std::string_view key) const noexcept {
+    return value_ ? value_->subscript(key) : JSONValueRef();
+  }
   [[nodiscard]] JSONValueRef operator[](std::string_view key) const noexcept { return subscript(key); }
 
  private:
   const JSONValue* value_ = nullptr;
 };
 
+// ---------------------------------------------------------------------------------------
+// Inline definitions
+
+inline const JSONValue& JSONValue::resolved() const noexcept {
+  return form_ == kDocument ? payload_.document->root : *this;
+}
+
+inline const JSONValue::Array* JSONValue::array() const& noexcept {
+  const JSONValue& self = resolved();
+  return self.kind_ == Kind::array ? &self.payload_.array : nullptr;
+}
+
+inline const JSONValue::Object* JSONValue::object() const& noexcept {
+  const JSONValue& self = resolved();
+  return self.kind_ == Kind::object ? &self.payload_.object : nullptr;
+}
+
+inline JSONValueRef JSONValue::subscript(std::string_view key) const& noexcept {
+  const Object* members = object();
+  return members == nullptr ? JSONValueRef() : JSONValueRef(members->find(key));
+}
+
 inline JSONValueRef JSONValue::operator[](std::string_view key) const& noexcept {
   return subscript(key);
 }
 
+inline JSONValue::Array::const_iterator JSONValue::Array::end() const noexcept {
+  return data_ + size_;
+}
+inline JSONValue::Array::iterator JSONValue::Array::end() { return owned().data_ + size_; }
+inline const JSONValue& JSONValue::Array::operator[](std::size_t index) const noexcept {
+  return data_[index];
+}
+inline JSONValue& JSONValue::Array::operator[](std::size_t index) { return owned().data_[index]; }
+
+template <typename... Args>
+JSONValue& JSONValue::Array::emplace_back(Args&&... args) {
+  push_back(JSONValue(std::forward<Args>(args)...));
+  return back();
+}
+
+inline JSONValue::Object::const_iterator JSONValue::Object::end() const noexcept {
+  return data_ + size_;
+}
+inline JSONValue::Object::iterator JSONValue::Object::end() { return owned().data_ + size_; }
+inline std::span<const JSONValue::Object::Member> JSONValue::Object::members() const noexcept {
+  return {data_, size_};
+}
+
 }  // namespace velto
+
+template <>
+struct std::tuple_size<velto::JSONValue::Object::Member> : std::integral_constant<std::size_t, 2> {};
+template <>
+struct std::tuple_element<0, velto::JSONValue::Object::Member> {
+  using type = std::string_view;
+};
+template <>
+struct std::tuple_element<1, velto::JSONValue::Object::Member> {
+  using type = velto::JSONValue;
+};
 
 template <>
 struct std::hash<velto::JSONValue> {

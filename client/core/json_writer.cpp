@@ -2,9 +2,11 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "client/core/text.h"
 
@@ -98,15 +100,29 @@ void appendValue(std::string& out, const JSONValue& value) {
       return;
     }
     case JSONValue::Kind::object: {
-      // Members are kept sorted by key bytes, so writing them in order sorts the output.
+      const JSONValue::Object& object = *value.object();
+      // Members are kept sorted by their canonical keys, which are the keys themselves
+      // unless a key is not in NFC; only then is the order of the written keys made here.
+      const bool spelledAsSorted = std::all_of(object.begin(), object.end(), [](const auto& m) {
+        return m.canonicalKey().data() == m.key().data();
+      });
       out += '{';
-      bool first = true;
-      for (const auto& [key, member] : *value.object()) {
+      auto write = [&out, first = true](const JSONValue::Object::Member& member) mutable {
         if (!first) out += ',';
         first = false;
-        JSONWriter::appendString(out, key);
+        JSONWriter::appendString(out, member.key());
         out += ':';
-        appendValue(out, member);
+        appendValue(out, member.value());
+      };
+      if (spelledAsSorted) {
+        for (const auto& member : object) write(member);
+      } else {
+        std::vector<const JSONValue::Object::Member*> members;
+        members.reserve(object.size());
+        for (const auto& member : object) members.push_back(&member);
+        std::sort(members.begin(), members.end(),
+                  [](const auto* a, const auto* b) { return a->key() < b->key(); });
+        for (const auto* member : members) write(*member);
       }
       out += '}';
       return;

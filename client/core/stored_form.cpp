@@ -60,25 +60,6 @@ void integerRange(const StoredPath& path, double number, std::string_view type) 
             "Parsed JSON number <" + text + "> does not fit in " + std::string(type) + ".");
 }
 
-bool hasNonFiniteNumber(const JSONValue& value) {
-  switch (value.kind()) {
-    case JSONValue::Kind::number:
-      return !std::isfinite(*value.number());
-    case JSONValue::Kind::array:
-      for (const auto& item : *value.array()) {
-        if (hasNonFiniteNumber(item)) return true;
-      }
-      return false;
-    case JSONValue::Kind::object:
-      for (const auto& [key, item] : *value.object()) {
-        if (hasNonFiniteNumber(item)) return true;
-      }
-      return false;
-    default:
-      return false;
-  }
-}
-
 }  // namespace stored_form_internal
 
 // ---------------------------------------------------------------------------------------

@@ -153,8 +153,6 @@ struct IsVariant<std::variant<T...>> : std::true_type {};
 [[noreturn]] void mismatch(const StoredPath& path, std::string_view expected,
                            const JSONValue& found);
 [[noreturn]] void integerRange(const StoredPath& path, double number, std::string_view type);
-// Whether a number anywhere inside is NaN or infinite (such a value cannot be written).
-[[nodiscard]] bool hasNonFiniteNumber(const JSONValue& value);
 
 template <typename T>
 std::string_view integerName() {
@@ -265,7 +263,7 @@ namespace stored_form_internal {
 
 template <typename Record, typename Tuple>
 JSONValue encodeRecord(const Record& record, const Tuple& fields) {
-  std::vector<JSONValue::Object::Member> members;
+  JSONValue::Object members;
   members.reserve(std::tuple_size_v<Tuple>);
   std::apply(
       [&](const auto&... field) {
@@ -275,15 +273,15 @@ JSONValue encodeRecord(const Record& record, const Tuple& fields) {
               using Member = std::remove_cvref_t<decltype(member)>;
               if constexpr (IsOptional<Member>::value) {
                 if (!member) return;
-                members.emplace_back(std::string(field.key), encodeStored(*member));
+                members.insertOrAssign(field.key, encodeStored(*member));
               } else {
-                members.emplace_back(std::string(field.key), encodeStored(member));
+                members.insertOrAssign(field.key, encodeStored(member));
               }
             }(),
             ...);
       },
       fields);
-  return JSONValue(JSONValue::Object::fromMembers(std::move(members)));
+  return JSONValue(std::move(members));
 }
 
 template <typename Record, typename Tuple>
@@ -326,8 +324,9 @@ JSONValue encodeCase(const Variant& value, std::index_sequence<I...>) {
   (
       [&] {
         if (value.index() == I) {
-          out = JSONValue(JSONValue::Object{
-              {std::string(names[I]), encodeStored(std::get<I>(value))}});
+          JSONValue::Object object;
+          object.insertOrAssign(names[I], encodeStored(std::get<I>(value)));
+          out = JSONValue(std::move(object));
         }
       }(),
       ...);
@@ -391,10 +390,10 @@ JSONValue encodeStored(const T& value) {
     for (const auto& item : value) items.push_back(encodeStored(item));
     return JSONValue(std::move(items));
   } else if constexpr (IsMap<T>::value) {
-    std::vector<JSONValue::Object::Member> members;
+    JSONValue::Object members;
     members.reserve(value.size());
-    for (const auto& [key, item] : value) members.emplace_back(key, encodeStored(item));
-    return JSONValue(JSONValue::Object::fromMembers(std::move(members)));
+    for (const auto& [key, item] : value) members.insertOrAssign(key, encodeStored(item));
+    return JSONValue(std::move(members));
   } else if constexpr (RawEnum<T>) {
     return JSONValue(std::string(rawValue(value)));
   } else if constexpr (IsVariant<T>::value && HasCases<T>) {
@@ -511,7 +510,7 @@ inline const JSONValue* StoredKeyedReader::found(std::string_view key) const {
 template <typename T>
 std::optional<T> JSONValue::decodeTools() const noexcept {
   try {
-    if (stored_form_internal::hasNonFiniteNumber(*this)) return std::nullopt;
+    if (json_internal::hasNonFiniteNumber(*this)) return std::nullopt;
     return StoredForm::decode<T>(*this);
   } catch (...) {
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -490,6 +491,27 @@ std::string nfc(std::string_view text) {
   if (U_FAILURE(status)) return toUTF8(source.data(), source.size());
   return toUTF8(reinterpret_cast<const char16_t*>(normal.data()),
                 static_cast<std::size_t>(written));
+}
+
+bool isNFC(std::string_view text) {
+  const std::size_t start = firstNonASCII(text);
+  if (start == text.size()) return true;
+  if (!isValidUTF8(text)) return false;
+  // Every scalar below U+0300 (lead bytes up to 0xCB) is NFC_Quick_Check=Yes with combining
+  // class 0, so text made only of them is already composed.
+  const bool belowCombiningMarks = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                               [](char c) { return static_cast<unsigned char>(c) < 0xCC; });
+  if (belowCombiningMarks) return true;
+  const UNormalizer2* normalizer = nfcNormalizer();
+  const std::u16string source = toUTF16(text);
+  if (normalizer == nullptr ||
+      source.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return nfc(text) == text;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const bool normal = unorm2_isNormalized(normalizer, reinterpret_cast<const UChar*>(source.data()),
+                                          static_cast<std::int32_t>(source.size()), &status);
+  return U_SUCCESS(status) ? normal : nfc(text) == text;
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {

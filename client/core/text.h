@@ -74,6 +74,9 @@ namespace velto::text {
 // The canonical composition (NFC) of `text`. Ill-formed bytes become U+FFFD; ASCII text
 // is returned as it is.
 [[nodiscard]] std::string nfc(std::string_view text);
+// Whether `text` is well-formed UTF-8 that NFC leaves as it is (nfc(text) == text). Answers
+// without ICU for ASCII and for text of scalars below U+0300 only.
+[[nodiscard]] bool isNFC(std::string_view text);
 // Whether the two texts are canonically equivalent (equal after NFC).
 [[nodiscard]] bool canonicallyEqual(std::string_view a, std::string_view b);
 // A hash that agrees with canonicallyEqual: equivalent texts hash alike.

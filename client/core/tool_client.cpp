@@ -62,6 +62,7 @@ ToolClient::ToolClient(VeltoServer server, std::shared_ptr<AccessTokenProvider> 
 ToolClient ToolClient::inOrg(std::string_view org) const {
   VELTO_PRE(ActiveOrg::orgID(org).has_value(), "an org by its id");
   ToolClient copy(server_, tokens_, http_, std::string(org), nullptr);
+  copy.answerBound_ = answerBound_;
   VELTO_POST(copy.org_ == std::optional<std::string>(org), "in that org");
   return copy;
 }
@@ -95,11 +96,16 @@ HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, doubl
         request.setHeader("Content-Type", "application/json");
         request.setHeader("Authorization", "Bearer " + token);
         stampOrg(request);
+        request.answerBound = AnswerBound{answerBound_, tool.rawValue};
         return request;
       },
       ExchangeOptions{.directoryPhase = tool.rawValue == kDirectoryTool,
                       .checkToken = true,
                       .answerTo = tool.rawValue});
+}
+
+void ToolClient::setAnswerBound(std::int64_t bytes) {
+  if (VELTO_PRE(bytes >= 1, "a bounded answer has a positive limit")) answerBound_ = bytes;
 }
 
 HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptions& options) const {

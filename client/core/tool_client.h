@@ -242,12 +242,20 @@ class ToolClient {
   // The org every call acts in, or none.
   [[nodiscard]] const std::optional<std::string>& org() const noexcept { return org_; }
 
+  // The most bytes a tool's answer may hold (AnswerBound::defaultBytes unless set). A longer
+  // answer fails the call as unreadable naming the tool, and no more of it is read.
+  [[nodiscard]] std::int64_t answerBound() const noexcept { return answerBound_; }
+  // Sets answerBound() for this client and the copies made from it afterwards. A bound below
+  // 1 breaks "a bounded answer has a positive limit" (reported) and leaves it as it was.
+  void setAnswerBound(std::int64_t bytes);
+
  private:
   VeltoServer server_;
   std::shared_ptr<AccessTokenProvider> tokens_;
   VeltoHTTP http_;
   std::optional<std::string> org_;
   std::shared_ptr<ActiveOrg> scope_;
+  std::int64_t answerBound_ = AnswerBound::defaultBytes;
 };
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <utility>
@@ -368,6 +369,7 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
   exchange.stop = currentStopToken();
   std::string data;
   bool overBound = false;
+  bool overAnswerBound = false;
   if (maximumBytes) {
     // The bounded read: the time-out bounds the whole exchange, and no more than the bound
     // is ever held.
@@ -397,7 +399,24 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     // The time-out is the idle limit; a server that trickles its answer still ends at a
     // multiple of it.
     exchange.totalLimit = exchangeLimit(request.timeout * totalTimeMultiple);
-    exchange.onBody = [&](std::string_view piece) {
+    // The answer bound a caller set: the body is read as it comes, with no more than the
+    // bound ever held.
+    const std::uint64_t bound = request.answerBound
+                                    ? static_cast<std::uint64_t>(std::max<std::int64_t>(request.answerBound->bytes, 0))
+                                    : std::numeric_limits<std::uint64_t>::max();
+    exchange.onHead = [&data, &overAnswerBound, bound](const HTTPResponseHead& head) {
+      if (head.contentLength && *head.contentLength > bound) {
+        overAnswerBound = true;
+        return ReceiveStep::stop;
+      }
+      data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(head.contentLength.value_or(0), bound)));
+      return ReceiveStep::proceed;
+    };
+    exchange.onBody = [&data, &overAnswerBound, bound](std::string_view piece) {
+      if (piece.size() > bound - data.size()) {
+        overAnswerBound = true;
+        return ReceiveStep::stop;
+      }
       data.append(piece);
       return ReceiveStep::proceed;
     };
@@ -411,6 +430,7 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       throw VeltoError::answerLost(server);
     case End::stoppedByReceiver:
       if (overBound) throw VeltoError::unreadable("signing in");
+      if (overAnswerBound) throw VeltoError::unreadable(request.answerBound->answerTo);
       throw VeltoError::answerLost(server);
     case End::redirectRefused:
       // What libcurl itself answers for a redirect its protocol rules refuse.

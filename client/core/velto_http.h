@@ -96,7 +96,8 @@ class VeltoHTTP {
   // answer. `maximumBytes`: the body may hold at most that many bytes and the request's
   // time-out bounds the whole exchange; none reads the whole body with the time-out as an
   // idle limit (no byte moving for that long) and totalTimeMultiple times it as the limit
-  // of the whole exchange.
+  // of the whole exchange, up to the request's answerBound when it has one (past it:
+  // unreadable naming its answerTo, and no more of the body is read).
   // Throws `UnexpectedFailure` (after reporting) before sending when the URL has no host
   // ("a request names its server"), the bound is below 1 ("a bounded answer has a positive
   // limit"), the time-out of a bounded read is not positive, a header name or value holds

@@ -18,7 +18,7 @@ namespace velto::testing {
 // The elements of a JSON array text.
 inline std::vector<JSONValue> blocks(std::string_view json) {
   const JSONValue value = JSONValue::parse(json);
-  return *value.array();
+  return std::vector<JSONValue>(value.array()->begin(), value.array()->end());
 }
 
 // The time of an ISO-8601 text that must read.

@@ -66,7 +66,7 @@ TEST(JSONValueSnakeCasing, RewritesEveryKey) {
     const JSONValue object(JSONValue::Object{{c.key, "ReadAt"}});
     const JSONValue rewritten = object.snakeCasingKeys();
     ASSERT_EQ(rewritten.object()->size(), 1U);
-    EXPECT_EQ(rewritten.object()->begin()->first, c.snake);
+    EXPECT_EQ(rewritten.object()->begin()->key(), c.snake);
     EXPECT_EQ(rewritten[c.snake].string(), "ReadAt");
   }
   const JSONValue nested = JSONValue::parse(R"([{"outerKey":[{"innerKey":"KeepMe"}]},"StringValue",3])");

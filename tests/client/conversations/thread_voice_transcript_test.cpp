@@ -15,7 +15,7 @@ namespace {
 
 std::vector<JSONValue> blocks(std::string_view json) {
   const JSONValue value = JSONValue::parse(json);
-  return *value.array();
+  return std::vector<JSONValue>(value.array()->begin(), value.array()->end());
 }
 
 std::string transcribedBlock(const std::string& transcript) {

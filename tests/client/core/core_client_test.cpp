@@ -102,6 +102,33 @@ TEST(CoreClient, FailuresOfTheJSONRoutes) {
   EXPECT_EQ(*unreadable, VeltoError::unreadable("/api/v1/garbled"));
 }
 
+// JSON answers are read up to the client's answer bound (64 MiB unless set): past it GET and
+// POST fail as unreadable naming the path, and no more of the answer is read.
+TEST(CoreClient, JSONAnswersPastTheirBoundAreUnreadable) {
+  FakeCoreServer server;
+  server.on("GET", "/api/v1/huge", Reply::generated(100'000'000, "application/json"));
+  server.on("GET", "/api/v1/streamed", Reply::generated(100'000'000, "application/json").chunked());
+  server.on("POST", "/api/v1/echo", Reply::json(R"({"some_key":"a value"})").chunked());
+  CoreClient client = clientFor(server, std::make_shared<CountingTokens>());
+  EXPECT_EQ(client.answerBound, 64 * 1024 * 1024);
+
+  for (const char* path : {"/api/v1/huge", "/api/v1/streamed"}) {
+    SCOPED_TRACE(path);
+    const auto failure = veltoErrorFrom([&] { (void)client.get<JSONValue>(path); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, VeltoError::unreadable(path));
+  }
+
+  const JSONValue body = JSONValue::Object{{"k", 1}};
+  client.answerBound = 22;  // the answer's length
+  const JSONValue answer = client.post<JSONValue>("/api/v1/echo", body);
+  EXPECT_EQ(answer["someKey"].string(), "a value");
+  client.answerBound = 21;
+  const auto failure = veltoErrorFrom([&] { (void)client.post<JSONValue>("/api/v1/echo", body); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, VeltoError::unreadable("/api/v1/echo"));
+}
+
 TEST(CoreClient, PostSendsSnakeCaseSortedJSONAndRefusesWhatCannotBeWritten) {
   FakeCoreServer server;
   server.on("POST", "/api/v1/mirror", Reply::json(R"({"ok":true})"));

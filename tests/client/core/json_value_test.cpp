@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contract/contract_recorder.h"
@@ -317,8 +319,9 @@ TEST(JSONValue, EqualityFollowsContentAndHashAgrees) {
       {"array lengths", JSONValue::Array{1}, JSONValue::Array{1, 1}, false},
       {"nested zeros", JSONValue::Object{{"n", JSONValue::Array{0.0}}},
        JSONValue::Object{{"n", JSONValue::Array{-0.0}}}, true},
-      {"keys compared by bytes", JSONValue::Object{{"\u00e9", 1}},
-       JSONValue::Object{{"e\u0301", 1}}, false},
+      {"keys compared by canonical equivalence", JSONValue::Object{{"\u00e9", 1}},
+       JSONValue::Object{{"e\u0301", 1}}, true},
+      {"keys that differ", JSONValue::Object{{"\u00e9", 1}}, JSONValue::Object{{"e", 1}}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,9 +348,124 @@ TEST(JSONValue, CopiesAreIndependentAndObjectsStaySorted) {
   EXPECT_TRUE(object.erase("m"));
   EXPECT_FALSE(object.erase("m"));
   std::vector<std::string> keys;
-  for (const auto& [key, value] : object) keys.push_back(key);
+  for (const auto& [key, value] : object) keys.emplace_back(key);
   EXPECT_THAT(keys, ElementsAre("a", "z"));
   EXPECT_EQ(object.find("z")->number(), 3.0);
+}
+
+// A parsed root and its copies share one document; changing a copy gives it a tree of its
+// own and leaves the others alone.
+TEST(JSONValue, CopiesOfAParsedRootShareUntilOneChanges) {
+  const JSONValue original = JSONValue::parse(R"({"a":[1,{"b":"x"}],"c":"y"})");
+  JSONValue copy = original;
+  EXPECT_EQ(std::as_const(copy).object()->members().data(), original.object()->members().data());
+
+  JSONValue::Object* changing = copy.object();
+  ASSERT_NE(changing, nullptr);
+  EXPECT_NE(std::as_const(copy).object()->members().data(), original.object()->members().data());
+  (*changing)["a"].array()->push_back(2);
+  (*(*changing)["a"].array())[1].object()->insertOrAssign("b", "changed");
+  changing->erase("c");
+  EXPECT_EQ(copy.encoded(), R"({"a":[1,{"b":"changed"},2]})");
+  EXPECT_EQ(original.encoded(), R"({"a":[1,{"b":"x"}],"c":"y"})");
+
+  // Reading through the non-const reader of an unshared root copies nothing.
+  JSONValue alone = JSONValue::parse(R"({"k":[1]})");
+  const auto* before = std::as_const(alone).object()->members().data();
+  EXPECT_EQ(alone.object()->members().data(), before);
+
+  // Moving keeps the document; a moved-from value is null.
+  JSONValue moved = std::move(copy);
+  EXPECT_TRUE(copy.isNull());  // NOLINT: checking the moved-from state on purpose
+  EXPECT_EQ(moved.encoded(), R"({"a":[1,{"b":"changed"},2]})");
+}
+
+// A value copied out of a document is independent of it: equal, sharing nothing, and still
+// whole when the document is gone.
+TEST(JSONValue, CopiesOfNestedValuesAreIndependent) {
+  std::optional<JSONValue> nested;
+  JSONValue element;
+  std::vector<JSONValue> kept;
+  {
+    const JSONValue document =
+        JSONValue::parse(R"({"list":[{"k":"v","n":[1,2]},"text",3],"e\u0301":{"z":null}})");
+    const JSONValue::Array& list = *document["list"].array();
+    nested = document["list"].copy();
+    element = list[0];
+    kept.assign(list.begin(), list.end());
+    ASSERT_EQ(*nested, *document["list"]);
+    EXPECT_NE(nested->array()->data(), list.data());
+    EXPECT_EQ(element, list[0]);
+
+    element.object()->insertOrAssign("k", "changed");
+    (*element.object())["n"].array()->clear();
+    EXPECT_EQ(list[0].encoded(), R"({"k":"v","n":[1,2]})");
+    EXPECT_EQ(JSONValue(document["\u00e9"].copy().value()).encoded(), R"({"z":null})");
+  }
+  EXPECT_EQ(nested->encoded(), R"([{"k":"v","n":[1,2]},"text",3])");
+  EXPECT_EQ(element.encoded(), R"({"k":"changed","n":[]})");
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0]["n"]->encoded(), "[1,2]");
+  EXPECT_EQ(kept[1].string(), "text");
+}
+
+// Keys are text: a precomposed "é" and "e" with a combining acute are one key for lookup,
+// equality, hashing and the repeated-key rule; the key is written as it was kept.
+TEST(JSONValue, CanonicallyEquivalentKeysAreOneKey) {
+  const std::string composed = "caf\u00e9";
+  const std::string decomposed = "cafe\u0301";
+
+  const JSONValue repeated = JSONValue::parse(R"({"caf\u00e9":1,"a":0,"cafe\u0301":2})");
+  ASSERT_EQ(repeated.object()->size(), 2u);
+  EXPECT_EQ(repeated[composed].number(), 2.0);
+  EXPECT_EQ(repeated[decomposed].number(), 2.0);
+  EXPECT_EQ(repeated.encoded(), "{\"a\":0,\"cafe\u0301\":2}");
+
+  const JSONValue spelledComposed = JSONValue::parse(R"({"a":0,"caf\u00e9":2})");
+  EXPECT_EQ(repeated, spelledComposed);
+  EXPECT_EQ(std::hash<JSONValue>{}(repeated), std::hash<JSONValue>{}(spelledComposed));
+  EXPECT_EQ(JSONValue::parse(R"({"\u212b":1})"), JSONValue::parse(R"({"\u00c5":1})"));
+
+  JSONValue::Object built{{composed, 1}, {decomposed, 2}};
+  EXPECT_EQ(built.size(), 1u);
+  EXPECT_EQ(built.begin()->key(), decomposed);
+  built.insertOrAssign(composed, 3);
+  EXPECT_EQ(built.size(), 1u);
+  EXPECT_EQ(built.find(decomposed)->number(), 3.0);
+  EXPECT_TRUE(built.erase(decomposed));
+  EXPECT_TRUE(built.empty());
+
+  // Written keys are in the order of their bytes, not of their canonical forms: "e" with a
+  // combining mark sorts before "f", its composed form after it.
+  const JSONValue mixed = JSONValue::Object{{"f", 1}, {"e\u0301x", 2}, {"d", 3}};
+  EXPECT_EQ(mixed.encoded(), "{\"d\":3,\"e\u0301x\":2,\"f\":1}");
+  EXPECT_EQ(JSONValue::parse(mixed.encoded()), mixed);
+}
+
+// Rewriting keys while parsing gives what rewriting a parsed value gives, collisions and
+// repeated keys included.
+TEST(JSONValue, ParseCamelCasingKeysMatchesRewritingAfterwards) {
+  const std::vector<std::string> documents = {
+      "1",
+      R"("a_b")",
+      "[]",
+      R"({"user_id":1,"userId":2})",
+      R"({"userId":2,"user_id":1,"user__id":3})",
+      R"({"a_b":1,"a_b":2,"aB":{"c_d":[{"e_f":null}]}})",
+      R"({"x_y":1,"x__y":2,"_x_y":3})",
+      R"({"caf\u00e9_x":1,"cafe\u0301_x":2,"___":3})",
+      R"([{"outer_key":{"inner_key":1}},{"k":2}])",
+  };
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document);
+    const JSONValue direct = JSONValue::parseCamelCasingKeys(document);
+    const JSONValue after = JSONValue::parse(document).camelCasingKeys();
+    EXPECT_EQ(direct.encoded(), after.encoded());
+  }
+  EXPECT_EQ(JSONValue::parseCamelCasingKeys(R"({"user_id":1,"userId":2})").encoded(),
+            R"({"userId":2})");
+  EXPECT_FALSE(JSONValue::tryParse(R"({"a_b":1,})").has_value());
+  EXPECT_THROW((void)JSONValue::parseCamelCasingKeys(R"({"a_b":01})"), DecodingError);
 }
 
 TEST(JSONValue, ReadItemsTakesTheFirstMax) {
@@ -423,7 +541,7 @@ TEST(JSONValue, CamelCasingKeysRewritesEveryDepth) {
     const JSONValue rewritten = value.camelCasingKeys();
     EXPECT_EQ(rewritten[c.expected].number(), 1.0);
     EXPECT_EQ(rewritten.object()->size(), 1u);
-    EXPECT_EQ(JSONValue::camelCasedEntry(c.key, 1).first, c.expected);
+    EXPECT_EQ(JSONValue::camelCasedEntry(c.key, 1).key(), c.expected);
   }
 
   const JSONValue nested = JSONValue::parse(
@@ -450,8 +568,8 @@ TEST(JSONValue, CamelCasingKeysKeepsOneMemberOnACollision) {
   const JSONValue source = JSONValue::parse(R"({"a_b":1,"c":2})");
   const auto entries = JSONValue::camelCasedEntries(*source.object());
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].first, "aB");
-  EXPECT_EQ(entries[1].first, "c");
+  EXPECT_EQ(entries[0].key(), "aB");
+  EXPECT_EQ(entries[1].key(), "c");
 }
 
 }  // namespace

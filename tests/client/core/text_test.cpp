@@ -209,6 +209,20 @@ TEST(Text, CanonicalEquivalence) {
   EXPECT_EQ(text::nfc("a\xC3"), "a\uFFFD");
 }
 
+// isNFC agrees with nfc() leaving the text as it is, past its shortcuts (ASCII, scalars below
+// U+0300) too.
+TEST(Text, IsNFCAgreesWithNFC) {
+  const std::vector<std::string> texts = {
+      "",         "plain",       "caf\u00E9",   "cafe\u0301", "\u02FF\u00FF", "\u00E9\u0301",
+      "\u0301",   "\u212B",      "\uAC01",      "\u1100\u1161", "\U0001F600",    "\u037E",
+      "a\xC3",    "\xC0\x80",    "\xED\xA0\x80", "e\u0327\u0301",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(text::isNFC(text), text::isValidUTF8(text) && text::nfc(text) == text);
+  }
+}
+
 TEST(Text, FullCaseMapping) {
   const std::vector<std::pair<std::string, std::string>> upper = {
       {"Hello, World!", "HELLO, WORLD!"},

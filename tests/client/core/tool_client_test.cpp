@@ -253,6 +253,40 @@ TEST_P(ToolClientTest, MapsRefusedAndUnreadableAnswers) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+// A tool's answer is read up to its bound (64 MiB unless the caller sets one): past it the
+// call fails as unreadable naming the tool, announced or not, and the rest is never read.
+TEST_P(ToolClientTest, AnswersPastTheirBoundAreUnreadable) {
+  const std::string unreadable =
+      "Velto's answer to velto_agent_list couldn't be read. This app may need an update.";
+  const auto tools = client();
+  EXPECT_EQ(tools.answerBound(), 64 * 1024 * 1024);
+  for (const bool announced : {false, true}) {
+    SCOPED_TRACE(announced ? "with a length" : "chunked");
+    Reply huge = Reply::generated(100'000'000, "application/json");
+    if (!announced) huge.chunked();
+    core.on("POST", kAgentsPath, huge);
+    EXPECT_THAT([&] { static_cast<void>(tools.call<JSONValue>("velto_agent_list")); },
+                Throws<VeltoError>(IsVeltoError(VeltoError::Code::unreadable, unreadable)));
+  }
+
+  // A bound the caller sets holds for copies made for an org; an answer of exactly the
+  // bound is read.
+  auto bounded = client();
+  bounded.setAnswerBound(static_cast<std::int64_t>(kAgentsAnswer.size()));
+  core.on("POST", kAgentsPath, Reply::json(kAgentsAnswer).chunked());
+  EXPECT_EQ(bounded.inOrg("o1").call<AgentList>("velto_agent_list").agents.size(), 2u);
+  bounded.setAnswerBound(static_cast<std::int64_t>(kAgentsAnswer.size()) - 1);
+  EXPECT_THAT([&] { static_cast<void>(bounded.inOrg("o1").call<AgentList>("velto_agent_list")); },
+              Throws<VeltoError>(IsVeltoError(VeltoError::Code::unreadable, unreadable)));
+  EXPECT_EQ(core.lastRequest().header("x-velto-org"), "o1");
+
+  bounded.setAnswerBound(0);
+  EXPECT_EQ(bounded.answerBound(), static_cast<std::int64_t>(kAgentsAnswer.size()) - 1);
+  EXPECT_THAT(contracts.violations(),
+              ElementsAre(IsViolation(ContractKind::precondition,
+                                      "a bounded answer has a positive limit", kToolFile)));
+}
+
 TEST_P(ToolClientTest, RefusesTimeoutsOutsideTwoMinutesBeforeEncodingOrSending) {
   core.on("POST", kAgentsPath, Reply::json(kAgentsAnswer));
   const auto tools = client();

@@ -26,7 +26,7 @@ namespace keys_internal {
 
 std::string namesDescription(std::string_view type, const JSONValue::Object& body) {
   std::vector<std::string> names;
-  for (const auto& [name, value] : body) names.push_back(name);
+  for (const auto& [name, value] : body) names.emplace_back(name);
   std::sort(names.begin(), names.end());
   std::string out(type);
   out += "(";

@@ -123,7 +123,7 @@ WayForm StoredCoding<WayForm>::decode(const JSONValue& value, StoredPath& path) 
       if (!WayForm::isSiteName(name)) {
         in.corrupted("site", "a part of a host is named as a connector's site field");
       }
-      names.push_back(name);
+      names.emplace_back(name);
     }
     std::sort(names.begin(), names.end());
     PathScope step(path, "site");

@@ -6,6 +6,7 @@
 #ifndef VELTO_CLIENT_CAPS_CALLABLE_CAP_H_
 #define VELTO_CLIENT_CAPS_CALLABLE_CAP_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct CallableCap {
     friend bool operator==(const Operation&, const Operation&) = default;
   };
 
+  // The most operations read; later ones are never read.
+  static constexpr std::size_t maxOperations = 200;
+
   std::optional<std::string> handle;
   std::string capId;
   std::optional<std::string> title;
@@ -51,8 +55,13 @@ struct CallableCap {
 };
 VELTO_STORED_FIELDS(CallableCap::Space, id, name)
 VELTO_STORED_FIELDS(CallableCap::Operation, op, does, category)
-VELTO_STORED_FIELDS(CallableCap, handle, capId, title, from, space, expiresAt, turnsLeft,
-                    operations, org)
+
+// The decoding of a callable cap: every member by its exact key, "operations" cut to
+// maxOperations before its elements are read, "org" never failing.
+template <>
+struct StoredCoding<CallableCap> {
+  static CallableCap decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

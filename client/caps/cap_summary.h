@@ -7,6 +7,7 @@
 #ifndef VELTO_CLIENT_CAPS_CAP_SUMMARY_H_
 #define VELTO_CLIENT_CAPS_CAP_SUMMARY_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ VELTO_STORED_FIELDS(CapGiven, who, space)
 // One of the person's caps. Texts are as the server sent them. A value; equality member by
 // member; safe to share between threads.
 struct CapSummary {
+  // The most givings read; later ones are never read.
+  static constexpr std::size_t maxGivenTo = 200;
+
   std::string capId;
   std::optional<std::string> handle;
   std::optional<std::string> title;
@@ -57,11 +61,20 @@ struct CapSummary {
 
   friend bool operator==(const CapSummary&, const CapSummary&) = default;
 };
-VELTO_STORED_FIELDS(CapSummary, capId, handle, title, label, goal, state, expiresAt, uses, madeBy,
-                    madeByYou, favorite, givenTo)
+
+// The decoding of a cap: every member by its exact key, "givenTo" cut to maxGivenTo before its
+// elements are read.
+template <>
+struct StoredCoding<CapSummary> {
+  static CapSummary decode(const JSONValue& value, StoredPath& path);
+};
 
 // The whole answer of velto_list. A value; equality member by member.
 struct CapList {
+  // The most caps, and the most proxies and approvals, read; later ones are never read.
+  static constexpr std::size_t maxCaps = 1000;
+  static constexpr std::size_t maxExtras = 200;
+
   // The person's caps in the server's order.
   std::vector<CapSummary> caps;
   // What the server adds, kept uninterpreted; none when the member is absent.
@@ -70,16 +83,30 @@ struct CapList {
 
   friend bool operator==(const CapList&, const CapList&) = default;
 };
-VELTO_STORED_FIELDS(CapList, caps, proxies, approvals)
+
+// The decoding of the answer: "caps" cut to maxCaps, "proxies" and "approvals" to maxExtras,
+// before their elements are read.
+template <>
+struct StoredCoding<CapList> {
+  static CapList decode(const JSONValue& value, StoredPath& path);
+};
 
 // The answer of velto_revoke: whether the cap was revoked and what went with it.
 struct CapRevoked {
+  // The most names of what went with it read.
+  static constexpr std::size_t maxAlsoRevoked = 1000;
+
   bool revoked = false;
   std::optional<std::vector<std::string>> alsoRevoked;
 
   friend bool operator==(const CapRevoked&, const CapRevoked&) = default;
 };
-VELTO_STORED_FIELDS(CapRevoked, revoked, alsoRevoked)
+
+// The decoding of the answer: "alsoRevoked" cut to maxAlsoRevoked before it is read.
+template <>
+struct StoredCoding<CapRevoked> {
+  static CapRevoked decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

@@ -6,6 +6,7 @@
 #include "client/caps/cap_link.h"
 #include "client/caps/caps_api.h"
 #include "client/core/no_input.h"
+#include "client/keys/internal/answer_reader.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/waiting/stream_api.h"
@@ -57,20 +58,25 @@ VELTO_STORED_FIELDS(AddHeldInput, url, label)
 
 // ---- Answers.
 
-struct HeldAnswer {
-  std::vector<HeldCap> held;
-};
-VELTO_STORED_FIELDS(HeldAnswer, held)
+// The most held caps, callable caps and public addresses read; later ones are never read.
+constexpr std::size_t kMostHeld = 1000;
+constexpr std::size_t kMostCallable = 1000;
+constexpr std::size_t kMostAddresses = 1000;
 
-struct CallableAnswer {
-  std::vector<CallableCap> caps;
-};
-VELTO_STORED_FIELDS(CallableAnswer, caps)
-
-struct OrgShowAnswer {
-  std::optional<std::vector<PublicCapAddress>> publicCaps;
-};
-VELTO_STORED_FIELDS(OrgShowAnswer, publicCaps)
+// The list under `key` of the answer of `tool`, cut to `max` before its elements are read
+// strictly; none when the member is missing or null. A member that breaks its shape is
+// VeltoError unreadable naming `tool`.
+template <typename T>
+std::optional<std::vector<T>> listOf(const JSONValue& answer, std::string_view key,
+                                     std::size_t max, const char* tool) {
+  try {
+    StoredPath path;
+    const keys_internal::AnswerReader in(answer, path);
+    return in.optionalList<T>(key, max);
+  } catch (const DecodingError&) {
+    throw VeltoError::unreadable(tool);
+  }
+}
 
 struct StatusAnswer {
   std::string status;
@@ -116,10 +122,12 @@ CapList CapsAPI::list() const {
 }
 
 std::vector<HeldCap> CapsAPI::held() const {
-  auto answer = tools.call<HeldAnswer>("velto_held_cap_list", NoInput{}, kTimeout);
+  const auto answer = tools.call<JSONValue>("velto_held_cap_list", NoInput{}, kTimeout);
+  auto read = listOf<HeldCap>(answer, "held", kMostHeld, "velto_held_cap_list");
+  if (!read) throw VeltoError::unreadable("velto_held_cap_list");
   std::vector<HeldCap> held;
-  held.reserve(answer.held.size());
-  for (HeldCap& cap : answer.held) {
+  held.reserve(read->size());
+  for (HeldCap& cap : *read) {
     if (cap.heldId.empty()) throw VeltoError::unreadable("velto_held_cap_list");
     held.push_back(withOpenableLink(std::move(cap)));
   }
@@ -127,17 +135,20 @@ std::vector<HeldCap> CapsAPI::held() const {
 }
 
 std::vector<CallableCap> CapsAPI::callable() const {
-  auto answer = tools.call<CallableAnswer>("velto_caps", NoInput{}, kTimeout);
-  for (const CallableCap& cap : answer.caps) {
+  const auto answer = tools.call<JSONValue>("velto_caps", NoInput{}, kTimeout);
+  auto caps = listOf<CallableCap>(answer, "caps", kMostCallable, "velto_caps");
+  if (!caps) throw VeltoError::unreadable("velto_caps");
+  for (const CallableCap& cap : *caps) {
     if (cap.capId.empty()) throw VeltoError::unreadable("velto_caps");
   }
-  return std::move(answer.caps);
+  return std::move(*caps);
 }
 
 std::vector<PublicCapAddress> CapsAPI::publicCaps() const {
-  auto answer = tools.call<OrgShowAnswer>("velto_org_show", NoInput{}, kTimeout);
-  std::vector<PublicCapAddress> addresses = std::move(answer.publicCaps).value_or(
-      std::vector<PublicCapAddress>{});
+  const auto answer = tools.call<JSONValue>("velto_org_show", NoInput{}, kTimeout);
+  std::vector<PublicCapAddress> addresses =
+      listOf<PublicCapAddress>(answer, "publicCaps", kMostAddresses, "velto_org_show")
+          .value_or(std::vector<PublicCapAddress>{});
   for (PublicCapAddress& address : addresses) {
     if (address.id.empty() || address.capId.empty()) {
       throw VeltoError::unreadable("velto_org_show");

@@ -6,6 +6,7 @@
 #ifndef VELTO_CLIENT_CAPS_PUBLIC_CAP_ADDRESS_H_
 #define VELTO_CLIENT_CAPS_PUBLIC_CAP_ADDRESS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct PublicCapAddress {
     friend bool operator==(const Limits&, const Limits&) = default;
   };
 
+  // The most tags read; later ones are never read.
+  static constexpr std::size_t maxTags = 100;
+
   std::string id;
   std::string name;
   std::optional<std::string> url;
@@ -49,8 +53,13 @@ struct PublicCapAddress {
   friend bool operator==(const PublicCapAddress&, const PublicCapAddress&) = default;
 };
 VELTO_STORED_FIELDS(PublicCapAddress::Limits, perCallerHour, perCallerDay, perHour, perDay)
-VELTO_STORED_FIELDS(PublicCapAddress, id, name, url, orgName, publicName, capId, title, tags,
-                    limits, askWrites, status, problem, mayUnpublish)
+
+// The decoding of an address: every member by its exact key, "tags" cut to maxTags before its
+// elements are read.
+template <>
+struct StoredCoding<PublicCapAddress> {
+  static PublicCapAddress decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

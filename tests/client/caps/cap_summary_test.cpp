@@ -131,3 +131,29 @@ TEST(CapRevoked, NeedsItsFlag) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(CapList, CutsItsListsBeforeReadingThem) {
+  std::string caps;
+  for (std::size_t i = 0; i < CapList::maxCaps; ++i) {
+    caps += R"({"capId":"c)" + std::to_string(i) + R"(","state":"active"},)";
+  }
+  std::string given;
+  for (std::size_t i = 0; i <= CapSummary::maxGivenTo; ++i) given += R"({"who":"w","space":"s"},)";
+  const auto list = JSONValue::parse(R"({"caps":[)" + caps +
+                                     R"("past the bound"],"proxies":[1],"approvals":null})")
+                        .decodeTools<CapList>();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->caps.size(), CapList::maxCaps);
+  EXPECT_EQ(list->approvals, std::nullopt);
+  const auto cap = JSONValue::parse(R"({"capId":"c","state":"s","givenTo":[)" + given +
+                                    R"("past the bound"]})")
+                       .decodeTools<CapSummary>();
+  ASSERT_TRUE(cap && cap->givenTo);
+  EXPECT_EQ(cap->givenTo->size(), CapSummary::maxGivenTo);
+}
+
+}  // namespace
+}  // namespace velto

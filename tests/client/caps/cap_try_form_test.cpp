@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/caps/cap_standing.h"
 #include "client/conversations/velto_time.h"
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -182,6 +183,23 @@ TEST(CapTryForm, ReportsAnUnfitWithoutWords) {
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition, "it says why",
                                       "VeltoClient/cap_try_form.cpp")));
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(CapStanding, ReportsAnOperationOfferedTwiceAndKeepsTheForms) {
+  ScopedContractRecorder contracts;
+  CapTryForm form;
+  form.operation = "o";
+  const CapStanding standing({}, {form, form}, std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_EQ(standing.tryForms.size(), 2u);
+  EXPECT_THAT(contracts.violations(),
+              ElementsAre(IsViolation(ContractKind::precondition, "each operation once",
+                                      "VeltoClient/cap_standing.cpp")));
 }
 
 }  // namespace

@@ -1,21 +1,142 @@
 // CapsAPI: the record of the area of capabilities (caps) on the Core server. It holds the tool
-// client that the area's operations use; each operation is declared here as the area adds it
-// and defined in the area's own sources.
+// client that the area's operations use: listing, showing, holding, revoking and marking caps
+// (caps_operations.cpp), a cap's checks (cap_check_operations.cpp), the template library
+// (cap_library.cpp) and publishing (cap_publish.cpp).
 //
 // Not for the area's records: they sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_CAPS_CAPS_API_H_
 #define VELTO_CLIENT_CAPS_CAPS_API_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/caps/callable_cap.h"
+#include "client/caps/cap_check.h"
+#include "client/caps/cap_hand_over.h"
+#include "client/caps/cap_publish.h"
+#include "client/caps/cap_summary.h"
+#include "client/caps/held_cap.h"
+#include "client/caps/public_cap_address.h"
+#include "client/caps/template_gallery.h"
+#include "client/core/clock.h"
 #include "client/core/tool_client.h"
+#include "client/waiting/stream_event.h"
 
 namespace velto {
 
 // The area of capabilities (caps): made from a tool client (`CapsAPI{tools}`), or handed out
 // by VeltoAPI::caps(). A value, cheap to copy (copies share the token provider, the HTTP
 // client and the org scope); safe to share between threads.
+//
+// Every operation makes one tool call with a timeout of 30 seconds and names no journey. A
+// broken precondition is reported and throws `UnexpectedFailure` before anything is sent;
+// failures of the call pass through as ToolClient::call throws them (an answer that does not
+// decode is VeltoError unreadable naming the tool). An answer that decodes but is not what
+// was asked for is VeltoError unreadable naming the tool too. A change whose answer does not
+// say it took effect as asked reports the broken postcondition and returns what the server
+// said, so the host can read the cap again; nothing is undone or retried.
 struct CapsAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
+
+  // The longest cap and held-cap ids, the longest link and label to keep, and the largest
+  // page of uses, in characters and events.
+  static constexpr std::size_t maxCapID = 40;
+  static constexpr std::size_t maxHeldID = 40;
+  static constexpr std::size_t maxHeldURL = 2000;
+  static constexpr std::size_t maxHeldLabel = 120;
+  static constexpr std::int64_t maxUses = 100;
+
+  // ---- Listing, showing, holding and revoking (caps_operations.cpp).
+
+  // The person's caps (velto_list, input {}). An answer that lists one cap id twice is
+  // unreadable.
+  [[nodiscard]] CapList list() const;
+  // The caps kept by link (velto_held_cap_list, "held"). A held cap with an empty id makes
+  // the answer unreadable; a link the host may not open is left out.
+  [[nodiscard]] std::vector<HeldCap> held() const;
+  // The caps that can be called (velto_caps, "caps"). A cap with an empty id makes the
+  // answer unreadable.
+  [[nodiscard]] std::vector<CallableCap> callable() const;
+  // The public addresses of published caps (velto_org_show, "publicCaps"; missing is empty).
+  // An address with an empty id or cap id makes the answer unreadable; a link the host may
+  // not open is left out.
+  [[nodiscard]] std::vector<PublicCapAddress> publicCaps() const;
+  // The hand-over of `capId` (velto_show_cap with {"capId"}). Precondition "a cap is named by
+  // its id" (1 to 40 characters, sent as given).
+  [[nodiscard]] CapHandOver handOver(const std::string& capId) const;
+  // The newest page of at most `limit` uses of `capId` from the activity stream
+  // (velto_stream_list with {"capId", "limit"}), in the page's order. Preconditions "a cap is
+  // named by its id" and "a page of 1 to 100 uses". A page longer than `limit`, or holding
+  // an event about another cap, is unreadable naming velto_stream_list.
+  [[nodiscard]] std::vector<StreamEvent> uses(const std::string& capId, std::int64_t limit) const;
+  // Revokes `capId` (velto_revoke with {"capId"}) and returns what was revoked with it.
+  // Precondition "a cap is named by its id"; postcondition "the cap was revoked".
+  [[nodiscard]] CapRevoked revoke(const std::string& capId) const;
+  // Takes the public address of `capId` down (velto_cap_publish with {"capId", "publish":
+  // false}) and returns the server's status. Postcondition "the address is down" (exactly
+  // "unpublished").
+  [[nodiscard]] std::string unpublish(const std::string& capId) const;
+  // Marks `capId` a favorite or not (velto_cap_favorite with {"capId", "favorite"}) and
+  // returns the server's mark. Postcondition "the cap is a favorite exactly as asked".
+  [[nodiscard]] bool favorite(const std::string& capId, bool on) const;
+  // Forgets the held cap `heldId` (velto_held_cap_remove with {"heldId"}) and returns the
+  // server's "removed". Preconditions "a held cap is named by its id"; postcondition "the
+  // held cap is forgotten".
+  [[nodiscard]] bool removeHeld(const std::string& heldId) const;
+  // Keeps a cap by its link (velto_held_cap_add with the trimmed {"url", "label"}).
+  // Precondition "a link and a label" (1 to 2,000 and 1 to 120 characters once trimmed);
+  // postcondition "the cap kept has an id".
+  [[nodiscard]] HeldCap addHeld(std::string_view url, std::string_view label) const;
+
+  // ---- A cap's check (cap_check_operations.cpp).
+
+  // Puts 1 to 5 questions to `capId`, in the place of the guest `guest` when given
+  // (velto_cap_try with {"capId", "questions", "guest"}). Preconditions "a cap is named by
+  // its id" and "one to five questions" (each 1 to 4,000 characters). An answer that does
+  // not read, answers another cap or another number of questions is unreadable.
+  [[nodiscard]] CapCheckAsked ask(const std::string& capId,
+                                  const std::vector<std::string>& questions,
+                                  const std::optional<std::string>& guest = std::nullopt) const;
+  // Marks the answer at place `answer` of the check `checkedAt` fine (velto_cap_try with
+  // {"capId", "fine": {"checkedAt", "answer"}}) and returns the new receipt. Precondition "an
+  // answer of a cap's check"; postcondition "the answer is fine now" (reported, the receipt
+  // returned). A "check" that does not read is unreadable.
+  [[nodiscard]] CapCheckReceipt fine(const std::string& capId, const std::string& checkedAt,
+                                     std::int64_t answer) const;
+  // The browser hand-off page whose next page is the cap's guest page
+  // ("/caps/mine/<capId>/preview"). Precondition "a cap is named by its id" (a ULID). A
+  // hand-off page that is not an https link is unreadable naming velto_handoff_create.
+  [[nodiscard]] std::string guestPage(const std::string& capId) const;
+
+  // ---- The template library (cap_library.cpp).
+
+  // The templates matching `query` in `category` (velto_cap_gallery with "q" trimmed and
+  // left out when empty, "category" as given, "all" only when true). Precondition "short
+  // words and a category" (at most 200 and 60 characters).
+  [[nodiscard]] TemplateGallery gallery(const std::optional<std::string>& query = std::nullopt,
+                                        const std::optional<std::string>& category = std::nullopt,
+                                        bool all = false) const;
+  // What the key `keyID` makes possible (velto_cap_gallery with {"keyId"}). Precondition "a
+  // key, by its id" (1 to 40 characters). More than three ready cards is unreadable.
+  [[nodiscard]] TemplateMadeWith madeWith(const std::string& keyID) const;
+
+  // ---- Publishing (cap_publish.cpp).
+
+  // Publishes as `request` asks (velto_cap_publish, held). Precondition "a cap, an address
+  // and tags as they may be" (`request.sound`). An answer that is none of held, published or
+  // proposed is unreadable. A held answer is read against the time of `clock` (the system
+  // clock when null).
+  [[nodiscard]] CapPublished publish(const CapPublishRequest& request,
+                                     std::shared_ptr<const Clock> clock = nullptr) const;
+  // Undoes a publishing of `capId` (velto_cap_publish with {"capId", "publish": true, "undo":
+  // true}); any JSON answer is success. Precondition "a cap is named by its id".
+  void undoPublish(const std::string& capId) const;
 };
 
 }  // namespace velto

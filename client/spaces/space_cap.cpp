@@ -20,10 +20,10 @@ std::optional<SpaceCap> SpaceCap::read(JSONValueRef json) {
   using space_reading::flag;
   SpaceCap cap;
   cap.id = std::move(*id);
-  cap.title = JSONValue::readText(json["title"]).value_or("A cap");
+  cap.title = JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledCap));
   cap.label = JSONValue::readText(json["label"]);
   cap.broughtBy = SpacePersonRef::someone();
-  cap.state = JSONValue::readText(json["state"]).value_or("active");
+  cap.state = JSONValue::readText(json["state"]).value_or(std::string(space_words::active));
   if (auto person = SpacePersonRef::read(json["broughtBy"])) {
     cap.broughtBy = std::move(*person);
   } else if (auto from = JSONValue::readText(json["from"])) {

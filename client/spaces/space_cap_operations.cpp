@@ -34,8 +34,7 @@ std::string SpacesAPI::ask(const std::string& capID, const std::string& spaceID,
 }
 
 std::vector<std::string> SpacesAPI::setCallable(const std::string& capID,
-                                                const std::string& spaceID,
-                                                bool callable) const {
+                                                const std::string& spaceID, bool callable) const {
   VELTO_SPACES_REQUIRE_CAP_IN_SPACE(capID, spaceID);
   const auto answer = tools.call<JSONValue>(
       "velto_space_cap_update",
@@ -43,15 +42,14 @@ std::vector<std::string> SpacesAPI::setCallable(const std::string& capID,
       kTimeout);
   std::vector<std::string> revoked;
   for (const JSONValue& element : space_reading::items(answer["revoked"])) {
-    auto text = element.object() ? JSONValue::readText(element["title"])
-                                 : JSONValue::readText(element);
+    auto text =
+        element.object() ? JSONValue::readText(element["title"]) : JSONValue::readText(element);
     if (text) revoked.push_back(std::move(*text));
   }
   return revoked;
 }
 
-bool SpacesAPI::setGuests(const std::string& capID, const std::string& spaceID,
-                          bool guests) const {
+bool SpacesAPI::setGuests(const std::string& capID, const std::string& spaceID, bool guests) const {
   VELTO_SPACES_REQUIRE_CAP_IN_SPACE(capID, spaceID);
   const auto answer = tools.call<JSONValue>(
       "velto_space_cap_update",
@@ -62,9 +60,9 @@ bool SpacesAPI::setGuests(const std::string& capID, const std::string& spaceID,
 
 JSONValue SpacesAPI::remove(const std::string& spaceID, const std::string& capID) const {
   VELTO_SPACES_REQUIRE(isID(spaceID) && isID(capID), "a space and a cap, by their ids");
-  return tools.call<JSONValue>(
-      "velto_space_remove", JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"capId", capID}}),
-      kTimeout);
+  return tools.call<JSONValue>("velto_space_remove",
+                               JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"capId", capID}}),
+                               kTimeout);
 }
 
 SpaceCapMade SpacesAPI::makeCap(const std::string& versionID, const std::string& label,

@@ -94,30 +94,28 @@ void SpacesAPI::pinDiscussion(const std::string& spaceID, const std::string& roo
       kTimeout);
 }
 
-SpaceDiscussion SpacesAPI::renameDiscussion(const std::string& spaceID,
-                                            const std::string& rootID,
+SpaceDiscussion SpacesAPI::renameDiscussion(const std::string& spaceID, const std::string& rootID,
                                             const std::string& title) const {
   VELTO_SPACES_REQUIRE(isID(spaceID) && isID(rootID),
                        "a space and one of its discussions, by their ids");
   VELTO_SPACES_REQUIRE(isDiscussionTitle(title), "a discussion has a name of up to 200 characters");
   const auto answer = tools.call<JSONValue>(
       "velto_discussion_rename",
-      JSONValue(JSONValue::Object{{"spaceId", spaceID},
-                                  {"rootId", rootID},
-                                  {"title", std::string(text::trimmed(title))}}),
+      JSONValue(JSONValue::Object{
+          {"spaceId", spaceID}, {"rootId", rootID}, {"title", std::string(text::trimmed(title))}}),
       kTimeout);
   return answeredDiscussion(answer, "velto_discussion_rename", rootID);
 }
 
-SpaceDiscussion SpacesAPI::archiveDiscussion(const std::string& spaceID,
-                                             const std::string& rootID, bool archived) const {
+SpaceDiscussion SpacesAPI::archiveDiscussion(const std::string& spaceID, const std::string& rootID,
+                                             bool archived) const {
   VELTO_SPACES_REQUIRE(isID(spaceID) && isID(rootID),
                        "a space and one of its discussions, by their ids");
-  const auto answer = tools.call<JSONValue>(
-      "velto_discussion_archive",
-      JSONValue(
-          JSONValue::Object{{"spaceId", spaceID}, {"rootId", rootID}, {"archived", archived}}),
-      kTimeout);
+  const auto answer =
+      tools.call<JSONValue>("velto_discussion_archive",
+                            JSONValue(JSONValue::Object{
+                                {"spaceId", spaceID}, {"rootId", rootID}, {"archived", archived}}),
+                            kTimeout);
   return answeredDiscussion(answer, "velto_discussion_archive", rootID);
 }
 
@@ -149,9 +147,8 @@ SpacePage SpacesAPI::page(const std::string& conversationID, const std::string& 
   VELTO_SPACES_REQUIRE(isID(conversationID), "a space's conversation is named by its id");
   VELTO_SPACES_REQUIRE(isID(discussion), "a discussion is named by its root message, or main");
   VELTO_SPACES_REQUIRE(!before || isID(*before), "a cursor to page back from");
-  JSONValue::Object input{{"conversationId", conversationID},
-                          {"discussionId", discussion},
-                          {"limit", kPageLimit}};
+  JSONValue::Object input{
+      {"conversationId", conversationID}, {"discussionId", discussion}, {"limit", kPageLimit}};
   if (before) input.insertOrAssign("before", *before);
   const auto answer =
       tools.call<JSONValue>("velto_conversation_show", JSONValue(std::move(input)), kTimeout);

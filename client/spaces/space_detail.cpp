@@ -88,9 +88,10 @@ SpaceBuiltCap SpaceBuiltCap::make(std::string id, std::string title,
 std::optional<SpaceBuiltCap> SpaceBuiltCap::read(JSONValueRef json) {
   auto id = identifierText(json["capId"]);
   if (!id) return std::nullopt;
-  return make(std::move(*id), JSONValue::readText(json["title"]).value_or("A cap"),
+  return make(std::move(*id),
+              JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledCap)),
               JSONValue::readText(json["label"]),
-              JSONValue::readText(json["state"]).value_or("active"),
+              JSONValue::readText(json["state"]).value_or(std::string(space_words::active)),
               space_reading::textList(json["calls"]), JSONValue::readText(json["proxyId"]));
 }
 
@@ -105,9 +106,10 @@ std::optional<SpaceDraft> SpaceDraft::read(JSONValueRef json) {
   auto id = identifierText(json["versionId"]);
   if (!id) return std::nullopt;
   const auto version = JSONValue::readInt(json["version"]);
-  return make(std::move(*id), JSONValue::readText(json["title"]).value_or("A proxy"),
+  return make(std::move(*id),
+              JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledDraft)),
               version && *version >= 1 ? *version : 1,
-              JSONValue::readText(json["status"]).value_or("draft"));
+              JSONValue::readText(json["status"]).value_or(std::string(space_words::draft)));
 }
 
 SpaceDetail SpaceDetail::make(SpaceDetail fields) {

@@ -7,9 +7,9 @@ namespace velto {
 
 SpaceDetail SpacesAPI::space(const std::string& spaceID) const {
   VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  const auto answer = tools.call<JSONValue>(
-      "velto_space_show", JSONValue(JSONValue::Object{{"spaceId", spaceID}}),
-      spaces_internal::kTimeout);
+  const auto answer =
+      tools.call<JSONValue>("velto_space_show", JSONValue(JSONValue::Object{{"spaceId", spaceID}}),
+                            spaces_internal::kTimeout);
   SpaceDetail detail = SpaceDetail::read(answer);
   // An answer about another space is the server's fault, not a broken rule of ours: it
   // reads as unreadable rather than as a contract violation.

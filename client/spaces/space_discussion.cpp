@@ -31,11 +31,13 @@ SpaceDiscussion SpaceDiscussion::make(std::string id, std::string title,
 std::optional<SpaceDiscussion> SpaceDiscussion::read(JSONValueRef json) {
   auto id = identifierText(json["rootId"]);
   if (!id) return std::nullopt;
-  return make(std::move(*id), JSONValue::readText(json["title"]).value_or("A discussion"),
-              SpacePersonRef::read(json["startedBy"]), space_reading::time(json["startedAt"]),
-              space_reading::time(json["lastAt"]), space_reading::count(json["replyCount"]),
-              space_reading::count(json["unread"]), space_reading::count(json["waiting"]),
-              space_reading::flag(json["archived"]), space_reading::flag(json["pinned"]));
+  return make(
+      std::move(*id),
+      JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledDiscussion)),
+      SpacePersonRef::read(json["startedBy"]), space_reading::time(json["startedAt"]),
+      space_reading::time(json["lastAt"]), space_reading::count(json["replyCount"]),
+      space_reading::count(json["unread"]), space_reading::count(json["waiting"]),
+      space_reading::flag(json["archived"]), space_reading::flag(json["pinned"]));
 }
 
 SpaceDiscussions SpaceDiscussions::make(std::string spaceID,

@@ -63,11 +63,9 @@ std::optional<SpaceMessage> SpaceMessage::read(JSONValueRef json) {
 }
 
 SpacePage SpacePage::make(std::vector<SpaceMessage> messages, std::optional<std::string> before,
-                          std::vector<SpaceRequest> requests,
-                          std::optional<std::string> working) {
+                          std::vector<SpaceRequest> requests, std::optional<std::string> working) {
   VELTO_PRE(space_reading::idsAreDistinct(messages, messageID), "every message once");
-  return SpacePage{std::move(messages), std::move(before), std::move(requests),
-                   std::move(working)};
+  return SpacePage{std::move(messages), std::move(before), std::move(requests), std::move(working)};
 }
 
 void SpacePage::order(std::vector<SpaceMessage>& messages) {

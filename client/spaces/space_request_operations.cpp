@@ -31,8 +31,7 @@ std::vector<SpaceRequest> SpacesAPI::requests(const std::string& spaceID) const 
   return requests;
 }
 
-std::vector<StreamEvent> SpacesAPI::activity(const std::string& spaceID,
-                                             std::int64_t limit) const {
+std::vector<StreamEvent> SpacesAPI::activity(const std::string& spaceID, std::int64_t limit) const {
   VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
   VELTO_SPACES_REQUIRE(limit >= 1 && limit <= 50, "a few events");
   // A space id may be up to 200 characters, the stream filter takes 40: a longer one is a
@@ -47,9 +46,9 @@ std::vector<StreamEvent> SpacesAPI::activity(const std::string& spaceID,
   filter.spaceId = spaceID;
   StreamPage page = StreamAPI{tools}.page(filter, std::nullopt, limit);
   std::vector<StreamEvent> events = std::move(page.events);
-  if (events.size() > static_cast<std::size_t>(limit)) events.resize(static_cast<std::size_t>(limit));
-  VELTO_SPACES_ENSURE(events.size() <= static_cast<std::size_t>(limit),
-                      "at most a page of events");
+  if (events.size() > static_cast<std::size_t>(limit))
+    events.resize(static_cast<std::size_t>(limit));
+  VELTO_SPACES_ENSURE(events.size() <= static_cast<std::size_t>(limit), "at most a page of events");
   return events;
 }
 

@@ -87,8 +87,8 @@ struct SpacesAPI {
   // Sets (or with `remove`, removes) `tag` of `scope` on the space `spaceID`
   // (velto_space_tag_set); whether the server changed anything. Rules "a space is named by
   // its id", then "a tag of 1 to 40 characters" (as given, sent untrimmed).
-  [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag,
-                            SpaceTagScope scope, bool remove = false) const;
+  [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
+                            bool remove = false) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 
@@ -133,8 +133,7 @@ struct SpacesAPI {
   // discussion as the server now has it. Rule "a space and one of its discussions, by their
   // ids". Throws VeltoError unreadable naming velto_discussion_archive as renaming does.
   [[nodiscard]] SpaceDiscussion archiveDiscussion(const std::string& spaceID,
-                                                  const std::string& rootID,
-                                                  bool archived) const;
+                                                  const std::string& rootID, bool archived) const;
 
   // Sends `text` (unchanged) into the main chat ("main") or the discussion `discussion` of
   // the conversation `conversationID` (velto_message_send); the answer as it came. Rules, in

@@ -174,11 +174,12 @@ TEST_F(SpacesAPITest, RefusesBrokenConversationAndCapArgumentsBeforeSending) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedContractRecorder recorder;
+    const std::size_t before = contracts.violations().size();
     EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(recorder.violations(),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase,
-                                        std::string("VeltoClient/") + c.file)));
+    const auto violations = contracts.violations();
+    ASSERT_EQ(violations.size(), before + 1);
+    EXPECT_THAT(violations.back(),
+                IsViolation(ContractKind::precondition, c.phrase, std::string("VeltoClient/") + c.file));
   }
   EXPECT_EQ(core.requestCount(), 0u);
 }

@@ -1,14 +1,31 @@
-// The spaces area's operations on the Core server: shared spaces, their people,
-// invitations, discussions and the rest. For now it holds only the rule of a space id.
+// SpacesAPI: the record of the spaces area on the Core server (shared spaces, their counts,
+// tags, discussions, messages, requests, caps and detail). It holds the tool client the
+// area's operations use; each operation is declared here and defined in the area's own
+// sources.
 //
-// Not for the records of a space; those sit in their own headers in this folder.
+// Not for the records of a space: those sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_SPACES_SPACES_API_H_
 #define VELTO_CLIENT_SPACES_SPACES_API_H_
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/spaces/space_cap.h"
+#include "client/spaces/space_counts.h"
+#include "client/spaces/space_detail.h"
+#include "client/spaces/space_discussion.h"
+#include "client/spaces/space_management.h"
+#include "client/spaces/space_message.h"
+#include "client/spaces/space_request.h"
+#include "client/spaces/space_summary.h"
+#include "client/spaces/space_tag_chip.h"
+#include "client/waiting/stream_event.h"
 
 namespace velto {
 
@@ -16,6 +33,20 @@ namespace velto {
 // (`SpacesAPI{tools}`), or handed out by VeltoAPI::spaces(). A value, cheap to copy (copies
 // share the token provider, the HTTP client and the org scope); safe to share between
 // threads.
+//
+// Every operation makes its tool call(s) with a 30-second time-out. A broken argument rule
+// is reported and throws `UnexpectedFailure` before anything is sent; failures of the call
+// pass through as ToolClient::call throws them; a missing part of the answer the operation
+// cannot do without is VeltoError unreadable naming the tool; a broken postcondition is
+// reported and throws `UnexpectedFailure`, dropping what was read. Inputs leave out every
+// optional member that is none (never null).
+//
+// Names: operations that differ only by their argument labels keep one C++ name where their
+// parameter lists differ; where the overloads would collide, the name takes the first label:
+//   decide(request:) / decide(offer:) / decide(proposal:)  ->  decideRequest / decideOffer /
+//                                                               decideProposal
+//   invite(spaceID:email:...) / invite(spaceID:userID:...) ->  inviteEmail / inviteUserID
+//   list(tag:) / list(tag:working:)                         ->  list(tag, working = false)
 struct SpacesAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
@@ -26,6 +57,138 @@ struct SpacesAPI {
     return !text.empty() && text.find(' ') == std::string_view::npos &&
            text::characterCount(text) <= 200;
   }
+
+  // The origin of the server the tool client calls.
+  [[nodiscard]] std::string serverOrigin() const;
+
+  // ---- The list of spaces, counts and tags (space_list_operations.cpp).
+
+  // The person's spaces, in answer order, each id once (velto_spaces with "tag" when given
+  // and "working" true when `working`). Rule "a tag of 1 to 40 characters" (as given). When
+  // `working` is refused as invalid_input, the list is asked for again without it. Throws
+  // VeltoError unreadable naming velto_spaces when "spaces" is not an array.
+  [[nodiscard]] std::vector<SpaceSummary> list(const std::optional<std::string>& tag = std::nullopt,
+                                               bool working = false) const;
+  // One page of the management list (velto_spaces with {"management": filter}); none when
+  // the answer does not read as a page.
+  [[nodiscard]] std::optional<SpaceManagementPage> management(
+      const SpaceManagementFilter& filter) const;
+  // The waiting and unread counts of chat, spaces and each space (velto_space_counts).
+  // Throws VeltoError unreadable naming velto_space_counts without a "bySpace" array.
+  [[nodiscard]] SpaceCounts counts() const;
+  // Marks the space conversation `conversationID` read up to the message `upTo`
+  // (velto_conversation_read); gives the unread count the server reports after, 0 when it
+  // reports none. Rule "a conversation and one of its messages, by their ids".
+  [[nodiscard]] std::int64_t markRead(const std::string& conversationID,
+                                      const std::string& upTo) const;
+  // The person's tag chips, first of each id (velto_space_tag_list); empty without a "tags"
+  // array.
+  [[nodiscard]] std::vector<SpaceTagChip> tagChips() const;
+  // Sets (or with `remove`, removes) `tag` of `scope` on the space `spaceID`
+  // (velto_space_tag_set); whether the server changed anything. Rules "a space is named by
+  // its id", then "a tag of 1 to 40 characters" (as given, sent untrimmed).
+  [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
+                            bool remove = false) const;
+
+  // ---- The detail of a space (space_detail_operations.cpp).
+
+  // Everything shown about the space `spaceID` (velto_space_show). Rule "a space is named by
+  // its id". Throws VeltoError unreadable naming velto_space_show when the answer's space has
+  // no id or name, or is another space than the one asked for.
+  [[nodiscard]] SpaceDetail space(const std::string& spaceID) const;
+
+  // ---- Discussions and messages (space_conversation_operations.cpp). Below, "an id" passes
+  // isID and "a UUID" is one in any letter case.
+
+  // The discussions of `spaceID` with the main chat's tally (velto_discussion_list). Rule "a
+  // space is named by its id".
+  [[nodiscard]] SpaceDiscussions discussions(const std::string& spaceID) const;
+  // Starts a discussion named the trimmed `title` with the trimmed `text` as its first words
+  // (velto_discussion_create; "text" left out when it trims to nothing). Rules "a space is
+  // named by its id", "a discussion has a name of up to 200 characters" (trimmed), "a client
+  // message key" (1 to 200 characters). Throws VeltoError unreadable naming
+  // velto_discussion_create without a readable "discussion".
+  [[nodiscard]] SpaceDiscussion startDiscussion(const std::string& spaceID,
+                                                const std::string& title,
+                                                const std::optional<std::string>& text,
+                                                const std::string& key) const;
+  // Names the discussion `rootID` (velto_discussion_name), every text sent unchanged. Rule
+  // "one Space root and a bounded title": an id, a UUID and 1 to 200 characters untrimmed.
+  // Throws VeltoError unreadable naming velto_discussion_name without a readable
+  // "discussion" or when it is another root (roots compared as UUIDs, any letter case).
+  [[nodiscard]] SpaceDiscussion nameDiscussion(const std::string& spaceID,
+                                               const std::string& rootID,
+                                               const std::string& title) const;
+  // Pins or unpins the discussion `rootID` (velto_discussion_pin); the answer is not read.
+  // Rule "one authorized Space root": an id and a UUID.
+  void pinDiscussion(const std::string& spaceID, const std::string& rootID, bool pinned) const;
+  // Renames the discussion `rootID` to the trimmed `title` (velto_discussion_rename). Rules
+  // "a space and one of its discussions, by their ids", "a discussion has a name of up to
+  // 200 characters" (trimmed). Throws VeltoError unreadable naming velto_discussion_rename
+  // without a readable "discussion" or when it is another root.
+  [[nodiscard]] SpaceDiscussion renameDiscussion(const std::string& spaceID,
+                                                 const std::string& rootID,
+                                                 const std::string& title) const;
+  // Archives or brings back the discussion `rootID` (velto_discussion_archive); the
+  // discussion as the server now has it. Rule "a space and one of its discussions, by their
+  // ids". Throws VeltoError unreadable naming velto_discussion_archive as renaming does.
+  [[nodiscard]] SpaceDiscussion archiveDiscussion(const std::string& spaceID,
+                                                  const std::string& rootID, bool archived) const;
+
+  // Sends `text` (unchanged) into the main chat ("main") or the discussion `discussion` of
+  // the conversation `conversationID` (velto_message_send); the answer as it came. Rules, in
+  // order: "a space's conversation is named by its id", "a client message key" (1 to 200),
+  // "words, of at most 10,000 characters" (not blank; counted untrimmed), "a discussion is
+  // named by its root message, or main", "at most 20 mentions", "a reply names its exact
+  // source message" (none or an id).
+  [[nodiscard]] JSONValue send(const std::string& conversationID, const std::string& key,
+                               const std::string& text, const std::string& discussion,
+                               const std::vector<SpaceMentionTarget>& mentions = {},
+                               const std::optional<std::string>& replyTo = std::nullopt) const;
+  // One page of 80 messages of the main chat ("main") or a discussion, going back from
+  // `before` (velto_conversation_show). Rules "a space's conversation is named by its id",
+  // "a discussion is named by its root message, or main", "a cursor to page back from".
+  // Throws VeltoError unreadable naming velto_conversation_show without a "messages" array.
+  [[nodiscard]] SpacePage page(const std::string& conversationID, const std::string& discussion,
+                               const std::optional<std::string>& before = std::nullopt) const;
+
+  // ---- Requests and activity (space_request_operations.cpp).
+
+  // The requests of `spaceID` that still wait (velto_space_request_list with state
+  // "waiting"), only those of that space, first of each id. Rule "a space is named by its id".
+  [[nodiscard]] std::vector<SpaceRequest> requests(const std::string& spaceID) const;
+  // The latest `limit` events of the space from the activity stream (velto_stream_list).
+  // Rules "a space is named by its id" and "a few events" (1 to 50). Throws VeltoError
+  // invalid_input before sending when the id is longer than the stream filter takes (40
+  // characters).
+  [[nodiscard]] std::vector<StreamEvent> activity(const std::string& spaceID,
+                                                  std::int64_t limit) const;
+
+  // ---- Caps in a space (space_cap_operations.cpp).
+
+  // Asks the cap `capID` in `spaceID` a question (velto_space_cap); its "answer", else its
+  // "description". Rules "a cap in a space", "a question, when there is one" (1 to 2,000).
+  // Throws VeltoError unreadable naming velto_space_cap when it gives neither.
+  [[nodiscard]] std::string ask(const std::string& capID, const std::string& spaceID,
+                                const std::optional<std::string>& question = std::nullopt) const;
+  // Opens or closes the cap to calls (velto_space_cap_update); what the answer lists as
+  // revoked. Rule "a cap in a space".
+  [[nodiscard]] std::vector<std::string> setCallable(const std::string& capID,
+                                                     const std::string& spaceID,
+                                                     bool callable) const;
+  // Lets guests use the cap or not (velto_space_cap_update); whether they now may, as the
+  // answer's "spaceCap"."guests" says, else `guests`. Rule "a cap in a space".
+  [[nodiscard]] bool setGuests(const std::string& capID, const std::string& spaceID,
+                               bool guests) const;
+  // Takes the cap out of the space (velto_space_remove); the answer as it came. Rule "a
+  // space and a cap, by their ids".
+  [[nodiscard]] JSONValue remove(const std::string& spaceID, const std::string& capID) const;
+  // Makes a cap from a draft version (velto_make_cap), lasting `ttlSeconds`, or until it is
+  // revoked ("forever") without one. Rules "a draft is named by its version's id", "a label
+  // of at most 80 characters", "a cap lasts some seconds, or until it is revoked". Throws
+  // VeltoError unreadable naming velto_make_cap without a "status" text.
+  [[nodiscard]] SpaceCapMade makeCap(const std::string& versionID, const std::string& label,
+                                     std::optional<std::int64_t> ttlSeconds) const;
 };
 
 }  // namespace velto

@@ -53,6 +53,26 @@ bool holdsLineBreak(std::string_view text) {
   return false;
 }
 
+// `text` with each line break (CR LF counting as one) turned into a space. Names and
+// references come from the server as sent and may hold one; a row's line stays one line.
+std::string withoutLineBreaks(std::string text) {
+  if (!holdsLineBreak(text)) return text;
+  std::string out;
+  out.reserve(text.size());
+  const text::Scalars scalars(text);
+  char32_t previous = 0;
+  for (auto it = scalars.begin(); it != scalars.end(); ++it) {
+    const std::size_t length = text::decodeScalar(text, it.offset()).length;
+    if (text::isNewline(*it)) {
+      if (!(previous == U'\r' && *it == U'\n')) out += ' ';
+    } else {
+      out.append(text, it.offset(), length);
+    }
+    previous = *it;
+  }
+  return out;
+}
+
 // The first word of a name; the whole name when it has no word.
 std::string firstWord(const std::string& name) {
   const auto pieces = piecesOf(name);
@@ -157,6 +177,7 @@ std::optional<std::string> BoardItem::streamLead(bool nested) const {
   } else {
     lead = "Agent of " + *parentRef + " " + BoardWords::oneLine(*parentTitle, 60);
   }
+  lead = withoutLineBreaks(std::move(lead));
   VELTO_POST(!lead.empty() && !holdsLineBreak(lead), "one short line");
   return lead;
 }
@@ -258,7 +279,7 @@ std::string BoardItem::line(Date now) const {
     parts.push_back(need);
     parts.push_back(who.empty() ? "" : "Put here by " + who);
   }
-  std::string result = joined(parts);
+  std::string result = withoutLineBreaks(joined(parts));
   if (result.empty()) result = BoardWords::ready;
   VELTO_POST(!holdsLineBreak(result), "one line");
   return result;

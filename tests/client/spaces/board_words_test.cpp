@@ -180,6 +180,10 @@ TEST(BoardItemWords, StreamLeadNamesTheParent) {
   EXPECT_EQ(item({{"work", JSONValue::Object{{"stream", true}}}}).streamLead(false),
             "Agent of a session");
   EXPECT_EQ(item().streamLead(false), std::nullopt);
+  const JSONValue::Object brokenRef{{"ref", "#3\nx"}};
+  EXPECT_EQ(item({{"work", JSONValue::Object{{"stream", true}, {"parent", brokenRef}}}})
+                .streamLead(true),
+            "Agent of #3 x");
 }
 
 TEST(BoardItemWords, SectionsWaitsOnHolderAndFlags) {
@@ -295,6 +299,9 @@ TEST(BoardItemWords, LineSaysHowTheItemStands) {
        "For someone else in this space · Put here by Grace"},
       {"open blocked", item({{"isBlocked", true}}), "Waits on other items first"},
       {"unknown state", item({{"state", "paused"}, {"ready", true}}), "Ready for someone to take"},
+      {"names with line breaks stay on one line",
+       item({{"state", "asking"}, {"holder", JSONValue::Object{{"agentName", "Scout\r\nBot\n"}}}}),
+       "Scout Bot  wants to take it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,10 +16,15 @@
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/spaces/board_claim.h"
+#include "client/spaces/board_item.h"
+#include "client/spaces/board_item_detail.h"
+#include "client/spaces/space_board_page.h"
 #include "client/spaces/space_cap.h"
 #include "client/spaces/space_counts.h"
 #include "client/spaces/space_detail.h"
 #include "client/spaces/space_discussion.h"
+#include "client/spaces/space_guest.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
 #include "client/spaces/space_request.h"
@@ -189,6 +194,107 @@ struct SpacesAPI {
   // VeltoError unreadable naming velto_make_cap without a "status" text.
   [[nodiscard]] SpaceCapMade makeCap(const std::string& versionID, const std::string& label,
                                      std::optional<std::int64_t> ttlSeconds) const;
+
+  // ---- The board of a space, or of the person's own space (space_board.cpp).
+  //
+  // A board is named by a space id of 26 characters, or none for the person's own board;
+  // an item by its number ("12", "#12") or its 36-character id. A space id or item of
+  // another form is reported ("a Space id, or none for Your space", "an item") and sent
+  // all the same. Each operation is one tool call of 30 seconds unless said otherwise, and
+  // fails with the call's VeltoError, or with UnexpectedFailure, before anything is sent,
+  // when one of its own rules is broken. Writes carry a new key "app:" and an upper-case
+  // UUID, so the server recognises a repeated request.
+
+  // One page of the board: at most 100 items. Throws the unreadable VeltoError naming "the
+  // space's board" for an answer without a revision or items.
+  [[nodiscard]] SpaceBoardPage boardList(const std::optional<std::string>& spaceID) const;
+  // How many of the first 100 items of a space's board are held, and whether the read was
+  // full. Fails as boardList does.
+  [[nodiscard]] BoardHeldCount boardHeld(const std::string& spaceID) const;
+  // Waits (up to 15 seconds on the server, 45 for the call) for the board to pass revision
+  // `since` and returns its revision. Rule "a revision": `since` not negative. Throws the
+  // unreadable VeltoError naming "the space's board" without a whole non-negative revision.
+  [[nodiscard]] std::int64_t boardWatch(const std::optional<std::string>& spaceID,
+                                        std::int64_t since) const;
+  // One item with its history (at most 200 lines), run log, question card and setup review.
+  // Throws the unreadable VeltoError naming "the item" without a readable item.
+  [[nodiscard]] BoardItemDetail boardShow(const std::optional<std::string>& spaceID,
+                                          const std::string& item) const;
+  // Puts a new item on the board and returns it as put. Rules: "a title" (not blank, at
+  // most 300 characters; `why` at most 4,000), "a kind the board holds, with its repository
+  // for repository work" (`needs` one of BoardWords::needs; "start_work" with a repository
+  // not blank) and "a retry key" (`key` of 8 to 190 characters). Title, why and repository
+  // are sent trimmed; a blank why is left out, a repository only goes with "start_work".
+  // Throws the unreadable VeltoError naming "the item" without a readable item.
+  [[nodiscard]] BoardItem boardPut(const std::optional<std::string>& spaceID,
+                                   const std::string& title, const std::string& why,
+                                   const std::string& needs, const std::string& repository,
+                                   const std::string& key) const;
+  // Takes the item for the person. Throws the unreadable VeltoError naming "the claim"
+  // without a readable outcome.
+  [[nodiscard]] BoardClaim boardClaim(const std::optional<std::string>& spaceID,
+                                      const std::string& item) const;
+  // Has the person's own Velto take the item; the unreadable failure names "the answer".
+  [[nodiscard]] BoardClaim boardVeltoTake(const std::optional<std::string>& spaceID,
+                                          const std::string& item) const;
+  // Has the person's own Velto take the next item, as the server chooses it.
+  [[nodiscard]] BoardClaim boardVeltoTakeNext(const std::optional<std::string>& spaceID) const;
+  // Releases the item from whoever holds it, then claims it for the person. When the
+  // release fails nothing is claimed; when the claim fails after the release, the failure
+  // keeps its code and status and its message says the item was released.
+  [[nodiscard]] BoardClaim boardTakeBack(const std::optional<std::string>& spaceID,
+                                         const std::string& item) const;
+  // Stops the run working on an item. Rule "a run": `run` is a UUID (any case), sent as
+  // it is.
+  void boardStopRun(const std::string& run) const;
+  // Completes the item. Rules "an outcome" (not blank, at most 8,000 characters; sent
+  // trimmed) and "one to ten lines of evidence" (each not empty, at most 2,000 characters;
+  // sent unchanged).
+  void boardComplete(const std::optional<std::string>& spaceID, const std::string& item,
+                     std::optional<std::int64_t> epoch, const std::string& outcome,
+                     const std::vector<std::string>& evidence) const;
+  // Releases the item to the board, or to the one person at `to`. Rule "an email": `to` is
+  // none, or holds "@" and has at most 254 characters.
+  void boardRelease(const std::optional<std::string>& spaceID, const std::string& item,
+                    const std::optional<std::string>& to) const;
+  // Comments on the item. Rule "words": the trimmed text, which is sent, is 1 to 4,000
+  // characters.
+  void boardComment(const std::optional<std::string>& spaceID, const std::string& item,
+                    const std::string& text) const;
+  // Answers an item's question card. Rule "a card and one of its answers": `card` is a UUID
+  // (any case) and `option` 1 to 40 characters; both sent unchanged.
+  void boardAnswerCard(const std::string& card, const std::string& option) const;
+  // Puts a done or put-back item back on the board.
+  void boardReopen(const std::optional<std::string>& spaceID, const std::string& item) const;
+  // The non-blank lines of `text` ("\n", "\r\n" and "\r" end a line), each trimmed of
+  // spaces and tabs, in order. Not cut to ten lines.
+  [[nodiscard]] static std::vector<std::string> evidenceLines(std::string_view text);
+
+  // ---- The guests of a space (space_guests.cpp). Each fails with UnexpectedFailure,
+  // before anything is sent, when its rule is broken, and otherwise with the VeltoError of
+  // its tool call or hand-off.
+
+  // The guests of a space. Rule "a space is named by its id". Throws the unreadable
+  // VeltoError naming "velto_space_guests" when the answer has no "guests" array.
+  [[nodiscard]] SpaceGuestList guests(const std::string& spaceID) const;
+  // Removes a guest, or with `agentID` one of the guest's agents, from a space; the
+  // server's note, if any. Rule "a space and a guest of it".
+  [[nodiscard]] std::optional<std::string> removeGuest(const std::string& guestID,
+                                                       const std::optional<std::string>& agentID,
+                                                       const std::string& spaceID) const;
+  // Answers the same-person question `question` about a guest; the server's note, if any.
+  // Rule "a guest of a space, the question as read, and an answer the server takes".
+  [[nodiscard]] std::optional<std::string> samePerson(const std::string& guestID,
+                                                      const std::string& question,
+                                                      const std::string& answer,
+                                                      const std::string& spaceID) const;
+  // The address of a signed-in browser page reviewing a guest's account. Rule "a guest
+  // account review path": "/spaces/<ULID>/guests/<ULID>/account".
+  [[nodiscard]] std::string guestAccountHandoff(const std::string& path) const;
+  // The address of a signed-in browser page previewing the space as a guest sees it. Rule
+  // "a space is named by its id": a 26-character upper-case ULID, so the id cannot change
+  // the page's path.
+  [[nodiscard]] std::string guestPreviewHandoff(const std::string& spaceID) const;
 };
 
 }  // namespace velto

@@ -1,0 +1,207 @@
+#include "client/spaces/board_item.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_set>
+#include <utility>
+
+#include "client/conversations/velto_time.h"
+#include "client/core/id_checks.h"
+#include "client/core/text.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kMaxEvidence = 10;
+
+// The member when it is a string, not blank once trimmed, of at most `max` characters as
+// sent; kept untrimmed.
+std::optional<std::string> boundedText(JSONValueRef value, std::size_t max) {
+  const auto text = value.string();
+  if (!text || text::trimmed(*text).empty() || text::characterCount(*text) > max) {
+    return std::nullopt;
+  }
+  return std::string(*text);
+}
+
+bool flag(JSONValueRef value) { return value.boolValue() == std::optional<bool>(true); }
+
+std::int64_t count(JSONValueRef value) {
+  return std::max<std::int64_t>(value.intValue().value_or(0), 0);
+}
+
+std::optional<Date> time(JSONValueRef value) {
+  const auto text = value.string();
+  return text ? VeltoTime::date(*text) : std::nullopt;
+}
+
+std::optional<std::string> uuidAsSent(JSONValueRef value) {
+  const auto text = value.string();
+  return text ? uuidStringOrNil(*text) : std::nullopt;
+}
+
+std::optional<std::string> uuidLowercased(JSONValueRef value) {
+  const auto text = value.string();
+  return text ? lowercasedUUID(*text) : std::nullopt;
+}
+
+std::vector<std::string> evidenceOf(JSONValueRef value) {
+  std::vector<std::string> lines;
+  if (const auto* items = value.array()) {
+    for (const JSONValue& item : *items) {
+      if (lines.size() == kMaxEvidence) break;
+      if (auto line = boundedText(item, 2000)) lines.push_back(std::move(*line));
+    }
+  }
+  return lines;
+}
+
+bool isIdleState(std::string_view state) {
+  return std::find(BoardItem::idleStates.begin(), BoardItem::idleStates.end(), state) !=
+         BoardItem::idleStates.end();
+}
+
+}  // namespace
+
+bool BoardFace::isKind(std::string_view kind) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+BoardFace BoardFace::make(std::optional<std::string> userID, std::string name, bool you,
+                          std::optional<std::string> kind,
+                          std::optional<PersonPicture> picture) {
+  VELTO_PRE(!text::trimmed(name).empty() && (!kind || isKind(*kind)),
+            "a named person, and a kind the row draws");
+  if (userID) userID = text::lowercased(*userID);
+  return BoardFace{std::move(userID), std::move(name), you, std::move(kind),
+                   std::move(picture)};
+}
+
+std::optional<BoardFace> BoardFace::read(JSONValueRef json) {
+  const auto* object = json.object();
+  if (object == nullptr || object->empty()) return std::nullopt;
+  auto name = boundedText(json["name"], 400);
+  if (!name) return std::nullopt;
+  std::optional<std::string> kind;
+  if (const auto given = json["kind"].string()) {
+    kind = isKind(*given) ? std::string(*given) : std::string("agent");
+  }
+  return make(uuidAsSent(json["user"]), std::move(*name), flag(json["you"]), std::move(kind),
+              PersonPicture::read(json["picture"]));
+}
+
+std::optional<BoardItem> BoardItem::read(JSONValueRef json) {
+  const auto* object = json.object();
+  if (object == nullptr || object->empty()) return std::nullopt;
+  auto id = uuidAsSent(json["id"]);
+  const auto number = json["number"].intValue();
+  auto title = boundedText(json["title"], 300);
+  auto needs = boundedText(json["needs"], 40);
+  auto state = boundedText(json["state"], 40);
+  if (!id || !number || *number < 0 || !title || !needs || !state) return std::nullopt;
+
+  BoardItem item;
+  item.id = std::move(*id);
+  item.number = *number;
+  item.title = std::move(*title);
+  item.why = boundedText(json["why"], 4000);
+  item.needs = std::move(*needs);
+  item.repository = boundedText(json["repository"], 1024);
+  item.state = std::move(*state);
+  item.ready = flag(json["ready"]);
+  item.isBlocked = flag(json["isBlocked"]);
+  const JSONValueRef holder = json["holder"];
+  item.holderName = boundedText(holder["name"], 400);
+  item.putByName = boundedText(json["putBy"]["name"], 400);
+  item.putByAgentName = boundedText(json["putByAgent"]["name"], 400);
+  item.lapses = count(json["lapses"]);
+  item.waitsOnYou = flag(json["waitsOnYou"]);
+  item.holderAgentName = boundedText(holder["agentName"], 400);
+  item.accountableName = boundedText(json["accountable"]["name"], 400);
+  item.epoch = json["epoch"].intValue();
+  item.leaseUntil = time(json["leaseUntil"]);
+  item.progress = boundedText(json["progress"], 4000);
+  item.blocker = boundedText(json["blocker"], 4000);
+  item.outcome = boundedText(json["outcome"], 20000);
+  item.evidence = evidenceOf(json["evidence"]);
+  item.waitingWhy = boundedText(json["waitingWhy"], 2000);
+  item.holderRun = uuidAsSent(holder["run"]);
+  item.asked = item.state == "needs_person" && flag(json["asked"]);
+  item.inYourHands = flag(json["inYourHands"]);
+  item.triesLeft = count(json["triesLeft"]);
+  const JSONValueRef last = json["lastEvent"];
+  item.lastWhat = boundedText(last["what"], 40);
+  item.lastAgentName = boundedText(last["agentName"], 400);
+  item.doneAt = time(json["doneAt"]);
+  item.face = BoardFace::read(json["face"]);
+  const JSONValueRef work = json["work"];
+  item.stream = flag(work["stream"]);
+  const JSONValueRef parent = work["parent"];
+  item.parentItem = uuidLowercased(parent["item"]);
+  item.parentRef = boundedText(parent["ref"], 20);
+  item.parentTitle = boundedText(parent["title"], 300);
+  const JSONValueRef idle = json["idle"];
+  if (auto idleState = boundedText(idle["state"], 20); idleState && isIdleState(*idleState)) {
+    item.idleState = std::move(idleState);
+  }
+  item.idleSince = time(idle["since"]);
+  return item;
+}
+
+std::vector<BoardItem::Placed> BoardItem::withStreams(const std::vector<BoardItem>& items) {
+  std::vector<std::string> lowered;
+  lowered.reserve(items.size());
+  for (const BoardItem& item : items) lowered.push_back(text::lowercased(item.id));
+  const std::unordered_set<std::string> ids(lowered.begin(), lowered.end());
+
+  // Whether an item works for another item on the board (not itself).
+  std::vector<bool> streamOfOther(items.size());
+  std::unordered_set<std::string> streamIDs;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& parent = items[i].parentItem;
+    streamOfOther[i] = parent && ids.contains(*parent) && *parent != lowered[i];
+    if (streamOfOther[i]) streamIDs.insert(lowered[i]);
+  }
+  // Nesting has one level: an item goes under its parent only when that parent is not
+  // itself a stream of another item; otherwise it stays at the top level, so no row is lost.
+  std::vector<bool> nested(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    nested[i] = streamOfOther[i] && !streamIDs.contains(*items[i].parentItem);
+  }
+
+  std::vector<Placed> rows;
+  rows.reserve(items.size());
+  std::vector<bool> placed(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (nested[i]) continue;
+    rows.push_back(Placed{items[i], false});
+    placed[i] = true;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+      if (!nested[j] || placed[j] || items[j].id == items[i].id ||
+          *items[j].parentItem != lowered[i]) {
+        continue;
+      }
+      rows.push_back(Placed{items[j], true});
+      placed[j] = true;
+    }
+  }
+  // Items whose parent id is shared with another item (ids differing only in case) are
+  // placed under the first of them; any item still left goes at the end.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!placed[i]) rows.push_back(Placed{items[i], false});
+  }
+  VELTO_POST(rows.size() == items.size(), "every item once");
+  return rows;
+}
+
+BoardItem BoardItem::withState(std::string state) const {
+  VELTO_PRE(!state.empty(), "a target board state");
+  BoardItem copy = *this;
+  copy.ready = state == "open" && !isBlocked;
+  copy.state = std::move(state);
+  return copy;
+}
+
+}  // namespace velto

@@ -1,14 +1,25 @@
-// The spaces area's operations on the Core server: shared spaces, their people,
-// invitations, discussions and the rest. For now it holds only the rule of a space id.
+// SpacesAPI: the record of the spaces area on the Core server (shared spaces, their counts,
+// tags, discussions, messages, requests, caps and detail). It holds the tool client the
+// area's operations use; each operation is declared here and defined in the area's own
+// sources.
 //
-// Not for the records of a space; those sit in their own headers in this folder.
+// Not for the records of a space: those sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_SPACES_SPACES_API_H_
 #define VELTO_CLIENT_SPACES_SPACES_API_H_
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/spaces/space_counts.h"
+#include "client/spaces/space_management.h"
+#include "client/spaces/space_summary.h"
+#include "client/spaces/space_tag_chip.h"
 
 namespace velto {
 
@@ -16,6 +27,20 @@ namespace velto {
 // (`SpacesAPI{tools}`), or handed out by VeltoAPI::spaces(). A value, cheap to copy (copies
 // share the token provider, the HTTP client and the org scope); safe to share between
 // threads.
+//
+// Every operation makes its tool call(s) with a 30-second time-out. A broken argument rule
+// is reported and throws `UnexpectedFailure` before anything is sent; failures of the call
+// pass through as ToolClient::call throws them; a missing part of the answer the operation
+// cannot do without is VeltoError unreadable naming the tool; a broken postcondition is
+// reported and throws `UnexpectedFailure`, dropping what was read. Inputs leave out every
+// optional member that is none (never null).
+//
+// Names: operations that differ only by their argument labels keep one C++ name where their
+// parameter lists differ; where the overloads would collide, the name takes the first label:
+//   decide(request:) / decide(offer:) / decide(proposal:)  ->  decideRequest / decideOffer /
+//                                                               decideProposal
+//   invite(spaceID:email:...) / invite(spaceID:userID:...) ->  inviteEmail / inviteUserID
+//   list(tag:) / list(tag:working:)                         ->  list(tag, working = false)
 struct SpacesAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
@@ -26,6 +51,38 @@ struct SpacesAPI {
     return !text.empty() && text.find(' ') == std::string_view::npos &&
            text::characterCount(text) <= 200;
   }
+
+  // The origin of the server the tool client calls.
+  [[nodiscard]] std::string serverOrigin() const;
+
+  // ---- The list of spaces, counts and tags (space_list_operations.cpp).
+
+  // The person's spaces, in answer order, each id once (velto_spaces with "tag" when given
+  // and "working" true when `working`). Rule "a tag of 1 to 40 characters" (as given). When
+  // `working` is refused as invalid_input, the list is asked for again without it. Throws
+  // VeltoError unreadable naming velto_spaces when "spaces" is not an array.
+  [[nodiscard]] std::vector<SpaceSummary> list(const std::optional<std::string>& tag = std::nullopt,
+                                               bool working = false) const;
+  // One page of the management list (velto_spaces with {"management": filter}); none when
+  // the answer does not read as a page.
+  [[nodiscard]] std::optional<SpaceManagementPage> management(
+      const SpaceManagementFilter& filter) const;
+  // The waiting and unread counts of chat, spaces and each space (velto_space_counts).
+  // Throws VeltoError unreadable naming velto_space_counts without a "bySpace" array.
+  [[nodiscard]] SpaceCounts counts() const;
+  // Marks the space conversation `conversationID` read up to the message `upTo`
+  // (velto_conversation_read); gives the unread count the server reports after, 0 when it
+  // reports none. Rule "a conversation and one of its messages, by their ids".
+  [[nodiscard]] std::int64_t markRead(const std::string& conversationID,
+                                      const std::string& upTo) const;
+  // The person's tag chips, first of each id (velto_space_tag_list); empty without a "tags"
+  // array.
+  [[nodiscard]] std::vector<SpaceTagChip> tagChips() const;
+  // Sets (or with `remove`, removes) `tag` of `scope` on the space `spaceID`
+  // (velto_space_tag_set); whether the server changed anything. Rules "a space is named by
+  // its id", then "a tag of 1 to 40 characters" (as given, sent untrimmed).
+  [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag,
+                            SpaceTagScope scope, bool remove = false) const;
 };
 
 }  // namespace velto

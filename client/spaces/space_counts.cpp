@@ -1,0 +1,46 @@
+// The counts beside the person's spaces, and their reader.
+#include "client/spaces/space_counts.h"
+
+#include <utility>
+
+#include "client/core/velto_error.h"
+#include "client/spaces/space_reading.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+const auto rowID = [](const SpaceCountRow& row) -> const std::string& { return row.id; };
+
+}  // namespace
+
+SpaceCounts SpaceCounts::make(std::int64_t chatWaiting, std::int64_t chatUnread,
+                              std::int64_t spacesWaiting, std::int64_t invitations,
+                              std::vector<SpaceCountRow> spaces) {
+  VELTO_PRE(chatWaiting >= 0 && chatUnread >= 0 && spacesWaiting >= 0 && invitations >= 0,
+            "counts are not negative");
+  VELTO_PRE(space_reading::idsAreDistinct(spaces, rowID), "each space once");
+  return SpaceCounts{chatWaiting, chatUnread, spacesWaiting, invitations, std::move(spaces)};
+}
+
+SpaceCounts SpaceCounts::read(JSONValueRef json) {
+  if (!json["bySpace"].array()) throw VeltoError::unreadable("velto_space_counts");
+  std::vector<SpaceCountRow> rows;
+  for (const JSONValue& element : space_reading::items(json["bySpace"])) {
+    if (auto row = SpaceCountRow::read(element)) rows.push_back(std::move(*row));
+  }
+  space_reading::keepFirstOfEachID(rows, rowID);
+  return make(space_reading::count(json["chat"]["waiting"]),
+              space_reading::count(json["chat"]["unread"]),
+              space_reading::count(json["spaces"]["waiting"]),
+              space_reading::count(json["spaces"]["invitations"]), std::move(rows));
+}
+
+std::int64_t SpaceCounts::requestsWaiting() const {
+  std::int64_t sum = 0;
+  for (const auto& row : spaces) sum += row.tally.waiting;
+  return sum;
+}
+
+}  // namespace velto

@@ -1,0 +1,74 @@
+// The reading rules that every reader of the spaces area shares: identifiers, counts, whole
+// numbers, flags, times and text lists read from one member of an answer, and the bound of
+// every list the area reads.
+//
+// Not for the operations' own rules (internal/space_operation_rules.h).
+#ifndef VELTO_CLIENT_SPACES_SPACE_READING_H_
+#define VELTO_CLIENT_SPACES_SPACE_READING_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "client/core/date.h"
+#include "client/core/json_value.h"
+
+namespace velto {
+
+// The text of `json` (JSONValue::readText) kept only when it has at most 200 characters and
+// holds no space character (U+0020): the rule of SpacesAPI::isID applied to read text. Other
+// white space inside the text is kept ("a\tb" reads).
+[[nodiscard]] std::optional<std::string> identifierText(JSONValueRef json);
+
+namespace space_reading {
+
+// The most elements read from any one list of an answer; later elements are not looked at.
+inline constexpr std::int64_t listBound = 10000;
+
+// A count: JSONValue::readInt of `json`, 0 when that gives none or a negative number.
+[[nodiscard]] std::int64_t count(JSONValueRef json);
+// A whole JSON number (strings are not taken); none when absent or negative.
+[[nodiscard]] std::optional<std::int64_t> whole(JSONValueRef json);
+// A time: VeltoTime::date of a string value; none for every other value.
+[[nodiscard]] std::optional<Date> time(JSONValueRef json);
+// A flag that defaults to `otherwise` when the value is not a JSON boolean.
+[[nodiscard]] inline bool flag(JSONValueRef json, bool otherwise = false) {
+  return json.boolValue().value_or(otherwise);
+}
+// The texts (JSONValue::readText) of the elements of an array, in order, duplicates kept;
+// empty for anything but an array.
+[[nodiscard]] std::vector<std::string> textList(JSONValueRef json);
+// The elements of an array, at most listBound of them; empty for anything else.
+[[nodiscard]] inline std::span<const JSONValue> items(JSONValueRef json) {
+  return JSONValue::readItems(json, listBound);
+}
+
+// Keeps the first element of each id (as `idOf` gives it) in order and drops later ones.
+template <typename T, typename IDOf>
+void keepFirstOfEachID(std::vector<T>& list, IDOf idOf) {
+  std::unordered_set<std::string> seen;
+  std::vector<T> kept;
+  kept.reserve(list.size());
+  for (auto& element : list) {
+    if (seen.insert(std::string(idOf(element))).second) kept.push_back(std::move(element));
+  }
+  list = std::move(kept);
+}
+
+// Whether no two elements share an id (as `idOf` gives it).
+template <typename T, typename IDOf>
+[[nodiscard]] bool idsAreDistinct(const std::vector<T>& list, IDOf idOf) {
+  std::unordered_set<std::string> seen;
+  for (const auto& element : list) {
+    if (!seen.insert(std::string(idOf(element))).second) return false;
+  }
+  return true;
+}
+
+}  // namespace space_reading
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_SPACES_SPACE_READING_H_

@@ -1,0 +1,61 @@
+// One space of the person's list, and its reader.
+#include "client/spaces/space_summary.h"
+
+#include <utility>
+
+#include "client/core/id_checks.h"
+#include "client/spaces/space_reading.h"
+#include "contract/check.h"
+
+namespace velto {
+
+SpaceSummary SpaceSummary::make(std::string id, std::string name,
+                                std::optional<std::string> about,
+                                std::optional<std::string> runBy,
+                                std::vector<std::string> members, std::int64_t caps,
+                                std::optional<bool> runs, std::optional<std::string> role,
+                                std::optional<std::string> origin,
+                                std::optional<std::int64_t> people,
+                                std::optional<std::int64_t> capCount,
+                                std::optional<std::string> collaborationID,
+                                std::optional<RowOrg> org) {
+  VELTO_PRE(!id.empty() && !name.empty(), "a space has an id and a name");
+  VELTO_PRE(caps >= 0, "a count of caps");
+  return SpaceSummary{std::move(id),      std::move(name),  std::move(about),
+                      std::move(runBy),   std::move(members), caps,
+                      runs,               std::move(role),  std::move(origin),
+                      people,             capCount,         std::move(collaborationID),
+                      std::move(org)};
+}
+
+std::optional<SpaceSummary> SpaceSummary::read(JSONValueRef json) {
+  auto id = identifierText(json["spaceId"]);
+  if (!id) id = identifierText(json["id"]);
+  if (!id) return std::nullopt;
+  auto name = JSONValue::readText(json["name"]);
+  if (!name) return std::nullopt;
+
+  std::vector<std::string> members;
+  for (const JSONValue& element : space_reading::items(json["members"])) {
+    auto text = element.object() ? JSONValue::readText(element["name"])
+                                 : JSONValue::readText(element);
+    if (text) members.push_back(std::move(*text));
+  }
+  const auto* caps = json["caps"].array();
+  std::optional<std::string> collaborationID;
+  if (const auto text = JSONValue::readText(json["conversationId"])) {
+    collaborationID = lowercasedUUID(*text);
+  }
+  return make(std::move(*id), std::move(*name), JSONValue::readText(json["about"]),
+              JSONValue::readText(json["runBy"]), std::move(members),
+              caps ? static_cast<std::int64_t>(caps->size()) : 0, json["runs"].boolValue(),
+              JSONValue::readText(json["role"]), JSONValue::readText(json["origin"]),
+              space_reading::whole(json["people"]), space_reading::whole(json["capCount"]),
+              std::move(collaborationID), RowOrg::read(json["org"]));
+}
+
+std::int64_t SpaceSummary::peopleCount() const {
+  return people.value_or(static_cast<std::int64_t>(members.size()));
+}
+
+}  // namespace velto

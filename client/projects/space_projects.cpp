@@ -135,8 +135,10 @@ SpaceProjectSourceNotes SpacesAPI::projectSourceNotes(const JSONValue& answer) {
   if (const auto access = answer["codeAccess"]["message"].string()) {
     read.access = std::string(*access);
   }
-  if (const JSONValue::Array* code = answer["code"].array()) {
-    for (const JSONValue& folder : *code) {
+  // Far more folders than any answer names; past them nothing is read.
+  constexpr std::int64_t kMostFolders = 1000;
+  {
+    for (const JSONValue& folder : JSONValue::readItems(answer["code"], kMostFolders)) {
       SpaceProjectCode listed = SpaceProjectCode::read(folder);
       if (!listed.listed() && listed.message) read.notes.push_back(std::move(*listed.message));
       if (read.notes.size() > kMostNotes) throw VeltoError::unreadable(kName);

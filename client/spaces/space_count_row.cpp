@@ -10,9 +10,7 @@ namespace velto {
 
 namespace {
 
-const auto discussionID = [](const SpaceDiscussionTally& d) -> const std::string& {
-  return d.id;
-};
+const auto discussionID = [](const SpaceDiscussionTally& d) -> const std::string& { return d.id; };
 
 SpaceTally unreadCleared(const SpaceTally& tally) {
   return SpaceTally::make(tally.waiting, 0, tally.preview, tally.lastAt);
@@ -34,8 +32,8 @@ SpaceCountRow SpaceCountRow::make(std::string id, std::string name,
   VELTO_PRE(!id.empty() && !name.empty(), "a space has an id and a name");
   VELTO_PRE(space_reading::idsAreDistinct(discussions, discussionID), "each discussion once");
   VELTO_PRE(manageWaiting >= 0, "a count");
-  return SpaceCountRow{std::move(id),       std::move(name),        std::move(conversationID),
-                       std::move(tally),    std::move(mainChat),    std::move(discussions),
+  return SpaceCountRow{std::move(id),    std::move(name),     std::move(conversationID),
+                       std::move(tally), std::move(mainChat), std::move(discussions),
                        manageWaiting};
 }
 
@@ -86,11 +84,11 @@ SpaceCountRow SpaceCountRow::markingRead() const {
   std::vector<SpaceDiscussionTally> cleared;
   cleared.reserve(discussions.size());
   for (const auto& discussion : discussions) {
-    cleared.push_back(
-        SpaceDiscussionTally::make(discussion.id, discussion.title, unreadCleared(discussion.tally)));
+    cleared.push_back(SpaceDiscussionTally::make(discussion.id, discussion.title,
+                                                 unreadCleared(discussion.tally)));
   }
-  SpaceCountRow copy = make(id, name, conversationID, unreadCleared(tally),
-                            unreadCleared(mainChat), std::move(cleared), manageWaiting);
+  SpaceCountRow copy = make(id, name, conversationID, unreadCleared(tally), unreadCleared(mainChat),
+                            std::move(cleared), manageWaiting);
   VELTO_POST(copy.tally.unread == 0 && copy.discussions.size() == discussions.size(),
              "nothing unread");
   return copy;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/core/json_value.h"
+#include "client/spaces/space_reading.h"
 #include "client/spaces/space_tally.h"
 
 namespace velto {
@@ -28,7 +29,7 @@ struct SpaceDiscussionTally {
   SpaceTally tally;
 
   // The title given to a discussion the server names none.
-  static constexpr std::string_view untitled = "A discussion";
+  static constexpr std::string_view untitled = space_words::untitledDiscussion;
 
   // A discussion tally from its values unchanged. Precondition "a discussion has a root and
   // a name" is reported when broken; the value is built all the same.

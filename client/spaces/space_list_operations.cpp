@@ -51,22 +51,18 @@ SpaceCounts SpacesAPI::counts() const {
   const auto answer = tools.call<JSONValue>("velto_space_counts", NoInput{}, kTimeout);
   SpaceCounts counts = SpaceCounts::read(answer);
   VELTO_SPACES_ENSURE(
-      space_reading::idsAreDistinct(counts.spaces,
-                                    [](const SpaceCountRow& row) -> const std::string& {
-                                      return row.id;
-                                    }),
+      space_reading::idsAreDistinct(
+          counts.spaces, [](const SpaceCountRow& row) -> const std::string& { return row.id; }),
       "each space is counted once");
   return counts;
 }
 
-std::int64_t SpacesAPI::markRead(const std::string& conversationID,
-                                 const std::string& upTo) const {
+std::int64_t SpacesAPI::markRead(const std::string& conversationID, const std::string& upTo) const {
   VELTO_SPACES_REQUIRE(isID(conversationID) && isID(upTo),
                        "a conversation and one of its messages, by their ids");
   const auto answer = tools.call<JSONValue>(
       "velto_conversation_read",
-      JSONValue(JSONValue::Object{{"conversationId", conversationID}, {"upTo", upTo}}),
-      kTimeout);
+      JSONValue(JSONValue::Object{{"conversationId", conversationID}, {"upTo", upTo}}), kTimeout);
   const std::int64_t unread = space_reading::count(answer["unread"]);
   VELTO_SPACES_ENSURE(unread >= 0, "unread is a count");
   return unread;

@@ -23,8 +23,7 @@ SpaceManagementFilter SpaceManagementFilter::make(std::optional<std::string> que
                                                   std::optional<std::string> cursor) {
   std::optional<std::string> cut;
   if (query) cut = nonEmptyTrimmed(text::prefixCharacters(*query, 200));
-  return SpaceManagementFilter{std::move(cut), std::move(tag), std::move(capID),
-                               std::move(cursor)};
+  return SpaceManagementFilter{std::move(cut), std::move(tag), std::move(capID), std::move(cursor)};
 }
 
 JSONValue SpaceManagementFilter::json() const {
@@ -81,9 +80,9 @@ std::optional<ManagedSpace> ManagedSpace::read(JSONValueRef json) {
   row.capCount = wholeCount(json["capCount"]);
   if (json["role"].string() == std::optional<std::string_view>("admin") &&
       json["runs"].boolValue() == true) {
-    row.standing = "you run it";
+    row.standing = std::string(space_words::youRunIt);
   } else if (auto runBy = JSONValue::readText(json["runBy"])) {
-    row.standing = "run by " + *runBy;
+    row.standing = std::string(space_words::runBy) + *runBy;
   }
   row.mayOpen = space_reading::flag(json["mayOpen"]);
   if (row.mayOpen) {

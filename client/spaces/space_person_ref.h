@@ -11,6 +11,7 @@
 
 #include "client/core/json_value.h"
 #include "client/people/person_picture.h"
+#include "client/spaces/space_reading.h"
 
 namespace velto {
 
@@ -25,7 +26,7 @@ struct SpacePersonRef {
   std::optional<PersonPicture> picture;
 
   // The word that names a person the answer does not name.
-  static constexpr std::string_view someoneName = "Someone";
+  static constexpr std::string_view someoneName = space_words::someone;
 
   // A person from the three values unchanged. Precondition "a person is named" (`name` not
   // empty) is reported when broken; the value is built all the same.

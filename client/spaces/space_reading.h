@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,21 @@ namespace velto {
 // holds no space character (U+0020): the rule of SpacesAPI::isID applied to read text. Other
 // white space inside the text is kept ("a\tb" reads).
 [[nodiscard]] std::optional<std::string> identifierText(JSONValueRef json);
+
+// The words the spaces readers give where an answer gives none, and the standing words of
+// the management list; byte for byte as the host shows them.
+namespace space_words {
+inline constexpr std::string_view someone = "Someone";
+inline constexpr std::string_view untitledCap = "A cap";
+inline constexpr std::string_view untitledDiscussion = "A discussion";
+inline constexpr std::string_view untitledDraft = "A proxy";
+inline constexpr std::string_view active = "active";
+inline constexpr std::string_view draft = "draft";
+inline constexpr std::string_view pending = "pending";
+inline constexpr std::string_view waiting = "waiting";
+inline constexpr std::string_view youRunIt = "you run it";
+inline constexpr std::string_view runBy = "run by ";
+}  // namespace space_words
 
 namespace space_reading {
 

@@ -9,22 +9,28 @@
 
 namespace velto {
 
-SpaceSummary SpaceSummary::make(std::string id, std::string name,
-                                std::optional<std::string> about,
-                                std::optional<std::string> runBy,
-                                std::vector<std::string> members, std::int64_t caps,
-                                std::optional<bool> runs, std::optional<std::string> role,
-                                std::optional<std::string> origin,
+SpaceSummary SpaceSummary::make(std::string id, std::string name, std::optional<std::string> about,
+                                std::optional<std::string> runBy, std::vector<std::string> members,
+                                std::int64_t caps, std::optional<bool> runs,
+                                std::optional<std::string> role, std::optional<std::string> origin,
                                 std::optional<std::int64_t> people,
                                 std::optional<std::int64_t> capCount,
                                 std::optional<std::string> collaborationID,
                                 std::optional<RowOrg> org) {
   VELTO_PRE(!id.empty() && !name.empty(), "a space has an id and a name");
   VELTO_PRE(caps >= 0, "a count of caps");
-  return SpaceSummary{std::move(id),      std::move(name),  std::move(about),
-                      std::move(runBy),   std::move(members), caps,
-                      runs,               std::move(role),  std::move(origin),
-                      people,             capCount,         std::move(collaborationID),
+  return SpaceSummary{std::move(id),
+                      std::move(name),
+                      std::move(about),
+                      std::move(runBy),
+                      std::move(members),
+                      caps,
+                      runs,
+                      std::move(role),
+                      std::move(origin),
+                      people,
+                      capCount,
+                      std::move(collaborationID),
                       std::move(org)};
 }
 
@@ -37,8 +43,8 @@ std::optional<SpaceSummary> SpaceSummary::read(JSONValueRef json) {
 
   std::vector<std::string> members;
   for (const JSONValue& element : space_reading::items(json["members"])) {
-    auto text = element.object() ? JSONValue::readText(element["name"])
-                                 : JSONValue::readText(element);
+    auto text =
+        element.object() ? JSONValue::readText(element["name"]) : JSONValue::readText(element);
     if (text) members.push_back(std::move(*text));
   }
   const auto* caps = json["caps"].array();

@@ -48,17 +48,12 @@ struct SpaceSummary {
   // A summary from its values unchanged. Preconditions "a space has an id and a name" and
   // "a count of caps" (`caps` not negative) are reported when broken; the value is built all
   // the same.
-  [[nodiscard]] static SpaceSummary make(std::string id, std::string name,
-                                         std::optional<std::string> about,
-                                         std::optional<std::string> runBy,
-                                         std::vector<std::string> members, std::int64_t caps,
-                                         std::optional<bool> runs,
-                                         std::optional<std::string> role,
-                                         std::optional<std::string> origin,
-                                         std::optional<std::int64_t> people,
-                                         std::optional<std::int64_t> capCount,
-                                         std::optional<std::string> collaborationID,
-                                         std::optional<RowOrg> org);
+  [[nodiscard]] static SpaceSummary make(
+      std::string id, std::string name, std::optional<std::string> about,
+      std::optional<std::string> runBy, std::vector<std::string> members, std::int64_t caps,
+      std::optional<bool> runs, std::optional<std::string> role, std::optional<std::string> origin,
+      std::optional<std::int64_t> people, std::optional<std::int64_t> capCount,
+      std::optional<std::string> collaborationID, std::optional<RowOrg> org);
 
   // One element of the list answer: the identifier of "spaceId", else of "id", and the text
   // of "name" are required (none without them). Members are strings, whole numbers or

@@ -14,16 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
-#include "client/core/clock.h"
 #include "client/projects/project_share.h"
 #include "client/projects/space_project.h"
+#include "client/spaces/space_cap.h"
 #include "client/spaces/space_counts.h"
+#include "client/spaces/space_detail.h"
+#include "client/spaces/space_discussion.h"
 #include "client/spaces/space_management.h"
+#include "client/spaces/space_message.h"
+#include "client/spaces/space_request.h"
 #include "client/spaces/space_summary.h"
 #include "client/spaces/space_tag_chip.h"
+#include "client/waiting/stream_event.h"
 
 namespace velto {
 
@@ -43,6 +49,7 @@ namespace velto {
 // parameter lists differ; where the overloads would collide, the name takes the first label:
 //   decide(request:) / decide(offer:) / decide(proposal:)  ->  decideRequest / decideOffer /
 //                                                               decideProposal
+//   decide(share:_:)                                        ->  decideShare
 //   invite(spaceID:email:...) / invite(spaceID:userID:...) ->  inviteEmail / inviteUserID
 //   list(tag:) / list(tag:working:)                         ->  list(tag, working = false)
 struct SpacesAPI {
@@ -85,8 +92,108 @@ struct SpacesAPI {
   // Sets (or with `remove`, removes) `tag` of `scope` on the space `spaceID`
   // (velto_space_tag_set); whether the server changed anything. Rules "a space is named by
   // its id", then "a tag of 1 to 40 characters" (as given, sent untrimmed).
-  [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag,
-                            SpaceTagScope scope, bool remove = false) const;
+  [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
+                            bool remove = false) const;
+
+  // ---- The detail of a space (space_detail_operations.cpp).
+
+  // Everything shown about the space `spaceID` (velto_space_show). Rule "a space is named by
+  // its id". Throws VeltoError unreadable naming velto_space_show when the answer's space has
+  // no id or name, or is another space than the one asked for.
+  [[nodiscard]] SpaceDetail space(const std::string& spaceID) const;
+
+  // ---- Discussions and messages (space_conversation_operations.cpp). Below, "an id" passes
+  // isID and "a UUID" is one in any letter case.
+
+  // The discussions of `spaceID` with the main chat's tally (velto_discussion_list). Rule "a
+  // space is named by its id".
+  [[nodiscard]] SpaceDiscussions discussions(const std::string& spaceID) const;
+  // Starts a discussion named the trimmed `title` with the trimmed `text` as its first words
+  // (velto_discussion_create; "text" left out when it trims to nothing). Rules "a space is
+  // named by its id", "a discussion has a name of up to 200 characters" (trimmed), "a client
+  // message key" (1 to 200 characters). Throws VeltoError unreadable naming
+  // velto_discussion_create without a readable "discussion".
+  [[nodiscard]] SpaceDiscussion startDiscussion(const std::string& spaceID,
+                                                const std::string& title,
+                                                const std::optional<std::string>& text,
+                                                const std::string& key) const;
+  // Names the discussion `rootID` (velto_discussion_name), every text sent unchanged. Rule
+  // "one Space root and a bounded title": an id, a UUID and 1 to 200 characters untrimmed.
+  // Throws VeltoError unreadable naming velto_discussion_name without a readable
+  // "discussion" or when it is another root (roots compared as UUIDs, any letter case).
+  [[nodiscard]] SpaceDiscussion nameDiscussion(const std::string& spaceID,
+                                               const std::string& rootID,
+                                               const std::string& title) const;
+  // Pins or unpins the discussion `rootID` (velto_discussion_pin); the answer is not read.
+  // Rule "one authorized Space root": an id and a UUID.
+  void pinDiscussion(const std::string& spaceID, const std::string& rootID, bool pinned) const;
+  // Renames the discussion `rootID` to the trimmed `title` (velto_discussion_rename). Rules
+  // "a space and one of its discussions, by their ids", "a discussion has a name of up to
+  // 200 characters" (trimmed). Throws VeltoError unreadable naming velto_discussion_rename
+  // without a readable "discussion" or when it is another root.
+  [[nodiscard]] SpaceDiscussion renameDiscussion(const std::string& spaceID,
+                                                 const std::string& rootID,
+                                                 const std::string& title) const;
+  // Archives or brings back the discussion `rootID` (velto_discussion_archive); the
+  // discussion as the server now has it. Rule "a space and one of its discussions, by their
+  // ids". Throws VeltoError unreadable naming velto_discussion_archive as renaming does.
+  [[nodiscard]] SpaceDiscussion archiveDiscussion(const std::string& spaceID,
+                                                  const std::string& rootID, bool archived) const;
+
+  // Sends `text` (unchanged) into the main chat ("main") or the discussion `discussion` of
+  // the conversation `conversationID` (velto_message_send); the answer as it came. Rules, in
+  // order: "a space's conversation is named by its id", "a client message key" (1 to 200),
+  // "words, of at most 10,000 characters" (not blank; counted untrimmed), "a discussion is
+  // named by its root message, or main", "at most 20 mentions", "a reply names its exact
+  // source message" (none or an id).
+  [[nodiscard]] JSONValue send(const std::string& conversationID, const std::string& key,
+                               const std::string& text, const std::string& discussion,
+                               const std::vector<SpaceMentionTarget>& mentions = {},
+                               const std::optional<std::string>& replyTo = std::nullopt) const;
+  // One page of 80 messages of the main chat ("main") or a discussion, going back from
+  // `before` (velto_conversation_show). Rules "a space's conversation is named by its id",
+  // "a discussion is named by its root message, or main", "a cursor to page back from".
+  // Throws VeltoError unreadable naming velto_conversation_show without a "messages" array.
+  [[nodiscard]] SpacePage page(const std::string& conversationID, const std::string& discussion,
+                               const std::optional<std::string>& before = std::nullopt) const;
+
+  // ---- Requests and activity (space_request_operations.cpp).
+
+  // The requests of `spaceID` that still wait (velto_space_request_list with state
+  // "waiting"), only those of that space, first of each id. Rule "a space is named by its id".
+  [[nodiscard]] std::vector<SpaceRequest> requests(const std::string& spaceID) const;
+  // The latest `limit` events of the space from the activity stream (velto_stream_list).
+  // Rules "a space is named by its id" and "a few events" (1 to 50). Throws VeltoError
+  // invalid_input before sending when the id is longer than the stream filter takes (40
+  // characters).
+  [[nodiscard]] std::vector<StreamEvent> activity(const std::string& spaceID,
+                                                  std::int64_t limit) const;
+
+  // ---- Caps in a space (space_cap_operations.cpp).
+
+  // Asks the cap `capID` in `spaceID` a question (velto_space_cap); its "answer", else its
+  // "description". Rules "a cap in a space", "a question, when there is one" (1 to 2,000).
+  // Throws VeltoError unreadable naming velto_space_cap when it gives neither.
+  [[nodiscard]] std::string ask(const std::string& capID, const std::string& spaceID,
+                                const std::optional<std::string>& question = std::nullopt) const;
+  // Opens or closes the cap to calls (velto_space_cap_update); what the answer lists as
+  // revoked. Rule "a cap in a space".
+  [[nodiscard]] std::vector<std::string> setCallable(const std::string& capID,
+                                                     const std::string& spaceID,
+                                                     bool callable) const;
+  // Lets guests use the cap or not (velto_space_cap_update); whether they now may, as the
+  // answer's "spaceCap"."guests" says, else `guests`. Rule "a cap in a space".
+  [[nodiscard]] bool setGuests(const std::string& capID, const std::string& spaceID,
+                               bool guests) const;
+  // Takes the cap out of the space (velto_space_remove); the answer as it came. Rule "a
+  // space and a cap, by their ids".
+  [[nodiscard]] JSONValue remove(const std::string& spaceID, const std::string& capID) const;
+  // Makes a cap from a draft version (velto_make_cap), lasting `ttlSeconds`, or until it is
+  // revoked ("forever") without one. Rules "a draft is named by its version's id", "a label
+  // of at most 80 characters", "a cap lasts some seconds, or until it is revoked". Throws
+  // VeltoError unreadable naming velto_make_cap without a "status" text.
+  [[nodiscard]] SpaceCapMade makeCap(const std::string& versionID, const std::string& label,
+                                     std::optional<std::int64_t> ttlSeconds) const;
 
   // ---- Sharing a project into a space (client/projects/project_sharing.cpp).
 

@@ -34,8 +34,7 @@ namespace velto::spaces_internal {
 inline constexpr double kTimeout = 30;
 
 // Whether `text` has `min` to `max` characters, counted as given.
-[[nodiscard]] inline bool hasCharacters(std::string_view text, std::size_t min,
-                                        std::size_t max) {
+[[nodiscard]] inline bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
   const std::size_t count = text::characterCount(text);
   return count >= min && count <= max;
 }

@@ -270,3 +270,32 @@ TEST(SpaceManagementPage, ReadsRows) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(SpaceWords, AreTheHostsWordsByteForByte) {
+  const struct {
+    std::string_view word;
+    const char* expected;
+  } cases[] = {{space_words::someone, "Someone"},
+               {space_words::untitledCap, "A cap"},
+               {space_words::untitledDiscussion, "A discussion"},
+               {space_words::untitledDraft, "A proxy"},
+               {space_words::active, "active"},
+               {space_words::draft, "draft"},
+               {space_words::pending, "pending"},
+               {space_words::waiting, "waiting"},
+               {space_words::youRunIt, "you run it"},
+               {space_words::runBy, "run by "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(c.word, c.expected);
+  }
+  EXPECT_EQ(title(SpaceManagementSection::contacts), "With contacts");
+  EXPECT_EQ(title(SpaceManagementSection::other), "Other spaces");
+  EXPECT_EQ(title(SpaceManagementSection::archived), "Archived");
+}
+
+}  // namespace
+}  // namespace velto

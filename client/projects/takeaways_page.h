@@ -72,7 +72,8 @@ struct ProjectSeen {
 
   bool firstLook = false;
   std::optional<Date> seenAt;
-  // 0 on a first look.
+  // The answer's "new" (a word C++ keeps for itself): lines new since the last look; 0 on a
+  // first look.
   std::int64_t newLines = 0;
   // 0 on a first look.
   std::int64_t reworded = 0;

@@ -10,6 +10,8 @@ bool ChatAPI::isConversationID(std::string_view text) {
          text::characterCount(text) <= maximumConversationID;
 }
 
+bool ChatAPI::isUUIDText(std::string_view text) { return isUUIDString(text); }
+
 bool ChatAPI::archiveOptionsFit(bool archived, std::optional<std::string_view> operationID,
                                 std::optional<std::string_view> expectedVersion) {
   if (operationID && expectedVersion) return false;

@@ -39,6 +39,10 @@ struct ChatAPI {
   // character (U+0020; other white space is not tested).
   [[nodiscard]] static bool isConversationID(std::string_view text);
 
+  // Whether `text` is a UUID in its 36-character form, in any letter case (isUUIDString). A
+  // pure test.
+  [[nodiscard]] static bool isUUIDText(std::string_view text);
+
   // Whether the options of an archive change fit together: none at all; or an operation
   // id, only when archiving, that is a UUID in lower case; or an expected version of 1 to
   // 80 characters, only when restoring. Both together never fit.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/core/tool_client.h"
 #include "client/memory/browse_page.h"
@@ -17,6 +18,7 @@
 #include "client/memory/recall_page.h"
 #include "client/memory/remembered.h"
 #include "client/memory/views_page.h"
+#include "client/projects/project_operations.h"
 
 namespace velto {
 
@@ -111,6 +113,103 @@ struct MemoryAPI {
   // Whether `text` is "o/" and exactly 36 hexadecimal digits (either case) and "-", the
   // whole text (a trailing line break fails).
   [[nodiscard]] static bool isObservation(std::string_view text);
+
+  // ---- Projects (client/projects/project_operations.cpp): adding and describing a project,
+  // the folders note, sessions filed under projects, takeaways and suggestions. Each tests
+  // its arguments as the memory operations do, then makes one tool call with a 30-second
+  // time-out. The rule phrases and answer tests are listed with each operation.
+
+  // Adds a project named `name` (velto_project_review, "add"). Preconditions: "a name of up
+  // to 200 characters" (not blank), "one key per project added, a UUID". Unreadable unless
+  // the answer's project has a project key as its id.
+  [[nodiscard]] ProjectReviewed addProject(const std::string& name,
+                                           const std::string& idempotencyKey) const;
+
+  // Describes the project `project` (velto_project_review, "describe"). Preconditions: "a
+  // project is named by its id", "the heads the person saw, each a UUID, once", "a
+  // description within Core's bounds". Unreadable unless "observationId" is a UUID.
+  [[nodiscard]] ProjectReviewed describeProject(const std::string& project,
+                                                const ProjectDescription& description,
+                                                const std::vector<std::string>& expectedHeads) const;
+
+  // The person's note about their folders (velto_folders_note, {}).
+  [[nodiscard]] FoldersNote foldersNote() const;
+
+  // Sets the folders note, or clears it with none (sent as null). Precondition "a note of up
+  // to 2,000 characters, or none" (not blank).
+  [[nodiscard]] FoldersNote setFoldersNote(const std::optional<std::string>& note) const;
+
+  // A page of the sessions of `project` (velto_project_sessions). Preconditions: "a project
+  // is named by its id", "a cursor the last page gave" (1 to 2,048 characters), "a page of 1
+  // to 50".
+  [[nodiscard]] SessionsPage projectSessions(const std::string& project,
+                                             const std::optional<std::string>& cursor = std::nullopt,
+                                             std::optional<std::int64_t> limit = std::nullopt) const;
+
+  // The sessions of each project over the week (velto_project_sessions, {}).
+  [[nodiscard]] SessionsWeek sessionsWeek() const;
+
+  // A page of the sessions filed under no project (velto_unfiled_sessions). Preconditions as
+  // projectSessions for the cursor and the page.
+  [[nodiscard]] SessionsPage unfiledSessions(const std::optional<std::string>& cursor = std::nullopt,
+                                             std::optional<std::int64_t> limit = std::nullopt,
+                                             std::optional<bool> summary = std::nullopt) const;
+
+  // Files the session day or whole session `scope` under `project`, or under none (sent as
+  // "none") (velto_session_file). Preconditions: "a session's day or the whole session" (1 to
+  // 620 characters), "a tracked project's id, or none", "one key per choice, a UUID".
+  [[nodiscard]] SessionFiled fileSession(const std::string& scope,
+                                         const std::optional<std::string>& project,
+                                         const std::string& idempotencyKey) const;
+
+  // A page of the takeaways of `project` (velto_project_takeaways). Preconditions as
+  // projectSessions. Unreadable unless every line is in a takeaways view.
+  [[nodiscard]] TakeawaysPage projectTakeaways(const std::string& project,
+                                               const std::optional<std::string>& cursor = std::nullopt,
+                                               std::optional<std::int64_t> limit = std::nullopt) const;
+
+  // Tells Core the person saw `views` of `project` (velto_project_takeaways_seen).
+  // Precondition "a project and the views its page read" (1 to 1,000 views). Unreadable
+  // unless "seen"."views" is an array of as many elements as were sent.
+  void markTakeawaysSeen(const std::string& project, const std::vector<ProjectSeen::View>& views) const;
+
+  // The takeaway lines of each project (velto_project_takeaways, {}).
+  [[nodiscard]] TakeawaysBrief takeawaysBrief() const;
+
+  // Withdraws a line or corrects its words (velto_takeaway_review). Preconditions: "a
+  // takeaways view", "a line by its identity" (a UUID), "a correction, and only a correction,
+  // says the line in the person's words", "one line of up to 2,000 characters", "one key per
+  // choice, a UUID".
+  [[nodiscard]] TakeawayReviewed reviewTakeaway(const std::string& viewKey,
+                                                const std::string& lineID, TakeawayChoice action,
+                                                const std::optional<std::string>& text,
+                                                const std::string& idempotencyKey) const;
+
+  // The projects Core suggests tracking (velto_project_suggestions, {}).
+  [[nodiscard]] SuggestionsRead projectSuggestions() const;
+
+  // The collaborators Core suggests (velto_collaborator_suggestions, {}).
+  [[nodiscard]] CollaboratorsRead collaboratorSuggestions() const;
+
+  // Answers a collaborator suggestion (velto_collaborator_suggestion_choose) and returns the
+  // answer's "said" as sent. Preconditions: "a suggestion, by its key", "someone named
+  // exactly for This is" (a person exactly for same). Unreadable unless "said" is a
+  // non-empty string.
+  [[nodiscard]] std::string chooseCollaborator(const std::string& suggestion,
+                                               CollaboratorChoice choice,
+                                               const std::optional<std::string>& person) const;
+
+  // Answers a project suggestion (velto_project_suggestion_choose). Preconditions: "a
+  // suggestion, by its id", "a track, and only a track, says the project's name", "a name of
+  // up to 200 characters" (UTF-16 code units), "an add, and only an add, names a tracked
+  // project", "a tracked project, by its id", "a note of up to 4,000 characters, or none",
+  // "one key per choice, a UUID".
+  [[nodiscard]] SuggestionChosen chooseSuggestion(const std::string& suggestion,
+                                                  SuggestionChoice choice,
+                                                  const std::optional<std::string>& name,
+                                                  const std::optional<std::string>& projectID,
+                                                  const std::optional<std::string>& note,
+                                                  const std::string& idempotencyKey) const;
 };
 
 }  // namespace velto

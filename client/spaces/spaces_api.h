@@ -8,14 +8,18 @@
 #define VELTO_CLIENT_SPACES_SPACES_API_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/projects/project_share.h"
+#include "client/projects/space_project.h"
 #include "client/spaces/board_claim.h"
 #include "client/spaces/board_item.h"
 #include "client/spaces/board_item_detail.h"
@@ -50,6 +54,7 @@ namespace velto {
 // parameter lists differ; where the overloads would collide, the name takes the first label:
 //   decide(request:) / decide(offer:) / decide(proposal:)  ->  decideRequest / decideOffer /
 //                                                               decideProposal
+//   decide(share:_:)                                        ->  decideShare
 //   invite(spaceID:email:...) / invite(spaceID:userID:...) ->  inviteEmail / inviteUserID
 //   list(tag:) / list(tag:working:)                         ->  list(tag, working = false)
 struct SpacesAPI {
@@ -295,6 +300,68 @@ struct SpacesAPI {
   // "a space is named by its id": a 26-character upper-case ULID, so the id cannot change
   // the page's path.
   [[nodiscard]] std::string guestPreviewHandoff(const std::string& spaceID) const;
+
+  // ---- Sharing a project into a space (client/projects/project_sharing.cpp).
+
+  // The spaces a project may be shared into (velto_spaces, {}): of the first 500 spaces, each
+  // with a role, made by the person or of no stated origin, once. Throws VeltoError
+  // unreadable naming velto_spaces when "spaces" is not an array.
+  [[nodiscard]] std::vector<ProjectShareSpace> shareChoices() const;
+
+  // Asks Core to prepare sharing `project` into the space `in`, under the caller's `key` for
+  // this choice (the same for every retry of it) (velto_space_project_prepare), and asks again
+  // while Core answers "preparing", waiting on `clock` as Core says (250 ms to 5 s; 1 s when
+  // it names no time), at most 10 calls. Preconditions: "a project is named by its id", "a
+  // space is named by its id" (at most 40 characters), "one key per sharing choice" (8 to 160
+  // of A-Z, a-z, 0-9, "_", ".", ":", "-"). Throws VeltoError unavailable when Core says it
+  // failed (its message, at most 1,000 characters) or is still preparing after ten waits;
+  // unreadable for any other answer; `CancellationError` when the task is cancelled.
+  [[nodiscard]] ProjectShareReview prepareShare(
+      const std::string& project, const std::string& in, const std::string& key,
+      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+
+  // Allows (`allow` true) or denies the exact review shown (velto_approval_decide, kind
+  // "space_memory", review version 2 and its hash) and returns the status Core reports.
+  // Precondition "the exact review shown, by its request and hash". Throws VeltoError
+  // unreadable naming velto_approval_decide without a status.
+  [[nodiscard]] std::string decideShare(const ProjectShareReview& share, bool allow) const;
+
+  // ---- Projects shared in a space (client/projects/space_projects.cpp). Every read sends
+  // "spaceId", "limit" 50 and, when given, "connectionId", "cursor" and "handle".
+
+  // The checked read of one of velto_space_projects, velto_space_project,
+  // velto_space_project_sources and velto_space_source. Preconditions: "a shared project
+  // read", "a Space id" (26 characters), "an opaque connection id" (a UUID), "a bounded
+  // continuation" (1 to 2,000), "an exact bounded source handle" (1 to 600). The answer is
+  // checked by checkSharedAnswer; a basis is needed except for velto_space_projects and a
+  // code handle.
+  [[nodiscard]] JSONValue projectRead(const std::string& tool, const std::string& spaceID,
+                                      const std::optional<std::string>& connectionID,
+                                      const std::optional<std::string>& cursor,
+                                      const std::optional<std::string>& handle) const;
+
+  // The code folder `folder` as read on the machine of `connectionID` (a UUID: this read
+  // always names the connection). Precondition "a code folder's handle". Throws unreadable
+  // "shared project code" unless "code" holds exactly one folder.
+  [[nodiscard]] SpaceProjectCode projectCode(const std::string& spaceID,
+                                             const std::string& connectionID,
+                                             const std::string& folder) const;
+
+  // A page of the source `handle` (velto_space_source), from `cursor`.
+  [[nodiscard]] SpaceProjectSourcePage projectSource(
+      const std::string& spaceID, const std::string& connectionID, const std::string& handle,
+      const std::optional<std::string>& cursor = std::nullopt) const;
+
+  // The notes of a sources answer. Throws VeltoError unreadable "shared project sources"
+  // for an access note or a note over 2,000 characters or more than 51 notes, and the
+  // failures of SpaceProjectCode::read.
+  [[nodiscard]] static SpaceProjectSourceNotes projectSourceNotes(const JSONValue& answer);
+
+  // `answer` unchanged, or throws VeltoError unreadable: "shared project continuation" for a
+  // cursor that is not 1 to 2,000 characters; "shared project selection" without a basis
+  // scope hash when `needsBasis`; "shared source version" for a version id that is not a
+  // UUID; "shared project sources" for more than 50 sources.
+  [[nodiscard]] static JSONValue checkSharedAnswer(JSONValue answer, bool needsBasis);
 };
 
 }  // namespace velto

@@ -1,0 +1,93 @@
+#include "client/projects/sessions_page.h"
+
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "client/core/text.h"
+#include "client/projects/internal/project_reading.h"
+#include "client/projects/project_keys.h"
+#include "contract/check.h"
+#include "contract/unexpected_failure.h"
+
+namespace velto {
+
+namespace {
+
+using projects_internal::nonEmptyString;
+
+constexpr std::int64_t kBound = static_cast<std::int64_t>(projectListBound);
+
+const JSONValue::Object& objectOf(const JSONValue& value, StoredPath& path) {
+  const JSONValue::Object* object = value.object();
+  if (object == nullptr) stored_form_internal::mismatch(path, "an object", value);
+  return *object;
+}
+
+bool eachOnce(const std::vector<ProjectSession>& sessions) {
+  std::set<std::string_view> seen;
+  for (const ProjectSession& session : sessions) {
+    if (!seen.insert(session.readingKey).second) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SessionsPage StoredCoding<SessionsPage>::decode(const JSONValue& value, StoredPath& path) {
+  (void)objectOf(value, path);
+  SessionsPage page;
+  std::set<std::string> seen;
+  for (const JSONValue& item : JSONValue::readItems(value["sessions"], kBound)) {
+    auto session = ProjectSession::fromJSON(item);
+    if (session && seen.insert(session->readingKey).second) {
+      page.sessions.push_back(std::move(*session));
+    }
+  }
+  page.cursor =
+      projects_internal::stringOfLength(value["cursor"], 1, SessionsPage::longestCursor);
+  for (const JSONValue& item : JSONValue::readItems(value["projects"], kBound)) {
+    auto key = projects_internal::stringOf(item["key"]);
+    auto name = nonEmptyString(item["name"]);
+    if (key && ProjectKey::valid(*key) && name) {
+      page.projects.push_back({std::move(*key), std::move(*name)});
+    }
+  }
+  if (!VELTO_POST(eachOnce(page.sessions), "each session once")) throw UnexpectedFailure();
+  return page;
+}
+
+SessionFiled StoredCoding<SessionFiled>::decode(const JSONValue& value, StoredPath& path) {
+  (void)objectOf(value, path);
+  SessionFiled filed;
+  filed.duplicate = projects_internal::flag(value["duplicate"]);
+  for (const JSONValue& item : JSONValue::readItems(value["readings"], kBound)) {
+    auto readingKey = nonEmptyString(item["readingKey"]);
+    if (!readingKey) continue;
+    SessionFiled::Reading reading;
+    reading.readingKey = std::move(*readingKey);
+    reading.moved = projects_internal::flag(item["moved"]);
+    const JSONValueRef pending = item["withdrawalsPending"];
+    if (const JSONValue::Array* items = pending.array()) {
+      reading.withdrawalsPending = static_cast<std::int64_t>(items->size());
+    } else {
+      reading.withdrawalsPending = projects_internal::count(pending);
+    }
+    filed.readings.push_back(std::move(reading));
+  }
+  return filed;
+}
+
+FoldersNote StoredCoding<FoldersNote>::decode(const JSONValue& value, StoredPath& path) {
+  constexpr const char* kNamesTheNote = "an answer about the folders note names the note, or null";
+  const JSONValue::Object* object = value.object();
+  const JSONValue* note = object == nullptr ? nullptr : object->find("note");
+  if (note == nullptr) path.fail(DecodingError::Kind::dataCorrupted, "note", kNamesTheNote);
+  if (note->isNull()) return {};
+  const auto text = note->string();
+  if (!text) path.fail(DecodingError::Kind::dataCorrupted, "note", kNamesTheNote);
+  if (text::trimmed(*text).empty()) return {};
+  return FoldersNote{std::string(*text)};
+}
+
+}  // namespace velto

@@ -1,0 +1,180 @@
+#include "client/projects/space_project.h"
+
+#include <utility>
+
+#include "client/core/id_checks.h"
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+#include "contract/check.h"
+#include "contract/unexpected_failure.h"
+
+namespace velto {
+
+namespace {
+
+// Whether `text` has `min` to `max` characters (grapheme clusters).
+bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
+  const std::size_t count = text::characterCount(text);
+  return count >= min && count <= max;
+}
+
+// The string `value` holds when it has `min` to `max` characters; throws unreadable naming
+// `name` otherwise.
+std::string requiredText(JSONValueRef value, std::size_t min, std::size_t max,
+                         std::string_view name) {
+  const auto text = value.string();
+  if (!text || !hasLength(*text, min, max)) throw VeltoError::unreadable(name);
+  return std::string(*text);
+}
+
+// None for an absent or null member (or, when `otherKinds` is true, any other non-string);
+// the string when it has `min` to `max` characters; else throws unreadable naming `name`.
+std::optional<std::string> optionalText(JSONValueRef value, std::size_t min, std::size_t max,
+                                        std::string_view name, bool otherKinds) {
+  if (!value || value.isNull()) return std::nullopt;
+  const auto text = value.string();
+  if (!text) {
+    if (otherKinds) return std::nullopt;
+    throw VeltoError::unreadable(name);
+  }
+  if (!hasLength(*text, min, max)) throw VeltoError::unreadable(name);
+  return std::string(*text);
+}
+
+// A message kept trimmed: none when not a string or blank; throws when over 2,000 characters.
+std::optional<std::string> trimmedMessage(JSONValueRef value, std::string_view name) {
+  const auto text = value.string();
+  if (!text) return std::nullopt;
+  if (text::characterCount(*text) > 2000) throw VeltoError::unreadable(name);
+  const std::string_view trimmed = text::trimmed(*text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+bool isRevision(std::string_view text) {
+  return text.size() == 64 && !containsNonLowercaseHex(text);
+}
+
+bool isEntryKind(std::string_view kind) {
+  return kind == "file" || kind == "folder" || kind == "link" || kind == "other";
+}
+
+}  // namespace
+
+SpaceProject SpaceProject::read(JSONValueRef json) {
+  constexpr std::string_view kName = "shared project";
+  if (json.object() == nullptr) throw VeltoError::unreadable(kName);
+  SpaceProject project;
+  const auto id = json["id"].string();
+  if (!id || !isUUIDString(*id)) throw VeltoError::unreadable(kName);
+  project.id = std::string(*id);
+  project.name = requiredText(json["name"], 1, 200, kName);
+  project.description = optionalText(json["description"], 0, 1000, kName, true);
+  project.contributor = requiredText(json["contributor"], 1, 200, kName);
+  const auto youContribute = json["youContribute"].boolValue();
+  if (!youContribute) throw VeltoError::unreadable(kName);
+  project.youContribute = *youContribute;
+  const auto revision = json["revision"].string();
+  if (!revision || !isRevision(*revision)) throw VeltoError::unreadable(kName);
+  project.revision = std::string(*revision);
+  return project;
+}
+
+bool SpaceProjectSource::isCode(std::string_view handle) {
+  return handle.starts_with("code:") && text::characterCount(handle) <= longestHandle;
+}
+
+SpaceProjectSource SpaceProjectSource::read(JSONValueRef json) {
+  constexpr std::string_view kName = "shared project source";
+  if (json.object() == nullptr) throw VeltoError::unreadable(kName);
+  SpaceProjectSource source;
+  source.handle = requiredText(json["handle"], 1, longestHandle, kName);
+  source.title = optionalText(json["title"], 0, 200, kName, true).value_or(std::string(defaultTitle));
+  source.source = optionalText(json["source"], 0, 200, kName, true);
+  source.at = optionalText(json["at"], 0, 80, kName, true);
+  const JSONValueRef version = json["versionId"];
+  if (version && !version.isNull()) {
+    const auto text = version.string();
+    if (!text || !isUUIDString(*text)) throw VeltoError::unreadable("shared source version");
+    source.version = std::string(*text);
+  }
+  return source;
+}
+
+SpaceProjectCodeEntry SpaceProjectCodeEntry::read(JSONValueRef json) {
+  constexpr std::string_view kName = "shared code entry";
+  if (json.object() == nullptr) throw VeltoError::unreadable(kName);
+  SpaceProjectCodeEntry entry;
+  entry.name = requiredText(json["name"], 1, 1024, kName);
+  const auto kind = json["kind"].string();
+  if (!kind || !isEntryKind(*kind)) throw VeltoError::unreadable(kName);
+  entry.kind = std::string(*kind);
+  entry.handle = optionalText(json["handle"], 1, SpaceProjectSource::longestHandle, kName, false);
+  if (entry.handle && !SpaceProjectSource::isCode(*entry.handle)) {
+    throw VeltoError::unreadable(kName);
+  }
+  return entry;
+}
+
+SpaceProjectCode SpaceProjectCode::read(JSONValueRef json) {
+  constexpr std::string_view kName = "shared project code";
+  if (json.object() == nullptr) throw VeltoError::unreadable(kName);
+  SpaceProjectCode code;
+  code.state = requiredText(json["state"], 1, 40, kName);
+  code.repository = requiredText(json["repository"], 1, 600, kName);
+  if (const auto path = json["path"].string()) {
+    if (text::characterCount(*path) > 1024) throw VeltoError::unreadable(kName);
+    code.path = std::string(*path);
+  }
+  code.message = trimmedMessage(json["message"], kName);
+  code.machine = optionalText(json["machine"], 1, 200, kName, false);
+  if (code.listed()) {
+    const JSONValue::Array* entries = json["entries"].array();
+    const auto truncated = json["truncated"].boolValue();
+    if (!code.machine || entries == nullptr || entries->size() > mostEntries || !truncated) {
+      throw VeltoError::unreadable(kName);
+    }
+    code.truncated = *truncated;
+    for (const JSONValue& entry : *entries) code.entries.push_back(SpaceProjectCodeEntry::read(entry));
+  } else if (!code.message) {
+    throw VeltoError::unreadable(kName);
+  }
+  if (!VELTO_POST(code.listed() || code.message, "a folder not read says why")) {
+    throw UnexpectedFailure();
+  }
+  return code;
+}
+
+SpaceProjectSourcePage SpaceProjectSourcePage::read(JSONValueRef json, const std::string& handle) {
+  constexpr std::string_view kName = "shared source page";
+  if (!VELTO_PRE(hasLength(handle, 1, SpaceProjectSource::longestHandle),
+                 "the handle that was read")) {
+    throw UnexpectedFailure();
+  }
+  SpaceProjectSourcePage page;
+  page.handle = handle;
+  const auto found = json["found"].boolValue();
+  if (!found) throw VeltoError::unreadable(kName);
+  page.found = *found;
+  page.state = optionalText(json["state"], 0, 40, kName, true);
+  page.message = trimmedMessage(json["message"], kName);
+  page.path = optionalText(json["path"], 1, 1024, kName, true);
+  page.machine = optionalText(json["machine"], 1, 200, kName, false);
+  const auto text = json["text"].string();
+  if (text) {
+    if (text::characterCount(*text) > 8000) throw VeltoError::unreadable(kName);
+    page.text = std::string(*text);
+  }
+  if (page.found ? !text : !page.text.empty()) throw VeltoError::unreadable(kName);
+  if (page.found) {
+    if (const auto cursor = json["cursor"].string()) page.cursor = std::string(*cursor);
+  }
+  if (const auto version = json["artifact"]["version_id"].string()) {
+    page.version = std::string(*version);
+  } else if (const auto captured = json["capture_ref"]["artifact_version_id"].string()) {
+    page.version = std::string(*captured);
+  }
+  return page;
+}
+
+}  // namespace velto

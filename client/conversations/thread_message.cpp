@@ -16,12 +16,9 @@ namespace {
 // The key of a reaction's actor: a person's own reaction and those of their agents differ.
 bool reactionsAreBoundedAndExact(const std::vector<ThreadMessageReaction>& reactions) {
   if (reactions.size() > ThreadMessageReaction::maximumReactions) return false;
-  std::unordered_set<std::string> actors;
-  actors.reserve(reactions.size());
-  for (const auto& reaction : reactions) {
-    if (!reaction.valid() || !actors.insert(reaction.identity()).second) return false;
-  }
-  return true;
+  return std::all_of(reactions.begin(), reactions.end(),
+                     [](const ThreadMessageReaction& reaction) { return reaction.valid(); }) &&
+         ThreadMessageReaction::distinctActors(reactions);
 }
 
 // Whether a session key has three pieces when split at ":" at most twice, empty pieces

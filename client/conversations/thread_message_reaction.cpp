@@ -51,9 +51,31 @@ std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef
   ThreadMessageReaction reaction{std::move(*emoji), text::lowercased(*user), std::move(agentID),
                                  stringOf(value["name"]),
                                  stringOf(firstPresent(value, "agentName", "agent_name"))};
+  // The rule and the promise are one test: a row that breaks it is refused above all else.
   if (!reaction.valid()) return std::nullopt;
-  VELTO_POST(reaction.valid(), "retained reactor has exact bounded identity and display fields");
   return reaction;
+}
+
+bool ThreadMessageReaction::distinctActors(const std::vector<ThreadMessageReaction>& reactions) {
+  const auto sameActor = [](const ThreadMessageReaction& a, const ThreadMessageReaction& b) {
+    return a.userID == b.userID && a.agentID == b.agentID;
+  };
+  // Most messages carry a handful of reactions: compare pairs without allocating.
+  constexpr std::size_t pairwiseUpTo = 16;
+  if (reactions.size() <= pairwiseUpTo) {
+    for (std::size_t i = 0; i < reactions.size(); ++i) {
+      for (std::size_t j = i + 1; j < reactions.size(); ++j) {
+        if (sameActor(reactions[i], reactions[j])) return false;
+      }
+    }
+    return true;
+  }
+  std::unordered_set<std::string> identities;
+  identities.reserve(reactions.size());
+  for (const auto& reaction : reactions) {
+    if (!identities.insert(reaction.identity()).second) return false;
+  }
+  return true;
 }
 
 std::optional<std::vector<ThreadMessageReaction>> ThreadMessageReaction::list(JSONValueRef value) {
@@ -62,12 +84,12 @@ std::optional<std::vector<ThreadMessageReaction>> ThreadMessageReaction::list(JS
   if (!items || items->size() > maximumReactions) return std::nullopt;
   std::vector<ThreadMessageReaction> reactions;
   reactions.reserve(items->size());
-  std::unordered_set<std::string> identities;
   for (const JSONValue& item : *items) {
     auto reaction = readRow(item);
-    if (!reaction || !identities.insert(reaction->identity()).second) return std::nullopt;
+    if (!reaction) return std::nullopt;
     reactions.push_back(std::move(*reaction));
   }
+  if (!distinctActors(reactions)) return std::nullopt;
   VELTO_POST(std::all_of(reactions.begin(), reactions.end(),
                          [](const ThreadMessageReaction& r) { return r.valid(); }),
              "validated reaction rows only");

@@ -39,6 +39,9 @@ struct ThreadMessageReaction {
   // without control or format characters, and the names within their bounds.
   [[nodiscard]] bool valid() const;
 
+  // Whether no two reactions share an identity (user id and agent id, none being the person).
+  [[nodiscard]] static bool distinctActors(const std::vector<ThreadMessageReaction>& reactions);
+
   // One reaction object: "emoji" a string (untrimmed); the user id "userId", else
   // "user_id" (first present key decides), a UUID string, lower-cased; the agent id
   // "agentId", else "agent_id", which must be present: null for the person's own reaction or

@@ -47,6 +47,25 @@ struct ThreadMessageReceiptInfo {
   // string "coverageNote", when there is one, of at most 1,000 characters. Never throws.
   [[nodiscard]] static std::optional<ThreadMessageReceiptInfo> read(JSONValueRef json);
 
+  // The fallback details of a shared message that carries none (the whole message object):
+  // one recipient per object item of "intendedHumanRecipients", else
+  // "intended_human_recipients" (the first that is an array), with a string "userId", else
+  // "user_id": its id lower-cased, its "name" string or else the user id, and the one line
+  // "Human client delivery unconfirmed"; observed now. None without any such recipient.
+  // Never throws.
+  [[nodiscard]] static std::optional<ThreadMessageReceiptInfo> fromIntendedRecipients(
+      JSONValueRef message);
+  // The same, observed at `now`.
+  [[nodiscard]] static std::optional<ThreadMessageReceiptInfo> fromIntendedRecipients(
+      JSONValueRef message, Date now);
+
+  // The line of a person whose human client has not confirmed delivery.
+  static constexpr std::string_view unconfirmedLine = "Human client delivery unconfirmed";
+  // The closing paragraph of the coverage note of details built on the client.
+  static constexpr std::string_view humanCoverageNote =
+      "Human client receipts for all intended recipients. Velto pickup, work and replies are "
+      "separate.";
+
   // Every recipient's lines in order, joined with line feeds; the names take no part.
   [[nodiscard]] std::string preview() const;
 

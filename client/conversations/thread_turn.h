@@ -2,8 +2,7 @@
 // person's message goes out, the assistant works and answers), with its state, progress,
 // activity lines and record, and whether it still runs.
 //
-// Not for reading a turn from the server's JSON; the turn has no stored form and is read
-// afresh each time.
+// The turn has no stored form; it is read afresh from each page.
 #ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_TURN_H_
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_TURN_H_
 
@@ -53,6 +52,15 @@ struct ThreadTurn {
       std::vector<std::string> activity, std::optional<Date> answeredAt,
       std::optional<std::string> error, std::string partial, ThreadTurnRecord record,
       std::optional<WorkProgress> progress, std::optional<std::string> respondingTurnID);
+
+  // Most activity lines a turn keeps (the latest).
+  static constexpr std::size_t maximumActivity = 20;
+
+  // One turn object of a page: the id is "turnId", else "id" (display text); none without
+  // one. The state defaults to "queued", the partial answer to the empty text; activity
+  // lines come from "activity" then "publicActivity"."events" of kind "activity", the last
+  // 20 kept. Never throws.
+  [[nodiscard]] static std::optional<ThreadTurn> read(JSONValueRef value);
 
   // Whether the turn still runs: not when another turn responds in its place or it was
   // answered; otherwise unless `state` is exactly one of `endedStates` ("Completed" runs).

@@ -18,6 +18,7 @@
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 
+
 namespace velto {
 
 // A turn's record; every field starts at its default (`ThreadTurnRecord{}`) and may be
@@ -49,6 +50,15 @@ struct ThreadTurnRecord {
   // A record at its defaults but for `continuation`. Precondition "a continuation is Core's
   // object": none or a JSON object; when broken it is reported and the value kept.
   [[nodiscard]] static ThreadTurnRecord make(std::optional<JSONValue> continuation);
+
+  // The record of a turn object (camelCase key first in each pair): public activity and its
+  // cursor, waiting notice, delegated conversation, catch-up return, standing-instruction
+  // notices, native state, closure, relinquished ordering, continuation (objects only), the
+  // outcome's facts with the last attempt's diagnostic and finish time, machine, sources and
+  // results. Anything it cannot read stays at its default; never throws. The activity
+  // entries themselves and the private result are read by their own readers where they are
+  // built; here the page's cursor and whether activity was carried are kept.
+  [[nodiscard]] static ThreadTurnRecord read(JSONValueRef turn);
 
   // Whether `continuation` is none or a JSON object (the rule of the turn and its record).
   [[nodiscard]] static bool isCoreContinuation(const std::optional<JSONValue>& continuation) {

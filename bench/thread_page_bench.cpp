@@ -1,0 +1,103 @@
+// Reading a conversation page of about 5 MB into a ThreadPage (decode, then every message
+// through the shared or own reader and the page's initializer), beside the JSON decode alone.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "client/conversations/thread_page.h"
+#include "client/core/json_value.h"
+
+namespace {
+
+// A page of about 5 MB shaped like the JSON decode benchmark's: ids, sequence numbers,
+// timestamps, authors, text, content blocks and reactions, in the wire shape of a shared or
+// an own conversation.
+std::string pageText(bool shared) {
+  std::string out = R"({"conversationId":"0f8fad5b-d9cb-469f-a165-70867728950e","shared":)";
+  out += shared ? "true" : "false";
+  out += R"(,"messages":[)";
+  for (int i = 0; out.size() < 5 * 1024 * 1024; ++i) {
+    if (i > 0) out += ',';
+    const std::string n = std::to_string(i);
+    const std::string id = "6ba7b810-9dad-11d1-80b4-" + std::to_string(100000000000 + i);
+    out += R"({"id":")" + id + R"(","seq":)" + n;
+    if (shared) {
+      out += R"(,"at":"2024-05-01T10:)" + std::to_string(10 + i % 50) +
+             R"(:30.123Z","author":{"coreUserId":"0a0a0a0a-0000-4000-8000-)" +
+             std::to_string(100000000000 + i % 7) + R"(","name":"Ada Lovelace","guest":false})";
+    } else {
+      out += R"(,"role":")" + std::string(i % 3 ? "assistant" : "user") +
+             R"(","createdAt":"2024-05-01T10:)" + std::to_string(10 + i % 50) +
+             R"(:30.123Z","author":{"displayName":"Ada Lovelace"})";
+    }
+    out += R"(,"text":"Message number )" + n +
+           R"( with some words, a \"quote\", an \u00e9 and a newline\nin it.","content_blocks":[{"type":"text","text":"Hello there, this is the body of message )" +
+           n + R"(."},{"type":"image","source":{"media_type":"image/png","data":"aGk="}}],)"
+           R"("reactions":[{"emoji":"\ud83d\udc4d","userId":"0a0a0a0a-0000-4000-8000-000000000001","agentId":null}],"edited":)" +
+           (i % 2 ? "true" : "false") + "}";
+  }
+  out += R"(],"before":"c-123"})";
+  return out;
+}
+
+const std::string& sharedPage() {
+  static const std::string text = pageText(true);
+  return text;
+}
+
+const std::string& ownPage() {
+  static const std::string text = pageText(false);
+  return text;
+}
+
+velto::ThreadPage readPage(const velto::JSONValue& answer) {
+  const bool shared = answer["shared"].boolValue().value_or(false);
+  velto::ThreadPage::Parts parts;
+  parts.conversationID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  parts.shared = shared;
+  if (const auto* items = answer["messages"].array()) {
+    parts.messages.reserve(items->size());
+    for (const velto::JSONValue& item : *items) {
+      auto message = shared ? velto::ThreadMessage::readShared(item)
+                            : velto::ThreadMessage::readOwn(item);
+      if (message) parts.messages.push_back(std::move(*message));
+    }
+  }
+  parts.before = velto::JSONValue::readText(answer["before"]);
+  return velto::ThreadPage::make(std::move(parts));
+}
+
+void decodeOnly(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void decodeAndRead(benchmark::State& state, const std::string& text) {
+  std::size_t messages = 0;
+  for (auto _ : state) {
+    const velto::JSONValue value = velto::JSONValue::parse(text);
+    velto::ThreadPage page = readPage(value);
+    messages = page.messages.size();
+    benchmark::DoNotOptimize(page);
+  }
+  state.counters["messages"] = static_cast<double>(messages);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_SharedPageDecodeOnly(benchmark::State& state) { decodeOnly(state, sharedPage()); }
+BENCHMARK(BM_SharedPageDecodeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SharedPageReadIntoThreadPage(benchmark::State& state) { decodeAndRead(state, sharedPage()); }
+BENCHMARK(BM_SharedPageReadIntoThreadPage)->Unit(benchmark::kMillisecond);
+
+void BM_OwnPageDecodeOnly(benchmark::State& state) { decodeOnly(state, ownPage()); }
+BENCHMARK(BM_OwnPageDecodeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_OwnPageReadIntoThreadPage(benchmark::State& state) { decodeAndRead(state, ownPage()); }
+BENCHMARK(BM_OwnPageReadIntoThreadPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

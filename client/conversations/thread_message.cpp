@@ -1,0 +1,229 @@
+#include "client/conversations/thread_message.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+#include "client/core/text.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+// The key of a reaction's actor: a person's own reaction and those of their agents differ.
+bool reactionsAreBoundedAndExact(const std::vector<ThreadMessageReaction>& reactions) {
+  if (reactions.size() > ThreadMessageReaction::maximumReactions) return false;
+  return std::all_of(reactions.begin(), reactions.end(),
+                     [](const ThreadMessageReaction& reaction) { return reaction.valid(); }) &&
+         ThreadMessageReaction::distinctActors(reactions);
+}
+
+// Whether a session key has three pieces when split at ":" at most twice, empty pieces
+// dropped (a:b:c and a:b:c:d pass; a:b and a:b: do not).
+bool hasThreeSessionPieces(std::string_view key) {
+  std::size_t pieces = 0;
+  std::size_t splits = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t colon = splits < 2 ? key.find(':', start) : std::string_view::npos;
+    const std::string_view piece = key.substr(start, colon == std::string_view::npos
+                                                         ? std::string_view::npos
+                                                         : colon - start);
+    if (!piece.empty()) ++pieces;
+    if (colon == std::string_view::npos) break;
+    ++splits;
+    start = colon + 1;
+  }
+  return pieces == 3;
+}
+
+bool groupDirectionIsComplete(const std::vector<std::string>& sessions,
+                              const std::vector<std::string>& ids) {
+  if (sessions.empty() || sessions.size() > ThreadMessage::maximumGroupSessions ||
+      ids.size() != sessions.size()) {
+    return false;
+  }
+  std::set<std::string_view> seenIDs;
+  for (const auto& id : ids) {
+    if (id.empty() || !seenIDs.insert(id).second) return false;
+  }
+  std::set<std::string_view> seenSessions;
+  for (const auto& session : sessions) {
+    if (!seenSessions.insert(session).second) return false;
+    if (session.starts_with('@') || !hasThreeSessionPieces(session)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ThreadMessage ThreadMessage::make(Parts parts) {
+  VELTO_PRE(!parts.id.empty(), "a message has an id");
+  VELTO_PRE(parts.photos >= 0, "a count of photos");
+  VELTO_PRE(parts.photos >= static_cast<std::int64_t>(parts.images.size()),
+            "no more photos shown than it carries");
+  VELTO_PRE(!parts.revision || *parts.revision >= 1, "a known revision is positive");
+  VELTO_PRE(reactionsAreBoundedAndExact(parts.reactions), "bounded unique exact reaction actors");
+  VELTO_PRE(!parts.reactionCursor || *parts.reactionCursor >= 0,
+            "known reaction sequence is nonnegative");
+  VELTO_PRE(parts.files.size() <= maximumFiles, "bounded file manifests");
+  VELTO_PRE(parts.audios.size() <= maximumAudios &&
+                std::all_of(parts.audios.begin(), parts.audios.end(),
+                            [](const ChatAttachment& a) { return a.durationMs.has_value(); }),
+            "at most one voice memo");
+
+  ThreadMessage message;
+  message.id = std::move(parts.id);
+  message.role = parts.role;
+  message.text = std::move(parts.text);
+  message.at = parts.at;
+  message.seq = parts.seq;
+  if (parts.authorID) message.authorID = text::lowercased(*parts.authorID);
+  message.authorName = std::move(parts.authorName);
+  message.authorGuest = parts.authorGuest;
+  message.agent = std::move(parts.agent);
+  message.machine = std::move(parts.machine);
+  message.replyTo = std::move(parts.replyTo);
+  message.photos = parts.photos;
+  message.clientKey = std::move(parts.clientKey);
+  message.revision = parts.revision;
+  message.reactions = std::move(parts.reactions);
+  message.reactionCursor = parts.reactionCursor;
+  message.humanReceipts = ThreadHumanReceipt::merging(parts.humanReceipts, std::nullopt);
+  if (parts.intendedHumanRecipients) {
+    std::set<std::string> recipients;
+    for (const auto& id : *parts.intendedHumanRecipients) recipients.insert(text::lowercased(id));
+    message.intendedHumanRecipients.emplace(recipients.begin(), recipients.end());
+  }
+  message.directedGroupComplete =
+      parts.directedGroupComplete &&
+      groupDirectionIsComplete(parts.recipientSessions, parts.directedIDs);
+  if (parts.directedGroup) {
+    std::set<std::string_view> seen;
+    for (auto& id : parts.directedIDs) {
+      if (id.empty() || !seen.insert(id).second) continue;
+      message.directedIDs.push_back(id);
+    }
+  } else if (parts.directedID) {
+    message.directedIDs.push_back(*parts.directedID);
+  }
+  message.directedID = std::move(parts.directedID);
+  message.directedGroup = parts.directedGroup;
+  message.recipientSessions = std::move(parts.recipientSessions);
+  message.receiptInfo = std::move(parts.receiptInfo);
+  message.veltoRouting = std::move(parts.veltoRouting);
+  message.communication = std::move(parts.communication);
+  message.evidence = std::move(parts.evidence);
+  message.images = std::move(parts.images);
+  message.files = std::move(parts.files);
+  message.audios = std::move(parts.audios);
+  return message;
+}
+
+namespace {
+
+template <typename T>
+std::vector<T> listOrEmpty(const std::optional<std::vector<T>>& list) {
+  return list ? *list : std::vector<T>{};
+}
+
+template <typename T>
+void storeNonEmpty(std::optional<std::vector<T>>& field, std::vector<T> list) {
+  if (list.empty()) {
+    field.reset();
+  } else {
+    field = std::move(list);
+  }
+}
+
+}  // namespace
+
+std::vector<ThreadAccess> ThreadMessage::access() const { return listOrEmpty(accessLines); }
+void ThreadMessage::setAccess(std::vector<ThreadAccess> lines) {
+  storeNonEmpty(accessLines, std::move(lines));
+}
+std::vector<ThreadAskOwner> ThreadMessage::askOwner() const { return listOrEmpty(askOwnerOffers); }
+void ThreadMessage::setAskOwner(std::vector<ThreadAskOwner> offers) {
+  storeNonEmpty(askOwnerOffers, std::move(offers));
+}
+std::vector<std::string> ThreadMessage::sessionMentions() const {
+  return listOrEmpty(sessionMentionIDs);
+}
+void ThreadMessage::setSessionMentions(std::vector<std::string> ids) {
+  storeNonEmpty(sessionMentionIDs, std::move(ids));
+}
+std::vector<std::string> ThreadMessage::personMentions() const {
+  return listOrEmpty(personMentionIDs);
+}
+void ThreadMessage::setPersonMentions(std::vector<std::string> ids) {
+  storeNonEmpty(personMentionIDs, std::move(ids));
+}
+
+std::vector<std::string> ThreadMessage::blockTexts(std::span<const JSONValue> blocks) {
+  std::vector<std::string> texts;
+  for (const JSONValue& block : blocks) {
+    const auto type = block["type"].string();
+    if (!type || *type != "text") continue;
+    if (const auto words = block["text"].string()) texts.emplace_back(*words);
+  }
+  return texts;
+}
+
+std::vector<std::string> ThreadMessage::directedMessageIDs(std::span<const JSONValue> items) {
+  std::vector<std::string> ids;
+  for (const JSONValue& item : items) {
+    if (!item.object()) continue;
+    const JSONValueRef member = item["messageId"] ? item["messageId"] : item["message_id"];
+    if (auto id = JSONValue::readText(member)) ids.push_back(std::move(*id));
+  }
+  return ids;
+}
+
+std::vector<std::string> ThreadMessage::recipientSessionTexts(std::span<const JSONValue> items) {
+  std::vector<std::string> sessions;
+  for (const JSONValue& item : items) {
+    if (const auto text = item.string()) sessions.emplace_back(*text);
+  }
+  return sessions;
+}
+
+std::vector<ChatAttachment> ThreadMessage::readAudioBlocks(std::span<const JSONValue> blocks) {
+  std::vector<ChatAttachment> audios;
+  for (const JSONValue& block : blocks) {
+    if (auto audio = ChatAttachment::audio(block)) audios.push_back(std::move(*audio));
+  }
+  return audios;
+}
+
+std::optional<ThreadMessageReceiptInfo> ThreadMessageReceiptInfo::fromIntendedRecipients(
+    JSONValueRef message) {
+  return fromIntendedRecipients(message, std::chrono::system_clock::now());
+}
+
+std::optional<ThreadMessageReceiptInfo> ThreadMessageReceiptInfo::fromIntendedRecipients(
+    JSONValueRef message, Date now) {
+  const auto* object = message.object();
+  if (!object || object->size() == 0) return std::nullopt;
+  const JSONValue::Array* items = message["intendedHumanRecipients"].array();
+  if (!items) items = message["intended_human_recipients"].array();
+  if (!items) return std::nullopt;
+  std::vector<Recipient> recipients;
+  for (const JSONValue& item : *items) {
+    const auto* fields = item.object();
+    if (!fields || fields->size() == 0) continue;
+    auto user = item["userId"].string();
+    if (!user) user = item["user_id"].string();
+    if (!user) continue;
+    const auto name = item["name"].string();
+    recipients.push_back(Recipient{text::lowercased(*user), std::string(name ? *name : *user),
+                                   {std::string(unconfirmedLine)}});
+  }
+  if (recipients.empty()) return std::nullopt;
+  return ThreadMessageReceiptInfo{now, std::nullopt, std::move(recipients),
+                                  std::string(humanCoverageNote)};
+}
+
+}  // namespace velto

@@ -1,0 +1,211 @@
+// ThreadMessage: one message of a conversation as the client holds it, for the person's own
+// conversation with the assistant and for shared conversations alike: its words, author,
+// media, receipts, reactions, routing, evidence and the owner-directed part; its
+// designated initializer with its rules, its list views, its stored form and its two
+// readers of the server's JSON.
+//
+// Not for pages of messages (thread_page.h) or for merging snapshots of one message.
+#ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_MESSAGE_H_
+#define VELTO_CLIENT_CONVERSATIONS_THREAD_MESSAGE_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/agents/thread_run_entry.h"
+#include "client/agents/thread_run_summary.h"
+#include "client/conversations/chat_attachment.h"
+#include "client/conversations/chat_group_status.h"
+#include "client/conversations/conversation_media.h"
+#include "client/conversations/thread_access.h"
+#include "client/conversations/thread_ask_owner.h"
+#include "client/conversations/thread_communication.h"
+#include "client/conversations/thread_human_receipt.h"
+#include "client/conversations/thread_image.h"
+#include "client/conversations/thread_message_evidence.h"
+#include "client/conversations/thread_message_reaction.h"
+#include "client/conversations/thread_message_receipt_info.h"
+#include "client/conversations/thread_operational_alert.h"
+#include "client/conversations/thread_replier.h"
+#include "client/conversations/thread_reply_preview.h"
+#include "client/conversations/thread_velto_routing.h"
+#include "client/conversations/thread_voice_transcript.h"
+#include "client/core/date.h"
+#include "client/core/json_value.h"
+#include "client/core/stored_form.h"
+#include "contract/raw_value.h"
+
+namespace velto {
+
+// One message, identified by `id` in lists; compared field by field. Build it with make(),
+// which applies the rules below; assigning a field afterwards bypasses them. The fields
+// marked "fixed" are by custom set only by make() or by decoding. A plain value, safe to
+// share between threads when not modified.
+struct ThreadMessage {
+  // Who wrote it: the person (own conversation), the assistant or anyone else in the
+  // person's own conversation, or anyone in a shared conversation.
+  enum class Role { person, assistant, shared };
+
+  std::optional<ThreadOperationalAlert> operationalAlert;  // an alert an assistant message carries
+  std::optional<ThreadRunEntry> runEntry;          // the agent run the message reports
+  std::optional<ThreadRunSummary> runSummary;      // the summary of a finished run
+  std::optional<std::string> saidBy;               // who said a message not the person's own
+  std::optional<std::string> staffDelivery;        // the delivery line under the person's message
+  std::optional<std::string> staffDeliveryState;
+  std::optional<std::string> staffDeliveryDisposition;
+  std::optional<std::string> staffDeliveryHandling;
+  std::optional<std::string> staffCard;            // the card the delivery names, a UUID
+  std::optional<std::string> staffPausePage;       // the in-app page the pause control opens
+  std::optional<std::vector<ThreadAccess>> accessLines;     // never an empty list
+  std::optional<std::vector<ThreadAskOwner>> askOwnerOffers;  // never an empty list
+  std::optional<std::vector<std::string>> sessionMentionIDs;  // never an empty list
+  std::optional<std::vector<std::string>> personMentionIDs;   // never an empty list
+  std::string id;                                  // fixed; not empty
+  Role role = Role::shared;                        // fixed
+  std::string text;                                // fixed; may be empty
+  std::optional<Date> at;                          // fixed
+  std::optional<std::int64_t> seq;                 // fixed
+  std::optional<std::string> authorID;             // fixed; lower-cased by make()
+  std::optional<std::string> authorName;           // fixed
+  bool authorGuest = false;                        // fixed
+  std::optional<std::string> agent;                // fixed; name or "@" handle
+  std::optional<std::string> agentID;
+  std::optional<std::string> machine;              // fixed
+  std::optional<std::string> replyTo;              // fixed; the message this one answers
+  std::optional<ThreadReplyPreview> replyPreview;
+  std::optional<std::string> threadRootID;
+  std::optional<ChatGroupStatus> groupStatus;
+  std::optional<std::int64_t> threadReplyCount;
+  std::optional<std::int64_t> threadUnread;
+  std::optional<Date> threadLastReplyAt;
+  std::optional<std::vector<ThreadReplier>> threadRepliers;
+  std::int64_t photos = 0;                         // fixed; at least images.size()
+  std::vector<ThreadImage> images;                 // fixed
+  std::vector<JSONValue> files;                    // fixed; retained-file manifests, at most 5
+  std::vector<ChatAttachment> audios;              // fixed; at most one voice memo
+  std::optional<std::vector<ConversationMedia>> historicalMedia;
+  std::optional<ThreadVoiceTranscript> voiceTranscript;
+  std::optional<std::string> clientKey;            // fixed
+  std::optional<std::vector<std::string>> intendedHumanRecipients;  // fixed; lower, unique, sorted
+  std::optional<std::int64_t> revision;            // fixed; 1 or more
+  std::optional<std::vector<ThreadHumanReceipt>> humanReceipts;
+  std::vector<ThreadMessageReaction> reactions;
+  std::optional<std::int64_t> reactionCursor;      // 0 or more
+  std::optional<std::string> directedID;           // fixed
+  bool directedGroup = false;                      // fixed
+  bool directedGroupComplete = false;              // fixed
+  std::vector<std::string> directedIDs;            // fixed
+  std::vector<std::string> recipientSessions;      // fixed
+  std::optional<ThreadMessageReceiptInfo> receiptInfo;  // fixed
+  std::optional<ThreadVeltoRouting> veltoRouting;  // fixed
+  std::optional<ThreadCommunication> communication;  // fixed
+  ThreadMessageEvidence evidence;                  // fixed
+
+  // The arguments of make(), in its order, with their defaults.
+  struct Parts {
+    std::string id;
+    Role role = Role::shared;
+    std::string text;
+    std::optional<Date> at;
+    std::optional<std::int64_t> seq;
+    std::optional<std::string> authorID;
+    std::optional<std::string> authorName;
+    std::optional<std::string> agent;
+    std::optional<std::string> machine;
+    std::optional<std::string> replyTo;
+    std::int64_t photos = 0;
+    std::optional<std::string> clientKey;
+    std::optional<std::string> directedID;
+    bool directedGroup = false;
+    bool directedGroupComplete = false;
+    std::vector<std::string> directedIDs;
+    std::vector<std::string> recipientSessions;
+    std::optional<ThreadMessageReceiptInfo> receiptInfo;
+    std::optional<ThreadCommunication> communication;
+    std::optional<ThreadVeltoRouting> veltoRouting;
+    ThreadMessageEvidence evidence;
+    std::vector<ThreadImage> images;
+    std::optional<std::vector<std::string>> intendedHumanRecipients;
+    std::optional<std::int64_t> revision;
+    std::optional<std::vector<ThreadHumanReceipt>> humanReceipts;
+    std::vector<ChatAttachment> audios;
+    std::vector<JSONValue> files;
+    bool authorGuest = false;
+    std::vector<ThreadMessageReaction> reactions;
+    std::optional<std::int64_t> reactionCursor;
+  };
+
+  // Most file manifests and voice memos a message carries.
+  static constexpr std::size_t maximumFiles = 5;
+  static constexpr std::size_t maximumAudios = 1;
+  // Most recipient sessions of a complete group direction.
+  static constexpr std::size_t maximumGroupSessions = 20;
+
+  // The message of `parts`. Fields make() does not take start as none. Rules, each reported
+  // when broken (the message is still built from the values given): "a message has an id",
+  // "a count of photos", "no more photos shown than it carries", "a known revision is
+  // positive", "bounded unique exact reaction actors", "known reaction sequence is
+  // nonnegative", "bounded file manifests", "at most one voice memo". It lower-cases
+  // `authorID`; merges `humanReceipts` to one entry per person; lower-cases, dedupes and
+  // sorts `intendedHumanRecipients`; keeps `directedGroupComplete` only for a sound group
+  // direction (1 to 20 distinct sessions of three ":" pieces, none starting with "@", and as
+  // many distinct non-empty ids); for a group keeps the non-empty ids once each in order,
+  // otherwise holds just `directedID`.
+  [[nodiscard]] static ThreadMessage make(Parts parts);
+
+  // List views: the list, or empty when none; setting an empty list stores none.
+  [[nodiscard]] std::vector<ThreadAccess> access() const;
+  void setAccess(std::vector<ThreadAccess> lines);
+  [[nodiscard]] std::vector<ThreadAskOwner> askOwner() const;
+  void setAskOwner(std::vector<ThreadAskOwner> offers);
+  [[nodiscard]] std::vector<std::string> sessionMentions() const;
+  void setSessionMentions(std::vector<std::string> ids);
+  [[nodiscard]] std::vector<std::string> personMentions() const;
+  void setPersonMentions(std::vector<std::string> ids);
+
+  // One message of a shared conversation (role shared). None when the value has no "id"
+  // text or its reactions do not read. Never throws.
+  [[nodiscard]] static std::optional<ThreadMessage> readShared(JSONValueRef value);
+  // One message of the person's own conversation (role person or assistant). None also
+  // when "role" is not exactly "user" or "assistant". Never throws.
+  [[nodiscard]] static std::optional<ThreadMessage> readOwn(JSONValueRef value);
+
+  // The "text" strings of the content blocks whose "type" is "text", in order.
+  [[nodiscard]] static std::vector<std::string> blockTexts(std::span<const JSONValue> blocks);
+  // For each object item, its "messageId", else "message_id", as display text.
+  [[nodiscard]] static std::vector<std::string> directedMessageIDs(
+      std::span<const JSONValue> items);
+  // The items that are JSON strings, as they are, in order.
+  [[nodiscard]] static std::vector<std::string> recipientSessionTexts(
+      std::span<const JSONValue> items);
+  // The content blocks that read as voice memos, in order.
+  [[nodiscard]] static std::vector<ChatAttachment> readAudioBlocks(
+      std::span<const JSONValue> blocks);
+
+  friend bool operator==(const ThreadMessage&, const ThreadMessage&) = default;
+};
+
+template <>
+struct RawValues<ThreadMessage::Role> {
+  static constexpr std::array values{RawCase{ThreadMessage::Role::person, "person"},
+                                     RawCase{ThreadMessage::Role::assistant, "assistant"},
+                                     RawCase{ThreadMessage::Role::shared, "shared"}};
+};
+
+VELTO_STORED_FIELDS(ThreadMessage, operationalAlert, runEntry, runSummary, saidBy, staffDelivery,
+                    staffDeliveryState, staffDeliveryDisposition, staffDeliveryHandling, staffCard,
+                    staffPausePage, accessLines, askOwnerOffers, sessionMentionIDs,
+                    personMentionIDs, id, role, text, at, seq, authorID, authorName, authorGuest,
+                    agent, agentID, machine, replyTo, replyPreview, threadRootID, groupStatus,
+                    threadReplyCount, threadUnread, threadLastReplyAt, threadRepliers, photos,
+                    images, files, audios, historicalMedia, voiceTranscript, clientKey,
+                    intendedHumanRecipients, revision, humanReceipts, reactions, reactionCursor,
+                    directedID, directedGroup, directedGroupComplete, directedIDs,
+                    recipientSessions, receiptInfo, veltoRouting, communication, evidence)
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CONVERSATIONS_THREAD_MESSAGE_H_

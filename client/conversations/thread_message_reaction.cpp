@@ -1,0 +1,99 @@
+#include "client/conversations/thread_message_reaction.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include "client/conversations/chat_stored_file.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/id_checks.h"
+#include "client/core/text.h"
+#include "contract/check.h"
+
+namespace velto {
+
+using conversations_internal::firstPresent;
+using conversations_internal::stringOf;
+
+std::string ThreadMessageReaction::identity() const {
+  std::string key = userID;
+  key += ':';
+  key += agentID ? std::string_view(*agentID) : std::string_view("person");
+  return key;
+}
+
+bool ThreadMessageReaction::valid() const {
+  if (!isUUIDString(userID)) return false;
+  if (agentID && !isUUIDString(*agentID)) return false;
+  if (emoji.empty() || text::scalarCount(emoji) > maximumEmojiScalars ||
+      hasControlCharacter(emoji)) {
+    return false;
+  }
+  if (name && text::characterCount(*name) > maximumName) return false;
+  if (agentName && text::characterCount(*agentName) > maximumAgentName) return false;
+  return true;
+}
+
+std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef value) {
+  if (!value.object()) return std::nullopt;
+  auto emoji = stringOf(value["emoji"]);
+  if (!emoji) return std::nullopt;
+  const auto user = firstPresent(value, "userId", "user_id").string();
+  if (!user || !isUUIDString(*user)) return std::nullopt;
+  const JSONValueRef agent = firstPresent(value, "agentId", "agent_id");
+  if (!agent) return std::nullopt;
+  std::optional<std::string> agentID;
+  if (!agent.isNull()) {
+    const auto text = agent.string();
+    if (!text || !isUUIDString(*text)) return std::nullopt;
+    agentID = text::lowercased(*text);
+  }
+  ThreadMessageReaction reaction{std::move(*emoji), text::lowercased(*user), std::move(agentID),
+                                 stringOf(value["name"]),
+                                 stringOf(firstPresent(value, "agentName", "agent_name"))};
+  // The rule and the promise are one test: a row that breaks it is refused above all else.
+  if (!reaction.valid()) return std::nullopt;
+  return reaction;
+}
+
+bool ThreadMessageReaction::distinctActors(const std::vector<ThreadMessageReaction>& reactions) {
+  const auto sameActor = [](const ThreadMessageReaction& a, const ThreadMessageReaction& b) {
+    return a.userID == b.userID && a.agentID == b.agentID;
+  };
+  // Most messages carry a handful of reactions: compare pairs without allocating.
+  constexpr std::size_t pairwiseUpTo = 16;
+  if (reactions.size() <= pairwiseUpTo) {
+    for (std::size_t i = 0; i < reactions.size(); ++i) {
+      for (std::size_t j = i + 1; j < reactions.size(); ++j) {
+        if (sameActor(reactions[i], reactions[j])) return false;
+      }
+    }
+    return true;
+  }
+  std::unordered_set<std::string> identities;
+  identities.reserve(reactions.size());
+  for (const auto& reaction : reactions) {
+    if (!identities.insert(reaction.identity()).second) return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<ThreadMessageReaction>> ThreadMessageReaction::list(JSONValueRef value) {
+  if (!value) return std::vector<ThreadMessageReaction>{};
+  const auto* items = value.array();
+  if (!items || items->size() > maximumReactions) return std::nullopt;
+  std::vector<ThreadMessageReaction> reactions;
+  reactions.reserve(items->size());
+  for (const JSONValue& item : *items) {
+    auto reaction = readRow(item);
+    if (!reaction) return std::nullopt;
+    reactions.push_back(std::move(*reaction));
+  }
+  if (!distinctActors(reactions)) return std::nullopt;
+  VELTO_POST(std::all_of(reactions.begin(), reactions.end(),
+                         [](const ThreadMessageReaction& r) { return r.valid(); }),
+             "validated reaction rows only");
+  return reactions;
+}
+
+}  // namespace velto

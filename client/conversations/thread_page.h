@@ -1,0 +1,155 @@
+// ThreadPage: one page of a conversation's history as the client holds it: its messages and
+// turns, the work delegated from it, its cursors, the people's read and delivery
+// watermarks, and the live state shown with it; the turn that belongs to a message, the
+// receipt stage and receipt details of the viewer's own message, and the fold of a sync
+// snapshot's message over the page's copy.
+//
+// Not for reading a page answer from the server or for applying history changes; the chat
+// and sync operations build and refresh pages with these values.
+#ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_PAGE_H_
+#define VELTO_CLIENT_CONVERSATIONS_THREAD_PAGE_H_
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "client/conversations/conversation_change.h"
+#include "client/conversations/conversation_history_authority.h"
+#include "client/conversations/conversation_history_binding.h"
+#include "client/conversations/conversation_work.h"
+#include "client/conversations/thread_message.h"
+#include "client/conversations/thread_receipt.h"
+#include "client/conversations/thread_turn.h"
+#include "client/conversations/thread_working.h"
+#include "contract/raw_value.h"
+
+namespace velto {
+
+// How far the viewer's own message in a shared conversation has got to the people it was
+// meant for.
+enum class ChatReceiptStage { sent, delivered, read };
+
+template <>
+struct RawValues<ChatReceiptStage> {
+  static constexpr std::array values{RawCase{ChatReceiptStage::sent, "sent"},
+                                     RawCase{ChatReceiptStage::delivered, "delivered"},
+                                     RawCase{ChatReceiptStage::read, "read"}};
+};
+
+// One page; compared field by field. Fields marked "fixed" are by custom set only by make();
+// the others are replaced by the page's owners afterwards. A plain value, safe to share
+// between threads when not modified.
+struct ThreadPage {
+  std::string conversationID;             // fixed; never empty
+  bool shared = false;                    // fixed; messages come from the shared reader
+  std::vector<ThreadMessage> messages;    // each id once
+  std::vector<ThreadTurn> turns;          // in the server's order
+  std::vector<ConversationWork> work;     // work delegated from the conversation
+  std::optional<std::string> cursor;      // fixed; where the live change stream resumes
+  std::optional<std::string> before;      // where the next older page starts
+  std::vector<ThreadReceipt> receipts;    // one entry per person
+  std::optional<std::string> working;     // fixed; the assistant's working phase
+  std::optional<ThreadWorking> workingDetail;
+  bool typing = false;                    // fixed
+  std::vector<std::string> agentsWorking;  // fixed; at most 20 lines, none empty
+  std::map<std::int64_t, std::string> agentApprovalLinks;  // by line of agentsWorking
+  std::vector<ConversationChange> active;  // fixed; live changes in progress
+  std::optional<std::string> cardsRevision;  // fixed; none or 1 to 200 characters
+  bool supportsResponseAssociation = false;  // fixed
+  std::optional<ConversationHistoryAuthority> historyAuthority;
+  std::optional<ConversationHistoryBinding> historyBinding;
+  bool confirmedHistory = false;
+
+  // The arguments of make(), in its order.
+  struct Parts {
+    std::string conversationID;
+    bool shared = false;
+    std::vector<ThreadMessage> messages;
+    std::vector<ThreadTurn> turns;
+    std::optional<std::string> cursor;
+    std::optional<std::string> before;
+    std::map<std::string, std::string> read;  // user id -> last message read
+    std::optional<std::string> working;
+    bool typing = false;
+    std::vector<ConversationChange> active;
+    std::vector<ConversationWork> work;
+    std::optional<std::vector<ThreadReceipt>> receipts;
+    std::optional<ThreadWorking> workingDetail;
+    std::optional<std::string> cardsRevision;
+    std::vector<std::string> agentsWorking;
+    bool supportsResponseAssociation = false;
+  };
+
+  static constexpr std::size_t maximumAgentsWorking = 20;
+  static constexpr std::size_t maximumCardsRevision = 200;
+
+  // The page of `parts`. Rules, each reported when broken (the page is still built): "a page
+  // is of a conversation", "at most twenty agents at work, each in words", "every message
+  // once", "a cards revision of at most 200 characters". Receipts none are made from the
+  // `read` map (ThreadReceipt::readWatermarks); given receipts, even empty, win and `read`
+  // is ignored.
+  [[nodiscard]] static ThreadPage make(Parts parts);
+
+  // User id -> the message up to which they have read, from `receipts` in order (the later
+  // receipt of one user wins; receipts without a read watermark are left out).
+  [[nodiscard]] std::map<std::string, std::string> read() const;
+
+  // The turn of a message: the turns whose userMessageID is the message's id or whose
+  // clientKey equals the message's clientKey (both set); of those, the numbered one (a
+  // decimal id above zero) with the greatest number, the first of equals; else the last
+  // one in page order.
+  [[nodiscard]] std::optional<ThreadTurn> latestTurn(const ThreadMessage& message) const;
+
+  // The stage of the viewer's own message in a shared page from its human receipts: read
+  // when every intended recipient has read it, delivered when each has it delivered or
+  // read, sent otherwise and for everything that is not such a message.
+  [[nodiscard]] ChatReceiptStage receiptStage(const ThreadMessage& message,
+                                              const std::optional<std::string>& viewerID) const;
+
+  // The receipt details of the viewer's own message in a shared page: every intended person
+  // once with the line of their human-client evidence and the agent lines the server gave
+  // (under "Velto/agent: "), then people the server listed who were not intended and have
+  // agent lines. None for other messages or with neither intended nor listed people.
+  // Postcondition "details include every intended human exactly once".
+  [[nodiscard]] std::optional<ThreadMessageReceiptInfo> humanReceiptInfo(
+      const ThreadMessage& message, const std::optional<std::string>& viewerID) const;
+  // The same, observed at `now` when the message holds no details of its own.
+  [[nodiscard]] std::optional<ThreadMessageReceiptInfo> humanReceiptInfo(
+      const ThreadMessage& message, const std::optional<std::string>& viewerID, Date now) const;
+
+  // The human lines and the agent-line prefix of the receipt details.
+  static constexpr std::string_view readLine = "Read on a visible human client";
+  static constexpr std::string_view deliveredLine =
+      "Delivered to a human client; reading unconfirmed";
+  static constexpr std::string_view agentLinePrefix = "Velto/agent: ";
+
+  // What a snapshot fold works against: the held page's message ids and messages by id.
+  struct SnapshotContext {
+    bool shared = false;        // which reader reads the snapshot's messages
+    bool heldOnly = false;      // only messages the held page has are wanted
+    const std::unordered_set<std::string>* heldIDs = nullptr;
+    std::optional<std::int64_t> reactionCursor;  // the snapshot's reaction cursor
+    const std::unordered_map<std::string, ThreadMessage>* held = nullptr;
+  };
+
+  // One raw snapshot message (snake_case keys) folded for the refreshed page: its keys
+  // rewritten to camelCase and read with the page's reader; none when it does not read or,
+  // held-only, when its id is not held. It takes the snapshot's reaction cursor; a message
+  // the page holds is rebuilt from both copies so that what the snapshot does not carry
+  // (images, the directed part, communication, evidence) survives and the human receipts
+  // of both are merged. Never throws.
+  [[nodiscard]] static std::optional<ThreadMessage> mergeSnapshotMessage(
+      const JSONValue& raw, const SnapshotContext& context);
+
+  friend bool operator==(const ThreadPage&, const ThreadPage&) = default;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CONVERSATIONS_THREAD_PAGE_H_

@@ -1,0 +1,273 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "client/conversations/thread_message.h"
+#include "tests/client/conversations/reader_test_support.h"
+#include "tests/support/contract_recorder_fixture.h"
+
+namespace velto {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::at;
+
+constexpr const char* kUser = "0a0a0a0a-0000-4000-8000-000000000001";
+constexpr const char* kUpper = "0A0A0A0A-0000-4000-8000-0000000000AB";
+constexpr const char* kAgent = "0b0b0b0b-0000-4000-8000-000000000002";
+
+std::optional<ThreadMessage> shared(const std::string& json) {
+  const JSONValue value = JSONValue::parse(json);
+  return ThreadMessage::readShared(value);
+}
+
+std::optional<ThreadMessage> own(const std::string& json) {
+  const JSONValue value = JSONValue::parse(json);
+  return ThreadMessage::readOwn(value);
+}
+
+// A voice memo block of 1 second ("AAEC" is three bytes).
+const std::string kAudio =
+    R"({"type":"audio","duration_ms":1000,"source":{"type":"base64","media_type":"audio/mp4","data":"AAEC"}})";
+
+TEST(ThreadMessageReaders, SharedMessagesNeedAnIDAndReadableReactions) {
+  struct Case {
+    const char* name;
+    std::string json;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"plain", R"({"id":"m1"})", true},
+      {"blank id", R"({"id":"   "})", false},
+      {"no id", R"({"text":"hi"})", false},
+      {"reactions a string", R"({"id":"m1","reactions":"x"})", false},
+      {"reactions null", R"({"id":"m1","reactions":null})", false},
+      {"not an object", R"(["m1"])", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shared(c.json).has_value(), c.reads) << c.name;
+  EXPECT_EQ(shared(R"({"id":42})")->id, "42");
+  EXPECT_EQ(shared(R"({"id":"m1"})")->role, ThreadMessage::Role::shared);
+}
+
+TEST(ThreadMessageReaders, SharedMessageFields) {
+  ScopedContractRecorder contracts;
+  const auto message = shared(std::string(R"({"id":"m1","text":"  hi ","at":"2024-05-01T10:20:30Z",)") +
+                              R"("seq":"7","revision":"7","author":{"core_user_id":")" + kUpper +
+                              R"(","name":" Ann ","guest":true},"agent":{"slug":"@@scout@","id":")" +
+                              kUpper + R"("},"replyTo":"m0","reply_preview":{"author":"Bo","text":"x"},)"
+                              R"("client_message_key":" k1 ","rootId":")" + kUpper +
+                              R"(","threadReplyCount":null,"thread_reply_count":3,"threadUnread":-1,)"
+                              R"("intended_human_recipients":[{"user_id":"B"},"A",5],)"
+                              R"("humanReceipts":[{"userId":")" + kUser + R"(","readAt":"2024-05-01T11:00:00Z"},{"userId":"nope"}],)"
+                              R"("access":[],"askOwner":[],"content_blocks":[)" + kAudio + "," + kAudio + "]}");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->text, "  hi ");
+  EXPECT_EQ(message->at, at("2024-05-01T10:20:30Z"));
+  EXPECT_EQ(message->seq, 7);
+  EXPECT_EQ(message->revision, 7);
+  EXPECT_EQ(message->authorID, "0a0a0a0a-0000-4000-8000-0000000000ab");
+  EXPECT_EQ(message->authorName, "Ann");
+  EXPECT_TRUE(message->authorGuest);
+  EXPECT_EQ(message->agent, "@scout");
+  EXPECT_EQ(message->agentID, "0a0a0a0a-0000-4000-8000-0000000000ab");
+  EXPECT_EQ(message->clientKey, "k1");
+  EXPECT_EQ(message->threadRootID, "0a0a0a0a-0000-4000-8000-0000000000ab");
+  EXPECT_EQ(message->threadReplyCount, std::nullopt);  // the first present key decides
+  EXPECT_EQ(message->threadUnread, std::nullopt);
+  EXPECT_EQ(message->replyPreview, ThreadReplyPreview::shown("Bo", "x"));
+  EXPECT_EQ(message->intendedHumanRecipients, (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(message->humanReceipts);
+  EXPECT_EQ(message->humanReceipts->size(), 1u);
+  EXPECT_EQ(message->audios.size(), 1u);  // two memos, the first kept
+  EXPECT_EQ(message->accessLines, std::nullopt);
+  EXPECT_EQ(message->askOwnerOffers, std::nullopt);
+  EXPECT_EQ(message->photos, 0);
+  // No receipt details from the server: the fallback names the object recipients.
+  ASSERT_TRUE(message->receiptInfo);
+  EXPECT_EQ(message->receiptInfo->recipients.size(), 1u);
+  EXPECT_TRUE(contracts.violations().empty());
+}
+
+TEST(ThreadMessageReaders, SharedAgentTextRevisionAndCounts) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::optional<std::string> agent;
+    std::optional<std::int64_t> revision;
+    std::optional<std::int64_t> replies;
+  };
+  const Case cases[] = {
+      {"agent string untrimmed", R"({"id":"m","agent":" Scout"})", " Scout", std::nullopt,
+       std::nullopt},
+      {"agent name wins over slug", R"({"id":"m","agent":{"name":"Ada","slug":"ada"}})", "Ada",
+       std::nullopt, std::nullopt},
+      {"lone @ slug", R"({"id":"m","agent":{"slug":"@"}})", "@", std::nullopt, std::nullopt},
+      {"revision 0", R"({"id":"m","revision":0})", std::nullopt, std::nullopt, std::nullopt},
+      {"reply count fallback", R"({"id":"m","reply_count":4})", std::nullopt, std::nullopt, 4},
+      {"negative count", R"({"id":"m","threadReplyCount":-1})", std::nullopt, std::nullopt,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto message = shared(c.json);
+    ASSERT_TRUE(message) << c.name;
+    EXPECT_EQ(message->agent, c.agent) << c.name;
+    EXPECT_EQ(message->revision, c.revision) << c.name;
+    EXPECT_EQ(message->threadReplyCount, c.replies) << c.name;
+  }
+  EXPECT_EQ(shared(R"({"id":"m","text":5})")->text, "");
+  EXPECT_EQ(shared(R"({"id":"m","rootId":"not-a-uuid"})")->threadRootID, std::nullopt);
+  EXPECT_EQ(shared(R"({"id":"m","replyPreview":{"author":"Bo","text":"x"}})")->replyPreview,
+            std::nullopt);  // no reply target, no preview
+}
+
+TEST(ThreadMessageReaders, SharedRoutingKeysAreRewrittenBeforeReading) {
+  const auto message = shared(
+      R"({"id":"m","velto_routing":{"schema":"velto-contextual-routing/v1","revision":1,)"
+      R"("state":"queued","recipients":[],"canCorrect":false}})");
+  ASSERT_TRUE(message);
+  ASSERT_TRUE(message->veltoRouting);
+  EXPECT_EQ(message->veltoRouting->revision, 1);
+}
+
+TEST(ThreadMessageReaders, OwnMessagesNeedAnExactRole) {
+  for (const char* role : {R"("system")", R"("User")", "null", "1"}) {
+    EXPECT_EQ(own(std::string(R"({"id":"m","role":)") + role + "}"), std::nullopt) << role;
+  }
+  EXPECT_EQ(own(R"({"id":"m"})"), std::nullopt);
+  EXPECT_EQ(own(R"({"id":"m","role":"user","reactions":{}})"), std::nullopt);
+  EXPECT_EQ(own(R"({"role":"user"})"), std::nullopt);
+}
+
+TEST(ThreadMessageReaders, OwnTextFallsBackToTextBlocks) {
+  EXPECT_EQ(own(R"({"id":"m","role":"user","content":[{"type":"text","text":"a"},{"type":"image"},)"
+                R"({"type":"text","text":"b"}]})")
+                ->text,
+            "a\n\nb");
+  EXPECT_EQ(own(R"({"id":"m","role":"user","content":" raw "})")->text, " raw ");
+  EXPECT_EQ(own(R"({"id":"m","role":"user","content":{"text":"t"},"text":"plain"})")->text, "plain");
+  EXPECT_EQ(own(R"({"id":"m","role":"user","content":{"text":"t"}})")->text, "t");
+}
+
+TEST(ThreadMessageReaders, OwnerAndSaidBy) {
+  struct Case {
+    const char* name;
+    std::string json;
+    ThreadMessage::Role role;
+    std::optional<std::string> saidBy;
+  };
+  const Case cases[] = {
+      {"user without author", R"({"id":"m","role":"user"})", ThreadMessage::Role::person,
+       std::nullopt},
+      {"unknown author", R"({"id":"m","role":"user","author":{"kind":"unknown"}})",
+       ThreadMessage::Role::assistant, "Unknown author"},
+      {"said by slug", R"({"id":"m","role":"user","toolTrace":{"saidBy":{"slug":"scout"}}})",
+       ThreadMessage::Role::assistant, "@scout"},
+      {"said by bad slug", R"({"id":"m","role":"user","toolTrace":{"saidBy":{"slug":"Scout!"}}})",
+       ThreadMessage::Role::assistant, "An agent"},
+      {"assistant", R"({"id":"m","role":"assistant"})", ThreadMessage::Role::assistant,
+       std::nullopt},
+      {"participant", R"({"id":"m","role":"user","author":{"kind":"shared_participant","userId":"U9","name":"Cy"}})",
+       ThreadMessage::Role::assistant, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto message = own(c.json);
+    ASSERT_TRUE(message) << c.name;
+    EXPECT_EQ(message->role, c.role) << c.name;
+    EXPECT_EQ(message->saidBy, c.saidBy) << c.name;
+  }
+  const auto participant = own(cases[5].json);
+  EXPECT_EQ(participant->authorID, "u9");
+  EXPECT_EQ(participant->authorName, "Cy");
+  EXPECT_EQ(participant->agent, std::nullopt);
+}
+
+TEST(ThreadMessageReaders, OwnNamesAndAgents) {
+  EXPECT_EQ(own(R"({"id":"m","role":"assistant","author":{"displayName":"You"}})")->agent,
+            std::nullopt);
+  // "Velto" is no agent, and the destination label does not stand in for it.
+  EXPECT_EQ(own(R"({"id":"m","role":"assistant","author":{"displayName":"Velto"},)"
+                R"("toolTrace":{"destination":{"label":"Studio"}}})")
+                ->agent,
+            std::nullopt);
+  EXPECT_EQ(own(R"({"id":"m","role":"assistant","toolTrace":{"destination":{"label":"Studio","machine":"Mac"}}})")
+                ->agent,
+            "Studio");
+  const auto carried = own(
+      R"({"id":"m","role":"assistant","toolTrace":{"carriedReport":{"slug":"ada","machine":"Box"},)"
+      R"("destination":{"label":"Studio","machine":"Mac"}}})");
+  EXPECT_EQ(carried->agent, "@ada");
+  EXPECT_EQ(carried->machine, "Box");
+  EXPECT_EQ(own(R"({"id":"m","role":"assistant","toolTrace":{"carriedReport":{}}})")->agent,
+            "An agent");
+}
+
+TEST(ThreadMessageReaders, OwnClientKeys) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::optional<std::string> key;
+  };
+  const Case cases[] = {
+      {"from idempotency key", R"({"id":"m","role":"user","idempotencyKey":"send:abc:1"})", "abc:1"},
+      {"no colon", R"({"id":"m","role":"user","idempotencyKey":"abc"})", std::nullopt},
+      {"ends in its colon", R"({"id":"m","role":"user","idempotencyKey":"send:"})", ""},
+      {"client key wins", R"({"id":"m","role":"user","clientMessageKey":"k","idempotencyKey":"a:b"})",
+       "k"},
+      {"not mine", R"({"id":"m","role":"assistant","clientMessageKey":"k"})", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(own(c.json)->clientKey, c.key) << c.name;
+}
+
+TEST(ThreadMessageReaders, OwnDirectedPartAndStaffDelivery) {
+  const std::string directed =
+      std::string(R"({"id":"m","role":"user","toolTrace":{"owner_directed":{"messageId":"d1","group":true,)") +
+      R"("messages":[{"messageId":"d1"},{"message_id":2}],"recipientSessions":["a:b:c","d:e:f"]}},)"
+      R"("staffDelivery":{"words":"Sent","state":"ok","pauseControl":{"url":"/agents/)" + kUser +
+      R"("},"agentId":")" + kUser + R"(","card_id":")" + kUpper + R"("}})";
+  const auto message = own(directed);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->role, ThreadMessage::Role::person);
+  EXPECT_EQ(message->directedID, "d1");
+  EXPECT_TRUE(message->directedGroup);
+  EXPECT_TRUE(message->directedGroupComplete);
+  EXPECT_THAT(message->directedIDs, ElementsAre("d1", "2"));
+  EXPECT_THAT(message->recipientSessions, ElementsAre("a:b:c", "d:e:f"));
+  EXPECT_EQ(message->staffDelivery, "Sent");
+  EXPECT_EQ(message->staffDeliveryState, "ok");
+  EXPECT_EQ(message->staffPausePage, std::string("/agents/") + kUser);
+  EXPECT_EQ(message->staffCard, "0a0a0a0a-0000-4000-8000-0000000000ab");
+
+  // A session that is not a string spoils completeness; a foreign page is not kept.
+  const auto broken = own(
+      R"({"id":"m","role":"user","toolTrace":{"ownerDirected":{"messageId":"d1","group":true,)"
+      R"("messages":[{"messageId":"d1"}],"recipientSessions":["a:b:c",5]}},)"
+      R"("staffDelivery":{"pauseControl":{"url":"https://x.example/agents"}}})");
+  EXPECT_FALSE(broken->directedGroupComplete);
+  EXPECT_EQ(broken->staffPausePage, std::nullopt);
+
+  // Not the person's own: nothing directed and no staff parts.
+  const auto theirs = own(
+      R"({"id":"m","role":"assistant","toolTrace":{"ownerDirected":{"messageId":"d1"}},)"
+      R"("staffDelivery":{"words":"Sent"}})");
+  EXPECT_EQ(theirs->directedID, std::nullopt);
+  EXPECT_TRUE(theirs->directedIDs.empty());
+  EXPECT_EQ(theirs->staffDelivery, std::nullopt);
+}
+
+TEST(ThreadMessageReaders, OwnPhotosAudioAndAssistantParts) {
+  const auto message = own(std::string(R"({"id":"m","role":"assistant","createdAt":"bad","at":"2024-05-01T10:00:00Z",)") +
+                           R"("messageSeq":"x","seq":3,"content":[{"type":"image","source":{"data":"aGk="}},)"
+                           R"({"type":"image","source":{}},)" + kAudio + "," + kAudio + "]}");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->photos, 2);
+  EXPECT_EQ(message->images.size(), 1u);
+  EXPECT_EQ(message->audios.size(), 1u);
+  EXPECT_EQ(message->at, at("2024-05-01T10:00:00Z"));
+  EXPECT_EQ(message->seq, 3);
+  EXPECT_EQ(message->staffDelivery, std::nullopt);
+  EXPECT_EQ(message->receiptInfo, std::nullopt);
+}
+
+}  // namespace
+}  // namespace velto

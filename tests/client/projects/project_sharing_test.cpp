@@ -24,7 +24,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::SpacesAPITest;
-using testing::spacesFailureOf;
+using testing::failureOf;
 using namespace std::chrono_literals;
 
 constexpr const char* kFile = "VeltoClient/project_sharing.cpp";
@@ -151,7 +151,7 @@ TEST_F(ProjectSharingTest, ListsTheChoicesOfTheSpacesAnswer) {
   EXPECT_EQ(choices[0].name, "A");
   EXPECT_EQ(choices[1].id, "s3");
   answer("velto_spaces", R"({"spaces":{}})");
-  EXPECT_THAT(*spacesFailureOf<VeltoError>([&] { (void)api.shareChoices(); }),
+  EXPECT_THAT(*failureOf<VeltoError>([&] { (void)api.shareChoices(); }),
               IsVeltoError(VeltoError::Code::unreadable,
                            "Velto's answer to velto_spaces couldn't be read. This app may need "
                            "an update."));
@@ -168,7 +168,7 @@ TEST_F(ProjectSharingTest, PreparesAndPollsWhileCorePrepares) {
                                       ready(proposal())};
   std::size_t next = 0;
   std::mutex mutex;
-  core.on("POST", testing::spacesToolPath("velto_space_project_prepare"),
+  core.on("POST", testing::toolPath("velto_space_project_prepare"),
           [&](const RecordedRequest&) {
             std::lock_guard lock(mutex);
             return Reply::json(answers[std::min(next++, answers.size() - 1)]);
@@ -185,7 +185,7 @@ TEST_F(ProjectSharingTest, PreparesAndPollsWhileCorePrepares) {
 TEST_F(ProjectSharingTest, GivesUpAfterTenWaits) {
   answer("velto_space_project_prepare", R"({"state":"preparing","retryAfterMs":300})");
   const auto error =
-      spacesFailureOf<VeltoError>([&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock); });
+      failureOf<VeltoError>([&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock); });
   ASSERT_TRUE(error);
   EXPECT_THAT(*error, IsVeltoError(VeltoError::Code::unavailable,
                                    "Velto is still getting this sharing ready. Nothing was "
@@ -219,7 +219,7 @@ TEST_F(ProjectSharingTest, ReadsFailedAndUnreadablePreparations) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answer("velto_space_project_prepare", c.answer);
-    const auto error = spacesFailureOf<VeltoError>(
+    const auto error = failureOf<VeltoError>(
         [&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock); });
     ASSERT_TRUE(error);
     EXPECT_THAT(*error, IsVeltoError(c.code, c.message));
@@ -259,7 +259,7 @@ TEST_F(ProjectSharingTest, RefusesBrokenArgumentsWithoutSending) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>(c.call));
+    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
     const auto violations = contracts.violations();
     ASSERT_GT(violations.size(), before);
     EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
@@ -275,7 +275,7 @@ TEST_F(ProjectSharingTest, DecidesTheExactReviewShown) {
             R"({"approvalId":"req-1","decision":"deny","kind":"space_memory","review":{"hash":")" +
                 kHash + R"(","version":2}})");
   answer("velto_approval_decide", R"({"status":""})");
-  EXPECT_THAT(*spacesFailureOf<VeltoError>([&] { (void)api.decideShare(review, true); }),
+  EXPECT_THAT(*failureOf<VeltoError>([&] { (void)api.decideShare(review, true); }),
               IsVeltoError(VeltoError::Code::unreadable,
                            "Velto's answer to velto_approval_decide couldn't be read. This app "
                            "may need an update."));

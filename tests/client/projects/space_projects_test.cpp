@@ -16,7 +16,7 @@ namespace {
 
 using ::testing::IsEmpty;
 using testing::SpacesAPITest;
-using testing::spacesFailureOf;
+using testing::failureOf;
 
 constexpr const char* kFile = "VeltoClient/space_projects.cpp";
 const std::string kSpace = "01HZX3Q4M5N6P7R8S9T0V1W2X3";  // 26 characters
@@ -234,7 +234,7 @@ TEST_F(SpacesAPITest, RefusesBrokenSharedReadsWithoutSending) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>(c.call));
+    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), before + 1);
     EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));

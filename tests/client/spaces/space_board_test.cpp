@@ -21,8 +21,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Throws;
 using testing::SpacesAPITest;
-using testing::spacesFailureOf;
-using testing::spacesToolPath;
+using testing::failureOf;
+using testing::toolPath;
 
 constexpr const char* kFile = "VeltoClient/space_board.cpp";
 constexpr const char* kSpace = "01HSPACE0000000000000000AB";
@@ -193,7 +193,7 @@ TEST_F(SpaceBoardTest, RefusesBrokenRulesWithoutSending) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>(c.call).has_value());
+    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), before + 1);
     EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
@@ -289,21 +289,21 @@ TEST_F(SpaceBoardTest, TakeBackReleasesThenClaims) {
   EXPECT_EQ(api.boardTakeBack(kSpace, "5"), (BoardClaim{"claimed", std::nullopt}));
   const auto requests = core.requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].path, spacesToolPath("velto_board_release"));
+  EXPECT_EQ(requests[0].path, toolPath("velto_board_release"));
   EXPECT_EQ(keyed(requests[0].body, "idempotencyKey"),
             R"({"idempotencyKey":"KEY","item":"5","spaceId":"01HSPACE0000000000000000AB",)"
             R"("why":"Taken back by its person"})");
-  EXPECT_EQ(requests[1].path, spacesToolPath("velto_board_claim"));
+  EXPECT_EQ(requests[1].path, toolPath("velto_board_claim"));
   EXPECT_EQ(keyed(requests[1].body, "idempotencyKey"),
             R"({"idempotencyKey":"KEY","item":"5","spaceId":"01HSPACE0000000000000000AB"})");
   EXPECT_NE(keyOf(requests[0].body), keyOf(requests[1].body));
 }
 
 TEST_F(SpaceBoardTest, TakeBackStopsWhenTheReleaseFails) {
-  core.on("POST", spacesToolPath("velto_board_release"),
+  core.on("POST", toolPath("velto_board_release"),
           Reply::json(R"({"error":"not_found","message":"No such item."})", 404));
   answer("velto_board_claim", R"({"outcome":"claimed"})");
-  const auto failure = spacesFailureOf<VeltoError>([&] { (void)api.boardTakeBack(kSpace, "5"); });
+  const auto failure = failureOf<VeltoError>([&] { (void)api.boardTakeBack(kSpace, "5"); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, VeltoError::Code::notFound);
   EXPECT_EQ(core.requestCount(), 1u);
@@ -311,9 +311,9 @@ TEST_F(SpaceBoardTest, TakeBackStopsWhenTheReleaseFails) {
 
 TEST_F(SpaceBoardTest, TakeBackSaysTheItemWasReleasedWhenTheClaimFails) {
   answer("velto_board_release", "{}");
-  core.on("POST", spacesToolPath("velto_board_claim"),
+  core.on("POST", toolPath("velto_board_claim"),
           Reply::json(R"({"error":"conflict","message":"Someone took it."})", 409));
-  const auto failure = spacesFailureOf<VeltoError>([&] { (void)api.boardTakeBack(kSpace, "5"); });
+  const auto failure = failureOf<VeltoError>([&] { (void)api.boardTakeBack(kSpace, "5"); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, VeltoError::Code::conflict);
   EXPECT_EQ(failure->status, 409);

@@ -18,7 +18,7 @@ namespace {
 using ::testing::IsEmpty;
 using ::testing::Throws;
 using testing::SpacesAPITest;
-using testing::spacesFailureOf;
+using testing::failureOf;
 
 constexpr const char* kFile = "VeltoClient/space_guests.cpp";
 constexpr const char* kSpace = "01HQZ8XK3M9P2R4T6V8W0Y1A2B";
@@ -112,7 +112,7 @@ TEST_F(SpaceGuestsTest, RefusesBrokenRulesWithoutSending) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>(c.call).has_value());
+    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), before + 1);
     EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
@@ -140,7 +140,7 @@ TEST_F(SpaceGuestsTest, RefusesHostilePagePaths) {
   };
   for (const auto& c : accountPaths) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>([&] { (void)api.guestAccountHandoff(c.path); }));
+    EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.guestAccountHandoff(c.path); }));
     EXPECT_THAT(contracts.violations().back(),
                 IsViolation(ContractKind::precondition, "a guest account review path", kFile));
   }
@@ -159,7 +159,7 @@ TEST_F(SpaceGuestsTest, RefusesHostilePagePaths) {
   };
   for (const auto& c : spaceIDs) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>([&] { (void)api.guestPreviewHandoff(c.id); }));
+    EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.guestPreviewHandoff(c.id); }));
     EXPECT_THAT(contracts.violations().back(),
                 IsViolation(ContractKind::precondition, "a space is named by its id", kFile));
   }

@@ -15,8 +15,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::SpacesAPITest;
-using testing::spacesFailureOf;
-using testing::spacesToolPath;
+using testing::failureOf;
+using testing::toolPath;
 
 constexpr const char* kFile = "VeltoClient/space_list_operations.cpp";
 
@@ -82,7 +82,7 @@ TEST_F(SpacesAPITest, RefusesBrokenArgumentsBeforeSending) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>(c.call));
+    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), before + 1);
     EXPECT_THAT(violations.back(),
@@ -113,7 +113,7 @@ TEST_F(SpacesAPITest, ListWithoutSpacesArrayIsUnreadable) {
 }
 
 TEST_F(SpacesAPITest, ListAsksAgainWithoutWorkingOnlyWhenRefusedAsInvalidInput) {
-  core.on("POST", spacesToolPath("velto_spaces"),
+  core.on("POST", toolPath("velto_spaces"),
           FakeCoreServer::inTurn(
               {Reply::json(R"({"error":{"code":"invalid_input","message":"No."}})", 400),
                Reply::json(R"({"spaces":[{"spaceId":"s1","name":"One"}]})")}));
@@ -125,8 +125,8 @@ TEST_F(SpacesAPITest, ListAsksAgainWithoutWorkingOnlyWhenRefusedAsInvalidInput) 
   EXPECT_EQ(requests[1].body, R"({"tag":"t"})");
 
   core.clearRequests();
-  core.on("POST", spacesToolPath("velto_spaces"), Reply::withStatus(401));
-  const auto failure = spacesFailureOf<VeltoError>([&] { (void)api.list("t", true); });
+  core.on("POST", toolPath("velto_spaces"), Reply::withStatus(401));
+  const auto failure = failureOf<VeltoError>([&] { (void)api.list("t", true); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, VeltoError::Code::unauthorized);
   // The refused token is renewed once and sent again; no call without "working" follows.

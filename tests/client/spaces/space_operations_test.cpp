@@ -16,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::SpacesAPITest;
-using testing::spacesFailureOf;
+using testing::failureOf;
 
 constexpr const char* kRoot = "a1b2c3d4-e5f6-4a5b-8c7d-9e8f7a6b5c4d";
 constexpr const char* kRootUpper = "A1B2C3D4-E5F6-4A5B-8C7D-9E8F7A6B5C4D";
@@ -175,7 +175,7 @@ TEST_F(SpacesAPITest, RefusesBrokenConversationAndCapArgumentsBeforeSending) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(spacesFailureOf<UnexpectedFailure>(c.call));
+    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), before + 1);
     EXPECT_THAT(violations.back(),
@@ -253,7 +253,7 @@ TEST_F(SpacesAPITest, RequestsKeepOnlyThisSpacesFirstOfEachID) {
 
 TEST_F(SpacesAPITest, ActivityRefusesAnIDTheStreamCannotFilterBy) {
   const auto failure =
-      spacesFailureOf<VeltoError>([&] { (void)api.activity(std::string(41, 's'), 5); });
+      failureOf<VeltoError>([&] { (void)api.activity(std::string(41, 's'), 5); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, VeltoError::Code::invalidInput);
   EXPECT_EQ(core.requestCount(), 0u);
@@ -290,7 +290,7 @@ TEST_F(SpacesAPITest, CapOperationsReadTheirAnswers) {
 TEST_F(SpacesAPITest, FailedCallsPassThroughUnchanged) {
   core.onPrefix("POST", "/agent/api/v1/",
                 Reply::json(R"({"error":{"code":"not_found","message":"No such space."}})", 404));
-  const auto failure = spacesFailureOf<VeltoError>([&] { (void)api.discussions("s1"); });
+  const auto failure = failureOf<VeltoError>([&] { (void)api.discussions("s1"); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, VeltoError::Code::notFound);
 }

@@ -1,0 +1,85 @@
+// Test support for the operations of an area API: a tool client that talks to the loopback
+// fake Core server over plain HTTP, the area's API record made from it, a contract recorder
+// installed for each test, and readers of what the server received.
+#ifndef VELTO_TESTS_SUPPORT_TOOL_API_FIXTURE_H_
+#define VELTO_TESTS_SUPPORT_TOOL_API_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "client/core/tool_client.h"
+#include "client/core/velto_http.h"
+#include "client/core/velto_server.h"
+#include "tests/support/contract_recorder_fixture.h"
+#include "tests/support/fake_core_server.h"
+#include "tests/support/fake_token_provider.h"
+
+namespace velto::testing {
+
+// The route of `tool` on the server.
+inline std::string toolPath(std::string_view tool) { return "/agent/api/v1/" + std::string(tool); }
+
+// The failure of type E that `body` throws; none when it returns or throws something else.
+template <typename E>
+std::optional<E> failureOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const E& error) {
+    return error;
+  } catch (...) {
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A tool client over plain HTTP to a fresh fake server, with a contract recorder installed.
+class ToolClientTest : public ::testing::Test {
+ protected:
+  // Answers every call of `tool` with `json`.
+  void answer(std::string_view tool, std::string json) {
+    core.on("POST", toolPath(tool), Reply::json(std::move(json)));
+  }
+  // The one request the server received.
+  [[nodiscard]] RecordedRequest onlyRequest() const {
+    EXPECT_EQ(core.requestCount(), 1u);
+    return core.lastRequest();
+  }
+  // The body of the one request the server received, after checking it went to `tool`;
+  // empty when nothing arrived.
+  [[nodiscard]] std::string onlyBody(std::string_view tool) const {
+    EXPECT_EQ(core.requestCount(), 1u);
+    if (core.requestCount() == 0) return {};
+    const RecordedRequest request = core.lastRequest();
+    EXPECT_EQ(request.path, toolPath(tool));
+    return request.body;
+  }
+  // The body of the latest request, after checking it went to `tool`.
+  [[nodiscard]] std::string lastBody(std::string_view tool) const {
+    const RecordedRequest request = core.lastRequest();
+    EXPECT_EQ(request.path, toolPath(tool));
+    return request.body;
+  }
+
+  ScopedContractRecorder contracts;
+  FakeCoreServer core;
+  std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
+  VeltoHTTP http{VeltoHTTP::Options{}};
+  ToolClient tools{VeltoServer::fromOrigin(core.origin()), tokens, http};
+};
+
+// ToolClientTest with the area's API record `api` made from its tool client.
+template <typename API>
+class ToolAPITest : public ToolClientTest {
+ protected:
+  API api{tools};
+};
+
+}  // namespace velto::testing
+
+#endif  // VELTO_TESTS_SUPPORT_TOOL_API_FIXTURE_H_

@@ -752,8 +752,10 @@ struct JSONValue::Internal {
     }
 
     // The key of `field`: its bytes in the text when it has no escape, else unescaped.
-    static std::string_view rawKey(od::field& field) {
-      const char* start = field.key().raw();
+    static std::string_view rawKey(simdjson::simdjson_result<od::field>& field) {
+      od::raw_json_string raw;
+      check(field.key().get(raw));
+      const char* start = raw.raw();
       const char* at = start;
       while (*at != '"' && *at != '\\') ++at;
       if (*at == '"') return {start, static_cast<std::size_t>(at - start)};
@@ -774,9 +776,7 @@ struct JSONValue::Internal {
 
     JSONValue readObject(od::object object, std::size_t depth) {
       const std::size_t base = scratch().members.size();
-      for (auto member : object) {
-        od::field field;
-        check(std::move(member).get(field));
+      for (auto field : object) {
         const std::string_view key = rawKey(field);
         TextBytes kept;
         std::string_view sourceKey;
@@ -794,7 +794,9 @@ struct JSONValue::Internal {
           kept = keptKey(key);
           sourceKey = kept.canonical();
         }
-        JSONValue read = value(field.value(), depth + 1);
+        od::value item;
+        check(field.value().get(item));
+        JSONValue read = value(item, depth + 1);
         if (rewrite_ != nullptr) {
           pushRewrittenMember(kept, std::move(read), sourceKey, rewritten);
         } else {

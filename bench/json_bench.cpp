@@ -1,40 +1,118 @@
-// Decoding a large conversation page: JSONValue::parse beside simdjson's own parse of the same
-// bytes (the limit) and nlohmann::json's parse; writing it back with JSONWriter.
+// Decoding conversation pages of 0.5, 5 and 50 MB: JSONValue::parse beside simdjson's own
+// parse of the same bytes (the limit), measured as pairs in one loop, with the allocations
+// and the peak of heap bytes of each parse; simdjson's On-Demand walk alone (what the parse
+// costs before any value is made); nlohmann::json's parse; writing a page back with
+// JSONWriter; rewriting its keys.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/allocation_counter.h"
 #include "client/core/json_value.h"
 #include "client/core/json_writer.h"
 
 namespace {
 
-// A conversation page of about 5 MB: messages with ids, timestamps, text, authors and nested
-// content blocks, in snake_case as the server sends them.
-const std::string& page() {
-  static const std::string text = [] {
-    std::string out = R"({"conversation_id":"0f8fad5b-d9cb-469f-a165-70867728950e","shared":true,"messages":[)";
-    for (int i = 0; out.size() < 5 * 1024 * 1024; ++i) {
-      if (i > 0) out += ',';
-      const std::string n = std::to_string(i);
-      out += R"({"id":"6ba7b810-9dad-11d1-80b4-)" + std::to_string(100000000000 + i) +
-             R"(","seq":)" + n + R"(,"role":")" + (i % 3 ? "assistant" : "person") +
-             R"(","created_at":"2024-05-01T10:)" + std::to_string(10 + i % 50) +
-             R"(:30.123Z","author":{"id":"user-)" + n +
-             R"(","display_name":"Ada Lovelace","guest":false},"text":"Message number )" + n +
-             R"( with some words, a \"quote\", an \u00e9 and a newline\nin it.","content":[{"type":"text","text":"Hello there, this is the body of message )" +
-             n + R"(."},{"type":"image","source":{"media_type":"image/png","size":)" +
-             std::to_string(1000 + i * 7) +
-             R"(,"width":640.5}}],"reactions":[{"emoji":"\ud83d\udc4d","count":2,"user_ids":["a","b"]}],"receipt_info":null,"edited":)" +
-             (i % 2 ? "true" : "false") + "}";
-    }
-    out += R"(],"next_cursor":"c-123","has_more":false})";
-    return out;
-  }();
+using velto::bench::AllocationScope;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+// A conversation page of about `size` bytes: messages with ids, timestamps, text, authors
+// and nested content blocks, in snake_case as the server sends them.
+const std::string& page(std::int64_t size = 5 * kMiB) {
+  static std::map<std::int64_t, std::string> made;
+  auto& text = made[size];
+  if (!text.empty()) return text;
+  std::string out = R"({"conversation_id":"0f8fad5b-d9cb-469f-a165-70867728950e","shared":true,"messages":[)";
+  for (int i = 0; static_cast<std::int64_t>(out.size()) < size; ++i) {
+    if (i > 0) out += ',';
+    const std::string n = std::to_string(i);
+    out += R"({"id":"6ba7b810-9dad-11d1-80b4-)" + std::to_string(100000000000 + i) +
+           R"(","seq":)" + n + R"(,"role":")" + (i % 3 ? "assistant" : "person") +
+           R"(","created_at":"2024-05-01T10:)" + std::to_string(10 + i % 50) +
+           R"(:30.123Z","author":{"id":"user-)" + n +
+           R"(","display_name":"Ada Lovelace","guest":false},"text":"Message number )" + n +
+           R"( with some words, a \"quote\", an \u00e9 and a newline\nin it.","content":[{"type":"text","text":"Hello there, this is the body of message )" +
+           n + R"(."},{"type":"image","source":{"media_type":"image/png","size":)" +
+           std::to_string(1000 + i * 7) +
+           R"(,"width":640.5}}],"reactions":[{"emoji":"\ud83d\udc4d","count":2,"user_ids":["a","b"]}],"receipt_info":null,"edited":)" +
+           (i % 2 ? "true" : "false") + "}";
+  }
+  out += R"(],"next_cursor":"c-123","has_more":false})";
+  text = std::move(out);
   return text;
 }
+
+double millis(Clock::duration time, benchmark::IterationCount iterations) {
+  return std::chrono::duration<double, std::milli>(time).count() / static_cast<double>(iterations);
+}
+
+// JSONValue::parse and simdjson's DOM parse of the same page in turn, one each per
+// iteration, so load on the machine hits both alike. "ratio" is JSONValue's time over
+// simdjson's; "allocations" and "peak_bytes" are those of one JSONValue::parse (the parser
+// and buffers kept per thread are warm), "peak_over_page" the peak over the page's size.
+void BM_ParseOverSimdjson(benchmark::State& state) {
+  const std::string& text = page(state.range(0));
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
+  std::uint64_t allocations = 0;
+  std::int64_t peak = 0;
+  {
+    const velto::JSONValue warm = velto::JSONValue::parse(text);
+    const AllocationScope scope;
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    allocations = scope.allocations();
+    peak = scope.peakBytes();
+    benchmark::DoNotOptimize(value);
+  }
+  Clock::duration ours{}, theirs{};
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const auto timeOurs = [&] {
+      const auto start = Clock::now();
+      velto::JSONValue value = velto::JSONValue::parse(text);
+      benchmark::DoNotOptimize(value);
+      value = nullptr;  // freeing the document counts too
+      ours += Clock::now() - start;
+    };
+    const auto timeTheirs = [&] {
+      const auto start = Clock::now();
+      if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
+      benchmark::DoNotOptimize(root);
+      theirs += Clock::now() - start;
+    };
+    if (oursFirst) {
+      timeOurs();
+      timeTheirs();
+    } else {
+      timeTheirs();
+      timeOurs();
+    }
+    oursFirst = !oursFirst;
+  }
+  state.counters["velto_ms"] = millis(ours, state.iterations());
+  state.counters["simdjson_ms"] = millis(theirs, state.iterations());
+  state.counters["ratio"] = millis(ours, state.iterations()) / millis(theirs, state.iterations());
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_over_page"] = static_cast<double>(peak) / static_cast<double>(text.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()) * 2);
+}
+BENCHMARK(BM_ParseOverSimdjson)
+    ->ArgName("bytes")
+    ->Arg(kMiB / 2)
+    ->Arg(5 * kMiB)
+    ->Arg(50 * kMiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_JSONValueParse(benchmark::State& state) {
   const std::string& text = page();
@@ -45,6 +123,17 @@ void BM_JSONValueParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_JSONValueParse)->Unit(benchmark::kMillisecond);
+
+// Parsing with the keys camelCased on the way (what the Core route client does).
+void BM_JSONValueParseCamelCasingKeys(benchmark::State& state) {
+  const std::string& text = page();
+  for (auto _ : state) {
+    velto::JSONValue value = velto::JSONValue::parseCamelCasingKeys(text);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JSONValueParseCamelCasingKeys)->Unit(benchmark::kMillisecond);
 
 // simdjson's DOM parse alone (validates and builds its tape; no tree of our own).
 void BM_SimdjsonDomParse(benchmark::State& state) {
@@ -59,6 +148,49 @@ void BM_SimdjsonDomParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond);
+
+// Visits every value as JSONValue::parse does (type, keys and strings unescaped, numbers'
+// raw tokens), making nothing: the share of a parse that is simdjson's.
+std::size_t walk(simdjson::ondemand::value value) {
+  namespace od = simdjson::ondemand;
+  od::json_type type{};
+  if (value.type().get(type) != simdjson::SUCCESS) return 0;
+  std::size_t seen = 1;
+  switch (type) {
+    case od::json_type::array:
+      for (auto element : value.get_array()) seen += walk(element.value_unsafe());
+      return seen;
+    case od::json_type::object:
+      for (auto field : value.get_object()) {
+        std::string_view key;
+        if (field.unescaped_key().get(key) == simdjson::SUCCESS) seen += key.size();
+        seen += walk(field.value().value_unsafe());
+      }
+      return seen;
+    case od::json_type::string: {
+      std::string_view text;
+      if (value.get_string().get(text) == simdjson::SUCCESS) seen += text.size();
+      return seen;
+    }
+    default:
+      return seen + value.raw_json_token().size();
+  }
+}
+
+void BM_SimdjsonOnDemandWalk(benchmark::State& state) {
+  const std::string& text = page();
+  const simdjson::padded_string padded(text);
+  simdjson::ondemand::parser parser;
+  for (auto _ : state) {
+    simdjson::ondemand::document document;
+    if (parser.iterate(padded).get(document) != simdjson::SUCCESS) state.SkipWithError("parse");
+    simdjson::ondemand::value root;
+    if (document.get_value().get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(walk(root));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SimdjsonOnDemandWalk)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannParse(benchmark::State& state) {
   const std::string& text = page();
@@ -91,5 +223,19 @@ void BM_CamelCasingKeys(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page().size()));
 }
 BENCHMARK(BM_CamelCasingKeys)->Unit(benchmark::kMillisecond);
+
+// Copying one message out of a parsed page (a document of its own) and copying the page's
+// root (shared).
+void BM_CopyNestedAndRoot(benchmark::State& state) {
+  const velto::JSONValue value = velto::JSONValue::parse(page());
+  const velto::JSONValue& message = (*value["messages"].array())[7];
+  for (auto _ : state) {
+    velto::JSONValue nested = message;
+    velto::JSONValue root = value;
+    benchmark::DoNotOptimize(nested);
+    benchmark::DoNotOptimize(root);
+  }
+}
+BENCHMARK(BM_CopyNestedAndRoot);
 
 }  // namespace

@@ -3,6 +3,9 @@
 // request to the same fake Core server, over plain HTTP and HTTPS. Both keep their
 // connection alive; the "connections" counter is the number of client ports the server
 // saw, so a new TCP or TLS handshake per call would show as one connection per call.
+// Also: answers of 1 KB, 100 KB and 1 MB decoded into their record beside the bare loop
+// fetching the same bytes, and a 100 MB answer past the answer bound with the peak of heap
+// bytes it takes.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <openssl/rand.h>
@@ -17,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "client/core/random_uuid.h"
 #include "client/core/tool_client.h"
+#include "client/core/velto_error.h"
 #include "tests/support/fake_core_server.h"
 
 namespace velto {
@@ -94,8 +99,8 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
 // it: same URL, body and headers.
 class BareCurl {
  public:
-  explicit BareCurl(const FakeCoreServer& core)
-      : curl_(curl_easy_init()), url_(core.url(kPath)), body_(StoredForm::encodeJSON(kInput)),
+  explicit BareCurl(const FakeCoreServer& core, const std::string& path = kPath)
+      : curl_(curl_easy_init()), url_(core.url(path)), body_(StoredForm::encodeJSON(kInput)),
         ca_(FakeCoreServer::caFile().string()) {
     if (curl_ == nullptr) throw std::runtime_error("curl_easy_init failed");
     for (const char* header :
@@ -295,6 +300,113 @@ void BM_RequestID(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RequestID)->ArgName("one_draw_per_id")->Arg(0)->Arg(1);
+
+// The tool whose answer is a list of agents of about `bytes` bytes, and that answer.
+std::string sizedTool(std::int64_t bytes) { return "velto_bench_" + std::to_string(bytes); }
+
+std::string sizedAnswer(std::int64_t bytes) {
+  std::string out = R"({"agents":[)";
+  for (int i = 0; static_cast<std::int64_t>(out.size()) + 64 < bytes; ++i) {
+    if (i > 0) out += ',';
+    const std::string n = std::to_string(i);
+    out += R"({"id":"agent-)" + n + R"(","displayName":"Ada Lovelace )" + n + R"("})";
+  }
+  out += "]}";
+  return out;
+}
+
+FakeCoreServer& sizedServer(bool https, std::int64_t bytes) {
+  FakeCoreServer& core = server(https);
+  core.on("POST", "/agent/api/v1/" + sizedTool(bytes), Reply::json(sizedAnswer(bytes)));
+  return core;
+}
+
+// A tool call whose answer of about range(1) bytes is decoded into its record, beside the
+// bare libcurl loop fetching the same bytes; one call each per iteration, in turn. "ratio"
+// is the call's time over the bare loop's; "allocations" and "peak_bytes" are those of one
+// call (curl's own, made with malloc, are not counted).
+void BM_AnswerDecodedOverBare(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::int64_t bytes = state.range(1);
+  FakeCoreServer& core = sizedServer(state.range(0) != 0, bytes);
+  const Tool tool(sizedTool(bytes));
+  BareCurl bare(core, "/agent/api/v1/" + tool.rawValue);
+  const ToolClient tools = benchClient(core);
+  if (tools.call<BenchAgents>(tool, kInput, 30).agents.empty() || !bare.once()) {
+    state.SkipWithError("warm-up failed");
+  }
+  std::uint64_t allocations = 0;
+  std::int64_t peak = 0;
+  {
+    const bench::AllocationScope scope;
+    auto answer = tools.call<BenchAgents>(tool, kInput, 30);
+    allocations = scope.allocations();
+    peak = scope.peakBytes();
+    benchmark::DoNotOptimize(answer);
+  }
+  Clock::duration bareTime{}, toolTime{};
+  bool bareFirst = true;
+  for (auto _ : state) {
+    const auto timeBare = [&] {
+      const auto start = Clock::now();
+      if (!bare.once()) state.SkipWithError("bare request failed");
+      bareTime += Clock::now() - start;
+    };
+    const auto timeTool = [&] {
+      const auto start = Clock::now();
+      auto answer = tools.call<BenchAgents>(tool, kInput, 30);
+      benchmark::DoNotOptimize(answer);
+      toolTime += Clock::now() - start;
+    };
+    if (bareFirst) {
+      timeBare();
+      timeTool();
+    } else {
+      timeTool();
+      timeBare();
+    }
+    bareFirst = !bareFirst;
+  }
+  const auto perCall = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["bare_us"] = perCall(bareTime);
+  state.counters["tool_us"] = perCall(toolTime);
+  state.counters["ratio"] = perCall(toolTime) / perCall(bareTime);
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  core.clearRequests();
+}
+BENCHMARK(BM_AnswerDecodedOverBare)
+    ->ArgNames({"https", "bytes"})
+    ->ArgsProduct({{0, 1}, {1024, 100 * 1024, 1024 * 1024}})
+    ->UseRealTime();
+
+// A 100 MB answer, sent chunked so no length warns ahead, against the default answer bound
+// of 64 MiB: the call fails as unreadable. "peak_bytes" is the most heap the call held at
+// once; "peak_over_bound" that over the bound.
+void BM_AnswerPastTheBound(benchmark::State& state) {
+  FakeCoreServer& core = server(state.range(0) != 0);
+  core.on("POST", "/agent/api/v1/velto_bench_huge",
+          Reply::generated(100'000'000, "application/json").chunked());
+  const ToolClient tools = benchClient(core);
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    const bench::AllocationScope scope;
+    try {
+      static_cast<void>(tools.call<JSONValue>("velto_bench_huge", kInput, 30));
+      state.SkipWithError("the answer was read");
+    } catch (const VeltoError& error) {
+      if (error.code != VeltoError::Code::unreadable) state.SkipWithError("another failure");
+    }
+    peak = std::max(peak, scope.peakBytes());
+  }
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_over_bound"] = static_cast<double>(peak) / static_cast<double>(tools.answerBound());
+  core.clearRequests();
+}
+BENCHMARK(BM_AnswerPastTheBound)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The loopback round trip is noisy on a shared machine; run with repetitions and compare the
 // "min" aggregates of the two loops.

@@ -752,8 +752,10 @@ struct JSONValue::Internal {
     }
 
     // The key of `field`: its bytes in the text when it has no escape, else unescaped.
-    static std::string_view rawKey(od::field& field) {
-      const char* start = field.key().raw();
+    static std::string_view rawKey(simdjson::simdjson_result<od::field>& field) {
+      od::raw_json_string raw;
+      check(field.key().get(raw));
+      const char* start = raw.raw();
       const char* at = start;
       while (*at != '"' && *at != '\\') ++at;
       if (*at == '"') return {start, static_cast<std::size_t>(at - start)};
@@ -774,9 +776,7 @@ struct JSONValue::Internal {
 
     JSONValue readObject(od::object object, std::size_t depth) {
       const std::size_t base = scratch().members.size();
-      for (auto member : object) {
-        od::field field;
-        check(std::move(member).get(field));
+      for (auto field : object) {
         const std::string_view key = rawKey(field);
         TextBytes kept;
         std::string_view sourceKey;
@@ -794,7 +794,9 @@ struct JSONValue::Internal {
           kept = keptKey(key);
           sourceKey = kept.canonical();
         }
-        JSONValue read = value(field.value(), depth + 1);
+        od::value item;
+        check(field.value().get(item));
+        JSONValue read = value(item, depth + 1);
         if (rewrite_ != nullptr) {
           pushRewrittenMember(kept, std::move(read), sourceKey, rewritten);
         } else {
@@ -1088,14 +1090,39 @@ void JSONValue::Object::reserve(std::size_t count) {
   if (count > capacity_) grow(count);
 }
 
+namespace {
+
+// Key order: bytes compared as unsigned, a shorter key first among equal bytes. Short keys,
+// the usual ones, are compared here without a call.
+int compareKeys(std::string_view a, std::string_view b) noexcept {
+  const std::size_t common = std::min(a.size(), b.size());
+  if (common > 16) return a.compare(b);
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Whether `key` is its own canonical form: short ASCII keys are answered here.
+bool isCanonicalKey(std::string_view key) noexcept {
+  if (key.size() <= 16) {
+    unsigned char any = 0;
+    for (const char c : key) any |= static_cast<unsigned char>(c);
+    if (any < 0x80) return true;
+  }
+  return text::isNFC(key);
+}
+
+}  // namespace
+
 std::size_t JSONValue::Object::lowerBound(std::string_view canonical) const noexcept {
   // Members are often added in order: the end is the first guess.
-  if (size_ == 0 || data_[size_ - 1].canonicalKey() < canonical) return size_;
+  if (size_ == 0 || compareKeys(data_[size_ - 1].canonicalKey(), canonical) < 0) return size_;
   std::size_t low = 0;
   std::size_t high = size_;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (data_[middle].canonicalKey() < canonical) {
+    if (compareKeys(data_[middle].canonicalKey(), canonical) < 0) {
       low = middle + 1;
     } else {
       high = middle;
@@ -1119,11 +1146,21 @@ void JSONValue::Object::insertAt(std::size_t index, Member&& member) {
 
 const JSONValue* JSONValue::Object::find(std::string_view key) const noexcept {
   const auto search = [this](std::string_view canonical) -> const JSONValue* {
+    if (size_ <= 8) {
+      // A few members: one pass, most keys told apart by their length.
+      for (std::uint32_t i = 0; i < size_; ++i) {
+        const std::string_view member = data_[i].canonicalKey();
+        if (member.size() == canonical.size() && compareKeys(member, canonical) == 0) {
+          return &data_[i].value();
+        }
+      }
+      return nullptr;
+    }
     const std::size_t index = lowerBound(canonical);
-    if (index == size_ || data_[index].canonicalKey() != canonical) return nullptr;
+    if (index == size_ || compareKeys(data_[index].canonicalKey(), canonical) != 0) return nullptr;
     return &data_[index].value();
   };
-  if (text::isNFC(key)) return search(key);
+  if (isCanonicalKey(key)) return search(key);
   try {
     return search(text::nfc(key));
   } catch (...) {

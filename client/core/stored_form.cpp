@@ -7,15 +7,24 @@
 
 namespace velto {
 
+std::vector<CodingKey> StoredPath::keys() const {
+  std::vector<CodingKey> out;
+  out.reserve(steps_.size() + 1);
+  for (const Step& step : steps_) {
+    out.push_back(step.isIndex ? CodingKey{{}, step.index} : CodingKey{std::string(step.key), std::nullopt});
+  }
+  return out;
+}
+
 void StoredPath::fail(DecodingError::Kind kind, std::string description) const {
-  throw DecodingError(kind, keys_, std::move(description));
+  throw DecodingError(kind, keys(), std::move(description));
 }
 
 void StoredPath::fail(DecodingError::Kind kind, std::string_view key,
                       std::string description) const {
-  auto keys = keys_;
-  keys.push_back(CodingKey{std::string(key), std::nullopt});
-  throw DecodingError(kind, std::move(keys), std::move(description));
+  auto path = keys();
+  path.push_back(CodingKey{std::string(key), std::nullopt});
+  throw DecodingError(kind, std::move(path), std::move(description));
 }
 
 StoredKeyedReader::StoredKeyedReader(const JSONValue& value, StoredPath& path)

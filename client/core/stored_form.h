@@ -92,10 +92,12 @@ constexpr std::array<std::string_view, sizeof...(Names)> storedCases(Names... na
 // The path to the value being decoded; decoders push a key while they decode a member.
 class StoredPath {
  public:
-  [[nodiscard]] const std::vector<CodingKey>& keys() const noexcept { return keys_; }
-  void push(std::string_view key) { keys_.push_back(CodingKey{std::string(key), std::nullopt}); }
-  void push(std::size_t index) { keys_.push_back(CodingKey{{}, index}); }
-  void pop() noexcept { keys_.pop_back(); }
+  // The steps as coding keys.
+  [[nodiscard]] std::vector<CodingKey> keys() const;
+  // Adds a key step. The text is not copied: it must stay alive until the step is popped.
+  void push(std::string_view key) { steps_.push_back(Step{key, 0, false}); }
+  void push(std::size_t index) { steps_.push_back(Step{{}, index, true}); }
+  void pop() noexcept { steps_.pop_back(); }
 
   // Throws DecodingError of `kind` at this path (plus `key` when given).
   [[noreturn]] void fail(DecodingError::Kind kind, std::string description) const;
@@ -103,7 +105,13 @@ class StoredPath {
                          std::string description) const;
 
  private:
-  std::vector<CodingKey> keys_;
+  // A key or an index; made into a CodingKey only when a failure names the path.
+  struct Step {
+    std::string_view key;
+    std::size_t index;
+    bool isIndex;
+  };
+  std::vector<Step> steps_;
 };
 
 // Customisation point: specialise for a type whose stored form has rules of its own. The

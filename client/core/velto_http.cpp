@@ -417,6 +417,15 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
         overAnswerBound = true;
         return ReceiveStep::stop;
       }
+      // Growing by doubling, but never past the bound (std::string's own growth would go
+      // to twice the old capacity), so no more than the bound is ever held.
+      if (piece.size() > data.capacity() - data.size()) {
+        std::string grown;
+        grown.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+            bound, std::max<std::uint64_t>(2 * data.capacity(), data.size() + piece.size()))));
+        grown.append(data);
+        data.swap(grown);
+      }
       data.append(piece);
       return ReceiveStep::proceed;
     };

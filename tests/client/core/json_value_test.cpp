@@ -115,6 +115,13 @@ TEST(JSONValue, RefusesTextThatIsNotJSON) {
       "\"\xc3\"",
       "{\"\xed\xa0\x80\":1}",
       "\"tab\there\"",
+      // Inside containers too, where strings without escapes are kept as they are in the text.
+      "[\"tab\there\"]",
+      "{\"k\":\"a\nb\"}",
+      "{\"a\tb\":1}",
+      "[\"\\ud800\"]",
+      "{\"\\udc00\":1}",
+      "[\"\xff\"]",
       "\"\\x41\"",
       deep,
       // The same faults beside numbers that need care.

@@ -14,6 +14,7 @@
 #include "client/telemetry/journey_reporter.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "tests/client/telemetry/journey_upload_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace velto {
 namespace {
@@ -46,8 +47,11 @@ TEST_F(JourneyUploadConcurrencyTest, OneFlushAtATime) {
   EXPECT_FALSE(journey_reporter_testing::state().flushing);
 }
 
-TEST_F(JourneyUploadConcurrencyTest, TwoProcessesCompactingOneFolderKeepTheExactTotal) {
-  const auto counted = root / "dropped";
+// A plain test, not the upload fixture: its loopback server and reporter threads would be
+// running when the children fork, and a child could inherit a lock held by one of them.
+TEST(DroppedFailuresConcurrency, TwoProcessesCompactingOneFolderKeepTheExactTotal) {
+  const TempFolder temp;
+  const auto counted = temp.path() / "dropped";
   std::filesystem::create_directories(counted);
   std::int64_t expected = 0;
   // Each round lays out 64 files of 1, then several processes add 5 at the same moment, so

@@ -19,6 +19,7 @@
 #include "client/caps/cap_check.h"
 #include "client/caps/cap_hand_over.h"
 #include "client/caps/cap_publish.h"
+#include "client/caps/cap_suggestion.h"
 #include "client/caps/cap_summary.h"
 #include "client/caps/held_cap.h"
 #include "client/caps/public_cap_address.h"
@@ -51,6 +52,7 @@ struct CapsAPI {
   static constexpr std::size_t maxHeldURL = 2000;
   static constexpr std::size_t maxHeldLabel = 120;
   static constexpr std::int64_t maxUses = 100;
+  static constexpr std::size_t maxSuggestionID = 40;
 
   // ---- Listing, showing, holding and revoking (caps_operations.cpp).
 
@@ -137,6 +139,19 @@ struct CapsAPI {
   // Undoes a publishing of `capId` (velto_cap_publish with {"capId", "publish": true, "undo":
   // true}); any JSON answer is success. Precondition "a cap is named by its id".
   void undoPublish(const std::string& capId) const;
+
+  // ---- Suggestions (cap_suggestion.cpp).
+
+  // The suggestions about `capId`, or about all the person's caps when none is given
+  // (velto_cap_suggestion_list with {"capId"}, or {} without a cap), in the server's order.
+  // Precondition "a cap is named by its id"; a missing or unreadable "suggestions" is
+  // unreadable; postcondition "each suggestion once" (broken: UnexpectedFailure).
+  [[nodiscard]] std::vector<CapSuggestion> suggestions(
+      const std::optional<std::string>& capId = std::nullopt) const;
+  // Dismisses the suggestion `suggestionId` (velto_cap_suggestion_dismiss with
+  // {"suggestionId"}) and returns the answer unread. Precondition "a suggestion is named by
+  // its id" (1 to 40 characters).
+  JSONValue dismiss(const std::string& suggestionId) const;
 };
 
 }  // namespace velto

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/caps/callable_cap.h"
+#include "client/caps/cap_change.h"
 #include "client/caps/cap_check.h"
 #include "client/caps/cap_hand_over.h"
 #include "client/caps/cap_publish.h"
@@ -152,6 +153,16 @@ struct CapsAPI {
   // {"suggestionId"}) and returns the answer unread. Precondition "a suggestion is named by
   // its id" (1 to 40 characters).
   JSONValue dismiss(const std::string& suggestionId) const;
+
+  // ---- Changing a cap (cap_update.cpp).
+
+  // Sends `change` for `capId` and returns the answer unread: velto_cap_update with "capId"
+  // and the change's one key, or velto_rule_set for a rule that tells the person about each
+  // use. Preconditions "a cap is named by its id" and the change's own rule (a handle of 1 to
+  // 60 characters; a finite amount of 0 or more or none, a 3-character currency and a known
+  // period; 1 to 1,000 runs an hour; 1 to 10,000 turns; words of 1 to 2,000 and a summary of
+  // 1 to 300 characters).
+  JSONValue update(const std::string& capId, const CapChange& change) const;
 };
 
 }  // namespace velto

@@ -17,11 +17,14 @@
 
 #include "client/caps/callable_cap.h"
 #include "client/caps/cap_change.h"
+#include "client/caps/cap_change_review.h"
 #include "client/caps/cap_check.h"
 #include "client/caps/cap_hand_over.h"
 #include "client/caps/cap_publish.h"
+#include "client/caps/cap_standing.h"
 #include "client/caps/cap_suggestion.h"
 #include "client/caps/cap_summary.h"
+#include "client/caps/cap_try_outcome.h"
 #include "client/caps/held_cap.h"
 #include "client/caps/public_cap_address.h"
 #include "client/caps/template_gallery.h"
@@ -163,6 +166,33 @@ struct CapsAPI {
   // period; 1 to 1,000 runs an hour; 1 to 10,000 turns; words of 1 to 2,000 and a summary of
   // 1 to 300 characters).
   JSONValue update(const std::string& capId, const CapChange& change) const;
+
+  // ---- Standing and proposed versions (cap_standing_operations.cpp).
+
+  // Where `capId` stands (velto_cap_show with {"capId"}), read from the answer's "cap"
+  // (missing: all empty). Postconditions "each change once" and "each operation once".
+  [[nodiscard]] CapStanding standing(const std::string& capId) const;
+  // The versions waiting on `capId`, as standing() reads them.
+  [[nodiscard]] std::vector<CapChangeWaiting> changesWaiting(const std::string& capId) const;
+  // The version `versionID` of `capId` for review (velto_cap_change_show with {"capId",
+  // "versionId"}). Precondition "a change to a cap" (both non-empty); an answer without a
+  // review is unreadable; postcondition "the change asked for".
+  [[nodiscard]] CapChangeReview change(const std::string& versionID,
+                                       const std::string& capId) const;
+  // Runs `operation` of `capId`, or of its version `versionID`, with `input` (velto_cap_try
+  // with {"capId", "versionId" when given, "operation", "input"}). Preconditions "a cap is
+  // named by its id", "a change is named by its version" and "an operation of the cap" (1 to
+  // 40 characters each). An answer without an outcome is unreadable; a run that failed on the
+  // server is an outcome that says so.
+  [[nodiscard]] CapTryOutcome tryOut(const std::string& capId,
+                                     const std::optional<std::string>& versionID,
+                                     const std::string& operation,
+                                     const JSONValue::Object& input) const;
+  // Applies or discards the version `versionID` of `capId` (velto_cap_change_apply or
+  // velto_cap_change_discard with {"capId", "versionId"}) and returns the answer unread.
+  // Precondition "a change to a cap".
+  JSONValue useChange(const std::string& versionID, const std::string& capId) const;
+  JSONValue discardChange(const std::string& versionID, const std::string& capId) const;
 };
 
 }  // namespace velto

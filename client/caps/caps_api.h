@@ -21,6 +21,7 @@
 #include "client/caps/cap_check.h"
 #include "client/caps/cap_hand_over.h"
 #include "client/caps/cap_publish.h"
+#include "client/caps/cap_share_link.h"
 #include "client/caps/cap_standing.h"
 #include "client/caps/cap_suggestion.h"
 #include "client/caps/cap_summary.h"
@@ -193,6 +194,31 @@ struct CapsAPI {
   // Precondition "a change to a cap".
   JSONValue useChange(const std::string& versionID, const std::string& capId) const;
   JSONValue discardChange(const std::string& versionID, const std::string& capId) const;
+
+  // ---- Share links and introductions (cap_share_operations.cpp).
+
+  // The share link of `capId` as it is (velto_cap_share_show with {"capId"}).
+  [[nodiscard]] CapShareLink shareLink(const std::string& capId) const;
+  // Makes or gives the share link of `capId` (velto_cap_share with {"capId"}). Postcondition
+  // "a share link has its address": when broken it is reported and the link returned as read,
+  // since the server has acted.
+  [[nodiscard]] CapShareLink share(const std::string& capId) const;
+  // Stops the share link of `capId` (velto_cap_share_revoke with {"capId"}); the answer
+  // unread.
+  JSONValue stopShare(const std::string& capId) const;
+  // Ends the introduction `introductionID` (velto_cap_share_end with {"introductionId"}), or
+  // admits or refuses it (velto_cap_share_decide with {"introductionId", "admit"}); the answer
+  // unread. Precondition "an introduction, by its id" (1 to 40 characters).
+  JSONValue endIntroduction(const std::string& introductionID) const;
+  JSONValue decideIntroduction(const std::string& introductionID, bool admit) const;
+  // Removes the agent `agentID` of the guest that `introductionID` brought into `spaceID`,
+  // through the spaces operations (velto_space_guests, then velto_space_guest_remove for the
+  // first guest listed with that introduction), and returns the server's note. Precondition
+  // "an agent of a guest, by their ids". No such guest: VeltoError notFound "That guest isn't
+  // here any more." (status 404), nothing removed.
+  [[nodiscard]] std::optional<std::string> removeGuestAgent(const std::string& spaceID,
+                                                            const std::string& introductionID,
+                                                            const std::string& agentID) const;
 };
 
 }  // namespace velto

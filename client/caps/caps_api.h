@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,6 +220,26 @@ struct CapsAPI {
   [[nodiscard]] std::optional<std::string> removeGuestAgent(const std::string& spaceID,
                                                             const std::string& introductionID,
                                                             const std::string& agentID) const;
+
+  // ---- The cap writer (cap_authoring.cpp). Answers come back unread.
+
+  // Asks for a cap from the person's words (velto_cap_author with "request" as given,
+  // "preview", and "context" and "verification" when given). Precondition "the person says
+  // what the cap is for" (not blank once trimmed).
+  JSONValue author(const std::string& request, bool preview,
+                   const std::optional<JSONValue>& context = std::nullopt,
+                   const std::optional<JSONValue>& verification = std::nullopt) const;
+  // The implementation of the owned cap `capID` (velto_cap_implementation with {"capId"}).
+  // Precondition "an owned cap is named by id" (1 to 40 characters).
+  JSONValue implementation(const std::string& capID) const;
+  // Asks for the owned version `versionID` to be verified (velto_verify_cap with "versionId"
+  // and whichever of "suite", "candidates" and "review" are given). Preconditions "an owned
+  // version is named by id" and "fixed cases or a review of observed traces is supplied" (a
+  // suite or a review; candidates alone do not count).
+  JSONValue verify(const std::string& versionID, const std::optional<JSONValue>& suite,
+                   const std::optional<std::map<std::string, std::string>>& candidates =
+                       std::nullopt,
+                   const std::optional<JSONValue>& review = std::nullopt) const;
 };
 
 }  // namespace velto

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,10 +17,16 @@
 #include <vector>
 
 #include "client/caps/callable_cap.h"
+#include "client/caps/cap_change.h"
+#include "client/caps/cap_change_review.h"
 #include "client/caps/cap_check.h"
 #include "client/caps/cap_hand_over.h"
 #include "client/caps/cap_publish.h"
+#include "client/caps/cap_share_link.h"
+#include "client/caps/cap_standing.h"
+#include "client/caps/cap_suggestion.h"
 #include "client/caps/cap_summary.h"
+#include "client/caps/cap_try_outcome.h"
 #include "client/caps/held_cap.h"
 #include "client/caps/public_cap_address.h"
 #include "client/caps/template_gallery.h"
@@ -51,6 +58,7 @@ struct CapsAPI {
   static constexpr std::size_t maxHeldURL = 2000;
   static constexpr std::size_t maxHeldLabel = 120;
   static constexpr std::int64_t maxUses = 100;
+  static constexpr std::size_t maxSuggestionID = 40;
 
   // ---- Listing, showing, holding and revoking (caps_operations.cpp).
 
@@ -137,6 +145,101 @@ struct CapsAPI {
   // Undoes a publishing of `capId` (velto_cap_publish with {"capId", "publish": true, "undo":
   // true}); any JSON answer is success. Precondition "a cap is named by its id".
   void undoPublish(const std::string& capId) const;
+
+  // ---- Suggestions (cap_suggestion.cpp).
+
+  // The suggestions about `capId`, or about all the person's caps when none is given
+  // (velto_cap_suggestion_list with {"capId"}, or {} without a cap), in the server's order.
+  // Precondition "a cap is named by its id"; a missing or unreadable "suggestions" is
+  // unreadable; postcondition "each suggestion once" (broken: UnexpectedFailure).
+  [[nodiscard]] std::vector<CapSuggestion> suggestions(
+      const std::optional<std::string>& capId = std::nullopt) const;
+  // Dismisses the suggestion `suggestionId` (velto_cap_suggestion_dismiss with
+  // {"suggestionId"}) and returns the answer unread. Precondition "a suggestion is named by
+  // its id" (1 to 40 characters).
+  JSONValue dismiss(const std::string& suggestionId) const;
+
+  // ---- Changing a cap (cap_update.cpp).
+
+  // Sends `change` for `capId` and returns the answer unread: velto_cap_update with "capId"
+  // and the change's one key, or velto_rule_set for a rule that tells the person about each
+  // use. Preconditions "a cap is named by its id" and the change's own rule (a handle of 1 to
+  // 60 characters; a finite amount of 0 or more or none, a 3-character currency and a known
+  // period; 1 to 1,000 runs an hour; 1 to 10,000 turns; words of 1 to 2,000 and a summary of
+  // 1 to 300 characters).
+  JSONValue update(const std::string& capId, const CapChange& change) const;
+
+  // ---- Standing and proposed versions (cap_standing_operations.cpp).
+
+  // Where `capId` stands (velto_cap_show with {"capId"}), read from the answer's "cap"
+  // (missing: all empty). Postconditions "each change once" and "each operation once".
+  [[nodiscard]] CapStanding standing(const std::string& capId) const;
+  // The versions waiting on `capId`, as standing() reads them.
+  [[nodiscard]] std::vector<CapChangeWaiting> changesWaiting(const std::string& capId) const;
+  // The version `versionID` of `capId` for review (velto_cap_change_show with {"capId",
+  // "versionId"}). Precondition "a change to a cap" (both non-empty); an answer without a
+  // review is unreadable; postcondition "the change asked for".
+  [[nodiscard]] CapChangeReview change(const std::string& versionID,
+                                       const std::string& capId) const;
+  // Runs `operation` of `capId`, or of its version `versionID`, with `input` (velto_cap_try
+  // with {"capId", "versionId" when given, "operation", "input"}). Preconditions "a cap is
+  // named by its id", "a change is named by its version" and "an operation of the cap" (1 to
+  // 40 characters each). An answer without an outcome is unreadable; a run that failed on the
+  // server is an outcome that says so.
+  [[nodiscard]] CapTryOutcome tryOut(const std::string& capId,
+                                     const std::optional<std::string>& versionID,
+                                     const std::string& operation,
+                                     const JSONValue::Object& input) const;
+  // Applies or discards the version `versionID` of `capId` (velto_cap_change_apply or
+  // velto_cap_change_discard with {"capId", "versionId"}) and returns the answer unread.
+  // Precondition "a change to a cap".
+  JSONValue useChange(const std::string& versionID, const std::string& capId) const;
+  JSONValue discardChange(const std::string& versionID, const std::string& capId) const;
+
+  // ---- Share links and introductions (cap_share_operations.cpp).
+
+  // The share link of `capId` as it is (velto_cap_share_show with {"capId"}).
+  [[nodiscard]] CapShareLink shareLink(const std::string& capId) const;
+  // Makes or gives the share link of `capId` (velto_cap_share with {"capId"}). Postcondition
+  // "a share link has its address": when broken it is reported and the link returned as read,
+  // since the server has acted.
+  [[nodiscard]] CapShareLink share(const std::string& capId) const;
+  // Stops the share link of `capId` (velto_cap_share_revoke with {"capId"}); the answer
+  // unread.
+  JSONValue stopShare(const std::string& capId) const;
+  // Ends the introduction `introductionID` (velto_cap_share_end with {"introductionId"}), or
+  // admits or refuses it (velto_cap_share_decide with {"introductionId", "admit"}); the answer
+  // unread. Precondition "an introduction, by its id" (1 to 40 characters).
+  JSONValue endIntroduction(const std::string& introductionID) const;
+  JSONValue decideIntroduction(const std::string& introductionID, bool admit) const;
+  // Removes the agent `agentID` of the guest that `introductionID` brought into `spaceID`,
+  // through the spaces operations (velto_space_guests, then velto_space_guest_remove for the
+  // first guest listed with that introduction), and returns the server's note. Precondition
+  // "an agent of a guest, by their ids". No such guest: VeltoError notFound "That guest isn't
+  // here any more." (status 404), nothing removed.
+  [[nodiscard]] std::optional<std::string> removeGuestAgent(const std::string& spaceID,
+                                                            const std::string& introductionID,
+                                                            const std::string& agentID) const;
+
+  // ---- The cap writer (cap_authoring.cpp). Answers come back unread.
+
+  // Asks for a cap from the person's words (velto_cap_author with "request" as given,
+  // "preview", and "context" and "verification" when given). Precondition "the person says
+  // what the cap is for" (not blank once trimmed).
+  JSONValue author(const std::string& request, bool preview,
+                   const std::optional<JSONValue>& context = std::nullopt,
+                   const std::optional<JSONValue>& verification = std::nullopt) const;
+  // The implementation of the owned cap `capID` (velto_cap_implementation with {"capId"}).
+  // Precondition "an owned cap is named by id" (1 to 40 characters).
+  JSONValue implementation(const std::string& capID) const;
+  // Asks for the owned version `versionID` to be verified (velto_verify_cap with "versionId"
+  // and whichever of "suite", "candidates" and "review" are given). Preconditions "an owned
+  // version is named by id" and "fixed cases or a review of observed traces is supplied" (a
+  // suite or a review; candidates alone do not count).
+  JSONValue verify(const std::string& versionID, const std::optional<JSONValue>& suite,
+                   const std::optional<std::map<std::string, std::string>>& candidates =
+                       std::nullopt,
+                   const std::optional<JSONValue>& review = std::nullopt) const;
 };
 
 }  // namespace velto

@@ -1,0 +1,74 @@
+// The operations of CapsAPI on the suggestions about the person's caps: listing and dismissing.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/caps/cap_suggestion.h"
+#include "client/caps/caps_api.h"
+#include "client/core/stored_form.h"
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+#include "client/keys/internal/answer_reader.h"
+#include "contract/check.h"
+#include "contract/unexpected_failure.h"
+
+namespace velto {
+
+namespace {
+
+constexpr double kTimeout = 30;
+constexpr const char* kListTool = "velto_cap_suggestion_list";
+
+// The most suggestions read from one answer; later ones are never read.
+constexpr std::size_t kMostSuggestions = 1000;
+
+#define VELTO_CAPS_REQUIRE(cond, phrase) \
+  do {                                   \
+    if (!VELTO_PRE(cond, phrase)) {      \
+      throw UnexpectedFailure();         \
+    }                                    \
+  } while (false)
+
+// "capId" is left out entirely (not null) when no cap is given.
+struct SuggestionListInput {
+  std::optional<std::string> capId;
+};
+VELTO_STORED_FIELDS(SuggestionListInput, capId)
+
+struct SuggestionIdInput {
+  std::string suggestionId;
+};
+VELTO_STORED_FIELDS(SuggestionIdInput, suggestionId)
+
+bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
+  const std::size_t count = text::characterCount(text);
+  return count >= min && count <= max;
+}
+
+}  // namespace
+
+std::vector<CapSuggestion> CapsAPI::suggestions(const std::optional<std::string>& capId) const {
+  VELTO_CAPS_REQUIRE(!capId || hasLength(*capId, 1, maxCapID), "a cap is named by its id");
+  const auto answer = tools.call<JSONValue>(kListTool, SuggestionListInput{capId}, kTimeout);
+  std::optional<std::vector<CapSuggestion>> read;
+  try {
+    StoredPath path;
+    const keys_internal::AnswerReader in(answer, path);
+    read = in.optionalList<CapSuggestion>("suggestions", kMostSuggestions);
+  } catch (const DecodingError&) {
+    throw VeltoError::unreadable(kListTool);
+  }
+  if (!read) throw VeltoError::unreadable(kListTool);
+  if (!VELTO_POST(idsAreDistinct(*read), "each suggestion once")) throw UnexpectedFailure();
+  return std::move(*read);
+}
+
+JSONValue CapsAPI::dismiss(const std::string& suggestionId) const {
+  VELTO_CAPS_REQUIRE(hasLength(suggestionId, 1, maxSuggestionID),
+                     "a suggestion is named by its id");
+  return tools.call<JSONValue>("velto_cap_suggestion_dismiss", SuggestionIdInput{suggestionId},
+                               kTimeout);
+}
+
+}  // namespace velto

@@ -13,7 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/tool_client.h"
 
@@ -67,6 +69,24 @@ struct ChatAPI {
   // Blocks; safe on any thread.
   [[nodiscard]] ChatSendLookup turnSent(std::string_view conversationID,
                                         std::string_view key) const;
+
+  // The most waiting questions read from one answer.
+  static constexpr std::size_t maximumWaitingQuestions = 100;
+
+  // The questions waiting on the person, in one conversation (a UUID, sent in
+  // lower case) or in all: velto_questions "list" (30 seconds); at most the
+  // first 100 entries read, unreadable ones dropped, repeats of owner and id
+  // dropped after the first. Throws UnexpectedFailure for a broken id before
+  // anything is sent, the unreadable failure when the answer holds no
+  // "questions" array, and the tool client's VeltoError. Blocks.
+  [[nodiscard]] std::vector<WaitingQuestion>
+  waitingQuestions(std::optional<std::string_view> conversationID) const;
+
+  // Puts `question` away: velto_questions "dismiss" with its owner and id (30
+  // seconds); the answer is not read. Throws UnexpectedFailure when the owner
+  // or id is no UUID, before anything is sent, and the tool client's
+  // VeltoError. Blocks.
+  void dismissQuestion(const WaitingQuestion &question) const;
 };
 
 } // namespace velto

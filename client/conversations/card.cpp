@@ -1,0 +1,196 @@
+#include "client/conversations/card.h"
+
+#include "client/conversations/card_run.h"
+#include "client/core/id_checks.h"
+#include "client/core/text.h"
+#include "client/core/url_parts.h"
+#include "contract/check.h"
+
+namespace velto {
+namespace {
+
+std::optional<std::string> textUpTo(JSONValueRef json, std::size_t maximum) {
+  auto value = JSONValue::readText(json);
+  if (value && text::characterCount(*value) > maximum)
+    return std::nullopt;
+  return value;
+}
+
+bool isNonEmptyObject(JSONValueRef json) {
+  const JSONValue::Object *object = json.object();
+  return object != nullptr && object->size() > 0;
+}
+
+// "/agents/add/review/<ULID>?change=<ULID>", optionally followed by
+// "#first-run".
+bool isReviewPath(std::string_view href) {
+  constexpr std::string_view prefix = "/agents/add/review/";
+  constexpr std::string_view change = "?change=";
+  if (!href.starts_with(prefix))
+    return false;
+  href.remove_prefix(prefix.size());
+  if (href.size() < 26 || !isSpaceULID(href.substr(0, 26)))
+    return false;
+  href.remove_prefix(26);
+  if (!href.starts_with(change))
+    return false;
+  href.remove_prefix(change.size());
+  if (href.size() < 26 || !isSpaceULID(href.substr(0, 26)))
+    return false;
+  href.remove_prefix(26);
+  return href.empty() || href == "#first-run";
+}
+
+std::string lowercasedASCII(std::string_view text) {
+  std::string out(text);
+  for (char &c : out) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+} // namespace
+
+std::optional<AgentSetupOutcome> AgentSetupOutcome::read(JSONValueRef json) {
+  if (!isNonEmptyObject(json))
+    return std::nullopt;
+  const auto status = json["status"].string();
+  const auto message = json["message"].string();
+  const auto href = json["href"].string();
+  const auto label = json["label"].string();
+  if (!status || (*status != "failed" && *status != "applied"))
+    return std::nullopt;
+  if (!message || message->empty() || text::characterCount(*message) > 2000)
+    return std::nullopt;
+  if (!href || !isReviewPath(*href))
+    return std::nullopt;
+  if (!label || (*label != "Fix setup" && *label != "Open first run" &&
+                 *label != "View setup")) {
+    return std::nullopt;
+  }
+  return AgentSetupOutcome{*status == "failed", std::string(*message),
+                           std::string(*href), std::string(*label)};
+}
+
+std::optional<Card::PresentedSection>
+Card::PresentedSection::read(JSONValueRef json) {
+  if (!isNonEmptyObject(json))
+    return std::nullopt;
+  auto part = JSONValue::readText(json["part"]);
+  auto title = JSONValue::readText(json["title"]);
+  const auto state = json["state"].string();
+  const auto after = json["after"].string();
+  if (!part || !title || !state || !after)
+    return std::nullopt;
+  if (*state != "changed" && *state != "kept" && *state != "default")
+    return std::nullopt;
+  if (text::characterCount(*after) > 8000)
+    return std::nullopt;
+  return PresentedSection{
+      std::move(*part),    std::move(*title),
+      std::string(*state), textUpTo(json["before"], 4000),
+      std::string(*after), json["decisionBearing"].boolValue().value_or(false)};
+}
+
+Card::SetupPresentation Card::setupPresentation(JSONValueRef json) {
+  if (!isNonEmptyObject(json) || json["schema"].string() != setupSchema)
+    return {};
+  auto headline = textUpTo(json["headline"], 200);
+  if (!headline)
+    return {};
+  const JSONValue::Array *changes = json["changes"].array();
+  const JSONValue::Array *unchanged = json["unchanged"].array();
+  const std::size_t count =
+      (changes ? changes->size() : 0) + (unchanged ? unchanged->size() : 0);
+  if (count > maximumSections)
+    return {};
+  SetupPresentation result;
+  for (const JSONValue::Array *list : {changes, unchanged}) {
+    if (list == nullptr)
+      continue;
+    for (const JSONValue &item : *list) {
+      auto section = PresentedSection::read(item);
+      if (!section)
+        return {};
+      result.sections.push_back(std::move(*section));
+    }
+  }
+  result.headline = std::move(headline);
+  result.why = textUpTo(json["why"], 8000);
+  result.effect = textUpTo(json["effect"], 1000);
+  return result;
+}
+
+std::optional<std::string> Card::consentPath(std::string_view action,
+                                             std::string_view cardID) {
+  for (const std::string_view prefix :
+       {std::string_view("/integrations/auth/google/link?wait="),
+        std::string_view("/connections/github/access/")}) {
+    if (!action.starts_with(prefix))
+      continue;
+    if (action.size() != prefix.size() + 36)
+      return std::nullopt;
+    const std::string_view rest = action.substr(prefix.size());
+    if (rest != lowercasedASCII(cardID))
+      return std::nullopt;
+    if (lowercasedUUID(rest) != rest)
+      return std::nullopt;
+    return std::string(action);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Card::driftSpace(std::string_view ref) {
+  constexpr std::string_view prefix = "world-filing-drift:";
+  if (!ref.starts_with(prefix) || text::characterCount(ref) > 400)
+    return std::nullopt;
+  std::string_view rest = ref.substr(prefix.size());
+  if (rest.starts_with("space:"))
+    rest.remove_prefix(6);
+  rest = rest.substr(0, rest.find(':'));
+  if (rest.size() != 26)
+    return std::nullopt;
+  for (const char c : rest) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
+      return std::nullopt;
+  }
+  std::string space(rest);
+  VELTO_POST(space.size() == 26, "a Space's ULID");
+  return space;
+}
+
+std::optional<std::string> Card::proposalSpace(std::string_view action) {
+  if (action.size() > 2000)
+    return std::nullopt;
+  const auto parts = URLParts::split(action);
+  if (!parts)
+    return std::nullopt;
+  std::vector<std::string_view> pieces;
+  std::string_view path = parts->path;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view piece = path.substr(0, slash);
+    if (!piece.empty())
+      pieces.push_back(piece);
+    if (slash == std::string_view::npos)
+      break;
+    path.remove_prefix(slash + 1);
+  }
+  if (pieces.size() != 2 || pieces[0] != "spaces")
+    return std::nullopt;
+  const std::string_view id = pieces[1];
+  if (id.size() > 200)
+    return std::nullopt;
+  for (const char c : id) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                       (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+    if (!plain)
+      return std::nullopt;
+  }
+  std::string space(id);
+  VELTO_POST(!space.empty() && space.size() <= 200, "a plain space id");
+  return space;
+}
+
+} // namespace velto

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "client/core/text.h"
+#include "client/directory/directory_layout.h"
 #include "client/directory/directory_row_key.h"
 #include "contract/check.h"
 
@@ -245,6 +246,129 @@ DirectoryArrange::Ordered DirectoryArrange::ordered(const std::vector<DirectoryA
   check(ContractKind::postcondition, leading, "the unplaced rows lead, in Manual alone", kFile,
         __LINE__);
   return result;
+}
+
+DirectoryLayout DirectoryArrange::filteredTo(const std::vector<DirectoryArrangeRow>& rows,
+                                             const DirectoryLayout& layout) {
+  std::unordered_set<std::string_view> drawable;
+  for (const DirectoryArrangeRow& row : rows) {
+    if (!row.hidden) drawable.insert(row.key);
+  }
+  const auto isDrawable = [&drawable](std::string_view key) { return drawable.contains(key); };
+  DirectoryLayout result = layout.keeping(isDrawable);
+  bool onlyDrawn = result.groups.size() == layout.groups.size() &&
+                   std::all_of(result.pinned.begin(), result.pinned.end(), isDrawable);
+  for (const DirectoryGroup& group : result.groups) {
+    onlyDrawn = onlyDrawn && std::all_of(group.rows.begin(), group.rows.end(), isDrawable);
+  }
+  check(ContractKind::postcondition, onlyDrawn, "only drawable rows, every group kept", kFile,
+        __LINE__);
+  return result;
+}
+
+std::vector<DirectorySection> DirectoryArrange::arranged(
+    const std::vector<DirectoryArrangeRow>& rows, const DirectoryLayout& layout) {
+  {
+    std::unordered_set<std::string_view> keys;
+    bool once = true;
+    for (const DirectoryArrangeRow& row : rows) once = once && keys.insert(row.key).second;
+    check(ContractKind::precondition, once, "each row once", kFile, __LINE__);
+  }
+  const DirectoryLayout filtered = filteredTo(rows, layout);
+  {
+    const DirectoryLayout again = filteredTo(rows, filtered);
+    bool same = again.pinned == filtered.pinned && again.groups.size() == filtered.groups.size();
+    for (std::size_t i = 0; same && i < again.groups.size(); ++i) {
+      same = again.groups[i].rows == filtered.groups[i].rows;
+    }
+    check(ContractKind::postcondition, same, "filtering twice is filtering once", kFile,
+          __LINE__);
+  }
+
+  std::unordered_map<std::string_view, const DirectoryArrangeRow*> drawable;
+  for (const DirectoryArrangeRow& row : rows) {
+    if (!row.hidden) drawable.try_emplace(row.key, &row);
+  }
+  const std::unordered_set<std::string_view> pinned(filtered.pinned.begin(),
+                                                    filtered.pinned.end());
+  std::unordered_set<std::string_view> grouped;
+  for (const DirectoryGroup& group : filtered.groups) {
+    for (const std::string& key : group.rows) {
+      if (!pinned.contains(key)) grouped.insert(key);
+    }
+  }
+
+  std::vector<DirectorySection> sections;
+  sections.emplace_back(DirectorySectionKey::pinned(), std::nullopt, std::nullopt,
+                        filtered.pinned, 0, false);
+  for (const DirectoryGroup& group : filtered.groups) {
+    std::vector<DirectoryArrangeRow> members;
+    for (const std::string& key : group.rows) {
+      if (pinned.contains(key)) continue;
+      if (const auto found = drawable.find(key); found != drawable.end()) {
+        members.push_back(*found->second);
+      }
+    }
+    Ordered order = ordered(members, group.sort, group.positioned);
+    sections.emplace_back(DirectorySectionKey::group(group.groupID), group.name, group.sort,
+                          std::move(order.rows), order.unplaced, false);
+  }
+
+  const bool apart = filtered.agentsApart;
+  std::vector<DirectorySectionKey> listKeys{DirectorySectionKey::spaces()};
+  if (apart) {
+    listKeys.push_back(DirectorySectionKey::people());
+    listKeys.push_back(DirectorySectionKey::agents());
+  } else {
+    listKeys.push_back(DirectorySectionKey::peopleAndAgents());
+  }
+  const DirectorySectionKey veltoList =
+      apart ? DirectorySectionKey::agents() : DirectorySectionKey::peopleAndAgents();
+  bool sortsStored = true;
+  for (const DirectorySectionKey& list : listKeys) {
+    const auto found = std::find_if(layout.lists.begin(), layout.lists.end(),
+                                    [&](const DirectoryListState& s) { return s.list == list; });
+    const DirectoryListState state =
+        found != layout.lists.end() ? *found : DirectoryListState::defaultFor(list);
+    std::vector<DirectoryArrangeRow> members;
+    for (const DirectoryArrangeRow& row : rows) {
+      if (row.hidden || pinned.contains(row.key) || grouped.contains(row.key)) continue;
+      if (drawable.at(row.key) != &row) continue;  // a repeated key shows once
+      if (homeOf(row.kind, apart) == list) members.push_back(row);
+    }
+    Ordered order = ordered(members, state.sort, state.positioned);
+    sections.emplace_back(list, std::nullopt, state.sort, std::move(order.rows), order.unplaced,
+                          list == veltoList);
+    sortsStored = sortsStored && sections.back().sort == state.sort;
+  }
+
+  // Every drawable row shows in exactly one section.
+  std::unordered_set<std::string_view> shown;
+  bool exact = true;
+  for (const DirectorySection& section : sections) {
+    for (const std::string& key : section.rows) {
+      exact = exact && drawable.contains(key) && shown.insert(key).second;
+    }
+  }
+  exact = exact && shown.size() == drawable.size();
+  check(ContractKind::postcondition, exact,
+        "every drawable row in exactly one section, and nothing else", kFile, __LINE__);
+
+  const std::size_t firstList = sections.size() - listKeys.size();
+  bool builtIns = sections.front().key == DirectorySectionKey::pinned();
+  for (std::size_t i = 0; i < listKeys.size(); ++i) {
+    builtIns = builtIns && sections[firstList + i].key == listKeys[i];
+  }
+  builtIns = builtIns && std::count_if(sections.begin(), sections.end(), [](const auto& s) {
+                           return s.leadsWithVelto;
+                         }) == 1;
+  check(ContractKind::postcondition, builtIns,
+        "the built-in sections in their order, Velto leading one", kFile, __LINE__);
+  for (std::size_t i = 0; i < filtered.groups.size(); ++i) {
+    sortsStored = sortsStored && sections[1 + i].sort == filtered.groups[i].sort;
+  }
+  check(ContractKind::postcondition, sortsStored, "each sort its stored one", kFile, __LINE__);
+  return sections;
 }
 
 }  // namespace velto

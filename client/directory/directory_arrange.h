@@ -78,6 +78,13 @@ struct DirectoryArrange {
   [[nodiscard]] static Ordered ordered(const std::vector<DirectoryArrangeRow>& rows,
                                        DirectorySort sort,
                                        const std::vector<std::string>& positioned);
+  // The layout cut to the rows that are drawn (not hidden); every group stays.
+  [[nodiscard]] static DirectoryLayout filteredTo(const std::vector<DirectoryArrangeRow>& rows,
+                                                  const DirectoryLayout& layout);
+  // The sections the sidebar draws, top to bottom: pinned, the person's groups, then the
+  // built-in lists (spaces and people with agents, or spaces, people and agents apart).
+  [[nodiscard]] static std::vector<DirectorySection> arranged(
+      const std::vector<DirectoryArrangeRow>& rows, const DirectoryLayout& layout);
 };
 
 }  // namespace velto

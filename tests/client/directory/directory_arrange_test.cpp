@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/core/json_value.h"
+#include "client/directory/directory_layout.h"
 #include "client/directory/directory_section.h"
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -253,6 +254,82 @@ TEST(DirectoryArrange, OrdersRows) {
                                   DirectorySort::recent, {});
   EXPECT_THAT(contracts.violations(),
               ::testing::Contains(IsViolation(ContractKind::precondition, "each row once", kFile)));
+}
+
+
+DirectoryArrangeRow hiddenRow(std::string key) {
+  DirectoryArrangeRow r = row(std::move(key), "H", 1);
+  r.hidden = true;
+  return r;
+}
+
+struct Shown {
+  std::string id;
+  std::vector<std::string> rows;
+  std::int64_t unplaced;
+  bool velto;
+  friend bool operator==(const Shown&, const Shown&) = default;
+  friend void PrintTo(const Shown& s, std::ostream* os) {
+    *os << s.id << " [" << ::testing::PrintToString(s.rows) << "] " << s.unplaced << (s.velto ? " velto" : "");
+  }
+};
+
+std::vector<Shown> shown(const std::vector<DirectorySection>& sections) {
+  std::vector<Shown> out;
+  for (const auto& s : sections) out.push_back({s.id(), s.rows, s.unplaced, s.leadsWithVelto});
+  return out;
+}
+
+TEST(DirectoryArrange, ArrangesSections) {
+  ScopedContractRecorder contracts;
+  const std::vector<DirectoryArrangeRow> rows{
+      row("space:a", "A", 10),  row("space:b", "B", 30),   row("person:c", "C", 5),
+      row("agent:d", "D", 50),  row("guest:e", "E", 40),   row("person:f", "F", std::nullopt),
+      hiddenRow("space:h"),     hiddenRow("person:i"),
+  };
+  const DirectoryGroup work("w", "Work", {"person:f", "space:x", "person:c"}, std::nullopt,
+                            DirectorySort::az, {}, {});
+  const DirectoryGroup hidden("h", "Hidden", {"person:i"}, std::nullopt, DirectorySort::manual,
+                              {}, {});
+  const DirectoryListState spaces(Key::spaces(), DirectorySort::manual, {"space:a"}, {});
+  const DirectoryLayout together({"space:h", "agent:d", "space:gone"}, {work, hidden}, {},
+                                 {spaces}, false, false);
+  const DirectoryLayout apartLayout(together.pinned, together.groups, {}, {spaces}, true, true);
+
+  EXPECT_EQ(shown(DirectoryArrange::arranged(rows, together)),
+            (std::vector<Shown>{{"pinned", {"agent:d"}, 0, false},
+                                {"group:w", {"person:c", "person:f"}, 0, false},
+                                {"group:h", {}, 0, false},
+                                {"spaces", {"space:b", "space:a"}, 1, false},
+                                {"people_and_agents", {"guest:e"}, 0, true}}));
+  EXPECT_EQ(shown(DirectoryArrange::arranged(rows, apartLayout)),
+            (std::vector<Shown>{{"pinned", {"agent:d"}, 0, false},
+                                {"group:w", {"person:c", "person:f"}, 0, false},
+                                {"group:h", {}, 0, false},
+                                {"spaces", {"space:b", "space:a"}, 1, false},
+                                {"people", {"guest:e"}, 0, false},
+                                {"agents", {}, 0, true}}));
+  const auto sections = DirectoryArrange::arranged(rows, together);
+  EXPECT_EQ(sections[1].name, "Work");
+  EXPECT_EQ(sections[1].sort, DirectorySort::az);
+  EXPECT_EQ(sections[2].sort, DirectorySort::manual);
+  EXPECT_EQ(sections[0].sort, std::nullopt);
+  EXPECT_EQ(sections[4].sort, DirectorySort::recent);  // no stored state
+
+  EXPECT_EQ(shown(DirectoryArrange::arranged({}, apartLayout)),
+            (std::vector<Shown>{{"pinned", {}, 0, false},
+                                {"group:w", {}, 0, false},
+                                {"group:h", {}, 0, false},
+                                {"spaces", {}, 0, false},
+                                {"people", {}, 0, false},
+                                {"agents", {}, 0, true}}));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+
+  const DirectoryLayout filtered = DirectoryArrange::filteredTo(rows, together);
+  EXPECT_EQ(filtered.pinned, (std::vector<std::string>{"agent:d"}));
+  EXPECT_EQ(filtered.groups[0].rows, (std::vector<std::string>{"person:f", "person:c"}));
+  EXPECT_THAT(filtered.groups[1].rows, IsEmpty());
+  EXPECT_EQ(filtered.lists, together.lists);
 }
 
 }  // namespace

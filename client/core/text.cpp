@@ -464,9 +464,19 @@ bool isLowercase(char32_t scalar) {
   return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_LOWERCASE) != 0;
 }
 
-std::string nfc(std::string_view text) {
+namespace {
+
+const UNormalizer2* nfdNormalizer() {
+  static const UNormalizer2* const normalizer = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* made = unorm2_getNFDInstance(&status);
+    return U_SUCCESS(status) ? made : nullptr;
+  }();
+  return normalizer;
+}
+
+std::string normalized(std::string_view text, const UNormalizer2* normalizer) {
   if (isASCII(text)) return std::string(text);
-  const UNormalizer2* normalizer = nfcNormalizer();
   const std::u16string source = toUTF16(text);
   if (normalizer == nullptr ||
       source.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4)) {
@@ -491,6 +501,37 @@ std::string nfc(std::string_view text) {
   if (U_FAILURE(status)) return toUTF8(source.data(), source.size());
   return toUTF8(reinterpret_cast<const char16_t*>(normal.data()),
                 static_cast<std::size_t>(written));
+}
+
+}  // namespace
+
+std::string nfc(std::string_view text) { return normalized(text, nfcNormalizer()); }
+
+std::string nfd(std::string_view text) { return normalized(text, nfdNormalizer()); }
+
+bool isNonspacingMark(char32_t scalar) {
+  if (scalar < 0x80) return false;
+  return u_charType(static_cast<UChar32>(scalar)) == U_NON_SPACING_MARK;
+}
+
+bool utf16Less(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const DecodedScalar x = decodeScalar(a, i);
+    const DecodedScalar y = decodeScalar(b, j);
+    if (x.scalar != y.scalar) {
+      const bool xWide = x.scalar >= 0x10000;
+      const bool yWide = y.scalar >= 0x10000;
+      // A scalar above the Basic Multilingual Plane starts with a lead surrogate (U+D800 to
+      // U+DBFF): it follows every unit below U+D800 and precedes every one from U+E000.
+      if (xWide == yWide) return x.scalar < y.scalar;
+      return xWide ? y.scalar >= 0xE000 : x.scalar < 0xD800;
+    }
+    i += x.length;
+    j += y.length;
+  }
+  return i == a.size() && j < b.size();
 }
 
 bool isNFC(std::string_view text) {

@@ -77,6 +77,14 @@ namespace velto::text {
 // Whether `text` is well-formed UTF-8 that NFC leaves as it is (nfc(text) == text). Answers
 // without ICU for ASCII and for text of scalars below U+0300 only.
 [[nodiscard]] bool isNFC(std::string_view text);
+// The canonical decomposition (NFD) of `text`. Ill-formed bytes become U+FFFD; ASCII text
+// is returned as it is.
+[[nodiscard]] std::string nfd(std::string_view text);
+// Whether the scalar's general category is Nonspacing_Mark (Mn).
+[[nodiscard]] bool isNonspacingMark(char32_t scalar);
+// Whether `a` comes before `b` when both are compared as UTF-16 code units, unsigned, one
+// by one, a proper prefix first (not scalar order: U+10000 and above sort before U+E000).
+[[nodiscard]] bool utf16Less(std::string_view a, std::string_view b);
 // Whether the two texts are canonically equivalent (equal after NFC).
 [[nodiscard]] bool canonicallyEqual(std::string_view a, std::string_view b);
 // A hash that agrees with canonicallyEqual: equivalent texts hash alike.

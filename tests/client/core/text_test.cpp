@@ -294,5 +294,20 @@ TEST(Text, CountsAgreeAcrossThreads) {
   for (auto& count : counts) EXPECT_EQ(count.get(), 200u * 5u);
 }
 
+TEST(Text, UTF16OrderAndDecomposition) {
+  EXPECT_TRUE(text::utf16Less("", "a"));
+  EXPECT_FALSE(text::utf16Less("a", "a"));
+  EXPECT_TRUE(text::utf16Less("ab", "abc"));
+  EXPECT_TRUE(text::utf16Less("\xF0\x9F\x98\x80", "\uE000"));
+  EXPECT_FALSE(text::utf16Less("\uFFFF", "\xF0\x90\x80\x80"));
+  EXPECT_TRUE(text::utf16Less("\uD7FF", "\xF0\x90\x80\x80"));
+  EXPECT_TRUE(text::utf16Less("\xF0\x90\x80\x80", "\xF0\x90\x80\x81"));
+  EXPECT_EQ(text::nfd("\u00e9"), "e\u0301");
+  EXPECT_EQ(text::nfd("abc"), "abc");
+  EXPECT_TRUE(text::isNonspacingMark(U'\u0301'));
+  EXPECT_FALSE(text::isNonspacingMark(U'\u20dd'));  // enclosing
+  EXPECT_FALSE(text::isNonspacingMark(U'\u0903'));  // spacing
+}
+
 }  // namespace
 }  // namespace velto

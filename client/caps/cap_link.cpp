@@ -17,7 +17,7 @@ bool CapLink::opens(std::string_view text) {
 
 std::optional<std::string> CapLink::openable(std::optional<std::string> text) {
   if (!text || !opens(*text)) return std::nullopt;
-  return std::move(text);
+  return text;
 }
 
 }  // namespace velto

@@ -48,7 +48,9 @@ TEST(DirectorySectionKey, ReadsWireNames) {
     SCOPED_TRACE(c.wire);
     const std::optional<Key> key = Key::fromWire(c.wire);
     EXPECT_EQ(key, c.key);
-    if (key) EXPECT_EQ(key->wire(), c.wire);
+    if (key) {
+      EXPECT_EQ(key->wire(), c.wire);
+    }
   }
   EXPECT_TRUE(Key::spaces().isList());
   EXPECT_TRUE(Key::agents().isList());

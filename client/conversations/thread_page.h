@@ -68,21 +68,21 @@ struct ThreadPage {
 
   // The arguments of make(), in its order.
   struct Parts {
-    std::string conversationID;
+    std::string conversationID{};
     bool shared = false;
-    std::vector<ThreadMessage> messages;
-    std::vector<ThreadTurn> turns;
-    std::optional<std::string> cursor;
-    std::optional<std::string> before;
-    std::map<std::string, std::string> read;  // user id -> last message read
-    std::optional<std::string> working;
+    std::vector<ThreadMessage> messages{};
+    std::vector<ThreadTurn> turns{};
+    std::optional<std::string> cursor{};
+    std::optional<std::string> before{};
+    std::map<std::string, std::string> read{};  // user id -> last message read
+    std::optional<std::string> working{};
     bool typing = false;
-    std::vector<ConversationChange> active;
-    std::vector<ConversationWork> work;
-    std::optional<std::vector<ThreadReceipt>> receipts;
-    std::optional<ThreadWorking> workingDetail;
-    std::optional<std::string> cardsRevision;
-    std::vector<std::string> agentsWorking;
+    std::vector<ConversationChange> active{};
+    std::vector<ConversationWork> work{};
+    std::optional<std::vector<ThreadReceipt>> receipts{};
+    std::optional<ThreadWorking> workingDetail{};
+    std::optional<std::string> cardsRevision{};
+    std::vector<std::string> agentsWorking{};
     bool supportsResponseAssociation = false;
   };
 

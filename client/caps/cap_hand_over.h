@@ -19,6 +19,26 @@
 
 namespace velto {
 
+// The spending limit a call of a handed-over cap holds to (CallAsks::SpendLimit).
+struct CapHandOverSpendLimit {
+  double amount = 0;
+  std::string currency;
+  std::string period;
+  std::string words;
+  friend bool operator==(const CapHandOverSpendLimit&, const CapHandOverSpendLimit&) = default;
+};
+
+// What a call of a handed-over cap asks of the person (CapHandOver::Detail::CallAsks).
+struct CapHandOverCallAsks {
+  using SpendLimit = CapHandOverSpendLimit;
+  bool sends = false;
+  bool spends = false;
+  bool askFirstMessage = false;
+  std::optional<SpendLimit> spendLimit;
+  std::optional<std::string> spent;
+  friend bool operator==(const CapHandOverCallAsks&, const CapHandOverCallAsks&) = default;
+};
+
 // The hand-over of one cap. A value; equality member by member; safe to share between
 // threads.
 struct CapHandOver {
@@ -49,21 +69,9 @@ struct CapHandOver {
       std::optional<std::int64_t> left;
       friend bool operator==(const Turns&, const Turns&) = default;
     };
-    struct CallAsks {
-      struct SpendLimit {
-        double amount = 0;
-        std::string currency;
-        std::string period;
-        std::string words;
-        friend bool operator==(const SpendLimit&, const SpendLimit&) = default;
-      };
-      bool sends = false;
-      bool spends = false;
-      bool askFirstMessage = false;
-      std::optional<SpendLimit> spendLimit;
-      std::optional<std::string> spent;
-      friend bool operator==(const CallAsks&, const CallAsks&) = default;
-    };
+    // At namespace scope (below the alias) so that clang sees it complete, with its default
+    // member initializers, wherever a stored form asks whether it is default-constructible.
+    using CallAsks = CapHandOverCallAsks;
     struct TellEachUse {
       struct Rule {
         // 1 to 2,000 characters.

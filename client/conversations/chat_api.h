@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/default_conversation.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/tool_client.h"
@@ -60,6 +61,12 @@ struct ChatAPI {
   [[nodiscard]] static bool
   archiveOptionsFit(bool archived, std::optional<std::string_view> operationID,
                     std::optional<std::string_view> expectedVersion);
+
+  // The person's default conversation: velto_conversation_default with no input (30
+  // seconds), decoded as a whole. Throws the unreadable VeltoError naming the tool when the
+  // answer does not decode or names no conversation (an empty "conversationId"), and the
+  // tool client's VeltoError. Blocks; safe on any thread.
+  [[nodiscard]] DefaultConversation defaultConversation() const;
 
   // Whether the message sent to `conversationID` (a UUID) with `key` (1 to 200
   // characters) has reached it: asks velto_turn_show (30 seconds); any answer

@@ -143,7 +143,9 @@ struct CapsAPI {
   [[nodiscard]] CapPublished publish(const CapPublishRequest& request,
                                      std::shared_ptr<const Clock> clock = nullptr) const;
   // Undoes a publishing of `capId` (velto_cap_publish with {"capId", "publish": true, "undo":
-  // true}); any JSON answer is success. Precondition "a cap is named by its id".
+  // true}). Precondition "a cap is named by its id". An answer whose "ok" is false throws
+  // the VeltoError its "error" names (code and first line of its message; upstream when it
+  // names no code, or one of the person's session or app); any other JSON answer is success.
   void undoPublish(const std::string& capId) const;
 
   // ---- Suggestions (cap_suggestion.cpp).

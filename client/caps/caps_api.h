@@ -1,7 +1,8 @@
 // CapsAPI: the record of the area of capabilities (caps) on the Core server. It holds the tool
 // client that the area's operations use: listing, showing, holding, revoking and marking caps
 // (caps_operations.cpp), a cap's checks (cap_check_operations.cpp), the template library
-// (cap_library.cpp) and publishing (cap_publish.cpp).
+// (cap_library.cpp), the template conversation (template_act.cpp) and publishing
+// (cap_publish.cpp).
 //
 // Not for the area's records: they sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_CAPS_CAPS_API_H_

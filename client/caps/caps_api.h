@@ -1,7 +1,8 @@
 // CapsAPI: the record of the area of capabilities (caps) on the Core server. It holds the tool
 // client that the area's operations use: listing, showing, holding, revoking and marking caps
 // (caps_operations.cpp), a cap's checks (cap_check_operations.cpp), the template library
-// (cap_library.cpp) and publishing (cap_publish.cpp).
+// (cap_library.cpp), the template conversation (template_act.cpp) and publishing
+// (cap_publish.cpp).
 //
 // Not for the area's records: they sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_CAPS_CAPS_API_H_
@@ -29,6 +30,8 @@
 #include "client/caps/cap_try_outcome.h"
 #include "client/caps/held_cap.h"
 #include "client/caps/public_cap_address.h"
+#include "client/caps/template_act.h"
+#include "client/caps/template_conversation.h"
 #include "client/caps/template_gallery.h"
 #include "client/core/clock.h"
 #include "client/core/tool_client.h"
@@ -133,6 +136,18 @@ struct CapsAPI {
   // What the key `keyID` makes possible (velto_cap_gallery with {"keyId"}). Precondition "a
   // key, by its id" (1 to 40 characters). More than three ready cards is unreadable.
   [[nodiscard]] TemplateMadeWith madeWith(const std::string& keyID) const;
+
+  // ---- The template conversation (template_act.cpp).
+
+  // One step of the conversation that turns a template into a cap (velto_cap_template with
+  // {"templateId"} or {"conversationId"}, and the act's members when given), as the answer
+  // pictures it (`template` is a C++ keyword). Preconditions "a template, by its id" (1 to
+  // 60 characters) and "a conversation, by its id" (1 to 40), ids sent as given. An answer
+  // that is not a conversation is unreadable. Postcondition "an act begins the
+  // conversation": after an act the answer names the conversation (broken: reported, then
+  // UnexpectedFailure, as the server has taken the act but it cannot be gone on with).
+  [[nodiscard]] TemplateConversation templateConversation(
+      const TemplateRef& ref, const std::optional<TemplateAct>& act = std::nullopt) const;
 
   // ---- Publishing (cap_publish.cpp).
 

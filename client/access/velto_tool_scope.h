@@ -22,25 +22,25 @@ namespace velto {
 // between threads.
 struct VeltoToolRule {
   // 1 to 100 characters of A-Z, a-z, 0-9, "_", ".", ":" and "-".
-  std::string id;
+  std::string id{};
   // "velto_" and lower-case letters and underscores, at most 100 characters.
-  std::string tool;
+  std::string tool{};
   // The operation of an outside service the call performs (only for "velto_key_call"),
   // 1 to 100 characters.
-  std::optional<std::string> operation;
+  std::optional<std::string> operation{};
   // The account at that service, as received (only for "velto_key_call"): not blank, at
   // most 254 characters.
-  std::optional<std::string> accountID;
+  std::optional<std::string> accountID{};
   // The exact input of the call: an object.
-  JSONValue fixedInput;
+  JSONValue fixedInput{};
   // A schema, in the accepted subset, of the input the caller may vary.
-  std::optional<JSONValue> variableInputSchema;
+  std::optional<JSONValue> variableInputSchema{};
   // How many calls one task may make under this rule: 1 to 1000.
   std::int64_t maxCallsPerTask = 0;
   // True when the call may change data or send messages; false when it only reads.
   bool effect = false;
   // The rule object exactly as received.
-  JSONValue value;
+  JSONValue value{};
 
   // The rule in `json`, or none unless it is an object of the known members only, with an
   // id, a tool, a definition hash, an object fixed input within bounds, 1 to 1000 calls and
@@ -70,11 +70,11 @@ struct VeltoToolScope {
   static constexpr std::size_t maximumRules = 50;
 
   // The permitted calls, in the order of "rules": 1 to 50, ids pairwise distinct.
-  std::vector<VeltoToolRule> rules;
+  std::vector<VeltoToolRule> rules{};
   // The scope object exactly as received.
-  JSONValue value;
+  JSONValue value{};
   // The JSON text of the whole scope (keys sorted): at most 262,144 UTF-8 bytes.
-  std::string reviewText;
+  std::string reviewText{};
 
   // The scope in `json`, or none unless it is an object of only "action" ("tools.use"),
   // "version" (the whole number 2), "resources" (present and empty), "sources" (absent or
@@ -94,7 +94,7 @@ struct VeltoGrantReview {
   // The revision of the reviewed scope: at least 1.
   std::int64_t revision = 1;
   // 64 characters of "0"-"9" and "a"-"f".
-  std::string scope_hash;
+  std::string scope_hash{};
 
   // The stamp in `json`, or none unless it is an object of exactly "version" (the whole
   // number 2), "revision" (a whole number of at least 1) and "scope_hash" (a lower-case

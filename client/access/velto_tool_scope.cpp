@@ -396,3 +396,50 @@ std::optional<VeltoGrantReview> VeltoGrantReview::read(JSONValueRef json) {
 }
 
 }  // namespace velto
+
+namespace {
+
+void mix(std::size_t& seed, std::size_t value) noexcept {
+  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+template <typename T>
+void mixOptional(std::size_t& seed, const std::optional<T>& value) noexcept {
+  mix(seed, value.has_value() ? 1 : 0);
+  if (value) mix(seed, std::hash<T>{}(*value));
+}
+
+}  // namespace
+
+std::size_t std::hash<velto::VeltoToolRule>::operator()(
+    const velto::VeltoToolRule& rule) const noexcept {
+  std::size_t seed = 0;
+  mix(seed, std::hash<std::string>{}(rule.id));
+  mix(seed, std::hash<std::string>{}(rule.tool));
+  mixOptional(seed, rule.operation);
+  mixOptional(seed, rule.accountID);
+  mix(seed, std::hash<velto::JSONValue>{}(rule.fixedInput));
+  mixOptional(seed, rule.variableInputSchema);
+  mix(seed, std::hash<std::int64_t>{}(rule.maxCallsPerTask));
+  mix(seed, rule.effect ? 1 : 0);
+  mix(seed, std::hash<velto::JSONValue>{}(rule.value));
+  return seed;
+}
+
+std::size_t std::hash<velto::VeltoToolScope>::operator()(
+    const velto::VeltoToolScope& scope) const noexcept {
+  std::size_t seed = scope.rules.size();
+  for (const velto::VeltoToolRule& rule : scope.rules) mix(seed, std::hash<velto::VeltoToolRule>{}(rule));
+  mix(seed, std::hash<velto::JSONValue>{}(scope.value));
+  mix(seed, std::hash<std::string>{}(scope.reviewText));
+  return seed;
+}
+
+std::size_t std::hash<velto::VeltoGrantReview>::operator()(
+    const velto::VeltoGrantReview& review) const noexcept {
+  std::size_t seed = 0;
+  mix(seed, std::hash<std::int64_t>{}(review.version));
+  mix(seed, std::hash<std::int64_t>{}(review.revision));
+  mix(seed, std::hash<std::string>{}(review.scope_hash));
+  return seed;
+}

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,5 +126,19 @@ namespace tool_access_internal {
 }  // namespace tool_access_internal
 
 }  // namespace velto
+
+// Hashes that agree with equality, member by member.
+template <>
+struct std::hash<velto::VeltoToolRule> {
+  std::size_t operator()(const velto::VeltoToolRule& rule) const noexcept;
+};
+template <>
+struct std::hash<velto::VeltoToolScope> {
+  std::size_t operator()(const velto::VeltoToolScope& scope) const noexcept;
+};
+template <>
+struct std::hash<velto::VeltoGrantReview> {
+  std::size_t operator()(const velto::VeltoGrantReview& review) const noexcept;
+};
 
 #endif  // VELTO_CLIENT_ACCESS_VELTO_TOOL_SCOPE_H_

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "client/core/json_writer.h"
@@ -308,6 +309,20 @@ TEST(VeltoGrantReview, GoesBackAsItsThreeMembers) {
   const VeltoGrantReview review{.version = 2, .revision = 7, .scope_hash = kHash};
   EXPECT_EQ(encodeStored(review).encoded(),
             R"({"revision":7,"scope_hash":")" + kHash + R"(","version":2})");
+}
+
+TEST(VeltoToolScope, HashesAgreeWithEquality) {
+  const std::unordered_set<VeltoGrantReview> reviews{
+      {2, 1, kHash}, {2, 1, kHash}, {2, 2, kHash}, {2, 1, kOtherHash}};
+  EXPECT_EQ(reviews.size(), 3u);
+  // The same scope read from two documents: equal, and hashed alike.
+  const auto a = VeltoToolScope::read(JSONValue::parse(JSONWriter::write(scopeOf({keyCallRule()}))));
+  const auto b = VeltoToolScope::read(scopeOf({keyCallRule()}));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
+  EXPECT_EQ(std::hash<VeltoToolScope>{}(*a), std::hash<VeltoToolScope>{}(*b));
+  EXPECT_EQ((std::unordered_set<VeltoToolScope>{*a, *b, *VeltoToolScope::read(scopeOf({showRule()}))}.size()),
+            2u);
 }
 
 TEST(VeltoToolRule, NamesTheCallForThePerson) {

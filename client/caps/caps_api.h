@@ -33,6 +33,7 @@
 #include "client/caps/template_act.h"
 #include "client/caps/template_conversation.h"
 #include "client/caps/template_gallery.h"
+#include "client/access/memory_grant.h"
 #include "client/core/clock.h"
 #include "client/core/tool_client.h"
 #include "client/waiting/stream_event.h"
@@ -257,6 +258,22 @@ struct CapsAPI {
                    const std::optional<std::map<std::string, std::string>>& candidates =
                        std::nullopt,
                    const std::optional<JSONValue>& review = std::nullopt) const;
+
+  // ---- Memory shared as a cap (client/access/memory_grants.cpp).
+
+  // Shares the memory named by `sources` and `handles` (sent unchanged, in order; an empty
+  // list is left out) with `to` for `lasts`, as a cap labelled `label` (sent trimmed):
+  // velto_cap_grant with {"key": "memory", "scope", "to", "label", and "ttlSeconds" or
+  // "forever"}. Preconditions, in order: "the memory shared names what it reaches" (a source
+  // or a handle), "within what a memory cap reaches" (at most 50 sources and 200 handles),
+  // "a label of 1 to 200 characters" (trimmed), then the target's own rule: "an email
+  // address" (trimmed, holding "@", at most 254 characters; sent trimmed), "a conversation,
+  // by its id" (1 to 200 characters) or "a space, by its id" (1 to 40 characters). Throws
+  // the unreadable failure naming the tool when the answer has no readable "cap"."id".
+  [[nodiscard]] MemoryGranted grantMemory(const std::vector<std::string>& sources,
+                                          const std::vector<std::string>& handles,
+                                          const MemoryGrantTarget& to, const std::string& label,
+                                          GrantSpan lasts) const;
 };
 
 }  // namespace velto

@@ -94,6 +94,16 @@ struct ChatAPI {
   // or id is no UUID, before anything is sent, and the tool client's
   // VeltoError. Blocks.
   void dismissQuestion(const WaitingQuestion &question) const;
+
+  // Asks, from the conversation `conversationID` (1 to 200 characters, sent
+  // unchanged), for access to what the person describes in `what` (1 to 4,000
+  // characters once trimmed, sent trimmed): velto_cap_request (30 seconds).
+  // Returns the request's id. Throws UnexpectedFailure for a broken argument
+  // before anything is sent, the unreadable failure naming the tool when the
+  // answer has no "requestId" text, and the tool client's VeltoError. Defined
+  // in chat_access_request.cpp. Blocks.
+  [[nodiscard]] std::string requestAccess(std::string_view conversationID,
+                                          std::string_view what) const;
 };
 
 } // namespace velto

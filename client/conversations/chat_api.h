@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/default_conversation.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/tool_client.h"
@@ -61,6 +62,12 @@ struct ChatAPI {
   archiveOptionsFit(bool archived, std::optional<std::string_view> operationID,
                     std::optional<std::string_view> expectedVersion);
 
+  // The person's default conversation: velto_conversation_default with no input (30
+  // seconds), decoded as a whole. Throws the unreadable VeltoError naming the tool when the
+  // answer does not decode or names no conversation (an empty "conversationId"), and the
+  // tool client's VeltoError. Blocks; safe on any thread.
+  [[nodiscard]] DefaultConversation defaultConversation() const;
+
   // Whether the message sent to `conversationID` (a UUID) with `key` (1 to 200
   // characters) has reached it: asks velto_turn_show (30 seconds); any answer
   // is found, a not_found failure is absent. Throws UnexpectedFailure for a
@@ -87,6 +94,16 @@ struct ChatAPI {
   // or id is no UUID, before anything is sent, and the tool client's
   // VeltoError. Blocks.
   void dismissQuestion(const WaitingQuestion &question) const;
+
+  // Asks, from the conversation `conversationID` (1 to 200 characters, sent
+  // unchanged), for access to what the person describes in `what` (1 to 4,000
+  // characters once trimmed, sent trimmed): velto_cap_request (30 seconds).
+  // Returns the request's id. Throws UnexpectedFailure for a broken argument
+  // before anything is sent, the unreadable failure naming the tool when the
+  // answer has no "requestId" text, and the tool client's VeltoError. Defined
+  // in chat_access_request.cpp. Blocks.
+  [[nodiscard]] std::string requestAccess(std::string_view conversationID,
+                                          std::string_view what) const;
 };
 
 } // namespace velto

@@ -39,14 +39,6 @@ constexpr std::size_t kLongestSpaceID = 200;
 constexpr std::size_t kLongestSharing = 4000;
 constexpr std::size_t kLongestSaid = 500;
 
-// Reports a broken rule and stops the operation before anything is sent.
-#define VELTO_ACCESS_REQUIRE(cond, phrase) \
-  do {                                     \
-    if (!VELTO_PRE(cond, phrase)) {        \
-      throw UnexpectedFailure();           \
-    }                                      \
-  } while (false)
-
 struct RuleInput {
   std::string action;
   std::string rule;
@@ -177,7 +169,7 @@ std::vector<AccessRule> VeltoAccessAPI::rules() const {
 }
 
 void VeltoAccessAPI::setRule(const std::string& id, AccessRuleChange change) const {
-  VELTO_ACCESS_REQUIRE(text::characterCount(id) == AccessRule::idLength,
+  VELTO_REQUIRE(text::characterCount(id) == AccessRule::idLength,
                        "a rule named by its id");
   (void)tools.call<JSONValue>("velto_rule_set", RuleInput{std::string(rawValue(change)), id},
                               kTimeout);
@@ -185,7 +177,7 @@ void VeltoAccessAPI::setRule(const std::string& id, AccessRuleChange change) con
 
 void VeltoAccessAPI::setLevel(const std::string& personID, AccessLevel level,
                               bool untilOff) const {
-  VELTO_ACCESS_REQUIRE(isPerson(personID), "someone named");
+  VELTO_REQUIRE(isPerson(personID), "someone named");
   LevelInput input{personID, std::string(rawValue(level)), std::nullopt};
   if (untilOff) input.lasts = std::string(kUntilOff);
   (void)tools.call<JSONValue>("velto_trust_set", input, kTimeout);
@@ -194,8 +186,8 @@ void VeltoAccessAPI::setLevel(const std::string& personID, AccessLevel level,
 void VeltoAccessAPI::setTreatment(
     const std::string& personID, PersonTreatment::ChoiceID choice,
     std::optional<PersonTreatment::FullAccessEnds> fullAccessEnds) const {
-  VELTO_ACCESS_REQUIRE(isPerson(personID), "someone named");
-  VELTO_ACCESS_REQUIRE(!fullAccessEnds || choice == PersonTreatment::ChoiceID::full,
+  VELTO_REQUIRE(isPerson(personID), "someone named");
+  VELTO_REQUIRE(!fullAccessEnds || choice == PersonTreatment::ChoiceID::full,
                        "an end goes with full computer access only");
   TreatmentInput input{personID, std::string(rawValue(choice)), std::nullopt};
   if (fullAccessEnds) input.fullAccessEnds = std::string(rawValue(*fullAccessEnds));
@@ -204,16 +196,16 @@ void VeltoAccessAPI::setTreatment(
 
 void VeltoAccessAPI::setPersonCap(const std::string& personID, const std::string& cap,
                                   bool on) const {
-  VELTO_ACCESS_REQUIRE(isPerson(personID), "someone named");
-  VELTO_ACCESS_REQUIRE(isNamed(cap, kLongestReach), "a cap named by its reach");
+  VELTO_REQUIRE(isPerson(personID), "someone named");
+  VELTO_REQUIRE(isNamed(cap, kLongestReach), "a cap named by its reach");
   (void)tools.call<JSONValue>("velto_person_cap_set", PersonCapInput{personID, cap, on},
                               kTimeout);
 }
 
 AskSameAnswer VeltoAccessAPI::askSame(const std::string& personID,
                                       const std::optional<std::string>& spaceID) const {
-  VELTO_ACCESS_REQUIRE(isPerson(personID), "someone named");
-  VELTO_ACCESS_REQUIRE(!spaceID || isNamed(*spaceID, kLongestSpaceID),
+  VELTO_REQUIRE(isPerson(personID), "someone named");
+  VELTO_REQUIRE(!spaceID || isNamed(*spaceID, kLongestSpaceID),
                        "a space named, when one is");
   const auto answer =
       tools.call<JSONValue>("velto_access_ask_same", AskSameInput{personID, spaceID}, kTimeout);
@@ -229,19 +221,19 @@ std::optional<std::string> VeltoAccessAPI::sharingPreferences() const {
 }
 
 void VeltoAccessAPI::setSharingPreferences(const std::string& text) const {
-  VELTO_ACCESS_REQUIRE(reading::hasAtMost(text, kLongestSharing),
+  VELTO_REQUIRE(reading::hasAtMost(text, kLongestSharing),
                        "a page of at most 4,000 characters");
   (void)tools.call<JSONValue>(kSharingTool, SharingInput{text}, kTimeout);
 }
 
 void VeltoAccessAPI::setSpace(const std::string& spaceID, bool on) const {
-  VELTO_ACCESS_REQUIRE(isNamed(spaceID, kLongestSpaceID), "a space named");
+  VELTO_REQUIRE(isNamed(spaceID, kLongestSpaceID), "a space named");
   (void)tools.call<JSONValue>("velto_access_space_set", SpaceInput{spaceID, on}, kTimeout);
 }
 
 void VeltoAccessAPI::decide(const std::string& grantID, VeltoGrantChoice choice,
                             const std::optional<VeltoGrantReview>& review) const {
-  VELTO_ACCESS_REQUIRE(isNamed(grantID, kLongestGrantID), "a grant is named by its id");
+  VELTO_REQUIRE(isNamed(grantID, kLongestGrantID), "a grant is named by its id");
   (void)tools.call<JSONValue>("velto_delegation_decide",
                               DecideInput{grantID, std::string(rawValue(choice)), review},
                               kTimeout);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/core/date.h"
+#include "client/core/distinct_ids.h"
 #include "client/core/json_value.h"
 
 namespace velto {
@@ -62,27 +63,8 @@ inline constexpr std::int64_t listBound = 10000;
   return JSONValue::readItems(json, listBound);
 }
 
-// Keeps the first element of each id (as `idOf` gives it) in order and drops later ones.
-template <typename T, typename IDOf>
-void keepFirstOfEachID(std::vector<T>& list, IDOf idOf) {
-  std::unordered_set<std::string> seen;
-  std::vector<T> kept;
-  kept.reserve(list.size());
-  for (auto& element : list) {
-    if (seen.insert(std::string(idOf(element))).second) kept.push_back(std::move(element));
-  }
-  list = std::move(kept);
-}
-
-// Whether no two elements share an id (as `idOf` gives it).
-template <typename T, typename IDOf>
-[[nodiscard]] bool idsAreDistinct(const std::vector<T>& list, IDOf idOf) {
-  std::unordered_set<std::string> seen;
-  for (const auto& element : list) {
-    if (!seen.insert(std::string(idOf(element))).second) return false;
-  }
-  return true;
-}
+using ::velto::idsAreDistinct;
+using ::velto::keepFirstOfEachID;
 
 }  // namespace space_reading
 }  // namespace velto

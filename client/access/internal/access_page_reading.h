@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/core/date.h"
+#include "client/core/distinct_ids.h"
 #include "client/core/json_value.h"
 
 namespace velto::access_page_reading {
@@ -59,27 +60,8 @@ namespace velto::access_page_reading {
   return JSONValue::readItems(json[key], count);
 }
 
-// Keeps the first element of each id (as `idOf` gives it), in order; later ones are dropped.
-template <typename T, typename IDOf>
-void keepFirstOfEachID(std::vector<T>& list, IDOf idOf) {
-  std::unordered_set<std::string> seen;
-  std::vector<T> kept;
-  kept.reserve(list.size());
-  for (auto& element : list) {
-    if (seen.insert(std::string(idOf(element))).second) kept.push_back(std::move(element));
-  }
-  list = std::move(kept);
-}
-
-// Whether no two elements share an id (as `idOf` gives it).
-template <typename T, typename IDOf>
-[[nodiscard]] bool idsAreDistinct(const std::vector<T>& list, IDOf idOf) {
-  std::unordered_set<std::string> seen;
-  for (const auto& element : list) {
-    if (!seen.insert(std::string(idOf(element))).second) return false;
-  }
-  return true;
-}
+using ::velto::idsAreDistinct;
+using ::velto::keepFirstOfEachID;
 
 }  // namespace velto::access_page_reading
 

@@ -12,21 +12,9 @@
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
-// Reports a broken argument rule and stops the operation before anything is sent.
-#define VELTO_SPACES_REQUIRE(cond, phrase) \
-  do {                                     \
-    if (!VELTO_PRE(cond, phrase)) {        \
-      throw ::velto::UnexpectedFailure();  \
-    }                                      \
-  } while (false)
-
-// Reports a broken postcondition and stops the operation; what was read is dropped.
-#define VELTO_SPACES_ENSURE(cond, phrase) \
-  do {                                    \
-    if (!VELTO_POST(cond, phrase)) {      \
-      throw ::velto::UnexpectedFailure(); \
-    }                                     \
-  } while (false)
+// The area's names for VELTO_REQUIRE and VELTO_ENSURE.
+#define VELTO_SPACES_REQUIRE(cond, phrase) VELTO_REQUIRE(cond, phrase)
+#define VELTO_SPACES_ENSURE(cond, phrase) VELTO_ENSURE(cond, phrase)
 
 namespace velto::spaces_internal {
 
@@ -35,8 +23,7 @@ inline constexpr double kTimeout = 30;
 
 // Whether `text` has `min` to `max` characters, counted as given.
 [[nodiscard]] inline bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
+  return text::hasCharacterCount(text, min, max);
 }
 
 }  // namespace velto::spaces_internal

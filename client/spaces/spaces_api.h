@@ -29,6 +29,8 @@
 #include "client/spaces/space_detail.h"
 #include "client/spaces/space_discussion.h"
 #include "client/spaces/space_guest.h"
+#include "client/spaces/space_here_as.h"
+#include "client/spaces/space_made.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
 #include "client/spaces/space_request.h"
@@ -99,6 +101,52 @@ struct SpacesAPI {
   // its id", then "a tag of 1 to 40 characters" (as given, sent untrimmed).
   [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
                             bool remove = false) const;
+
+  // ---- Making, changing and leaving a space (space_change_operations.cpp). Texts go as
+  // given unless said otherwise.
+
+  // Makes a space named the trimmed `name` (velto_space_create): "about" trimmed and left
+  // out when blank; "preset", "draft", "draftVersion" and "org" only when given; `key` as
+  // "clientRequestKey", so a repeated request is recognised. Rules, in order: "a space has
+  // a name of up to 80 characters" (1 to 80 once trimmed), "what it is for, in at most
+  // 1,000 characters" (counted untrimmed), "a preset or a draft, never both" (an empty text
+  // counts as given), "a request key of letters, digits, - and _" (^[A-Za-z0-9_-]{1,200}$)
+  // and "an org by its id" (1 to 64 characters, no white space or control character).
+  // Throws VeltoError unreadable naming velto_space_create without an identifier in
+  // "space"."id".
+  [[nodiscard]] SpaceMade create(const std::string& name, const std::optional<std::string>& about,
+                                 const std::optional<std::string>& preset,
+                                 const std::optional<std::string>& draft,
+                                 std::optional<std::int64_t> draftVersion, const std::string& key,
+                                 const std::optional<std::string>& org = std::nullopt) const;
+  // Changes what the space is for, its tags or whether it is a shelf (velto_space_update,
+  // each only when given; an empty list goes as []); the answer as it came. Rules "a space
+  // is named by its id", "what it is for, its tags, or whether it's a shelf" (one given),
+  // "what it is for, in at most 1,000 characters", "at most 20 tags of up to 40
+  // characters" (each 1 to 40).
+  [[nodiscard]] JSONValue update(const std::string& spaceID,
+                                 const std::optional<std::string>& about,
+                                 const std::optional<std::vector<std::string>>& tags = std::nullopt,
+                                 std::optional<bool> shelf = std::nullopt) const;
+  // Renames the space (velto_space_update with the name untrimmed); the answer as it came.
+  // Rules "a space is named by its id", "a name of up to 80 characters" (not blank, at most
+  // 80 untrimmed).
+  [[nodiscard]] JSONValue rename(const std::string& spaceID, const std::string& name) const;
+  // Leaves the space, or with `close` closes it (velto_space_leave, "close" true only when
+  // closing); the answer's "status" text, else "closed" or "left". Rule "a space is named by
+  // its id".
+  [[nodiscard]] std::string leave(const std::string& spaceID, bool close = false) const;
+  // Has the person act as the org `orgID` in the space (velto_space_as). Rules "a space, by
+  // its id", "an org by its id". Throws VeltoError unreadable naming velto_space_as when
+  // "as" is not an org badge; "capsOut" that is not an array counts 0.
+  [[nodiscard]] SpaceHereAs hereAs(const std::string& spaceID, const std::string& orgID) const;
+  // Whether the account status (velto_status) names an org whose admin flag is true; false
+  // without an org or without the flag. Failures of the status call pass through.
+  [[nodiscard]] bool orgAdmin() const;
+  // The person's org standing from the account status (velto_status), as a display hint
+  // only (see SpaceMakerStatus): without an org an admin with no org name; with one, its
+  // admin flag (true when absent) and its name. Failures of the status call pass through.
+  [[nodiscard]] SpaceMakerStatus makerStatus() const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/contact.h"
 #include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
@@ -30,12 +31,14 @@
 #include "client/spaces/space_discussion.h"
 #include "client/spaces/space_guest.h"
 #include "client/spaces/space_here_as.h"
+#include "client/spaces/space_invitation.h"
 #include "client/spaces/space_made.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
 #include "client/spaces/space_request.h"
 #include "client/spaces/space_summary.h"
 #include "client/spaces/space_tag_chip.h"
+#include "client/spaces/spaces_settings.h"
 #include "client/waiting/stream_event.h"
 
 namespace velto {
@@ -62,6 +65,8 @@ namespace velto {
 struct SpacesAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
+  // The area's settings (the join-token prefix); the shipped values unless set.
+  SpacesSettings settings{};
 
   // Whether `text` can name a space: 1 to 200 characters (grapheme clusters) and no
   // U+0020 space. Other white space (tabs, newlines) does not fail it.
@@ -147,6 +152,57 @@ struct SpacesAPI {
   // only (see SpaceMakerStatus): without an org an admin with no org name; with one, its
   // admin flag (true when absent) and its name. Failures of the status call pass through.
   [[nodiscard]] SpaceMakerStatus makerStatus() const;
+
+  // ---- Invitations, members and joining (space_invitation_operations.cpp).
+
+  // The invitations the person received (velto_invite_list, {}), in answer order, first of
+  // each id; empty without a "received" array.
+  [[nodiscard]] std::vector<SpaceInvitation> invitations() const;
+  // Invites someone by mail (velto_space_invite with the trimmed address and `key` as
+  // "clientRequestKey"); the answer as it came. Rules "a space is named by its id", "an
+  // email" (3 to 254 characters once trimmed), "a request key of letters, digits, - and _"
+  // (^[A-Za-z0-9_-]{1,200}$).
+  [[nodiscard]] JSONValue inviteEmail(const std::string& spaceID, const std::string& email,
+                                      const std::string& key) const;
+  // Invites (or adds) someone by user id (velto_space_invite); whether the answer's "added"
+  // is true (false when it is missing or not a boolean). Rules "a space is named by its id",
+  // "someone, by their user id" (1 to 200 characters), the request key rule above.
+  [[nodiscard]] bool inviteUserID(const std::string& spaceID, const std::string& userID,
+                                  const std::string& key) const;
+  // The people who can be invited into the space (velto_space_invite_candidates), first of
+  // each id. When the server does not know that tool (unknown_tool), the person's contacts
+  // that are not hidden (velto_contacts). Rule "a space is named by its id". Throws
+  // VeltoError unreadable naming velto_space_invite_candidates without a "people" array
+  // (and then asks for no contacts).
+  [[nodiscard]] std::vector<Contact> inviteCandidates(const std::string& spaceID) const;
+  // Withdraws an invitation the space sent (velto_invite_cancel); false only when the
+  // answer's "cancelled" is false. The call returns only on a 2xx answer, which is the
+  // server's confirmation, so an answer without "cancelled" counts as withdrawn. Rule "an
+  // invitation is named by its id".
+  [[nodiscard]] bool cancel(const std::string& inviteID) const;
+  // Gives a member `role`, or with `remove` takes them out of the space
+  // (velto_space_member_set, "role" only when given, "remove" true only when removing); the
+  // answer as it came. Rules "a space is named by its id", "someone, by their user id",
+  // "a role, or taking them out" (exactly one), "admin or member".
+  [[nodiscard]] JSONValue setMember(const std::string& spaceID, const std::string& userID,
+                                    const std::optional<std::string>& role,
+                                    bool remove = false) const;
+  // Joins a space by its shared link, sent trimmed (velto_space_join); any status. Rule "a
+  // space's link" (1 to 2,000 characters once trimmed). Throws VeltoError unreadable naming
+  // velto_space_join without a "status" or "spaceId" text.
+  [[nodiscard]] SpaceJoined join(const std::string& link) const;
+  // Joins by the token of a mailed join link, sent as given (velto_join_accept). Rules "a
+  // join-token prefix of three lower-case letters and _" (settings.joinTokenPrefix) and "a
+  // mailed join link's token" (begins with that prefix, untrimmed; at most 60 characters).
+  // Throws VeltoError unreadable naming velto_join_accept without a status or space id,
+  // and `UnexpectedFailure` ("the person joined") when the status is not "joined".
+  [[nodiscard]] SpaceJoined acceptJoin(const std::string& token) const;
+  // Accepts or declines an invitation (velto_invite_answer); on accepting, the id of the
+  // space joined ("space"."id"); none on declining, whatever the answer says. Rule "an
+  // invitation is named by its id". Throws VeltoError unreadable naming velto_invite_answer
+  // when an accepted invitation's answer names no space id.
+  [[nodiscard]] std::optional<std::string> answer(const std::string& invitationID,
+                                                  bool accept) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

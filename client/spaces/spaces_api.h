@@ -36,6 +36,7 @@
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
 #include "client/spaces/space_request.h"
+#include "client/spaces/space_share_link.h"
 #include "client/spaces/space_summary.h"
 #include "client/spaces/space_tag_chip.h"
 #include "client/spaces/spaces_settings.h"
@@ -203,6 +204,25 @@ struct SpacesAPI {
   // when an accepted invitation's answer names no space id.
   [[nodiscard]] std::optional<std::string> answer(const std::string& invitationID,
                                                   bool accept) const;
+
+  // ---- The share link of a space (space_share_operations.cpp). Rule "a space is named by
+  // its id" unless said otherwise. The answers of shareLink and share never fail the
+  // operation: an answer without a link reads as status "none" ("live" for share), no
+  // address, no people, not asking first.
+
+  // The space's share link (velto_space_share_show).
+  [[nodiscard]] SpaceShareLink shareLink(const std::string& spaceID) const;
+  // Turns sharing on, or changes whether the space asks first (velto_space_share, "askFirst"
+  // only when given); the link, always "live".
+  [[nodiscard]] SpaceShareLink share(const std::string& spaceID,
+                                     std::optional<bool> askFirst = std::nullopt) const;
+  // Stops sharing (velto_space_share_revoke); the answer as it came.
+  [[nodiscard]] JSONValue stopShare(const std::string& spaceID) const;
+  // Admits, or turns away, the person who came to the link with `requestID`
+  // (velto_space_share_decide); the answer as it came. Rule "someone at a space's link": the
+  // space id is an id and the request id is not empty.
+  [[nodiscard]] JSONValue decideShare(const std::string& requestID, const std::string& spaceID,
+                                      bool admit) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

@@ -33,6 +33,7 @@
 #include "client/spaces/space_here_as.h"
 #include "client/spaces/space_invitation.h"
 #include "client/spaces/space_made.h"
+#include "client/spaces/space_memory.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
 #include "client/spaces/space_request.h"
@@ -223,6 +224,23 @@ struct SpacesAPI {
   // space id is an id and the request id is not empty.
   [[nodiscard]] JSONValue decideShare(const std::string& requestID, const std::string& spaceID,
                                       bool admit) const;
+
+  // ---- The person's memory in a space and memory asks (space_memory_operations.cpp).
+  // Rule "a space is named by its id" for each.
+
+  // Whether the person's memory is in the space and whose memory is there besides
+  // (velto_space_memory_show); an answer without "memory" reads as not in the space.
+  [[nodiscard]] SpaceMemory memory(const std::string& spaceID) const;
+  // Puts the person's memory into the space, or takes it out (velto_space_memory_set,
+  // "remove" true only when `inSpace` is false); the picture the server answers with.
+  [[nodiscard]] SpaceMemory setMemory(const std::string& spaceID, bool inSpace) const;
+  // One memory ask of an agent in the space (velto_space_memory_ask_show). Rule "an ask is
+  // named by its id" (an id of at most 40 characters). Throws VeltoError unreadable naming
+  // velto_space_memory_ask_show when "ask" lacks an "id", "spaceId" or "status" text, and
+  // `UnexpectedFailure` ("the ask asked for, of that space") when it is another ask or of
+  // another space.
+  [[nodiscard]] SpaceMemoryAsk memoryAsk(const std::string& spaceID,
+                                         const std::string& requestID) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

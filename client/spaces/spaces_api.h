@@ -16,6 +16,7 @@
 
 #include "client/conversations/contact.h"
 #include "client/core/clock.h"
+#include "client/core/held_allow.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
@@ -24,6 +25,7 @@
 #include "client/spaces/board_claim.h"
 #include "client/spaces/board_item.h"
 #include "client/spaces/board_item_detail.h"
+#include "client/spaces/held_answer.h"
 #include "client/spaces/space_board_page.h"
 #include "client/spaces/space_cap.h"
 #include "client/spaces/space_counts.h"
@@ -41,6 +43,7 @@
 #include "client/spaces/space_summary.h"
 #include "client/spaces/space_tag_chip.h"
 #include "client/spaces/spaces_settings.h"
+#include "client/waiting/approval_decision.h"
 #include "client/waiting/stream_event.h"
 
 namespace velto {
@@ -61,9 +64,15 @@ namespace velto {
 // parameter lists differ; where the overloads would collide, the name takes the first label:
 //   decide(request:) / decide(offer:) / decide(proposal:)  ->  decideRequest / decideOffer /
 //                                                               decideProposal
-//   decide(share:_:)                                        ->  decideShare
+//   decide(memoryAsk:allow:)                                ->  decideMemoryAsk
+//   decide(answer:in:send:text:sharedOnly:)                 ->  decideAnswer
+//   allow(request:capID:) / allow(memoryAsk:)               ->  allowRequest / allowMemoryAsk
+//   decide(share:_:) / decideShare(_:in:admit:)             ->  decideShare (a review and a
+//                                                               flag; or two ids and a flag)
 //   invite(spaceID:email:...) / invite(spaceID:userID:...) ->  inviteEmail / inviteUserID
 //   list(tag:) / list(tag:working:)                         ->  list(tag, working = false)
+// decide(memoryAsk:allow:) and decide(answer:...) take their labels too: a string literal
+// converts to bool, so decide(id, "s1") would quietly pick the memory ask.
 struct SpacesAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
@@ -241,6 +250,63 @@ struct SpacesAPI {
   // another space.
   [[nodiscard]] SpaceMemoryAsk memoryAsk(const std::string& spaceID,
                                          const std::string& requestID) const;
+
+  // ---- Decisions and held answers (space_decision_operations.cpp). Every decision is one
+  // call of velto_approval_decide with "approvalId" (the id as given), "kind" (space_request,
+  // space_cap, space_proposal or space_memory) and "decision" ("allow", "deny" or
+  // "withdraw"), plus "capId", "note" and "hold" only when set. Besides their own rules,
+  // all state "one of a space's kinds" and "only an Allow is held". A decision answer
+  // without a "status" text throws VeltoError unreadable naming velto_approval_decide.
+
+  // Decides a request; the answer's status text. Rules "a request is named by its id", "a
+  // cap answers a request only when it is allowed" (`capID` only with allow).
+  [[nodiscard]] std::string decideRequest(const std::string& request, ApprovalDecision decision,
+                                          const std::optional<std::string>& capID =
+                                              std::nullopt) const;
+  // Decides a cap offer; `reason` goes as "note". Rules "an offer is named by its id", "a
+  // reason only for a decline, in at most 500 characters" (with deny only; 1 to 500,
+  // untrimmed).
+  [[nodiscard]] std::string decideOffer(const std::string& offer, ApprovalDecision decision,
+                                        const std::optional<std::string>& reason =
+                                            std::nullopt) const;
+  // Decides a proposal, with the rules of decideOffer ("a proposal is named by its id").
+  [[nodiscard]] std::string decideProposal(const std::string& proposal,
+                                           ApprovalDecision decision,
+                                           const std::optional<std::string>& reason =
+                                               std::nullopt) const;
+  // Allows or denies a memory ask; the status text. Rule "an ask is named by its id" (an id
+  // of at most 40 characters).
+  [[nodiscard]] std::string decideMemoryAsk(const std::string& memoryAsk, bool allow) const;
+  // Allows a request and asks the server to hold the Allow ("hold" true): the held Allow
+  // (HeldAllow::of, read against `clock`'s time when the answer arrives), or none when the
+  // Allow took effect at once (any status but "held", an "effectiveAt" more than 120 seconds
+  // ahead, an undo tool not of the form velto_<1 to 80 of a-z and _>, an undo input that is
+  // no object or has more than 20 members). Rule "a request is named by its id"; `capID` is
+  // sent as given.
+  [[nodiscard]] std::optional<HeldAllow> allowRequest(
+      const std::string& request, const std::optional<std::string>& capID = std::nullopt,
+      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+  // Allows a memory ask and asks the server to hold the Allow, as allowRequest does. Rule
+  // "an ask is named by its id".
+  [[nodiscard]] std::optional<HeldAllow> allowMemoryAsk(
+      const std::string& memoryAsk,
+      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+  // Takes a held Allow back: HeldAllow::undo through this API's tool client (its undo tool
+  // with its undo input, 30 seconds; the answer is not read). The window is not tested.
+  void undo(const HeldAllow& held) const;
+  // The held answers of the space (velto_space_answer with "spaceId" alone), in answer
+  // order, first of each id; empty without an "answers" array. Rule "a space is named by
+  // its id".
+  [[nodiscard]] std::vector<HeldAnswer> heldAnswers(const std::string& space) const;
+  // Sends (`send`) or drops the held answer `answer` (velto_space_answer with "spaceId",
+  // "answerId", "send", "text" only when sending, "sharedOnly" only when given); the answer
+  // as it came. Rules "an answer in a space" (the space an id, the answer not empty) and
+  // "words, when there are any" (`text` 1 to 10,000 characters untrimmed, tested whether or
+  // not it is sent).
+  [[nodiscard]] JSONValue decideAnswer(const std::string& answer, const std::string& space,
+                                       bool send,
+                                       const std::optional<std::string>& text = std::nullopt,
+                                       std::optional<bool> sharedOnly = std::nullopt) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

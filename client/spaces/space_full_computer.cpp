@@ -1,0 +1,35 @@
+// The Full computer level as a space words it, and its reader.
+#include "client/spaces/space_full_computer.h"
+
+#include <utility>
+
+#include "client/core/site_path.h"
+#include "client/core/text.h"
+#include "contract/check.h"
+
+namespace velto {
+namespace {
+
+// The text of `json` cut to its first `count` characters, or the empty text.
+std::string cutText(JSONValueRef json, std::size_t count) {
+  const auto text = JSONValue::readText(json);
+  return text ? std::string(text::prefixCharacters(*text, count)) : std::string();
+}
+
+}  // namespace
+
+std::optional<SpaceFullComputer> SpaceFullComputer::read(JSONValueRef json) {
+  if (!json.object()) return std::nullopt;
+  SpaceFullComputer level{.name = cutText(json["levelName"], 40),
+                          .words = cutText(json["words"], 400),
+                          .warning = cutText(json["warning"], 1000),
+                          .url = std::nullopt};
+  if (level.name.empty()) level.name = defaultName;
+  std::string url = cutText(json["url"], 500);
+  // A path must stay on the server's own site: "//host" and "/\host" lead elsewhere.
+  if (url.starts_with("https://") || isSitePath(url)) level.url = std::move(url);
+  VELTO_POST(!level.name.empty(), "the level is named");
+  return level;
+}
+
+}  // namespace velto

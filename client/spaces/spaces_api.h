@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/caps/cap_summary.h"
 #include "client/conversations/contact.h"
 #include "client/core/clock.h"
 #include "client/core/held_allow.h"
@@ -26,6 +27,7 @@
 #include "client/spaces/board_item.h"
 #include "client/spaces/board_item_detail.h"
 #include "client/spaces/held_answer.h"
+#include "client/spaces/space_addable.h"
 #include "client/spaces/space_board_page.h"
 #include "client/spaces/space_cap.h"
 #include "client/spaces/space_counts.h"
@@ -307,6 +309,21 @@ struct SpacesAPI {
                                        bool send,
                                        const std::optional<std::string>& text = std::nullopt,
                                        std::optional<bool> sharedOnly = std::nullopt) const;
+
+  // ---- Bringing caps into a space (space_bring_operations.cpp).
+
+  // What can be brought into the space (velto_space_addable), as SpaceAddable::read gives
+  // it. Rule "a space by its id". Throws VeltoError unreadable naming velto_space_addable
+  // without a "groups" array.
+  [[nodiscard]] SpaceAddable addable(const std::string& spaceID) const;
+  // The person's caps whose state is exactly "active", in the order CapsAPI::list gives
+  // them (velto_list through a CapsAPI on this tool client); its failures pass through.
+  // Postcondition "only live caps".
+  [[nodiscard]] std::vector<CapSummary> liveCaps() const;
+  // Brings the cap into the space (velto_space_add). `added` is the answer's "added" when a
+  // boolean, else false; `guestsNeedPerson` whether "guestsNeedPerson" gives a text (a
+  // boolean there reads as false). Rule "a space and a cap, by their ids".
+  [[nodiscard]] SpaceCapBrought bring(const std::string& spaceID, const std::string& capID) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

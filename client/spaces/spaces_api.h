@@ -40,6 +40,7 @@
 #include "client/spaces/space_memory.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
+#include "client/spaces/space_reach.h"
 #include "client/spaces/space_request.h"
 #include "client/spaces/space_share_link.h"
 #include "client/spaces/space_summary.h"
@@ -324,6 +325,17 @@ struct SpacesAPI {
   // boolean, else false; `guestsNeedPerson` whether "guestsNeedPerson" gives a text (a
   // boolean there reads as false). Rule "a space and a cap, by their ids".
   [[nodiscard]] SpaceCapBrought bring(const std::string& spaceID, const std::string& capID) const;
+
+  // ---- The agents of a space (space_agent_operations.cpp).
+
+  // Pauses the agents of the space (velto_space_pause with the id as given); the pause with
+  // its time. Rule "a space is named by its id". Throws VeltoError unreadable naming
+  // velto_space_pause when the answer's "spaceId" (when given) is another space, in any
+  // letter case, or "paused" is not the boolean true. The result carries the id as given.
+  [[nodiscard]] SpaceAgentsPause pauseAgents(const std::string& spaceID) const;
+  // Resumes the agents of the space (velto_space_resume), as pauseAgents does with "paused"
+  // false; the result has no time.
+  [[nodiscard]] SpaceAgentsPause resumeAgents(const std::string& spaceID) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

@@ -4,28 +4,27 @@
 #include <utility>
 
 #include "client/core/site_path.h"
-#include "client/core/text.h"
+#include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
 
 // The text of `json` cut to its first `count` characters, or the empty text.
-std::string cutText(JSONValueRef json, std::size_t count) {
-  const auto text = JSONValue::readText(json);
-  return text ? std::string(text::prefixCharacters(*text, count)) : std::string();
+std::string cutTextOrEmpty(JSONValueRef json, std::size_t count) {
+  return space_reading::cutText(json, count).value_or("");
 }
 
 }  // namespace
 
 std::optional<SpaceFullComputer> SpaceFullComputer::read(JSONValueRef json) {
   if (!json.object()) return std::nullopt;
-  SpaceFullComputer level{.name = cutText(json["levelName"], 40),
-                          .words = cutText(json["words"], 400),
-                          .warning = cutText(json["warning"], 1000),
+  SpaceFullComputer level{.name = cutTextOrEmpty(json["levelName"], 40),
+                          .words = cutTextOrEmpty(json["words"], 400),
+                          .warning = cutTextOrEmpty(json["warning"], 1000),
                           .url = std::nullopt};
   if (level.name.empty()) level.name = defaultName;
-  std::string url = cutText(json["url"], 500);
+  std::string url = cutTextOrEmpty(json["url"], 500);
   // A path must stay on the server's own site: "//host" and "/\host" lead elsewhere.
   if (url.starts_with("https://") || isSitePath(url)) level.url = std::move(url);
   VELTO_POST(!level.name.empty(), "the level is named");

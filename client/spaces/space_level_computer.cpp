@@ -9,14 +9,10 @@
 #include "contract/check.h"
 
 namespace velto {
-namespace {
 
-// The text of `json` cut to its first `count` characters.
-std::optional<std::string> cutText(JSONValueRef json, std::size_t count) {
-  const auto text = JSONValue::readText(json);
-  if (!text) return std::nullopt;
-  return std::string(text::prefixCharacters(*text, count));
-}
+using space_reading::cutText;
+
+namespace {
 
 // The last non-empty component of `path`, or the whole path when it has none.
 std::string lastComponent(std::string_view path) {

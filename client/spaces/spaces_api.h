@@ -424,7 +424,8 @@ struct SpacesAPI {
                                                      const std::string& spaceID,
                                                      bool callable) const;
   // Lets guests use the cap or not (velto_space_cap_update); whether they now may, as the
-  // answer's "spaceCap"."guests" says, else `guests`. Rule "a cap in a space".
+  // answer's "spaceCap"."guests" says, else `guests`: the call returns only on a 2xx answer,
+  // the server's confirmation of the change asked for. Rule "a cap in a space".
   [[nodiscard]] bool setGuests(const std::string& capID, const std::string& spaceID,
                                bool guests) const;
   // Takes the cap out of the space (velto_space_remove); the answer as it came. Rule "a

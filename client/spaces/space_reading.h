@@ -6,6 +6,7 @@
 #ifndef VELTO_CLIENT_SPACES_SPACE_READING_H_
 #define VELTO_CLIENT_SPACES_SPACE_READING_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,6 +48,8 @@ inline constexpr std::int64_t listBound = 10000;
 
 // A count: JSONValue::readInt of `json`, 0 when that gives none or a negative number.
 [[nodiscard]] std::int64_t count(JSONValueRef json);
+// The text of `json` (JSONValue::readText) cut to its first `count` characters.
+[[nodiscard]] std::optional<std::string> cutText(JSONValueRef json, std::size_t count);
 // A whole JSON number (strings are not taken); none when absent or negative.
 [[nodiscard]] std::optional<std::int64_t> whole(JSONValueRef json);
 // A time: VeltoTime::date of a string value; none for every other value.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -24,6 +25,24 @@ inline constexpr double kTimeout = 30;
 // Whether `text` has `min` to `max` characters, counted as given.
 [[nodiscard]] inline bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
   return text::hasCharacterCount(text, min, max);
+}
+
+// Whether `key` is a request key the server recognises a repeated request by: 1 to 200 of
+// A-Z, a-z, 0-9, "_" and "-".
+[[nodiscard]] inline bool isRequestKey(std::string_view key) {
+  if (key.empty() || key.size() > 200) return false;
+  for (const char c : key) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+// Whether `org` names an org: 1 to 64 characters, none of them white space, a newline or a
+// control character.
+[[nodiscard]] inline bool isOrgID(std::string_view org) {
+  return hasCharacters(org, 1, 64) && !containsSpaceOrControl(org);
 }
 
 }  // namespace velto::spaces_internal

@@ -166,7 +166,7 @@ struct Card {
   std::optional<std::string> document{};
   std::vector<std::string> sources{};
   std::optional<CardProvenance> provenance{};
-  // The Gmail web page of the card's draft or mail thread (https, mail.google.com).
+  // The Gmail web page of the card's draft or mail thread (https, GmailLink::host).
   std::optional<std::string> gmailLink{};
   // "fresh" marks a report.
   std::optional<std::string> band{};
@@ -276,8 +276,6 @@ struct Card {
   static constexpr std::size_t maximumCapRequestReview = 60'000;
   // The longest link text the review-page readers look at, in UTF-8 bytes.
   static constexpr std::size_t maximumLinkBytes = 2000;
-  // The origin of Gmail on the web.
-  static constexpr std::string_view gmailOrigin = "https://mail.google.com";
 
   // The kinds of writer a card may name: "cap_draft", "sign_in", "secret".
   [[nodiscard]] static bool isWriterKind(std::string_view kind);
@@ -322,7 +320,7 @@ struct Card {
 
   // The Gmail web page of a draft ("#drafts?compose=" and the id, encoded but for ASCII
   // letters, digits, "-" and "_"), else of a thread ("#all/" and the last ":"-part of the
-  // id, encoded but for ASCII letters and digits), under gmailOrigin + "/mail/u/0/". None
+  // id, encoded but for ASCII letters and digits), under "https://" GmailLink::host "/mail/u/0/". None
   // without either.
   [[nodiscard]] static std::optional<std::string>
   gmailLinkDraft(std::optional<std::string_view> draft,

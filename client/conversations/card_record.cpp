@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/agents/gmail_link.h"
 #include "client/conversations/card.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
@@ -209,7 +210,7 @@ std::optional<std::string> Card::projectReviewLink(std::optional<std::string_vie
 
 std::optional<std::string> Card::gmailLinkDraft(std::optional<std::string_view> draft,
                                                 std::optional<std::string_view> thread) {
-  const std::string base = std::string(gmailOrigin) + "/mail/u/0/";
+  const std::string base = "https://" + std::string(GmailLink::host) + "/mail/u/0/";
   if (draft && !draft->empty()) {
     return base + "#drafts?compose=" + percentEncodedExcept(*draft, true);
   }

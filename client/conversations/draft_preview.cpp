@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/agents/gmail_link.h"
 #include "client/conversations/draft_address_line.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
@@ -17,7 +18,7 @@ std::optional<std::string> gmailLinkOf(JSONValueRef value) {
   if (!text) return std::nullopt;
   const auto parts = URLParts::split(*text);
   if (!parts || !parts->scheme || text::lowercased(*parts->scheme) != "https" || !parts->host ||
-      text::lowercased(*parts->host) != DraftPreview::gmailHost || parts->user ||
+      text::lowercased(*parts->host) != GmailLink::host || parts->user ||
       parts->password) {
     return std::nullopt;
   }

@@ -47,11 +47,8 @@ struct DraftPreview {
   std::optional<std::vector<Attachment>> attachments;
   // The draft version a send is bound to.
   std::optional<std::string> version;
-  // An https link on Gmail's own host (mail.google.com) that opens the draft.
+  // An https link on Gmail's own host (GmailLink::host) that opens the draft.
   std::optional<std::string> gmailLink;
-
-  // The only host a draft's Gmail link may have.
-  static constexpr std::string_view gmailHost = "mail.google.com";
 
   // The preview of its fields, in this parameter order.
   [[nodiscard]] static DraftPreview make(std::string to, std::string subject, std::string body,
@@ -66,7 +63,7 @@ struct DraftPreview {
   // The preview of a "draft" value, or none when it is not an object. Lenient: address
   // lines from a string or an array of strings, subject and body only as strings, the
   // attachments that have a filename, the version read as text, and "gmailLink" only when
-  // it is an https link on gmailHost with no user or password. Never throws.
+  // it is an https link on GmailLink::host with no user or password. Never throws.
   [[nodiscard]] static std::optional<DraftPreview> read(JSONValueRef json);
 
   friend bool operator==(const DraftPreview&, const DraftPreview&) = default;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_roster.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/tool_client.h"
@@ -87,6 +89,27 @@ struct ChatAPI {
   // or id is no UUID, before anything is sent, and the tool client's
   // VeltoError. Blocks.
   void dismissQuestion(const WaitingQuestion &question) const;
+
+  // ---- The agents of a conversation (chat_agent_operations.cpp).
+
+  // Who is in `conversationID` and which of the viewer's agents could come in:
+  // velto_conversation_participants (30 seconds). Throws UnexpectedFailure for an
+  // id isConversationID refuses, before anything is sent; VeltoError unreadable
+  // naming the tool when "participants" is not an array; and the tool client's
+  // VeltoError. Blocks.
+  [[nodiscard]] ChatRoster participants(std::string_view conversationID) const;
+
+  // Brings `agent` into `place`, or takes it out, never naming an owner:
+  // velto_conversation_agent_add / velto_conversation_agent_remove (30 seconds).
+  // Throws UnexpectedFailure for a reference that is not the Velto, one agent or
+  // one session, or a place whose id does not name it, before anything is sent;
+  // VeltoError unreadable naming the tool when "added"/"removed" is not a
+  // boolean or "participants" is not an array; and the tool client's VeltoError.
+  // Blocks.
+  [[nodiscard]] ChatAgentChange addAgent(const ChatAgentRef &agent,
+                                         const ChatAgentPlace &place) const;
+  [[nodiscard]] ChatAgentChange removeAgent(const ChatAgentRef &agent,
+                                            const ChatAgentPlace &place) const;
 };
 
 } // namespace velto

@@ -10,6 +10,8 @@
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,8 @@
 #include "client/conversations/chat_roster.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
+#include "client/core/json_value.h"
+#include "client/core/request_departure.h"
 #include "client/core/tool_client.h"
 
 namespace velto {
@@ -110,6 +114,73 @@ struct ChatAPI {
                                          const ChatAgentPlace &place) const;
   [[nodiscard]] ChatAgentChange removeAgent(const ChatAgentRef &agent,
                                             const ChatAgentPlace &place) const;
+
+  // ---- The conversation sync tool (conversation_sync_operations.cpp).
+  //
+  // Each operation checks its arguments (UnexpectedFailure, reported, before
+  // anything is sent), needs an expected account (else VeltoError unauthorized
+  // "Connect an account before synchronizing this conversation.", nothing
+  // sent), calls velto_conversation_sync once (30 seconds) and needs a JSON
+  // object back (else VeltoError unreadable "conversation sync response").
+  // Failures of the tool client pass through unchanged. Answers are handed back
+  // unread. Blocking; safe on any thread.
+
+  // The most message ids of one receipt.
+  static constexpr std::size_t maximumReceiptMessages = 500;
+
+  // A copy acting for `account` (reports "the authenticated original account"
+  // for an empty one and makes the copy all the same).
+  [[nodiscard]] ChatAPI scoped(std::string_view account) const;
+
+  // "changes": the conversation's changes after `after` (sent as "cursor").
+  [[nodiscard]] JSONValue
+  syncChanges(std::string_view conversationID,
+              std::optional<std::string_view> after) const;
+  // "command": the command the send with `key` started; none when Core answers
+  // 404 naming the command missing ("send_command_missing" or "send command",
+  // in the message or the reason).
+  [[nodiscard]] std::optional<JSONValue>
+  syncCommand(std::string_view conversationID, std::string_view key) const;
+  // "command_stop": stops the send with `key`; the receipt must name that key
+  // exactly in "requested_client_message_key", else VeltoError unreadable
+  // "send stop receipt".
+  [[nodiscard]] JSONValue syncStopCommand(std::string_view conversationID,
+                                          std::string_view key) const;
+  // "send" of a prepared payload object with a non-empty "client_message_key":
+  // null members dropped, "recipient_session" moved to "to". `departure` is
+  // bound to the task for the call (none hides an outer one).
+  [[nodiscard]] JSONValue
+  syncLegacySend(std::string_view conversationID, const JSONValue &payload,
+                 std::shared_ptr<RequestDeparture> departure) const;
+  // "draft_get".
+  [[nodiscard]] JSONValue
+  syncDraft(std::string_view conversationID,
+            std::optional<std::string_view> generation,
+            std::optional<std::int64_t> after,
+            std::optional<std::string_view> discussionID) const;
+  // "draft_branches".
+  [[nodiscard]] JSONValue
+  syncDraftBranches(std::string_view conversationID,
+                    std::optional<std::string_view> cursor,
+                    std::optional<std::string_view> discussionID) const;
+  // "draft_update" of `update` (passed through) under codec
+  // "velto-draft-yjs/v1"; the generation and update id are UUIDs, the
+  // conversation id is not tested.
+  [[nodiscard]] JSONValue
+  syncDraftUpdate(std::string_view conversationID, std::string_view generation,
+                  std::string_view updateID, std::string_view update,
+                  std::optional<std::string_view> discussionID) const;
+  // "receipt" of one message (a UUID): read when `read`, else delivered.
+  void syncReceipt(std::string_view conversationID, std::string_view messageID,
+                   bool read) const;
+  // "receipt" of 1 to 500 distinct (exact text) message UUIDs, in order.
+  void syncReceipt(std::string_view conversationID,
+                   const std::vector<std::string> &messageIDs, bool read) const;
+  // "edit" of a message (a UUID) last seen at `revision` (1 or more).
+  [[nodiscard]] JSONValue syncEdit(std::string_view conversationID,
+                                   std::string_view messageID,
+                                   std::int64_t revision,
+                                   std::string_view text) const;
 };
 
 } // namespace velto

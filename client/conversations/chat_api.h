@@ -17,7 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/chat_agent_group.h"
 #include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_attachment.h"
+#include "client/conversations/chat_context_chip.h"
+#include "client/conversations/chat_mention.h"
+#include "client/conversations/conversation_history_binding.h"
 #include "client/conversations/chat_roster.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
@@ -181,6 +186,52 @@ struct ChatAPI {
                                    std::string_view messageID,
                                    std::int64_t revision,
                                    std::string_view text) const;
+
+  // What the composer hands to syncSend, in its order. Members not named in
+  // syncSend's rules go to Core unchanged.
+  struct SyncSend {
+    std::string key{};   // the client's stable key of the send; not empty
+    std::string text{};  // may be empty
+    // A decimal integer travels as the number "reply_to_turn_id", anything
+    // else as the text "reply_to".
+    std::optional<std::string> replyTo{};
+    // Given: the action is "send_answer" and this travels as "answer_to".
+    std::optional<JSONValue> answerTo{};
+    std::vector<ChatMention> mentions{};
+    // The shared draft: sent only when generation, version and update are all
+    // given; the seen time only with them.
+    std::optional<std::string> generation{};
+    std::optional<std::string> version{};
+    std::optional<std::string> update{};
+    std::optional<std::string> draftSeenAt{};
+    std::optional<std::string> to{};
+    std::optional<std::vector<std::string>> recipientSessions{};
+    // At most 5, at most one voice memo; each must hold its bytes.
+    std::vector<ChatAttachment> attachments{};
+    // Prepared content blocks (uploaded file manifests), after the attachments.
+    std::vector<JSONValue> files{};
+    std::vector<ChatContextChip> context{};
+    std::optional<JSONValue> continuation{};
+    bool supportsResponseAssociation = false;
+    // Only with a history binding of a space.
+    std::optional<ChatAgentGroup> group{};
+    std::optional<ConversationHistoryBinding> historyBinding{};
+    // Bound as the task's departure marker while the send runs; none hides an
+    // outer one.
+    std::shared_ptr<RequestDeparture> departure{};
+  };
+
+  // Sends the composed message `send` to `conversationID` with the action
+  // "send" ("send_answer" with answerTo) inside the journey "chat.send"
+  // ("voice.send" with a voice memo), and returns Core's answer object unread.
+  // Throws UnexpectedFailure, reported, for a broken rule (the conversation and
+  // key, mentions, chips, attachments without bytes, more than 5 attachments or
+  // 2 memos, a seen time without a generation, a group without a space
+  // binding); VeltoError invalid_input for an attachment that is only a stored
+  // file (upload it and send its manifest among `files`); both before anything
+  // is sent or a journey starts. Then fails as the other sync operations do.
+  [[nodiscard]] JSONValue syncSend(std::string_view conversationID,
+                                   const SyncSend &send) const;
 };
 
 } // namespace velto

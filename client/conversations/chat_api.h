@@ -22,6 +22,8 @@
 #include "client/conversations/chat_attachment.h"
 #include "client/conversations/chat_context_chip.h"
 #include "client/conversations/chat_mention.h"
+#include "client/conversations/conversation_media.h"
+#include "client/conversations/conversation_open_access.h"
 #include "client/conversations/conversation_history_binding.h"
 #include "client/conversations/chat_roster.h"
 #include "client/conversations/waiting_question.h"
@@ -232,6 +234,22 @@ struct ChatAPI {
   // is sent or a journey starts. Then fails as the other sync operations do.
   [[nodiscard]] JSONValue syncSend(std::string_view conversationID,
                                    const SyncSend &send) const;
+
+  // ---- The open window (conversation_media_operations.cpp).
+
+  // The bytes of `media` in the window opened at `target`: GET
+  // "/api/v1/conversations/<target>/open/media/<message>/<block>" with the
+  // media's query and "expectedAccount", read up to 16 MiB for an image and
+  // 8 MiB for a voice memo. Throws UnexpectedFailure for a target
+  // ConversationOpen::supportsTarget refuses, VeltoError unauthorized "Connect
+  // the original account." without an expected account and unreadable
+  // "conversation media reference" for an invalid reference (nothing sent in
+  // these three cases); the bounded download's failures unchanged; unreadable
+  // "conversation media" for an empty answer. Blocks.
+  [[nodiscard]] std::string
+  conversationMedia(std::string_view target, const ConversationMedia &media,
+                    std::optional<std::string_view> discussionID,
+                    ConversationOpenAccess access) const;
 };
 
 } // namespace velto

@@ -6,6 +6,7 @@
 
 #include "client/caps/cap_link.h"
 #include "client/caps/caps_api.h"
+#include "client/caps/internal/run_failure.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -177,7 +178,7 @@ CapPublished CapsAPI::publish(const CapPublishRequest& request,
 
 void CapsAPI::undoPublish(const std::string& capId) const {
   VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
-  (void)tools.call<JSONValue>(kTool, UndoInput{capId}, kTimeout);
+  caps_internal::throwIfNotOK(tools.call<JSONValue>(kTool, UndoInput{capId}, kTimeout));
 }
 
 }  // namespace velto

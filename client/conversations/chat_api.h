@@ -26,6 +26,7 @@
 #include "client/conversations/conversation_open_access.h"
 #include "client/conversations/conversation_history_binding.h"
 #include "client/conversations/chat_roster.h"
+#include "client/conversations/default_conversation.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/json_value.h"
@@ -73,6 +74,12 @@ struct ChatAPI {
   [[nodiscard]] static bool
   archiveOptionsFit(bool archived, std::optional<std::string_view> operationID,
                     std::optional<std::string_view> expectedVersion);
+
+  // The person's default conversation: velto_conversation_default with no input (30
+  // seconds), decoded as a whole. Throws the unreadable VeltoError naming the tool when the
+  // answer does not decode or names no conversation (an empty "conversationId"), and the
+  // tool client's VeltoError. Blocks; safe on any thread.
+  [[nodiscard]] DefaultConversation defaultConversation() const;
 
   // Whether the message sent to `conversationID` (a UUID) with `key` (1 to 200
   // characters) has reached it: asks velto_turn_show (30 seconds); any answer
@@ -250,6 +257,16 @@ struct ChatAPI {
   conversationMedia(std::string_view target, const ConversationMedia &media,
                     std::optional<std::string_view> discussionID,
                     ConversationOpenAccess access) const;
+
+  // Asks, from the conversation `conversationID` (1 to 200 characters, sent
+  // unchanged), for access to what the person describes in `what` (1 to 4,000
+  // characters once trimmed, sent trimmed): velto_cap_request (30 seconds).
+  // Returns the request's id. Throws UnexpectedFailure for a broken argument
+  // before anything is sent, the unreadable failure naming the tool when the
+  // answer has no "requestId" text, and the tool client's VeltoError. Defined
+  // in chat_access_request.cpp. Blocks.
+  [[nodiscard]] std::string requestAccess(std::string_view conversationID,
+                                          std::string_view what) const;
 };
 
 } // namespace velto

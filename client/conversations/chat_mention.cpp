@@ -1,6 +1,5 @@
 #include "client/conversations/chat_mention.h"
 
-#include <functional>
 #include <utility>
 
 #include "client/core/id_checks.h"
@@ -10,77 +9,75 @@
 namespace velto {
 namespace {
 
-constexpr std::size_t kMaximumUserID = 40;
+bool isUUID(const std::optional<std::string>& text) { return text && isUUIDString(*text); }
 
-std::optional<std::string> lowered(std::optional<std::string> id) {
-  if (id) *id = text::lowercased(*id);
-  return id;
+bool fitsKind(ChatMention::Kind kind, const std::optional<std::string>& userID,
+              const std::optional<std::string>& agentID) {
+  return userID.has_value() == (kind == ChatMention::Kind::person) &&
+         agentID.has_value() == (kind == ChatMention::Kind::agent);
 }
 
-bool isUserID(const std::string& id) {
-  const std::size_t count = text::characterCount(id);
-  return count >= 1 && count <= kMaximumUserID;
+bool isUserID(const std::optional<std::string>& userID) {
+  if (!userID) return true;
+  const std::size_t length = text::characterCount(*userID);
+  return length >= 1 && length <= ChatMention::maximumUserID;
 }
 
-// The five rules a mention must pass to be sent.
-bool fitsKind(ChatMention::Kind kind, const std::optional<std::string>& userId,
-              const std::optional<std::string>& agentId,
-              const std::optional<std::string>& deviceId) {
-  return userId.has_value() == (kind == ChatMention::Kind::person) &&
-         agentId.has_value() == (kind == ChatMention::Kind::agent) &&
-         (!userId || isUserID(*userId)) && (!agentId || isUUIDString(*agentId)) &&
-         (!deviceId || isUUIDString(*deviceId));
+void mix(std::size_t& seed, std::size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+void mix(std::size_t& seed, const std::optional<std::string>& text) {
+  mix(seed, text.has_value() ? 1 : 0);
+  if (text) mix(seed, std::hash<std::string>{}(*text));
 }
 
 }  // namespace
 
-ChatMention::ChatMention(Kind kind, std::optional<std::string> userId,
-                         std::optional<std::string> agentId, std::optional<std::string> deviceId)
-    : kind(kind), userId(std::move(userId)), agentId(std::move(agentId)),
-      deviceId(std::move(deviceId)) {
-  (void)VELTO_PRE(!this->deviceId || isUUIDString(*this->deviceId),
-                  "a machine is an exact device UUID");
-  const bool userFits = this->userId.has_value() == (kind == Kind::person);
-  (void)VELTO_PRE(userFits && this->agentId.has_value() == (kind == Kind::agent),
-                  "the fields the kind takes");
-  (void)VELTO_PRE(!this->userId || isUserID(*this->userId), "a person by their user id");
-  (void)VELTO_PRE(!this->agentId || isUUIDString(*this->agentId), "an agent by Core's id");
-  this->agentId = lowered(std::move(this->agentId));
+ChatMention ChatMention::make(Kind kind, std::optional<std::string> userID,
+                              std::optional<std::string> agentID,
+                              std::optional<std::string> deviceID) {
+  VELTO_PRE(!deviceID || isUUID(deviceID), "a machine is an exact device UUID");
+  if (VELTO_PRE(userID.has_value() == (kind == Kind::person), "the fields the kind takes")) {
+    VELTO_PRE(agentID.has_value() == (kind == Kind::agent), "the fields the kind takes");
+  }
+  VELTO_PRE(isUserID(userID), "a person by their user id");
+  VELTO_PRE(!agentID || isUUID(agentID), "an agent by Core's id");
+  if (agentID) agentID = text::lowercased(*agentID);
+  return ChatMention{kind, std::move(userID), std::move(agentID), std::move(deviceID)};
 }
 
 ChatMention ChatMention::ownVelto(std::optional<std::string> deviceID) {
-  return ChatMention(Kind::ownVelto, std::nullopt, std::nullopt, std::move(deviceID));
+  return make(Kind::ownVelto, std::nullopt, std::nullopt, std::move(deviceID));
 }
 
 ChatMention ChatMention::person(std::string userID) {
-  return ChatMention(Kind::person, std::move(userID), std::nullopt, std::nullopt);
+  return make(Kind::person, std::move(userID), std::nullopt, std::nullopt);
 }
 
 ChatMention ChatMention::agent(std::string agentID, std::optional<std::string> deviceID) {
-  return ChatMention(Kind::agent, std::nullopt, std::move(agentID), std::move(deviceID));
+  return make(Kind::agent, std::nullopt, std::move(agentID), std::move(deviceID));
 }
 
 bool ChatMention::isValid() const {
-  return fitsKind(kind, userId, agentId, deviceId);
+  return fitsKind(kind, userId, agentId) && isUserID(userId) && (!agentId || isUUID(agentId)) &&
+         (!deviceId || isUUID(deviceId));
 }
 
 JSONValue StoredCoding<ChatMention>::encode(const ChatMention& mention) {
-  JSONValue::Object object{{"kind", JSONValue(rawValue(mention.kind))}};
-  if (mention.userId) object.insertOrAssign("userId", JSONValue(*mention.userId));
-  if (mention.agentId) object.insertOrAssign("agentId", JSONValue(*mention.agentId));
-  if (mention.deviceId) object.insertOrAssign("deviceId", JSONValue(*mention.deviceId));
-  return JSONValue(std::move(object));
+  return stored_form_internal::encodeRecord(mention,
+                                            veltoStoredFields(std::type_identity<ChatMention>{}));
 }
 
 ChatMention StoredCoding<ChatMention>::decode(const JSONValue& value, StoredPath& path) {
   const StoredKeyedReader keys(value, path);
   const auto kind = keys.required<ChatMention::Kind>("kind");
-  auto userId = keys.optional<std::string>("userId");
-  auto agentId = keys.optional<std::string>("agentId");
-  auto deviceId = keys.optional<std::string>("deviceId");
-  // Checked before the mention is made, so the constructor's reports hold.
-  if (!fitsKind(kind, userId, agentId, deviceId)) keys.corrupted("kind", "a mention's fields do not fit its kind");
-  return ChatMention(kind, std::move(userId), std::move(agentId), std::move(deviceId));
+  auto userID = keys.optional<std::string>("userId");
+  auto agentID = keys.optional<std::string>("agentId");
+  auto deviceID = keys.optional<std::string>("deviceId");
+  const ChatMention decoded{kind, userID, agentID, deviceID};
+  if (!decoded.isValid()) keys.corrupted("kind", std::string(doNotFit));
+  return ChatMention::make(kind, std::move(userID), std::move(agentID), std::move(deviceID));
 }
 
 }  // namespace velto
@@ -88,9 +85,8 @@ ChatMention StoredCoding<ChatMention>::decode(const JSONValue& value, StoredPath
 std::size_t std::hash<velto::ChatMention>::operator()(
     const velto::ChatMention& mention) const noexcept {
   std::size_t seed = static_cast<std::size_t>(mention.kind);
-  for (const auto* field : {&mention.userId, &mention.agentId, &mention.deviceId}) {
-    seed ^= (field->has_value() ? std::hash<std::string>{}(**field) : 0x51) +
-            0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  }
+  velto::mix(seed, mention.userId);
+  velto::mix(seed, mention.agentId);
+  velto::mix(seed, mention.deviceId);
   return seed;
 }

@@ -1,12 +1,14 @@
-// ChatMention: one mention in a message the person composes: their own Velto, a person, or
-// an agent, optionally bound to one machine; with the test of whether it may be sent and
-// its wire form.
+// ChatMention: whom a message the person composes mentions (their own assistant, a person,
+// or an agent, optionally on one machine), with its factories, its test before sending and
+// its wire form inside a message's "mentions".
 //
-// Not for finding mentions in text; the composer makes them.
+// Not for finding whom to mention or for sending; the composer and the send operation do.
 #ifndef VELTO_CLIENT_CONVERSATIONS_CHAT_MENTION_H_
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_MENTION_H_
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,28 +19,36 @@
 
 namespace velto {
 
-// One mention; compared field by field. Factories report broken rules and still build it.
-// Wire form {"kind", "userId"?, "agentId"?, "deviceId"?}. A plain value.
+// One mention; compared and hashed over all fields. A plain value, safe to share between
+// threads when not modified.
 struct ChatMention {
+  // Who is mentioned.
   enum class Kind { ownVelto, person, agent };
 
   Kind kind = Kind::ownVelto;
-  std::optional<std::string> userId;    // person mentions: 1 to 40 characters
-  std::optional<std::string> agentId;   // agent mentions: a UUID in lower case
-  std::optional<std::string> deviceId;  // the machine the mention is bound to, a UUID
+  std::optional<std::string> userId;    // the person's user id (person mentions)
+  std::optional<std::string> agentId;   // the agent's Core id, a lower-case UUID (agent mentions)
+  std::optional<std::string> deviceId;  // the machine the mention is bound to, a device UUID
 
-  // Reports "a machine is an exact device UUID", "the fields the kind takes", "a person by
-  // their user id" and "an agent by Core's id" when broken; lower-cases the agent id.
-  ChatMention(Kind kind, std::optional<std::string> userId, std::optional<std::string> agentId,
-              std::optional<std::string> deviceId);
+  // The longest user id, in characters.
+  static constexpr std::size_t maximumUserID = 40;
 
-  [[nodiscard]] static ChatMention ownVelto(std::optional<std::string> deviceID = std::nullopt);
+  // A mention of the four values, the agent id lower-cased. Each broken rule is reported and
+  // the mention still made: "a machine is an exact device UUID", "the fields the kind
+  // takes" (a user id exactly for a person, then an agent id exactly for an agent), "a
+  // person by their user id" (1 to 40 characters), "an agent by Core's id" (a UUID).
+  [[nodiscard]] static ChatMention make(Kind kind, std::optional<std::string> userID,
+                                        std::optional<std::string> agentID,
+                                        std::optional<std::string> deviceID);
+  // The person's own assistant, optionally on one machine.
+  [[nodiscard]] static ChatMention ownVelto(std::optional<std::string> deviceID);
+  // A person by user id.
   [[nodiscard]] static ChatMention person(std::string userID);
-  [[nodiscard]] static ChatMention agent(std::string agentID,
-                                         std::optional<std::string> deviceID = std::nullopt);
+  // An agent by its Core id, optionally on one machine.
+  [[nodiscard]] static ChatMention agent(std::string agentID, std::optional<std::string> deviceID);
 
-  // Whether it may be sent: a user id exactly for a person (1 to 40 characters), an agent id
-  // exactly for an agent (a UUID in any case), and a device id, when present, a UUID.
+  // Whether the mention may be sent: a user id exactly for a person (1 to 40 characters), an
+  // agent id exactly for an agent (a UUID in either case), and any device id a UUID.
   [[nodiscard]] bool isValid() const;
 
   friend bool operator==(const ChatMention&, const ChatMention&) = default;
@@ -51,16 +61,22 @@ struct RawValues<ChatMention::Kind> {
                                      RawCase{ChatMention::Kind::agent, "agent"}};
 };
 
-// The wire form. Decoding fails with dataCorrupted on "kind", "a mention's fields do not fit
-// its kind", when the fields do not pass isValid().
+VELTO_STORED_FIELDS(ChatMention, kind, userId, agentId, deviceId)
+
+// The wire form: "kind" (its raw value) and "userId", "agentId", "deviceId" each only when
+// present. Decoding needs a known "kind"; values that would not be valid fail with a
+// dataCorrupted error on "kind": "a mention's fields do not fit its kind". The agent id
+// comes back lower-cased.
 template <>
 struct StoredCoding<ChatMention> {
+  static constexpr std::string_view doNotFit = "a mention's fields do not fit its kind";
   static JSONValue encode(const ChatMention& mention);
   static ChatMention decode(const JSONValue& value, StoredPath& path);
 };
 
 }  // namespace velto
 
+// Hashes over all four fields (with their presence), agreeing with ==.
 template <>
 struct std::hash<velto::ChatMention> {
   std::size_t operator()(const velto::ChatMention& mention) const noexcept;

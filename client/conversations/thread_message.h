@@ -173,9 +173,12 @@ struct ThreadMessage {
   // when "role" is not exactly "user" or "assistant". Never throws.
   [[nodiscard]] static std::optional<ThreadMessage> readOwn(JSONValueRef value);
 
-  // The "text" strings of the content blocks whose "type" is "text", in order.
+  // The "text" strings (untrimmed, empty ones too) of the non-empty object blocks, in
+  // order; a block whose "type" is a string other than "text" is left out, and so is one
+  // whose "text" is not a string.
   [[nodiscard]] static std::vector<std::string> blockTexts(std::span<const JSONValue> blocks);
-  // For each object item, its "messageId", else "message_id", as display text.
+  // For each non-empty object item, its "messageId" as display text, else its "message_id"
+  // (also when "messageId" gives none); items with neither are left out. Repeats are kept.
   [[nodiscard]] static std::vector<std::string> directedMessageIDs(
       std::span<const JSONValue> items);
   // The items that are JSON strings, as they are, in order.

@@ -47,16 +47,16 @@ struct WorkingPage {
 };
 
 // The page a snapshot batch replaces the stored one with: a new page of the copy filled by
-// the page's snapshot reader, every message at the batch's position.
-WorkingPage snapshotPage(const JSONValue& snapshot, std::string_view conversationID, bool shared,
+// the page's snapshot reader, every message at the batch's position. The reader's failure
+// passes through.
+WorkingPage snapshotPage(JSONValueRef snapshot, std::string_view conversationID, bool shared,
                          std::int64_t cursor) {
-  (void)snapshot;
-  (void)conversationID;
-  (void)shared;
-  (void)cursor;
-  // The snapshot reader is not part of this build yet: nothing read, so the count below
-  // refuses the batch rather than replacing the page with less than Core listed.
-  return WorkingPage{};
+  ThreadPage fresh = ThreadPage::make(ThreadPage::Parts{.conversationID = std::string(conversationID),
+                                                        .shared = shared,
+                                                        .receipts = std::vector<ThreadReceipt>{}});
+  fresh.readSnapshot(snapshot, false, cursor);
+  return WorkingPage{std::move(fresh.messages), std::move(fresh.before), std::move(fresh.receipts),
+                     fresh.supportsResponseAssociation};
 }
 
 void applyEvent(WorkingPage& page, std::string_view kind, std::int64_t seq, JSONValueRef data,
@@ -163,7 +163,7 @@ ThreadPage ConversationHistoryBatch::applying(const std::optional<ThreadPage>& s
         refuse("history snapshot identities");
       }
     }
-    page = snapshotPage(*value["snapshot"].copy(), conversationID, shared, cursor);
+    page = snapshotPage(value["snapshot"], conversationID, shared, cursor);
     if (page.messages.size() != messages.array()->size()) refuse("history snapshot presentation");
   } else {
     if (!stored) refuse("history without a stored baseline");

@@ -221,6 +221,25 @@ TEST_F(HistoryBatchTest, SnapshotIdentities) {
             unreadable("history snapshot identities"));
 }
 
+TEST_F(HistoryBatchTest, ASnapshotReplacesThePage) {
+  const std::string snapshot =
+      R"(,"snapshot":{"shared_id":")" + std::string(kConversation) + R"(","has_older":true,"before":3,)"
+      R"("messages":[{"id":")" + messageID(5) + R"(","seq":5,"text":"five"},{"id":")" + messageID(4) +
+      R"(","seq":4,"text":"four"}]})";
+  const auto b = batch("9", {}, "snapshot", snapshot);
+  const ThreadPage page = b.applying(std::nullopt, kConversation, true, 1, false);
+  EXPECT_EQ(page.cursor, "9");
+  ASSERT_EQ(page.messages.size(), 1u);
+  EXPECT_EQ(page.messages[0].reactionCursor, 9);
+  EXPECT_EQ(b.applying(storedPage("2", 2), kConversation, true, 5, false).messages.size(), 2u);
+
+  // The own reader takes only "user" and "assistant" messages: one it drops is not tolerated.
+  const std::string own = R"(,"snapshot":{"messages":[{"id":")" + messageID(5) +
+                          R"(","role":"system","content":"x"}]})";
+  EXPECT_EQ(refusal(batch("9", {}, "snapshot", own), std::nullopt),
+            unreadable("history snapshot presentation"));
+}
+
 TEST_F(HistoryBatchTest, ReadingABatch) {
   const std::string ok = batchJSON("\"+4\"", {});
   EXPECT_EQ(ConversationHistoryBatch::read(JSONValue::parse(ok)).cursor, 4);

@@ -21,7 +21,84 @@ bool isCrockford(char c) {
 // The whole number of a member, 0 when absent or not one.
 std::int64_t wholeOrZero(JSONValueRef value) { return value.intValue().value_or(0); }
 
+[[noreturn]] void refuse(std::string_view name) { throw VeltoError::unreadable(name); }
+
+std::optional<std::string> stringMember(JSONValueRef value) {
+  const auto text = value.string();
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+// Whether a window flag agrees with its cursor: true exactly when the cursor is there and
+// not empty.
+bool agrees(bool flag, const std::optional<std::string>& cursor) {
+  return flag == (cursor && !cursor->empty());
+}
+
 }  // namespace
+
+ConversationOpen ConversationOpen::read(const JSONValue& snapshot, std::int64_t journalCursor,
+                                        std::string_view target,
+                                        std::optional<std::string_view> discussionID,
+                                        std::int64_t limit, ConversationOpenAccess access) {
+  if (journalCursor < 0) refuse(unreadableOpen);
+  if (snapshot["schema_version"].intValue() != 1) refuse(unreadableOpen);
+  const auto conversation = snapshot["conversation_id"].string();
+  if (!conversation || !isUUIDString(*conversation)) refuse(unreadableOpen);
+  const auto current = snapshot["current"].boolValue();
+  if (!current) refuse(unreadableOpen);
+  const JSONValueRef window = snapshot["window"];
+  const JSONValue::Array* messages = window["messages"].array();
+  if (!window || messages == nullptr || limit < 0 ||
+      messages->size() > static_cast<std::size_t>(limit)) {
+    refuse(unreadableOpen);
+  }
+  const auto hasOlder = window["has_older"].boolValue();
+  const auto hasNewer = window["has_newer"].boolValue();
+  if (!hasOlder || !hasNewer) refuse(unreadableOpen);
+
+  ConversationOpen open;
+  open.conversationID = std::string(*conversation);
+  open.sharedID = stringMember(snapshot["shared_id"]);
+  open.spaceID = stringMember(snapshot["space_id"]);
+  open.discussionID = stringMember(snapshot["discussion_id"]);
+  const auto before = stringMember(window["before"]);
+  open.after = stringMember(window["after"]);
+
+  if (open.sharedID && !isUUIDString(*open.sharedID)) refuse(unreadableScope);
+  if (target != "default") {
+    const std::string wanted = text::lowercased(target);
+    bool named = wanted == text::lowercased(open.conversationID);
+    for (const auto* id : {&open.sharedID, &open.spaceID}) {
+      named = named || (*id && wanted == text::lowercased(**id));
+    }
+    if (!named) refuse(unreadableScope);
+  }
+  if (discussionKey(open.discussionID) != discussionKey(discussionID)) refuse(unreadableScope);
+  if (!agrees(*hasOlder, before) || !agrees(*hasNewer, open.after)) refuse(unreadableScope);
+  if (access == ConversationOpenAccess::live && !*current) {
+    throw VeltoError(VeltoError::Code::notFound, "Access to this conversation ended.");
+  }
+
+  open.page = ThreadPage::read(pageObject(snapshot), open.conversationID);
+  bool exact = open.page.messages.size() == messages->size();
+  for (const ThreadMessage& message : open.page.messages) exact = exact && isUUIDString(message.id);
+  if (!exact) refuse(unreadableMessages);
+  for (ThreadMessage& message : open.page.messages) message.reactionCursor = journalCursor;
+
+  open.current = *current;
+  open.title = stringMember(snapshot["title"]);
+  open.journalCursor = journalCursor;
+  open.includesSharedWork = snapshot["work_projection"].string() == "message-window-v1" &&
+                            snapshot["work"].array() != nullptr;
+  open.readReceiptsEnabled = snapshot["read_receipts_enabled"].boolValue();
+  open.unread = isUnread(snapshot);
+  open.waitingQuestions = readQuestions(snapshot);
+  if (const JSONValue::Object* facts = snapshot["own_window_facts"]["messages"].object()) {
+    open.ownWindowFacts = ThreadMessageOwnFacts::byMessage(*facts);
+  }
+  return open;
+}
 
 bool ConversationOpen::supportsTarget(std::string_view text) {
   if (text == "default" || isUUIDString(text)) return true;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "client/conversations/chat_api.h"
 #include "client/core/velto_error.h"
@@ -117,6 +119,117 @@ TEST(ThreadMessageOwnFacts, PausePagesAndKeys) {
                 R"({"staffDelivery":{"pause_control":{"url":"/agents/)" + lowerAgent + R"("}}})"))
                 ->staffPausePage,
             std::nullopt);
+}
+
+constexpr const char* kConversation = "AAAAAAAA-0000-0000-0000-000000000001";
+
+// A window snapshot of kConversation holding message kMessage, with `changes` (a JSON object
+// of top-level members, "window" among them) laid over it.
+JSONValue windowSnapshot(const std::string& changes = "{}") {
+  JSONValue snapshot = JSONValue::parse(
+      R"({"schema_version":1,"conversation_id":")" + std::string(kConversation) +
+      R"(","current":true,"title":" T ","space_id":"01HZX3K9PQRSTVWXYZ0123456A",)"
+      R"("window":{"messages":[{"id":")" + std::string(kMessage) +
+      R"(","seq":4,"text":"hi"}],"has_older":true,"before":"b","has_newer":false}})");
+  const JSONValue overlay = JSONValue::parse(changes);
+  for (const auto& [key, value] : *overlay.object()) snapshot.object()->insertOrAssign(key, value);
+  return snapshot;
+}
+
+std::string openFailure(const JSONValue& snapshot, std::string_view target = "default",
+                        std::optional<std::string_view> discussion = std::nullopt,
+                        std::int64_t limit = 1,
+                        ConversationOpenAccess access = ConversationOpenAccess::live,
+                        std::int64_t cursor = 7) {
+  try {
+    (void)ConversationOpen::read(snapshot, cursor, target, discussion, limit, access);
+  } catch (const VeltoError& error) {
+    return error.message;
+  }
+  return "opened";
+}
+
+std::string unreadable(std::string_view name) {
+  return "Velto's answer to " + std::string(name) + " couldn't be read. This app may need an update.";
+}
+
+TEST(ConversationOpen, ReadsAWindow) {
+  const ConversationOpen open = ConversationOpen::read(
+      windowSnapshot(R"({"discussion_id":"MAIN","read_receipts_enabled":true,)"
+                     R"("work_projection":"message-window-v1","work":[],)"
+                     R"("own_window_facts":{"messages":{}},"questions":[]})"),
+      7, "01hzx3k9pqrstvwxyz0123456a", std::nullopt, 1, ConversationOpenAccess::live);
+  EXPECT_EQ(open.conversationID, kConversation);
+  EXPECT_EQ(open.discussionID, "MAIN");
+  EXPECT_EQ(open.title, " T ");
+  EXPECT_EQ(open.journalCursor, 7);
+  EXPECT_TRUE(open.includesSharedWork);
+  EXPECT_EQ(open.readReceiptsEnabled, true);
+  EXPECT_EQ(open.ownWindowFacts, (std::map<std::string, ThreadMessageOwnFacts>{}));
+  EXPECT_EQ(open.waitingQuestions, std::vector<WaitingQuestion>{});
+  EXPECT_FALSE(open.unread);
+  ASSERT_EQ(open.page.messages.size(), 1u);
+  EXPECT_TRUE(open.page.shared);
+  EXPECT_EQ(open.page.before, "b");
+  EXPECT_EQ(open.page.messages[0].reactionCursor, 7);
+  EXPECT_EQ(open.page.conversationID, kConversation);
+}
+
+TEST(ConversationOpen, FirstBrokenRuleWins) {
+  const std::string open = unreadable("conversation open");
+  const std::string scope = unreadable("conversation window scope");
+  const std::string two = std::string(R"({"window":{"messages":[{"id":")") + kMessage +
+                          R"("},{"id":"00000000-0000-0000-0000-000000000002"}],"has_older":false,"has_newer":false}})";
+  struct Case {
+    const char* name;
+    JSONValue snapshot;
+    std::string target;
+    std::optional<std::string_view> discussion;
+    std::int64_t limit;
+    ConversationOpenAccess access;
+    std::string failure;
+  };
+  const auto live = ConversationOpenAccess::live;
+  const Case cases[] = {
+      {"schema 2", windowSnapshot(R"({"schema_version":2})"), "default", std::nullopt, 1, live, open},
+      {"schema as text", windowSnapshot(R"({"schema_version":"1"})"), "default", std::nullopt, 1, live, open},
+      {"no current", windowSnapshot(R"({"current":"yes"})"), "default", std::nullopt, 1, live, open},
+      {"one message over the limit", windowSnapshot(two), "default", std::nullopt, 1, live, open},
+      {"exactly the limit", windowSnapshot(two), "default", std::nullopt, 2, live, "opened"},
+      {"no older flag", windowSnapshot(R"({"window":{"messages":[],"has_newer":false}})"),
+       "default", std::nullopt, 1, live, open},
+      {"shared id no UUID", windowSnapshot(R"({"shared_id":"s-1"})"), "default", std::nullopt, 1, live, scope},
+      {"Default is not special", windowSnapshot(), "Default", std::nullopt, 1, live, scope},
+      {"another target", windowSnapshot(), kMessage, std::nullopt, 1, live, scope},
+      {"the conversation in lower case", windowSnapshot(), "aaaaaaaa-0000-0000-0000-000000000001",
+       std::nullopt, 1, live, "opened"},
+      {"discussions differing in case", windowSnapshot(R"({"discussion_id":"Side"})"), "default",
+       "side", 1, live, "opened"},
+      {"a discussion for Main", windowSnapshot(R"({"discussion_id":"side"})"), "default",
+       std::nullopt, 1, live, scope},
+      {"older without before",
+       windowSnapshot(R"({"window":{"messages":[],"has_older":true,"before":"","has_newer":false}})"),
+       "default", std::nullopt, 1, live, scope},
+      {"newer flag without after",
+       windowSnapshot(R"({"window":{"messages":[],"has_older":false,"has_newer":true}})"),
+       "default", std::nullopt, 1, live, scope},
+      {"no longer current", windowSnapshot(R"({"current":false})"), "default", std::nullopt, 1, live,
+       "Access to this conversation ended."},
+      {"retained and no longer current", windowSnapshot(R"({"current":false})"), "default",
+       std::nullopt, 1, ConversationOpenAccess::retained, "opened"},
+      {"a message id that is no UUID",
+       windowSnapshot(R"({"window":{"messages":[{"id":"m1"}],"has_older":false,"has_newer":false}})"),
+       "default", std::nullopt, 1, live, unreadable("conversation window messages")},
+      {"a message the reader drops",
+       windowSnapshot(R"({"window":{"messages":[{"text":"no id"}],"has_older":false,"has_newer":false}})"),
+       "default", std::nullopt, 1, live, unreadable("conversation window messages")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(openFailure(c.snapshot, c.target, c.discussion, c.limit, c.access), c.failure);
+  }
+  EXPECT_EQ(openFailure(windowSnapshot(), "default", std::nullopt, 1, ConversationOpenAccess::live, -1),
+            open);
 }
 
 class ConversationMediaTest : public ChatAPITest {

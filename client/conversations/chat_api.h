@@ -25,6 +25,9 @@
 #include "client/conversations/conversation_media.h"
 #include "client/conversations/conversation_open_access.h"
 #include "client/conversations/conversation_history_binding.h"
+#include "client/conversations/conversation_history_head.h"
+#include "client/conversations/conversation_history_read.h"
+#include "client/conversations/conversation_history_selection.h"
 #include "client/conversations/chat_roster.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/waiting_question.h"
@@ -257,6 +260,41 @@ struct ChatAPI {
   conversationMedia(std::string_view target, const ConversationMedia &media,
                     std::optional<std::string_view> discussionID,
                     ConversationOpenAccess access) const;
+
+  // ---- History reads (conversation_history_operations.cpp).
+
+  // What one history read asks for, besides its target.
+  struct HistoryRead {
+    // The discussion; none, empty or "main" in any case reads Main.
+    std::optional<std::string> discussionID{};
+    ConversationOpenAccess access = ConversationOpenAccess::live;
+    ConversationHistorySelection selection = ConversationHistorySelection::latest();
+    std::int64_t limit = 0;         // the window, 1 to 100 messages; must be set
+    bool background = false;        // the person did not start the read
+    bool ownWindowFacts = false;    // ask for the viewer's own facts (facts reads)
+    // Messages (UUIDs, at most 100) whose work details are wanted: facts reads of
+    // the live copy only, with the copy's binding.
+    std::vector<std::string> workMessages{};
+    std::optional<ConversationHistoryBinding> binding{};
+    std::int64_t maximumBytes = 0;  // the most bytes of the answer; must be set
+    // The stored head of this copy and its space, for latest reads.
+    std::optional<ConversationHistoryHead> snapshotHead{};
+    std::optional<std::string> snapshotSpace{};
+  };
+
+  // Reads part of the history of `target` ("default", a conversation UUID or a
+  // 26-character id, sent unchanged) from GET
+  // "/api/v1/conversations/<target>/history", the answer bounded at
+  // `request.maximumBytes` (15 seconds, no redirect), and checks it describes
+  // exactly what was asked for. Throws UnexpectedFailure, reported, for a broken
+  // argument rule; VeltoError unauthorized "Connect the original account."
+  // without an expected account; unreadable "work message scope" for work
+  // messages without a binding of this target and discussion (nothing sent in
+  // these cases); the Core client's failures; unreadable naming the route for a
+  // body that is not JSON; and the reader's failures (ConversationHistoryRead).
+  // Blocks.
+  [[nodiscard]] ConversationHistoryRead
+  readHistory(std::string_view target, const HistoryRead &request) const;
 
   // Asks, from the conversation `conversationID` (1 to 200 characters, sent
   // unchanged), for access to what the person describes in `what` (1 to 4,000

@@ -60,7 +60,8 @@ ChatRoster ChatRoster::read(const JSONValue& answer, std::string_view tool) {
 
   std::vector<ChatParticipant> participants;
   std::set<std::string> seenPeople;
-  for (const JSONValue& item : *people) {
+  for (const JSONValue& item : JSONValue::readItems(answer["participants"],
+                                                    maximumParticipantsRead)) {
     auto person = ChatParticipant::read(item);
     if (!person || !seenPeople.insert(person->userId).second) continue;
     participants.push_back(std::move(*person));
@@ -78,18 +79,16 @@ ChatRoster ChatRoster::read(const JSONValue& answer, std::string_view tool) {
   std::optional<ChatBringable> velto;
   std::vector<ChatBringable> others;
   std::set<std::string> taken;
-  if (const JSONValue::Array* items = answer["bring"].array()) {
-    for (const JSONValue& item : *items) {
-      auto entry = ChatBringable::read(item);
-      if (!entry) continue;
-      if (entry->ref.agentID && own.contains(*entry->ref.agentID)) continue;
-      if (entry->isVelto()) {
-        if (!veltoPresent && !velto) velto = std::move(*entry);
-        continue;
-      }
-      if (!taken.insert(entry->id()).second) continue;
-      others.push_back(std::move(*entry));
+  for (const JSONValue& item : JSONValue::readItems(answer["bring"], maximumBringRead)) {
+    auto entry = ChatBringable::read(item);
+    if (!entry) continue;
+    if (entry->ref.agentID && own.contains(*entry->ref.agentID)) continue;
+    if (entry->isVelto()) {
+      if (!veltoPresent && !velto) velto = std::move(*entry);
+      continue;
     }
+    if (!taken.insert(entry->id()).second) continue;
+    others.push_back(std::move(*entry));
   }
   std::vector<ChatBringable> bring;
   bring.reserve(others.size() + 1);

@@ -29,11 +29,15 @@ struct ChatRoster {
   // viewer's own agents); the lists are kept as given.
   ChatRoster(std::vector<ChatParticipant> participants, std::vector<ChatBringable> bring);
 
+  // The most elements of "participants" and of "bring" read from one answer.
+  static constexpr std::size_t maximumParticipantsRead = 1000;
+  static constexpr std::size_t maximumBringRead = 1000;
+
   // No participants and nothing to bring.
   [[nodiscard]] static const ChatRoster& empty();
 
-  // Reads "participants" (an array, else the unreadable failure naming `tool`) and "bring"
-  // (an array, else nothing): unreadable elements and repeats dropped, the bringables the
+  // Reads the first 1000 elements of "participants" (an array, else the unreadable failure
+  // naming `tool`) and of "bring" (an array, else nothing): unreadable elements and repeats dropped, the bringables the
   // viewer already has in the conversation dropped, the Velto entry first and only once.
   [[nodiscard]] static ChatRoster read(const JSONValue& answer, std::string_view tool);
 

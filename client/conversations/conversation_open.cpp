@@ -142,7 +142,7 @@ JSONValue ConversationOpen::pageObject(const JSONValue& snapshot) {
   if (!read) read = object["read"].copy();
   if (read && read->array() != nullptr) {
     JSONValue::Array marks;
-    for (const JSONValue& item : *read->array()) {
+    for (const JSONValue& item : JSONValue::readItems(*read, ThreadPage::maximumItemsRead)) {
       if (item.object() == nullptr) continue;
       JSONValue mark = item;
       JSONValue::Object& fields = *mark.object();

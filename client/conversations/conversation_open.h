@@ -77,8 +77,9 @@ struct ConversationOpen {
   // The page object the page reader reads from `snapshot`: its "presentation" object (else
   // the snapshot itself) with the window's messages, "shared" from the snapshot's ids,
   // "has_more" from "has_older", the window's "before", no "cursor", the snapshot's
-  // "event_cursor" and "read" (each read mark with "up_to_seq", else its
-  // "logical_read_seq"), every key then camel-cased. `snapshot` has a "window" object.
+  // "event_cursor" and "read" (the read marks among its first ThreadPage::maximumItemsRead
+  // elements, each with "up_to_seq", else its "logical_read_seq"), every key then
+  // camel-cased. `snapshot` has a "window" object.
   [[nodiscard]] static JSONValue pageObject(const JSONValue& snapshot);
 
   // Whether a window is unread: "read_state"."marked_unread" true, or its "up_to_seq"

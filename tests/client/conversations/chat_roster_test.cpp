@@ -150,6 +150,22 @@ TEST_F(ChatRosterTest, Counts) {
   EXPECT_TRUE(roster.bring.empty());
 }
 
+TEST_F(ChatRosterTest, ReadsAtMostAThousandOfEachList) {
+  std::string people;
+  std::string bring;
+  for (int i = 0; i <= 1000; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-0000-0000-%012d", i);
+    people += (i ? "," : "") + person("u" + std::to_string(i), false, "");
+    bring += std::string(i ? "," : "") + R"({"agentId":")" + id + R"(","name":"A"})";
+  }
+  const ChatRoster roster = ChatRoster::read(
+      JSONValue::parse(R"({"participants":[)" + people + R"(],"bring":[)" + bring + "]}"), "tool");
+  EXPECT_EQ(roster.participants.size(), 1000u);
+  EXPECT_EQ(roster.participants.back().userId, "u999");
+  EXPECT_EQ(roster.bring.size(), 1000u);
+}
+
 TEST_F(ChatRosterTest, ParticipantsMustBeAnArray) {
   EXPECT_THAT([] { (void)ChatRoster::read(JSONValue::parse(R"({"participants":{}})"), "t_x"); },
               Throws<VeltoError>(IsVeltoError(

@@ -68,6 +68,14 @@ TEST(ConversationOpen, PageObjectTakesTheWindowOverThePresentation) {
                      R"("window":{"messages":[],"hasOlder":false,"hasNewer":false}})"));
 }
 
+TEST(ConversationOpen, ReadMarksAreBounded) {
+  std::string marks;
+  for (int i = 0; i <= 10'000; ++i) marks += std::string(i ? "," : "") + R"({"logical_read_seq":1})";
+  const JSONValue page = ConversationOpen::pageObject(JSONValue::parse(
+      R"({"read":[)" + marks + R"(],"window":{"messages":[],"has_older":false,"has_newer":false}})"));
+  EXPECT_EQ(page["read"].array()->size(), 10'000u);
+}
+
 TEST(ConversationOpen, UnreadAndQuestions) {
   EXPECT_TRUE(ConversationOpen::isUnread(JSONValue::parse(
       R"({"read_state":{"marked_unread":false,"up_to_seq":4},"message_watermark":5})")));

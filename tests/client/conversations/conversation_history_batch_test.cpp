@@ -115,6 +115,27 @@ TEST_F(HistoryBatchTest, SkipsWhatTheBaselineHoldsAndAppliesTheRest) {
   EXPECT_TRUE(page.turns.empty());
 }
 
+TEST_F(HistoryBatchTest, OverlappingBatchesNeverUndoWhatTheBaselineHolds) {
+  const ThreadPage first =
+      batch("10", {event("message.deleted", 9, R"({"message_id":")" + messageID(3) + R"("})")})
+          .applying(storedPage("4", 4), kConversation, true, 500, false);
+  // The next batch starts below the new baseline and repeats the older upsert of message 3.
+  const ThreadPage second =
+      batch("12", {upsert(3, 8, "old copy"), event("message.deleted", 9,
+                                                   R"({"message_id":")" + messageID(3) + R"("})"),
+                   upsert(11, 11, "new")})
+          .applying(first, kConversation, true, 500, false);
+  EXPECT_THAT(ids(second), ElementsAre(messageID(1), messageID(2), messageID(4), messageID(11)));
+  EXPECT_EQ(second.cursor, "12");
+}
+
+TEST_F(HistoryBatchTest, AMessageWithoutSeqSortsFirst) {
+  ThreadPage stored = storedPage("2", 2);
+  stored.messages.push_back(message(7, std::nullopt));
+  const ThreadPage page = batch("3", {}).applying(stored, kConversation, true, 500, false);
+  EXPECT_THAT(ids(page), ElementsAre(messageID(7), messageID(1), messageID(2)));
+}
+
 TEST_F(HistoryBatchTest, ScopeRemovalTakesTheMessageAway) {
   const ThreadPage page = batch("3", {event("message.scope_removed", 3,
                                             R"({"id":")" + messageID(1) + R"("})")})
@@ -145,6 +166,7 @@ TEST_F(HistoryBatchTest, AFailingEventDiscardsTheWholeBatch) {
       {"fractional seq", {R"({"kind":"read.changed","seq":2.5,"data":{}})"}, "history event"},
       {"seq as text", {R"({"kind":"read.changed","seq":"2","data":{}})"}, "history event"},
       {"no data", {R"({"kind":"read.changed","seq":2})"}, "history event"},
+      {"no seq", {R"({"kind":"read.changed","data":{}})"}, "history event"},
       {"kind not text", {R"({"kind":1,"seq":2,"data":{}})"}, "history event"},
       {"empty event", {"{}"}, "history event"},
       {"upsert of null", {upsert(2, 2, "x"), event("message.upsert", 3, "null")}, "history message"},
@@ -231,7 +253,9 @@ TEST_F(HistoryBatchTest, ASnapshotReplacesThePage) {
   EXPECT_EQ(page.cursor, "9");
   ASSERT_EQ(page.messages.size(), 1u);
   EXPECT_EQ(page.messages[0].reactionCursor, 9);
-  EXPECT_EQ(b.applying(storedPage("2", 2), kConversation, true, 5, false).messages.size(), 2u);
+  // A snapshot resets a stored page to exactly its own messages, in the snapshot's order.
+  EXPECT_THAT(ids(b.applying(storedPage("2", 2), kConversation, true, 5, false)),
+              ElementsAre(messageID(5), messageID(4)));
 
   // The own reader takes only "user" and "assistant" messages: one it drops is not tolerated.
   const std::string own = R"(,"snapshot":{"messages":[{"id":")" + messageID(5) +

@@ -51,9 +51,9 @@ JSONValue callSync(const ChatAPI& api, ConversationSyncInput input) {
   }
   input.expectedAccount = *api.expectedAccount;
   JSONValue answer = api.tools.call<JSONValue>(Tool(std::string(kTool)), input, kTimeout);
-  if (!VELTO_POST(answer.object() != nullptr, "the authoritative sync answer is an object")) {
-    throw VeltoError::unreadable("conversation sync response");
-  }
+  // The authoritative sync answer is an object; anything else is Core's fault, not ours, so
+  // it is refused as unreadable without a contract report.
+  if (answer.object() == nullptr) throw VeltoError::unreadable("conversation sync response");
   return answer;
 }
 

@@ -10,11 +10,13 @@
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/chat_stored_file.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
@@ -104,6 +106,54 @@ struct ChatAPI {
   // in chat_access_request.cpp. Blocks.
   [[nodiscard]] std::string requestAccess(std::string_view conversationID,
                                           std::string_view what) const;
+
+  // ---- Chat files, defined in chat_files.cpp. Each blocks on the calling thread and
+  // throws UnexpectedFailure ("one selected conversation") before anything is sent when
+  // the conversation id fails isConversationID. Tool calls take 30 seconds at most; their
+  // VeltoError and those of the transfers pass unchanged.
+
+  // Announces `selection` to the server (velto_file_prepare with the expected account, the
+  // conversation, "chat:file:" and the id as client file key, and the record's generation,
+  // name, media type, size and digest) and, unless the answer's "ready" is true, streams the
+  // local original with PUT to the answer's "uploadPath". Returns the answer's "file"
+  // manifest. Throws unauthorized "Sign in to the original account before uploading."
+  // without an expected account, unauthorized "This saved file belongs to another account
+  // or server." when the custody of this server and account is not the record's, the
+  // unreadable failure naming velto_file_prepare for an answer without "file", with
+  // another digest or with an "uploadPath" that is no plain file route, and invalid_input
+  // ChatStoredFile::originalMissing when the original has no folder on this device.
+  [[nodiscard]] JSONValue uploadFile(std::string_view conversationID,
+                                     const ChatStoredFile& selection) const;
+
+  // The bytes of the file a manifest names (its "attachment_id" a UUID, "sha256" a string,
+  // "size_bytes" 0 to 26,214,400), fetched from the "downloadPath" of velto_file_status and
+  // accepted only when their length and SHA-256 match the manifest. Throws the unreadable
+  // failure naming "file manifest" (before any call) or velto_file_status (an answer whose
+  // "file" is not the manifest, or whose path is no plain file route); unreadable "The file
+  // response exceeded its limit." past 25 MiB; unreadable "The original did not match its
+  // retained digest. Retry the download." for other bytes.
+  [[nodiscard]] std::string fileBytes(std::string_view conversationID, const JSONValue& file) const;
+
+  // Streams the file a manifest names (as fileBytes, and a "name" string) into a new folder
+  // "velto-file-<uuid>" (mode 0700) under the caches folder, as one file of mode 0600 named
+  // by the manifest's name with "/", "\" and control characters made "_" (the attachment
+  // id instead for a name that is then empty, ".", ".." or over 255 bytes), and returns its
+  // path. The bytes are checked while they arrive and the file appears only once they
+  // matched. On any failure or cancellation (CancellationError) the new folder is removed;
+  // unavailable ChatStoredFile::notKept when the device cannot write it.
+  [[nodiscard]] std::filesystem::path downloadFile(std::string_view conversationID,
+                                                   const JSONValue& file) const;
+
+  // The name a downloaded file is written under: `name` with "/", "\" and every control
+  // or format character (NUL included) replaced by "_"; `attachmentID` when the result is
+  // empty, ".", ".." or longer than 255 bytes.
+  [[nodiscard]] static std::string safeDownloadName(std::string_view name,
+                                                    std::string_view attachmentID);
+
+  // Whether a server-named transfer route is plain: under "/api/conversations/", ending
+  // "/bytes", each segment between them non-empty and, percent-decoded, neither "." nor
+  // ".." nor holding "/" or "\"; no "?", "#", "\", space or control character.
+  [[nodiscard]] static bool isFileRoute(std::string_view path);
 };
 
 } // namespace velto

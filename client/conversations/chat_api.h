@@ -107,6 +107,19 @@ struct ChatAPI {
   [[nodiscard]] std::string requestAccess(std::string_view conversationID,
                                           std::string_view what) const;
 
+  // Sets the person's own reaction on a message to `emoji`, or removes it when none:
+  // velto_message_react with the conversation, the message, the expected account and the
+  // emoji (null to remove). The answer must acknowledge this message (ids compared in lower
+  // case), this emoji (or null) and the person (`personID`) acting without an agent; else
+  // the unreadable failure naming "signed person reaction acknowledgement". Once it does,
+  // the reaction stands: a "reactions" list this client cannot read is logged, not thrown.
+  // Throws UnexpectedFailure for an id that fails isConversationID or an emoji of 0 or
+  // more than 16 scalars, and unauthorized "Connect the original account before
+  // reacting." without an expected account, before anything is sent. Defined in
+  // message_reactions.cpp. Blocks.
+  void react(std::string_view conversationID, std::string_view messageID,
+             std::string_view personID, std::optional<std::string_view> emoji) const;
+
   // ---- Chat files, defined in chat_files.cpp. Each blocks on the calling thread and
   // throws UnexpectedFailure ("one selected conversation") before anything is sent when
   // the conversation id fails isConversationID. Tool calls take 30 seconds at most; their

@@ -12,12 +12,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/conversations/chat_stored_file.h"
 #include "client/conversations/default_conversation.h"
+#include "client/conversations/velto_recipient_page.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/tool_client.h"
@@ -119,6 +121,33 @@ struct ChatAPI {
   // message_reactions.cpp. Blocks.
   void react(std::string_view conversationID, std::string_view messageID,
              std::string_view personID, std::optional<std::string_view> emoji) const;
+
+  // One page of the possible recipients of the shared request `messageID` (a UUID) in
+  // `conversationID`: velto_conversation_sync "recipient_page" with the expected account,
+  // the message, the discussion and the cursor (`after`, the next of an earlier page) when
+  // given. Throws UnexpectedFailure ("an exact shared source") for a bad conversation or
+  // message id and unauthorized "Connect an account before synchronizing this
+  // conversation." without an expected account, before anything is sent; the unreadable
+  // failure naming "conversation sync response" for an answer that is no object, "recipient
+  // choice" for one of the wrong shape (schema, ids, revisions, sizes) and "recipient list"
+  // for unreadable choices, bad or repeated selected ids or a next cursor that is not the
+  // last choice's id. Defined in chat_recipient_choice.cpp. Blocks.
+  [[nodiscard]] VeltoRecipientPage recipientPage(std::string_view conversationID,
+                                                 std::string_view messageID,
+                                                 std::optional<std::string_view> discussion,
+                                                 std::optional<std::string_view> after) const;
+
+  // Sends the author's choice of recipients made on `page`: velto_conversation_sync
+  // "set_recipients" with a "velto-recipients/v1" payload of the page's revisions and the
+  // ids in code-point order; the receipt must name the same message, discussion,
+  // conversation and revisions, the revision moved by one and the ids as sent, else the
+  // unreadable failure naming "recipient receipt". Throws UnexpectedFailure ("a versioned
+  // author choice") when the page may not be corrected or more than 20 ids are chosen, and
+  // the unauthorized failure of recipientPage without an expected account, before anything
+  // is sent. A refused choice (a revision moved on) is the tool's conflict, unchanged.
+  void setRecipients(std::string_view conversationID, std::string_view messageID,
+                     std::optional<std::string_view> discussion, const VeltoRecipientPage& page,
+                     const std::set<std::string>& recipients) const;
 
   // ---- Chat files, defined in chat_files.cpp. Each blocks on the calling thread and
   // throws UnexpectedFailure ("one selected conversation") before anything is sent when

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_request_control.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/velto_recipient_page.h"
@@ -148,6 +150,46 @@ struct ChatAPI {
   void setRecipients(std::string_view conversationID, std::string_view messageID,
                      std::optional<std::string_view> discussion, const VeltoRecipientPage& page,
                      const std::set<std::string>& recipients) const;
+
+  // ---- Request control, defined in chat_request_control.cpp. A request is named by the
+  // UUID of the message that made it (any case, sent unchanged); `place` fills exactly one
+  // of conversationId and spaceId. A place id that fails isConversationID ("a conversation
+  // is named by its id") or SpacesAPI::isID ("a space is named by its id") is reported and
+  // sent. Each makes one tool call (30 seconds) and blocks; a broken precondition throws
+  // UnexpectedFailure before anything is sent, and an answer without its boolean (or
+  // array) is the unreadable failure naming the tool.
+
+  // Stops a request: velto_conversation_request_stop, with `ownerID` (a UUID) when it runs
+  // on someone else's Velto. Returns "stopped" and the trimmed "delegated" text.
+  // Preconditions "a request is named by its message's UUID" and "someone else's Velto, by
+  // its owner's id".
+  [[nodiscard]] ChatRequestStop stopRequest(std::string_view messageID,
+                                            const ChatAgentPlace& place,
+                                            std::optional<std::string_view> ownerID) const;
+
+  // Asks the owner of another Velto to allow a request: velto_conversation_request_allow.
+  // True when the owner was asked now ("asked"), or, when not, whether the request is
+  // already authorized ("authorized" true; anything else is false). Precondition "a request
+  // and the Velto's owner, by id".
+  [[nodiscard]] bool askOwner(std::string_view messageID, const ChatAgentPlace& place,
+                              std::string_view ownerID) const;
+
+  // Retries a request, on the same computer when `sameComputer` (destination "same"):
+  // velto_conversation_request_retry. Returns "retried". Precondition "a request is named
+  // by its message's UUID".
+  [[nodiscard]] bool retryRequest(std::string_view messageID, const ChatAgentPlace& place,
+                                  bool sameComputer) const;
+
+  // Tells the assistant which earlier work a request belongs to (`task`, a message UUID),
+  // or that it is fresh work (none): velto_conversation_request_task. Returns "chosen".
+  // Precondition "a request and the work chosen, by id".
+  [[nodiscard]] bool chooseRequestTask(std::string_view messageID, const ChatAgentPlace& place,
+                                       std::optional<std::string_view> task) const;
+
+  // Stops every request of a place: velto_conversation_request_stop_all. Returns the
+  // string items of "stopped" (which must be an array) and of "delegated" (empty when not
+  // an array), as sent and in order.
+  [[nodiscard]] ChatRequestsCleared stopAllRequests(const ChatAgentPlace& place) const;
 
   // ---- Chat files, defined in chat_files.cpp. Each blocks on the calling thread and
   // throws UnexpectedFailure ("one selected conversation") before anything is sent when

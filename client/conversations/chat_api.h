@@ -21,6 +21,7 @@
 #include "client/conversations/chat_request_control.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/conversations/default_conversation.h"
+#include "client/conversations/thread_activity_page.h"
 #include "client/conversations/velto_recipient_page.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
@@ -82,6 +83,17 @@ struct ChatAPI {
   // Blocks; safe on any thread.
   [[nodiscard]] ChatSendLookup turnSent(std::string_view conversationID,
                                         std::string_view key) const;
+
+  // The steps of turn `turnID` older than `before` (a page's cursor): velto_turn_show with
+  // the conversation, the turn and "activityBefore"; the answer's "activity" items read as
+  // a page whose cursor is the answer's "activityBefore" (none: the oldest page). Throws
+  // UnexpectedFailure ("a conversation and its turn, by their ids"; "a cursor an earlier
+  // page gave": 1 to 500 characters) before anything is sent, and the unreadable failure
+  // naming the tool when "activity" is no array or the cursor comes back unchanged. Defined
+  // in chat_turn_activity.cpp. Blocks.
+  [[nodiscard]] ThreadActivityPage turnActivity(std::string_view conversationID,
+                                                std::string_view turnID,
+                                                std::string_view before) const;
 
   // The most waiting questions read from one answer.
   static constexpr std::size_t maximumWaitingQuestions = 100;

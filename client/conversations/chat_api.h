@@ -248,7 +248,8 @@ struct ChatAPI {
 
   // Whether a server-named transfer route is plain: under "/api/conversations/", ending
   // "/bytes", each segment between them non-empty and, percent-decoded, neither "." nor
-  // ".." nor holding "/" or "\"; no "?", "#", "\", space or control character.
+  // ".." nor holding "/", "\" or a control character; no "?", "#", "\", space or control
+  // character as written.
   [[nodiscard]] static bool isFileRoute(std::string_view path);
 };
 

@@ -1,5 +1,6 @@
 // ChatAPI's file operations: announcing and uploading a stored original, and fetching a
 // file's bytes, verified against its manifest, into memory or into a private folder.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,7 +90,10 @@ bool isPlainSegment(std::string_view segment) {
   if (segment.empty()) return false;
   const auto decoded = percentDecoded(segment);
   return decoded && *decoded != "." && *decoded != ".." &&
-         decoded->find_first_of("/\\") == std::string::npos;
+         std::none_of(decoded->begin(), decoded->end(), [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
+         });
 }
 
 }  // namespace

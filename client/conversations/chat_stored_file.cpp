@@ -14,6 +14,7 @@
 #include "client/conversations/internal/chat_file_store.h"
 #include "client/core/app_group_container.h"
 #include "client/core/id_checks.h"
+#include "client/core/private_files.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -159,6 +160,10 @@ ChatStoredFile ChatStoredFile::capture(std::string_view data, std::string_view n
   const std::filesystem::path url = file.localURL();
   try {
     conversations_internal::makePrivateFolders(url.parent_path());
+    // What a capture killed before its rename left behind goes once it is old enough.
+    private_files::removeStaleTemporaries(
+        url.parent_path(), conversations_internal::PrivateFileWriter::isTemporaryName,
+        clock->now());
     conversations_internal::PrivateFileWriter writer(url.parent_path());
     writer.append(data);
     writer.commit(file.id);

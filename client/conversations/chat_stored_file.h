@@ -77,7 +77,8 @@ struct ChatStoredFile {
   // a generation that is no UUID; invalid_input tooLarge for data over maximumBytes,
   // unusableName or unusableMediaType for a name or media type out of bounds; unavailable
   // notKept when there is no application-support folder or the write fails. Nothing is
-  // left half-written; the record is returned only once its file is in place.
+  // left half-written; the record is returned only once its file is in place. Temporary
+  // files an earlier capture left in the custody folder are removed once an hour old.
   [[nodiscard]] static ChatStoredFile capture(
       std::string_view data, std::string_view name, std::string_view mediaType,
       std::string_view generation, std::string_view origin, std::string_view account,

@@ -180,6 +180,8 @@ TEST(ChatAPIFiles, FileRoutesArePlainSegments) {
       {"/api/conversations/c1#/bytes", false},
       {"/api/conversations/c 1/bytes", false},
       {"/api/conversations/c1%zz/bytes", false},
+      {"/api/conversations/c1%00/bytes", false},
+      {"/api/conversations/c1%0a/bytes", false},
       {"/api/other/c1/bytes", false},
       {"/api/conversations/c1/bytes/", false},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -157,6 +158,22 @@ TEST(ChatStoredFile, CaptureKeepsTheBytesInAPrivateFile) {
   // Only the original itself: no temporary file or index beside it.
   EXPECT_THAT(testing::entriesUnder(url.parent_path()), ::testing::ElementsAre(url));
   EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
+}
+
+TEST(ChatStoredFile, CaptureRemovesWhatAKilledCaptureLeftBehind) {
+  testing::ScopedFileRoot root;
+  const auto clock = clockAt(1'700'000'000'000);
+  const auto folder = captured("a", std::nullopt, clock).localURL().parent_path();
+  const auto stale = folder / ".velto-part-Ab12Cd";
+  const auto young = folder / ".velto-part-Ef34Gh";
+  std::ofstream(stale) << "half";
+  std::ofstream(young) << "half";
+  const auto written = std::chrono::file_clock::from_sys(clock->now());
+  std::filesystem::last_write_time(stale, written - std::chrono::hours(2));
+  std::filesystem::last_write_time(young, written - std::chrono::minutes(10));
+  (void)captured("b", std::nullopt, clock);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(young));
 }
 
 TEST(ChatStoredFile, CaptureBoundsEachFieldWithItsOwnWords) {

@@ -1,0 +1,109 @@
+// Arbitrary bytes, read as JSON, through the readers of the sidebar directory: its rows
+// (product row, spaces, people, agents, guests, caps, earlier and archived rows), the layout
+// with its groups and placeable rows, and the sections. Each reader is given the value
+// itself and every element or member one level down. A reader never throws and never reports
+// a broken rule: whatever it keeps must already meet the rules its record states.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "client/core/json_value.h"
+#include "client/directory/directory_arrange.h"
+#include "client/directory/directory_cap.h"
+#include "client/directory/directory_layout.h"
+#include "client/directory/directory_row_key.h"
+#include "client/directory/directory_rows.h"
+#include "client/directory/directory_section.h"
+#include "contract/contract.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using namespace velto;
+using fuzz::require;
+
+void checkKeys(const std::optional<std::string>& rowKey,
+               const std::optional<std::string>& archiveKey) {
+  if (rowKey) require(DirectoryRowKey::isPlaceable(*rowKey));
+  if (archiveKey) require(DirectoryRowKey::isArchivable(*archiveKey));
+}
+
+void readRows(const JSONValue& value) {
+  if (const auto space = DirectorySpace::read(value)) {
+    checkKeys(space->rowKey, space->archiveKey);
+    std::set<std::string> parts;
+    for (const auto& part : space->parts) require(parts.insert(part.id).second);
+  }
+  if (const auto person = DirectoryPerson::read(value)) {
+    checkKeys(person->rowKey, person->archiveKey);
+    require(person->conversationID.has_value() != person->spaceID.has_value());
+    const DirectoryPerson read = person->marking(0, false);
+    require(read.news == 0 && !read.showsUnread());
+    (void)person->withPictureFromKey();
+  }
+  if (const auto agent = DirectoryAgent::read(value)) {
+    checkKeys(agent->rowKey, agent->archiveKey);
+    require(agent->twoWay || agent->line().ends_with(DirectoryAgent::updatesOnly));
+    const DirectoryAgent resumed = agent->marking(false);
+    require(!resumed.statusWhy && resumed.owedWork == 0 && !resumed.legacyPauseReady);
+  }
+  (void)DirectoryVelto::read(value);
+  (void)DirectoryListedArchive::read(value);
+  if (const auto guest = DirectoryGuest::read(value)) require(!guest->line().empty());
+  std::set<std::string> guests;
+  if (const auto cap = DirectoryCap::read(value, guests)) {
+    require(guests.size() == cap->guests.size());
+  }
+  (void)DirectoryEarlier::read(value);
+  if (const auto archived = DirectoryArchived::read(value)) {
+    require(archived->newCount() >= 0);
+    checkKeys(std::nullopt, archived->rowKey);
+  }
+}
+
+void readLayout(const JSONValue& value) {
+  const DirectoryLayout layout = DirectoryLayout::read(value);
+  require(layout.lists.size() == DirectorySectionKey::lists().size());
+  std::set<std::string> taken;
+  if (const auto group = DirectoryGroup::read(value, taken)) {
+    require(taken.size() == group->rows.size());
+  }
+  if (const auto placeable = DirectoryPlaceable::read(value)) {
+    require(DirectoryRowKey::isPlaceable(placeable->rowKey));
+  }
+  if (const auto section = DirectorySection::read(value)) {
+    require(section->rows.size() <= DirectoryArrange::maxOrder);
+    require(section->unplaced >= 0 &&
+            section->unplaced <= static_cast<std::int64_t>(section->rows.size()));
+  }
+}
+
+void readAll(const JSONValue& value) {
+  readRows(value);
+  readLayout(value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool installed = [] {
+    Contract::onFailure([](const ContractViolation&) { std::abort(); });
+    return true;
+  }();
+  (void)installed;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (DirectoryRowKey::isPlaceable(bytes)) require(DirectoryRowKey::kind(bytes).has_value());
+  if (const auto key = DirectorySectionKey::fromWire(bytes)) require(key->wire() == bytes);
+  (void)DirectoryArrange::sortKey(bytes);
+  const auto value = JSONValue::tryParse(bytes);
+  if (!value) return 0;
+  readAll(*value);
+  if (const auto* items = value->array()) {
+    for (const JSONValue& element : *items) readAll(element);
+  } else if (const auto* members = value->object()) {
+    for (const auto& [key, member] : *members) readAll(member);
+  }
+  return 0;
+}

@@ -1,8 +1,10 @@
 // Arbitrary bytes, read as JSON, through the readers of the sidebar directory: its rows
 // (product row, spaces, people, agents, guests, caps, earlier and archived rows), the layout
-// with its groups and placeable rows, and the sections. Each reader is given the value
+// with its groups and placeable rows, the sections, what waits, and the answers of the
+// archive and layout writes. Each reader is given the value
 // itself and every element or member one level down. A reader never throws and never reports
-// a broken rule: whatever it keeps must already meet the rules its record states.
+// a broken rule (the answer readers refuse only as unreadable): whatever it keeps must
+// already meet the rules its record states.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -10,12 +12,16 @@
 #include <string_view>
 
 #include "client/core/json_value.h"
+#include "client/core/velto_error.h"
+#include "client/directory/archive_answer.h"
 #include "client/directory/directory_arrange.h"
 #include "client/directory/directory_cap.h"
 #include "client/directory/directory_layout.h"
+#include "client/directory/directory_layout_answer.h"
 #include "client/directory/directory_row_key.h"
 #include "client/directory/directory_rows.h"
 #include "client/directory/directory_section.h"
+#include "client/directory/directory_waiting.h"
 #include "contract/contract.h"
 #include "fuzz/fuzz_support.h"
 
@@ -80,9 +86,47 @@ void readLayout(const JSONValue& value) {
   }
 }
 
+void readWaiting(const JSONValue& value) {
+  if (const auto total = DirectoryWaitingTotal::read(value)) {
+    require(total->older <= total->count && (!total->known || total->count >= 0));
+  }
+  if (const auto row = DirectoryWaiting::read(value)) {
+    require(row->count >= 1 && row->older <= row->count);
+    require(row->conversationID || row->spaceID);
+  }
+  if (const auto item = DirectoryWaitingItem::read(value)) {
+    require(item->cardID || item->edgeRef);
+    require(!item->actions || item->actions->size() <= 8);
+  }
+}
+
+template <typename Read>
+void readAnswer(Read&& read) {
+  try {
+    read();
+  } catch (const VeltoError& error) {
+    require(error.code == VeltoError::Code::unreadable);
+  }
+}
+
+void readAnswers(const JSONValue& value) {
+  for (const bool archived : {true, false}) {
+    readAnswer([&] {
+      const ArchiveAnswer answer = ArchiveAnswer::read(value, archived);
+      require(answer.archived == archived && (archived || !answer.archiveVersion));
+    });
+  }
+  readAnswer([&] {
+    const DirectoryLayoutAnswer answer = DirectoryLayoutAnswer::read(value, "velto_directory_move");
+    for (const auto& key : answer.skipped) require(DirectoryRowKey::isPlaceable(key));
+  });
+}
+
 void readAll(const JSONValue& value) {
   readRows(value);
   readLayout(value);
+  readWaiting(value);
+  readAnswers(value);
 }
 
 }  // namespace

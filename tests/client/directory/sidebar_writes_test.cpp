@@ -58,10 +58,16 @@ TEST_F(SidebarWrites, MarkReadRefusesBadListsBeforeSending) {
 
 TEST_F(SidebarWrites, MarkReadSendsEachKeyOnceInScalarOrder) {
   const std::string guest80 = "guest:\u00E9" + std::string(72, 'x');
+  // U+FF21 comes before U+1F600 by scalar value, though not by UTF-16 code unit.
+  const std::string wide = "guest:\uFF21";
+  const std::string emoji = "guest:\U0001F600";
   answer("velto_directory_read", R"({"marked":"7"})");
-  EXPECT_EQ(api.markRead({"space:b", "space:b", "velto", "space:b", "person:a", guest80}), 7);
+  EXPECT_EQ(api.markRead({"space:b", emoji, "space:b", "velto", wide, "space:b", "person:a",
+                          guest80}),
+            7);
   EXPECT_EQ(onlyBody("velto_directory_read"),
-            R"({"rowKeys":[")" + guest80 + R"(","person:a","space:b","velto"]})");
+            R"({"rowKeys":[")" + guest80 + R"(",")" + wide + R"(",")" + emoji +
+                R"(","person:a","space:b","velto"]})");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

@@ -1,5 +1,7 @@
-// Reading a conversation page of about 5 MB into a ThreadPage (decode, then every message
-// through the shared or own reader and the page's initializer), beside the JSON decode alone.
+// Reading a conversation page of about 5 MB into a ThreadPage (decode, then the page reader:
+// every message through the shared or own reader, de-duplication and ordering by sequence),
+// beside the JSON decode alone. The own page holds more messages than the reader reads
+// (ThreadPage::maximumItemsRead), so it also measures reading up to that bound.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -52,20 +54,7 @@ const std::string& ownPage() {
 }
 
 velto::ThreadPage readPage(const velto::JSONValue& answer) {
-  const bool shared = answer["shared"].boolValue().value_or(false);
-  velto::ThreadPage::Parts parts;
-  parts.conversationID = "0f8fad5b-d9cb-469f-a165-70867728950e";
-  parts.shared = shared;
-  if (const auto* items = answer["messages"].array()) {
-    parts.messages.reserve(items->size());
-    for (const velto::JSONValue& item : *items) {
-      auto message = shared ? velto::ThreadMessage::readShared(item)
-                            : velto::ThreadMessage::readOwn(item);
-      if (message) parts.messages.push_back(std::move(*message));
-    }
-  }
-  parts.before = velto::JSONValue::readText(answer["before"]);
-  return velto::ThreadPage::make(std::move(parts));
+  return velto::ThreadPage::read(answer, "0f8fad5b-d9cb-469f-a165-70867728950e");
 }
 
 void decodeOnly(benchmark::State& state, const std::string& text) {

@@ -1,7 +1,8 @@
 // CapsAPI: the record of the area of capabilities (caps) on the Core server. It holds the tool
 // client that the area's operations use: listing, showing, holding, revoking and marking caps
 // (caps_operations.cpp), a cap's checks (cap_check_operations.cpp), the template library
-// (cap_library.cpp) and publishing (cap_publish.cpp).
+// (cap_library.cpp), the template conversation (template_act.cpp) and publishing
+// (cap_publish.cpp).
 //
 // Not for the area's records: they sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_CAPS_CAPS_API_H_
@@ -29,7 +30,10 @@
 #include "client/caps/cap_try_outcome.h"
 #include "client/caps/held_cap.h"
 #include "client/caps/public_cap_address.h"
+#include "client/caps/template_act.h"
+#include "client/caps/template_conversation.h"
 #include "client/caps/template_gallery.h"
+#include "client/access/memory_grant.h"
 #include "client/core/clock.h"
 #include "client/core/tool_client.h"
 #include "client/waiting/stream_event.h"
@@ -134,6 +138,18 @@ struct CapsAPI {
   // key, by its id" (1 to 40 characters). More than three ready cards is unreadable.
   [[nodiscard]] TemplateMadeWith madeWith(const std::string& keyID) const;
 
+  // ---- The template conversation (template_act.cpp).
+
+  // One step of the conversation that turns a template into a cap (velto_cap_template with
+  // {"templateId"} or {"conversationId"}, and the act's members when given), as the answer
+  // pictures it (`template` is a C++ keyword). Preconditions "a template, by its id" (1 to
+  // 60 characters) and "a conversation, by its id" (1 to 40), ids sent as given. An answer
+  // that is not a conversation is unreadable. Postcondition "an act begins the
+  // conversation": after an act the answer names the conversation (broken: reported, then
+  // UnexpectedFailure, as the server has taken the act but it cannot be gone on with).
+  [[nodiscard]] TemplateConversation templateConversation(
+      const TemplateRef& ref, const std::optional<TemplateAct>& act = std::nullopt) const;
+
   // ---- Publishing (cap_publish.cpp).
 
   // Publishes as `request` asks (velto_cap_publish, held). Precondition "a cap, an address
@@ -143,7 +159,9 @@ struct CapsAPI {
   [[nodiscard]] CapPublished publish(const CapPublishRequest& request,
                                      std::shared_ptr<const Clock> clock = nullptr) const;
   // Undoes a publishing of `capId` (velto_cap_publish with {"capId", "publish": true, "undo":
-  // true}); any JSON answer is success. Precondition "a cap is named by its id".
+  // true}). Precondition "a cap is named by its id". An answer whose "ok" is false throws
+  // the VeltoError its "error" names (code and first line of its message; upstream when it
+  // names no code, or one of the person's session or app); any other JSON answer is success.
   void undoPublish(const std::string& capId) const;
 
   // ---- Suggestions (cap_suggestion.cpp).
@@ -240,6 +258,22 @@ struct CapsAPI {
                    const std::optional<std::map<std::string, std::string>>& candidates =
                        std::nullopt,
                    const std::optional<JSONValue>& review = std::nullopt) const;
+
+  // ---- Memory shared as a cap (client/access/memory_grants.cpp).
+
+  // Shares the memory named by `sources` and `handles` (sent unchanged, in order; an empty
+  // list is left out) with `to` for `lasts`, as a cap labelled `label` (sent trimmed):
+  // velto_cap_grant with {"key": "memory", "scope", "to", "label", and "ttlSeconds" or
+  // "forever"}. Preconditions, in order: "the memory shared names what it reaches" (a source
+  // or a handle), "within what a memory cap reaches" (at most 50 sources and 200 handles),
+  // "a label of 1 to 200 characters" (trimmed), then the target's own rule: "an email
+  // address" (trimmed, holding "@", at most 254 characters; sent trimmed), "a conversation,
+  // by its id" (1 to 200 characters) or "a space, by its id" (1 to 40 characters). Throws
+  // the unreadable failure naming the tool when the answer has no readable "cap"."id".
+  [[nodiscard]] MemoryGranted grantMemory(const std::vector<std::string>& sources,
+                                          const std::vector<std::string>& handles,
+                                          const MemoryGrantTarget& to, const std::string& label,
+                                          GrantSpan lasts) const;
 };
 
 }  // namespace velto

@@ -107,11 +107,10 @@ std::optional<ChatParticipant> ChatParticipant::read(JSONValueRef json) {
   if (!name)
     name = handle ? *handle : std::string("Someone");
   std::vector<ChatParticipantAgent> agents;
-  if (const JSONValue::Array *items = json["agents"].array()) {
-    for (const JSONValue &item : *items) {
-      if (auto agent = ChatParticipantAgent::read(item))
-        agents.push_back(std::move(*agent));
-    }
+  for (const JSONValue &item :
+       JSONValue::readItems(json["agents"], maximumAgentsRead)) {
+    if (auto agent = ChatParticipantAgent::read(item))
+      agents.push_back(std::move(*agent));
   }
   auto email = JSONValue::readText(json["email"]);
   if (email && (text::characterCount(*email) > 254 ||

@@ -6,6 +6,7 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_CHAT_PARTICIPANT_H_
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_PARTICIPANT_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,9 +73,14 @@ struct ChatParticipant {
                   std::vector<ChatParticipantAgent> agents,
                   std::optional<std::string> email);
 
+  // The most elements of "agents" read; no honest answer comes near it, and
+  // further elements are never read.
+  static constexpr std::int64_t maximumAgentsRead = 1000;
+
   // An object whose "userId" gives text of at most 40 characters; fallback name
-  // "Someone"; an "email" kept only with an "@" and at most 254 characters.
-  // Never throws.
+  // "Someone"; an "email" kept only with an "@" and at most 254 characters;
+  // the agents that read among the first 1000 elements of "agents". Never
+  // throws.
   [[nodiscard]] static std::optional<ChatParticipant> read(JSONValueRef json);
 
   friend bool operator==(const ChatParticipant &,

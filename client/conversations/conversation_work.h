@@ -2,11 +2,11 @@
 // of that conversation carries it: whose work it is, where it came from and runs, its state
 // and what it waits for.
 //
-// Not for reading the projection from the server or for its words; the page holds these
-// values as they were given.
+// Not for the words shown for the work; the page holds these values as they were read.
 #ifndef VELTO_CLIENT_CONVERSATIONS_CONVERSATION_WORK_H_
 #define VELTO_CLIENT_CONVERSATIONS_CONVERSATION_WORK_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@
 #include "client/conversations/private_work_result.h"
 #include "client/conversations/work_delivery.h"
 #include "client/core/date.h"
+#include "client/core/json_value.h"
 #include "client/core/work_progress.h"
 
 namespace velto {
@@ -52,6 +53,23 @@ struct ConversationWork {
   std::optional<std::string> levelName;            // the agent's level, 1 to 40 characters
   std::optional<RunLog> log;                       // the run log of the work
   std::optional<std::string> latestSourceMessageID;  // the latest source message, a UUID
+
+  // Bounds of the texts kept, in characters.
+  static constexpr std::size_t maximumDeliveryIssue = 80;
+  static constexpr std::size_t maximumHarnessName = 60;
+  static constexpr std::size_t maximumPlacement = 300;
+  static constexpr std::size_t maximumName = 200;  // askedByName, agentName, ownerName
+  static constexpr std::size_t maximumLevelName = 40;
+
+  // The work of one JSON object: none unless "id" and "ownerId" (display text) are UUIDs
+  // in any case (kept lower-cased) and "state" has display text. Every other member is read
+  // on its own and left out when it breaks its rule: texts are display text within their
+  // bounds (a longer one is dropped, not cut); flags take booleans only; "lastActivityAt" is
+  // a string read as a time; "retryTurnId" a whole number of 1 or more; "waitingDetail" an
+  // object giving "kind" and "ownerName"; "agentId" a UUID kept lower-cased,
+  // "latestSourceMessageId" a UUID with its case kept; delivery, progress and log go through
+  // their own readers. Never throws.
+  [[nodiscard]] static std::optional<ConversationWork> read(JSONValueRef json);
 
   friend bool operator==(const ConversationWork&, const ConversationWork&) = default;
 };

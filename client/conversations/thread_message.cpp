@@ -165,8 +165,12 @@ void ThreadMessage::setPersonMentions(std::vector<std::string> ids) {
 std::vector<std::string> ThreadMessage::blockTexts(std::span<const JSONValue> blocks) {
   std::vector<std::string> texts;
   for (const JSONValue& block : blocks) {
+    const auto* object = block.object();
+    if (object == nullptr || object->empty()) continue;
+    // Only a block that names another type in words is left out; a block without a type,
+    // or with a type that is not a string, still gives its text.
     const auto type = block["type"].string();
-    if (!type || *type != "text") continue;
+    if (type && *type != "text") continue;
     if (const auto words = block["text"].string()) texts.emplace_back(*words);
   }
   return texts;
@@ -175,9 +179,11 @@ std::vector<std::string> ThreadMessage::blockTexts(std::span<const JSONValue> bl
 std::vector<std::string> ThreadMessage::directedMessageIDs(std::span<const JSONValue> items) {
   std::vector<std::string> ids;
   for (const JSONValue& item : items) {
-    if (!item.object()) continue;
-    const JSONValueRef member = item["messageId"] ? item["messageId"] : item["message_id"];
-    if (auto id = JSONValue::readText(member)) ids.push_back(std::move(*id));
+    const auto* object = item.object();
+    if (object == nullptr || object->empty()) continue;
+    auto id = JSONValue::readText(item["messageId"]);
+    if (!id) id = JSONValue::readText(item["message_id"]);
+    if (id) ids.push_back(std::move(*id));
   }
   return ids;
 }

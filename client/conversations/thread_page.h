@@ -129,6 +129,35 @@ struct ThreadPage {
       "Delivered to a human client; reading unconfirmed";
   static constexpr std::string_view agentLinePrefix = "Velto/agent: ";
 
+  // The most elements read from each list of a page answer or a sync snapshot (messages,
+  // turns, work, read marks, active changes); no honest answer comes near it, and further
+  // elements are never read.
+  static constexpr std::int64_t maximumItemsRead = 10'000;
+  // The schema of the response-association contract a page may announce.
+  static constexpr std::string_view responseAssociationSchema = "velto-response-association/v1";
+  // What a failed page or snapshot read names.
+  static constexpr std::string_view showTool = "velto_conversation_show";
+  static constexpr std::string_view snapshotAnswer = "conversation sync snapshot";
+
+  // The page of `conversationID` in a velto_conversation_show answer. Throws the unreadable
+  // VeltoError naming velto_conversation_show when "messages" is missing or not an array;
+  // everything else is lenient (camelCase keys, and snake_case where a member has both):
+  // messages are read with the shared or own reader ("shared" a boolean), the first of each
+  // id kept, ordered by "seq" where two messages both have one and by answer order
+  // otherwise; "before" (else "nextBeforeMessageSeq") only unless "hasMore" is false; read
+  // marks, turns, work, active changes, agents at work, cards revision (at most 200
+  // characters) and the response-association contract each read by their own rule.
+  [[nodiscard]] static ThreadPage read(JSONValueRef answer, std::string_view conversationID);
+
+  // Applies a sync snapshot (snake_case keys) to this page: its messages, refreshed with the
+  // page's copies and stamped with `cursor`, become the page's messages (`discussion`: only
+  // the page's own messages are refreshed, in place, none added); its "read" marks replace
+  // the receipts; for the whole conversation, "before" becomes the snapshot's whole
+  // "before" when "has_older" is true, and none otherwise. Throws the unreadable VeltoError
+  // naming "conversation sync snapshot" when "messages" is missing or not an array, or when
+  // the whole conversation would hold a message twice; a failure leaves the page unchanged.
+  void readSnapshot(JSONValueRef snapshot, bool discussion, std::optional<std::int64_t> cursor);
+
   // What a snapshot fold works against: the held page's message ids and messages by id.
   struct SnapshotContext {
     bool shared = false;        // which reader reads the snapshot's messages

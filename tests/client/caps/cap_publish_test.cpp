@@ -178,5 +178,34 @@ TEST_F(CapsAPITest, RefusesAnUnsoundRequestAndUndoesAPublishing) {
   EXPECT_EQ(lastBody("velto_cap_publish"), R"({"capId":"c1","publish":true,"undo":true})");
 }
 
+TEST_F(CapsAPITest, AnUndoTheServerSaysFailedIsAFailure) {
+  using Code = VeltoError::Code;
+  const struct {
+    const char* answer;
+    Code code;
+    const char* message;
+  } cases[] = {
+      {R"({"ok":false,"error":{"code":"conflict","message":"Already live.\nsince noon"}})",
+       Code::conflict, "Already live."},
+      {R"({"ok":false})", Code::upstream, "A service Velto relies on didn't answer. Try again."},
+      {R"({"ok":false,"error":{"code":"not_found"}})", Code::notFound, "Velto doesn't have that."},
+      // The server's own refusal of the undo never reads as the person's session ending.
+      {R"({"ok":false,"error":{"code":"unauthorized","message":"Not yours"}})", Code::upstream,
+       "Not yours"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    answer("velto_cap_publish", c.answer);
+    const auto failure = failureOf<VeltoError>([&] { api.undoPublish("c1"); });
+    ASSERT_TRUE(failure);
+    EXPECT_THAT(*failure, IsVeltoError(c.code, c.message));
+  }
+  for (const char* success : {R"({"ok":true})", R"({"ok":"false"})", "[]", "null"}) {
+    SCOPED_TRACE(success);
+    answer("velto_cap_publish", success);
+    api.undoPublish("c1");
+  }
+}
+
 }  // namespace
 }  // namespace velto

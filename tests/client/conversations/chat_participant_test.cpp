@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "client/conversations/agent_identity_presentation.h"
@@ -51,6 +52,21 @@ TEST(ChatParticipant, ReadsWithFallbacks) {
   EXPECT_FALSE(ChatParticipant::read(
       JSONValue::parse(R"({"userId":")" + std::string(41, 'u') + "\"}")));
   EXPECT_FALSE(ChatParticipant::read(JSONValue::parse(R"({"name":"x"})")));
+}
+
+TEST(ChatParticipant, ReadsAtMostAThousandAgents) {
+  // 1001 readable agents, each with its own id: the last is never read.
+  std::string agents;
+  for (int i = 0; i <= 1000; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+    agents += std::string(i == 0 ? "" : ",") + R"({"agentId":")" + id + R"("})";
+  }
+  const auto person = ChatParticipant::read(
+      JSONValue::parse(R"({"userId":"u1","agents":[)" + agents + "]}"));
+  ASSERT_TRUE(person);
+  ASSERT_EQ(person->agents.size(), 1000u);
+  EXPECT_EQ(person->agents.back().agentId, "00000000-0000-4000-8000-000000000999");
 }
 
 TEST(ChatParticipantAgent, RefusesIdsAndBoundsTexts) {

@@ -340,5 +340,19 @@ TEST(ThreadMessageReceiptInfo, FromIntendedRecipientsReadsObjectsOnly) {
   EXPECT_EQ(read(R"({"intendedHumanRecipients":[]})"), std::nullopt);
 }
 
+TEST(ThreadMessage, BlockTextsSkipOnlyBlocksOfAnotherNamedType) {
+  const auto texts = ThreadMessage::blockTexts(testing::blocks(
+      R"([{"type":"text","text":" a "},{"type":"image","text":"b"},{"text":"c"},)"
+      R"({"type":7,"text":"d"},"e",{"type":"text","text":1},{},{"type":"text","text":""}])"));
+  EXPECT_THAT(texts, ElementsAre(" a ", "c", "d", ""));
+}
+
+TEST(ThreadMessage, DirectedMessageIDsFallBackWhenTheFirstKeyGivesNothing) {
+  const auto ids = ThreadMessage::directedMessageIDs(testing::blocks(
+      R"([{"messageId":12},{"messageId":" a "},{"messageId":"  ","message_id":"b"},)"
+      R"({"message_id":3.5},{},"c",{"messageId":-4},{"messageId":"a"}])"));
+  EXPECT_THAT(ids, ElementsAre("12", "a", "b", "-4", "a"));
+}
+
 }  // namespace
 }  // namespace velto

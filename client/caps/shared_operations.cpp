@@ -1,0 +1,154 @@
+// The operations of SharedAPI: listing the caps granted to the person and running them,
+// memory caps read through coverage, recall and show.
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "client/caps/internal/run_failure.h"
+#include "client/caps/shared_api.h"
+#include "client/core/no_input.h"
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+#include "contract/check.h"
+#include "contract/unexpected_failure.h"
+
+namespace velto {
+
+namespace {
+
+constexpr double kTimeout = 30;
+constexpr const char* kListTool = "velto_held_cap_list";
+constexpr const char* kRunTool = "velto_cap_run";
+constexpr std::size_t kLongestName = 40;
+constexpr std::size_t kLongestHandle = 200;
+constexpr std::size_t kLongestSkipped = 200;
+constexpr std::size_t kLongestCursor = 500;
+
+bool isCursor(const std::optional<std::string>& cursor) {
+  return !cursor || text::hasCharacterCount(*cursor, 1, kLongestCursor);
+}
+
+// A postcondition on what the server sent: reported, and the answer read as unreadable.
+void ensureRead(bool holds, const char* phrase) {
+  if (!VELTO_POST(holds, phrase)) throw VeltoError::unreadable(kRunTool);
+}
+
+// The member `key` of a run's result.
+JSONValueRef member(const JSONValue::Object& result, std::string_view key) {
+  return result.find(key);
+}
+
+// The texts of an array, each element required to be text; none when any is not.
+std::optional<std::vector<std::string>> allTexts(JSONValueRef array) {
+  if (array.array() == nullptr) return std::nullopt;
+  std::vector<std::string> out;
+  for (const JSONValue& item : JSONValue::readItems(array, SharedAPI::maxPassagesRead)) {
+    const auto text = item.string();
+    if (!text) return std::nullopt;
+    out.emplace_back(*text);
+  }
+  return out;
+}
+
+// A non-empty text member as sent, else none.
+std::optional<std::string> cursorOf(JSONValueRef value) {
+  const auto text = value.string();
+  if (!text || text->empty()) return std::nullopt;
+  return std::string(*text);
+}
+
+}  // namespace
+
+std::vector<GrantedCap> SharedAPI::granted() const {
+  const auto answer = tools.call<JSONValue>(kListTool, NoInput{}, kTimeout);
+  if (answer["granted"].array() == nullptr) throw VeltoError::unreadable(kListTool);
+  std::vector<GrantedCap> caps;
+  std::set<std::string, std::less<>> seen;
+  for (const JSONValue& element :
+       JSONValue::readItems(answer["granted"], GrantedCap::maxGrantedRead)) {
+    auto cap = GrantedCap::read(element);
+    if (!cap || !seen.insert(cap->capId).second) continue;
+    caps.push_back(std::move(*cap));
+  }
+  if (!VELTO_POST(caps.size() == seen.size(), "each granted cap once")) {
+    throw VeltoError::unreadable(kListTool);
+  }
+  return caps;
+}
+
+JSONValue::Object SharedAPI::run(const std::string& capId, const std::string& operation,
+                                 const JSONValue::Object& input) const {
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, GrantedCap::maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(operation, 1, kLongestName), "an operation, by its name");
+  const JSONValue body =
+      JSONValue::Object{{"capId", capId}, {"operation", operation}, {"input", input}};
+  const auto answer = tools.call<JSONValue>(kRunTool, body, kTimeout);
+  const auto ok = answer["ok"].boolValue();
+  if (!ok) throw VeltoError::unreadable(kRunTool);
+  if (!*ok) throw caps_internal::runFailure(answer["error"], caps_internal::kRunNotRead);
+  const JSONValue::Object* result = answer["result"].object();
+  if (result == nullptr) throw VeltoError::unreadable(kRunTool);
+  return *result;
+}
+
+std::vector<std::string> SharedAPI::sources(const std::string& capId) const {
+  const JSONValue::Object result = run(capId, "coverage", {});
+  const JSONValueRef listed = member(result, "sources");
+  if (listed.array() == nullptr) throw VeltoError::unreadable(kRunTool);
+  std::vector<std::string> out;
+  for (const JSONValue& item : JSONValue::readItems(listed, maxSourcesRead)) {
+    if (const auto text = item.string()) out.emplace_back(*text);
+  }
+  return out;
+}
+
+SharedRecall SharedAPI::recall(const std::string& capId, const std::string& query,
+                               const std::optional<std::string>& cursor) const {
+  VELTO_REQUIRE(!text::trimmed(query).empty() && text::hasCharacterCount(query, 1, longestQuery),
+                     "something to search for, of at most 2,000 characters");
+  VELTO_REQUIRE(isCursor(cursor), "a cursor an earlier answer gave");
+  JSONValue::Object input{{"query", query}};
+  if (cursor) input.insertOrAssign("cursor", *cursor);
+  const JSONValue::Object result = run(capId, "recall", input);
+
+  auto handles = allTexts(member(result, "handles"));
+  auto passages = allTexts(member(result, "passages"));
+  if (!handles || !passages || handles->size() != passages->size()) {
+    throw VeltoError::unreadable(kRunTool);
+  }
+  for (const std::string& handle : *handles) {
+    if (!text::hasCharacterCount(handle, 1, kLongestHandle)) throw VeltoError::unreadable(kRunTool);
+  }
+  std::vector<std::string> sources;
+  for (const JSONValue& item : JSONValue::readItems(member(result, "sources"), maxSourcesRead)) {
+    sources.emplace_back(item.string().value_or(""));
+  }
+  std::vector<std::string> skipped;
+  for (const JSONValue& item : JSONValue::readItems(member(result, "skipped"), maxPassagesRead)) {
+    const auto text = item.string();
+    if (text && text::hasCharacterCount(*text, 1, kLongestSkipped)) skipped.emplace_back(*text);
+  }
+  SharedRecall recall(std::move(*handles), std::move(*passages), std::move(sources),
+                      std::move(skipped), cursorOf(member(result, "cursor")));
+  ensureRead(recall.handles.size() == recall.passages.size(), "a handle for each passage");
+  return recall;
+}
+
+SharedPage SharedAPI::show(const std::string& capId, const std::string& handle,
+                           const std::optional<std::string>& cursor) const {
+  VELTO_REQUIRE(text::hasCharacterCount(handle, 1, kLongestHandle), "an original, by its handle");
+  VELTO_REQUIRE(isCursor(cursor), "a cursor the page before gave");
+  JSONValue::Object input{{"handle", handle}};
+  if (cursor) input.insertOrAssign("cursor", *cursor);
+  const JSONValue::Object result = run(capId, "show", input);
+
+  const auto found = member(result, "found").boolValue();
+  if (!found) throw VeltoError::unreadable(kRunTool);
+  SharedPage page(*found, std::string(member(result, "text").string().value_or("")),
+                  *found ? cursorOf(member(result, "cursor")) : std::nullopt);
+  ensureRead(!page.next || page.found, "only a page found goes on");
+  return page;
+}
+
+}  // namespace velto

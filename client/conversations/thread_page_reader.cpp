@@ -1,0 +1,232 @@
+// Reading a conversation page from the show answer, and applying a sync snapshot to it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <spdlog/logger.h>
+
+#include "client/conversations/agents_working.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/conversations/thread_page.h"
+#include "client/core/log.h"
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+
+namespace velto {
+
+using conversations_internal::firstPresent;
+
+namespace {
+
+// A watermark sequence: a whole number (or decimal text) that is not negative.
+std::optional<std::int64_t> watermark(JSONValueRef value) {
+  const auto number = JSONValue::readInt(value);
+  if (!number || *number < 0) return std::nullopt;
+  return number;
+}
+
+// One read mark (camelCase keys) as a receipt; none for anything but a non-empty object with
+// a "userId" of display text.
+std::optional<ThreadReceipt> readMark(const JSONValue& item) {
+  const auto* object = item.object();
+  if (object == nullptr || object->empty()) return std::nullopt;
+  const auto user = JSONValue::readText(item["userId"]);
+  if (!user) return std::nullopt;
+  return ThreadReceipt::make(*user, JSONValue::readText(item["upTo"]), watermark(item["upToSeq"]),
+                             JSONValue::readText(item["deliveredUpTo"]),
+                             watermark(item["deliveredSeq"]));
+}
+
+// The receipts of a page's "read" member; `camelCasing` rewrites each mark's keys first.
+std::vector<ThreadReceipt> readMarks(JSONValueRef value, bool camelCasing) {
+  std::vector<ThreadReceipt> receipts;
+  for (const JSONValue& item : JSONValue::readItems(value, ThreadPage::maximumItemsRead)) {
+    auto receipt = camelCasing ? readMark(item.camelCasingKeys()) : readMark(item);
+    if (receipt) receipts.push_back(std::move(*receipt));
+  }
+  return receipts;
+}
+
+// Whether `later` (further on in the answer) goes before `earlier`: only when both have a
+// sequence number and the later one's is lower.
+bool goesBefore(const ThreadMessage& later, const ThreadMessage& earlier) {
+  return later.seq && earlier.seq && *later.seq < *earlier.seq;
+}
+
+// Stable merge sort by goesBefore. The comparison is not a strict weak order when only some
+// messages have a sequence number; this merge stays within the list and ends for any
+// comparison, and keeps answer order wherever it does not decide.
+void orderMessages(std::vector<ThreadMessage>& messages) {
+  // When the sequence numbers there are never go down, no message goes before an earlier
+  // one and the merge would keep answer order: the usual case, checked in one pass.
+  std::optional<std::int64_t> highest;
+  const bool inOrder =
+      std::all_of(messages.begin(), messages.end(), [&](const ThreadMessage& message) {
+        if (!message.seq) return true;
+        if (highest && *message.seq < *highest) return false;
+        highest = message.seq;
+        return true;
+      });
+  if (inOrder) return;
+
+  const std::size_t count = messages.size();
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::vector<std::size_t> merged(count);
+  for (std::size_t width = 1; width < count; width *= 2) {
+    for (std::size_t low = 0; low < count; low += 2 * width) {
+      const std::size_t middle = std::min(low + width, count);
+      const std::size_t high = std::min(low + 2 * width, count);
+      std::size_t left = low;
+      std::size_t right = middle;
+      std::size_t out = low;
+      while (left < middle && right < high) {
+        merged[out++] = goesBefore(messages[order[right]], messages[order[left]]) ? order[right++]
+                                                                                 : order[left++];
+      }
+      while (left < middle) merged[out++] = order[left++];
+      while (right < high) merged[out++] = order[right++];
+    }
+    order.swap(merged);
+  }
+  std::vector<ThreadMessage> sorted;
+  sorted.reserve(count);
+  for (const std::size_t index : order) sorted.push_back(std::move(messages[index]));
+  messages = std::move(sorted);
+}
+
+}  // namespace
+
+ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID) {
+  if (answer["messages"].array() == nullptr) throw VeltoError::unreadable(showTool);
+
+  Parts parts;
+  parts.conversationID = std::string(conversationID);
+  parts.shared = answer["shared"].boolValue().value_or(false);
+
+  const auto items = JSONValue::readItems(answer["messages"], maximumItemsRead);
+  // Reserved up front, so the ids seen stay where they are while messages are added.
+  parts.messages.reserve(items.size());
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(items.size());
+  for (const JSONValue& item : items) {
+    auto message = parts.shared ? ThreadMessage::readShared(item) : ThreadMessage::readOwn(item);
+    if (!message || seen.contains(message->id)) continue;
+    seen.insert(parts.messages.emplace_back(std::move(*message)).id);
+  }
+  orderMessages(parts.messages);
+
+  for (const JSONValue& item : JSONValue::readItems(answer["turns"], maximumItemsRead)) {
+    if (auto turn = ThreadTurn::read(item)) parts.turns.push_back(std::move(*turn));
+  }
+
+  parts.cursor = JSONValue::readText(answer["cursor"]);
+  if (!parts.cursor) parts.cursor = JSONValue::readText(answer["eventCursor"]);
+  if (answer["hasMore"].boolValue() != false) {
+    parts.before = JSONValue::readText(answer["before"]);
+    if (!parts.before) parts.before = JSONValue::readText(answer["nextBeforeMessageSeq"]);
+  }
+
+  parts.working = JSONValue::readText(answer["working"]["phase"]);
+  parts.workingDetail = ThreadWorking::read(answer["working"]);
+  const auto* typing = answer["typing"].array();
+  parts.typing = typing != nullptr && !typing->empty();
+
+  for (const JSONValue& item : JSONValue::readItems(answer["activeEvents"], maximumItemsRead)) {
+    if (auto change = ConversationChange::readData(item)) parts.active.push_back(std::move(*change));
+  }
+
+  if (const JSONValueRef work = answer["work"]; work.array() != nullptr) {
+    for (const JSONValue& item : JSONValue::readItems(work, maximumItemsRead)) {
+      if (auto one = ConversationWork::read(item)) parts.work.push_back(std::move(*one));
+    }
+  } else if (auto one = ConversationWork::read(work)) {
+    parts.work.push_back(std::move(*one));
+  }
+
+  parts.receipts = readMarks(answer["read"], false);
+
+  if (auto revision = JSONValue::readText(firstPresent(answer, "cardsRevision", "cards_revision"));
+      revision && text::characterCount(*revision) <= maximumCardsRevision) {
+    parts.cardsRevision = std::move(revision);
+  }
+
+  const JSONValueRef agents = firstPresent(answer, "agentsWorking", "agents_working");
+  parts.agentsWorking = readAgentsWorking(agents);
+  const auto contract =
+      firstPresent(answer, "responseAssociationContract", "response_association_contract")
+          .string();
+  parts.supportsResponseAssociation = contract && *contract == responseAssociationSchema;
+
+  ThreadPage page = make(std::move(parts));
+  page.agentApprovalLinks = readApprovalLinks(agents);
+  return page;
+}
+
+void ThreadPage::readSnapshot(JSONValueRef snapshot, bool discussion,
+                              std::optional<std::int64_t> cursor) {
+  if (snapshot["messages"].array() == nullptr) throw VeltoError::unreadable(snapshotAnswer);
+  const JSONValueRef sharedID = snapshot["shared_id"];
+  const bool snapshotShared = sharedID && !sharedID.isNull();
+
+  std::unordered_set<std::string> heldIDs;
+  std::unordered_map<std::string, ThreadMessage> held;
+  heldIDs.reserve(messages.size());
+  held.reserve(messages.size());
+  for (const auto& message : messages) {
+    heldIDs.insert(message.id);
+    held.emplace(message.id, message);
+  }
+  const SnapshotContext context{
+      .shared = snapshotShared,
+      .heldOnly = discussion,
+      .heldIDs = &heldIDs,
+      .reactionCursor = cursor,
+      .held = &held,
+  };
+  std::vector<ThreadMessage> collected;
+  for (const JSONValue& raw : JSONValue::readItems(snapshot["messages"], maximumItemsRead)) {
+    if (auto message = mergeSnapshotMessage(raw, context)) collected.push_back(std::move(*message));
+  }
+
+  std::vector<ThreadMessage> nextMessages;
+  if (discussion) {
+    std::unordered_map<std::string_view, const ThreadMessage*> byID;
+    for (const auto& message : collected) byID.emplace(message.id, &message);
+    nextMessages.reserve(messages.size());
+    for (const auto& message : messages) {
+      const auto found = byID.find(message.id);
+      nextMessages.push_back(found == byID.end() ? message : *found->second);
+    }
+  } else {
+    std::unordered_set<std::string_view> ids;
+    for (const auto& message : collected) {
+      if (ids.insert(message.id).second) continue;
+      // The server listed one message twice: the snapshot is not canonical, and no page is
+      // made of it.
+      logger("conversations")->warn("sync snapshot repeats a message");
+      throw VeltoError::unreadable(snapshotAnswer);
+    }
+    nextMessages = std::move(collected);
+  }
+
+  std::optional<std::string> nextBefore = before;
+  if (!discussion) {
+    nextBefore.reset();
+    if (snapshot["has_older"].boolValue() == true) {
+      if (const auto older = snapshot["before"].intValue()) nextBefore = std::to_string(*older);
+    }
+  }
+
+  messages = std::move(nextMessages);
+  receipts = readMarks(snapshot["read"], true);
+  before = std::move(nextBefore);
+}
+
+}  // namespace velto

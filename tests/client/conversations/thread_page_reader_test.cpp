@@ -1,0 +1,311 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/conversations/thread_page.h"
+#include "client/core/velto_error.h"
+#include "tests/support/contract_recorder_fixture.h"
+#include "tests/support/velto_error_matcher.h"
+
+namespace velto {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Throws;
+using ::testing::UnorderedElementsAre;
+
+constexpr const char* kShowFailure =
+    "Velto's answer to velto_conversation_show couldn't be read. This app may need an update.";
+constexpr const char* kSnapshotFailure =
+    "Velto's answer to conversation sync snapshot couldn't be read. This app may need an update.";
+constexpr const char* kWork = "0A0A0A0A-0000-4000-8000-00000000000A";
+constexpr const char* kOwner = "0b0b0b0b-0000-4000-8000-00000000000b";
+
+ThreadPage readPage(const std::string& json) {
+  return ThreadPage::read(JSONValue::parse(json), "c1");
+}
+
+std::vector<std::string> idsOf(const ThreadPage& page) {
+  std::vector<std::string> ids;
+  for (const auto& message : page.messages) ids.push_back(message.id);
+  return ids;
+}
+
+class ThreadPageReadTest : public ::testing::Test {
+ protected:
+  ScopedContractRecorder contracts;
+};
+
+TEST_F(ThreadPageReadTest, MessagesMustBeAList) {
+  for (const char* json : {R"({})", R"({"messages":{}})", R"({"messages":null})",
+                           R"({"messages":"m1","turns":[]})"}) {
+    SCOPED_TRACE(json);
+    EXPECT_THAT([&] { (void)readPage(json); },
+                Throws<VeltoError>(IsVeltoError(VeltoError::Code::unreadable, kShowFailure)));
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(ThreadPageReadTest, ReadsEveryMemberOfAnAnswer) {
+  const std::string json = std::string(R"({
+    "messages": [],
+    "turns": [{"turnId":"t1","state":"queued"}, {"state":"no id"}, 7],
+    "cursor": "  ", "eventCursor": 88,
+    "nextBeforeMessageSeq": 42,
+    "working": {"phase":" thinking "},
+    "typing": [{"userId":"u"}],
+    "activeEvents": [{"kind":"tool","turn_id":true,"turnId":" t1 ","seq":5},
+                     {"kind":""}, {}, "tool"],
+    "work": [{"id":")") + kWork + R"(","ownerId":")" + kOwner + R"(","state":"running"},
+             {"id":"not-a-uuid","ownerId":")" + kOwner + R"(","state":"running"}],
+    "read": [{"userId":"AbC","upTo":"m9","upToSeq":-1,"deliveredUpTo":"m9","deliveredSeq":"12"},
+             {"userId":12}, {"upTo":"m1"}, {}, {"userId":"  "}],
+    "cards_revision": "r7",
+    "agents_working": [{"words":"Ada is drafting","waiting":{"reason":"approval",
+                        "approvalUrl":"https://velto.example/approve/1"}}],
+    "response_association_contract": "velto-response-association/v1"
+  })";
+  const ThreadPage page = readPage(json);
+  EXPECT_EQ(page.conversationID, "c1");
+  EXPECT_FALSE(page.shared);
+  EXPECT_THAT(page.messages, IsEmpty());
+  ASSERT_EQ(page.turns.size(), 1u);
+  EXPECT_EQ(page.turns[0].id, "t1");
+  EXPECT_EQ(page.cursor, "88");
+  EXPECT_EQ(page.before, "42");
+  EXPECT_EQ(page.working, "thinking");
+  ASSERT_TRUE(page.workingDetail);
+  EXPECT_EQ(page.workingDetail->phase, "thinking");
+  EXPECT_TRUE(page.typing);
+  ASSERT_EQ(page.active.size(), 1u);
+  EXPECT_EQ(page.active[0].kind, "tool");
+  EXPECT_EQ(page.active[0].turnID, "t1");
+  EXPECT_EQ(page.active[0].seq, "5");
+  EXPECT_TRUE(page.active[0].data.isNull());
+  ASSERT_EQ(page.work.size(), 1u);
+  EXPECT_EQ(page.work[0].id, "0a0a0a0a-0000-4000-8000-00000000000a");
+  EXPECT_THAT(page.receipts,
+              ElementsAre(ThreadReceipt{"abc", "m9", std::nullopt, "m9", 12},
+                          ThreadReceipt{"12", std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt}));
+  EXPECT_EQ(page.cardsRevision, "r7");
+  EXPECT_THAT(page.agentsWorking, ElementsAre("Ada is drafting"));
+  EXPECT_EQ(page.agentApprovalLinks.at(0), "https://velto.example/approve/1");
+  EXPECT_TRUE(page.supportsResponseAssociation);
+  EXPECT_FALSE(page.historyAuthority);
+  EXPECT_FALSE(page.historyBinding);
+  EXPECT_FALSE(page.confirmedHistory);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(ThreadPageReadTest, KeepsTheFirstOfEachIdThenOrdersBySequence) {
+  struct Case {
+    const char* name;
+    const char* messages;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {"all with seq, equal seq keep answer order",
+       R"([{"id":"c","role":"user","seq":3},{"id":"a","role":"user","seq":1},
+           {"id":"b1","role":"user","seq":2},{"id":"b2","role":"user","seq":2}])",
+       {"a", "b1", "b2", "c"}},
+      {"none with seq keep answer order",
+       R"([{"id":"z","role":"user"},{"id":"y","role":"assistant"},{"id":"x","role":"user"}])",
+       {"z", "y", "x"}},
+      {"a repeated id keeps the first, even with fewer fields",
+       R"([{"id":"m","role":"user","seq":5},{"id":"m","role":"user","seq":1,"text":"more"},
+           {"id":"n","role":"user","seq":2}])",
+       {"n", "m"}},
+      {"unreadable messages are skipped",
+       R"([{"id":"m","role":"system"},{"role":"user"},3,{"id":"k","role":"user"}])",
+       {"k"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ThreadPage page = readPage(std::string(R"({"messages":)") + c.messages + "}");
+    EXPECT_EQ(idsOf(page), c.ids);
+  }
+  const ThreadPage repeated = readPage(
+      R"({"messages":[{"id":"m","role":"user","seq":5},{"id":"m","role":"user","text":"more"}]})");
+  ASSERT_EQ(repeated.messages.size(), 1u);
+  EXPECT_EQ(repeated.messages[0].text, "");
+  EXPECT_EQ(repeated.messages[0].seq, 5);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(ThreadPageReadTest, MixedSequenceNumbersKeepEveryMessage) {
+  // Only some messages carry a seq: the order is the merge's, but nothing is lost or read
+  // twice.
+  std::string messages;
+  for (int i = 0; i < 40; ++i) {
+    if (i > 0) messages += ",";
+    messages += R"({"id":"m)" + std::to_string(i) + R"(","role":"user")";
+    if (i % 3 != 0) messages += R"(,"seq":)" + std::to_string((i * 7) % 11);
+    messages += "}";
+  }
+  const ThreadPage page = readPage(R"({"messages":[)" + messages + "]}");
+  std::vector<std::string> ids = idsOf(page);
+  std::sort(ids.begin(), ids.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40; ++i) expected.push_back("m" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ids, expected);
+}
+
+TEST_F(ThreadPageReadTest, MembersThatDoNotCount) {
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::optional<std::string> before;
+    std::optional<std::string> cardsRevision;
+    bool typing;
+    bool association;
+  };
+  const std::string long201(201, 'r');
+  const std::string long200(200, 'r');
+  const std::vector<Case> cases = {
+      {"hasMore false drops before", R"("hasMore":false,"before":"b1")", std::nullopt,
+       std::nullopt, false, false},
+      {"hasMore not a boolean keeps before", R"("hasMore":"no","before":"b1",
+        "nextBeforeMessageSeq":3)", "b1", std::nullopt, false, false},
+      {"cardsRevision present as null hides cards_revision",
+       R"("cardsRevision":null,"cards_revision":"r2")", std::nullopt, std::nullopt, false, false},
+      {"cards revision of 201 characters", R"("cardsRevision":")" + long201 + "\"",
+       std::nullopt, std::nullopt, false, false},
+      {"typing empty, schema in upper case",
+       R"("typing":[],"responseAssociationContract":"VELTO-RESPONSE-ASSOCIATION/V1")",
+       std::nullopt, std::nullopt, false, false},
+      {"typing an object, camelCase contract wins",
+       R"("typing":{"a":1},"responseAssociationContract":"velto-response-association/v1",
+        "response_association_contract":"other")",
+       std::nullopt, std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ThreadPage page = readPage(std::string(R"({"messages":[],)") + c.extra + "}");
+    EXPECT_EQ(page.before, c.before);
+    EXPECT_EQ(page.cardsRevision, c.cardsRevision);
+    EXPECT_EQ(page.typing, c.typing);
+    EXPECT_EQ(page.supportsResponseAssociation, c.association);
+  }
+  EXPECT_EQ(readPage(R"({"messages":[],"cardsRevision":")" + long200 + "\"}").cardsRevision,
+            long200);
+}
+
+TEST_F(ThreadPageReadTest, SharedPagesUseTheSharedReaderAndWorkMayBeOneObject) {
+  const ThreadPage page = readPage(
+      std::string(R"({"shared":true,"messages":[{"id":"s1","text":"hello"}],"work":{"id":")") +
+      kWork + R"(","ownerId":")" + kOwner + R"(","state":"queued"}})");
+  EXPECT_TRUE(page.shared);
+  ASSERT_EQ(page.messages.size(), 1u);
+  EXPECT_EQ(page.messages[0].role, ThreadMessage::Role::shared);
+  ASSERT_EQ(page.work.size(), 1u);
+  EXPECT_EQ(page.work[0].state, "queued");
+  // The own reader does not read a message without a role.
+  EXPECT_THAT(readPage(R"({"shared":"yes","messages":[{"id":"s1","text":"hello"}]})").messages,
+              IsEmpty());
+}
+
+// ---- Sync snapshots
+
+class ThreadSnapshotTest : public ::testing::Test {
+ protected:
+  ScopedContractRecorder contracts;
+  // A whole-conversation page of m1..m3 (seq 1..3), a receipt and an older cursor.
+  ThreadPage page = ThreadPage::read(JSONValue::parse(R"({"messages":[
+      {"id":"m1","role":"user","text":"one","seq":1},
+      {"id":"m2","role":"assistant","text":"two","seq":2},
+      {"id":"m3","role":"user","text":"three","seq":3}],
+      "read":[{"userId":"u1","upTo":"m1"}],"before":"b0","cursor":"c9"})"),
+                                     "c1");
+
+  void apply(const std::string& snapshot, bool discussion = false,
+             std::optional<std::int64_t> cursor = 4) {
+    page.readSnapshot(JSONValue::parse(snapshot), discussion, cursor);
+  }
+};
+
+TEST_F(ThreadSnapshotTest, AFailedReadLeavesThePageUnchanged) {
+  const ThreadPage before = page;
+  for (const char* json : {R"({})", R"({"messages":{"id":"m1"}})", R"([])",
+                           R"({"messages":[{"id":"m1","role":"user"},{"id":"m1","role":"user"}],
+                               "read":[],"has_older":false})"}) {
+    SCOPED_TRACE(json);
+    EXPECT_THAT([&] { apply(json); },
+                Throws<VeltoError>(IsVeltoError(VeltoError::Code::unreadable, kSnapshotFailure)));
+    EXPECT_EQ(page, before);
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(ThreadSnapshotTest, AWholeSnapshotReplacesMessagesAndReceipts) {
+  apply(R"({"messages":[{"id":"m3","role":"user","text":"three again","message_seq":3},
+                        {"id":"m2","role":"assistant","text":"two"},
+                        {"id":"bad","role":"system"}],
+            "read":[{"user_id":"U2","up_to":"m3","up_to_seq":3,"delivered_seq":-4},
+                    {"userId":7}, {"up_to":"m1"}]})");
+  EXPECT_EQ(idsOf(page), (std::vector<std::string>{"m3", "m2"}));
+  EXPECT_EQ(page.messages[0].text, "three again");
+  EXPECT_EQ(page.messages[0].reactionCursor, 4);
+  EXPECT_EQ(page.messages[1].reactionCursor, 4);
+  EXPECT_THAT(page.receipts,
+              ElementsAre(ThreadReceipt{"u2", "m3", 3, std::nullopt, std::nullopt},
+                          ThreadReceipt{"7", std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt}));
+  EXPECT_EQ(page.before, std::nullopt);
+  // What the snapshot does not carry stays as the show page had it.
+  EXPECT_EQ(page.cursor, "c9");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(ThreadSnapshotTest, AScopedSnapshotOnlyRefreshesThePagesOwnMessages) {
+  apply(R"({"messages":[{"id":"m2","role":"assistant","text":"two, edited"},
+                        {"id":"m9","role":"user","text":"elsewhere"}],
+            "has_older":false})",
+        true);
+  EXPECT_EQ(idsOf(page), (std::vector<std::string>{"m1", "m2", "m3"}));
+  EXPECT_EQ(page.messages[1].text, "two, edited");
+  EXPECT_EQ(page.messages[1].reactionCursor, 4);
+  EXPECT_EQ(page.messages[0].reactionCursor, std::nullopt);
+  EXPECT_EQ(page.before, "b0");
+  EXPECT_THAT(page.receipts, IsEmpty());
+}
+
+TEST_F(ThreadSnapshotTest, OlderMessagesSetBeforeOnlyWithAWholeNumber) {
+  struct Case {
+    const char* name;
+    const char* members;
+    std::optional<std::string> before;
+  };
+  const Case cases[] = {
+      {"older with a number", R"("has_older":true,"before":1200)", "1200"},
+      {"older with text", R"("has_older":true,"before":"1200")", std::nullopt},
+      {"older with a fraction", R"("has_older":true,"before":12.5)", std::nullopt},
+      {"older as text", R"("has_older":"true","before":1200)", std::nullopt},
+      {"no older", R"("has_older":false,"before":1200)", std::nullopt},
+      {"nothing said", R"("read":[])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.before = "b0";
+    apply(std::string(R"({"messages":[],)") + c.members + "}");
+    EXPECT_EQ(page.before, c.before);
+  }
+}
+
+TEST_F(ThreadSnapshotTest, SharedIdChoosesTheReader) {
+  // A message without a role reads only with the shared reader.
+  const std::string message = R"("messages":[{"id":"s1","text":"hi"}])";
+  apply("{" + message + R"(,"shared_id":""})");
+  EXPECT_EQ(idsOf(page), (std::vector<std::string>{"s1"}));
+  EXPECT_EQ(page.messages[0].role, ThreadMessage::Role::shared);
+  apply("{" + message + R"(,"shared_id":null})");
+  EXPECT_THAT(page.messages, IsEmpty());
+}
+
+}  // namespace
+}  // namespace velto

@@ -11,10 +11,7 @@ namespace {
 
 constexpr std::size_t kMaxGroupID = 40;
 
-bool isGroupID(const std::string& id) {
-  if (id.empty() || id.size() > 4 * kMaxGroupID) return false;
-  return text::characterCount(id) <= kMaxGroupID;
-}
+bool isGroupID(const std::string& id) { return text::hasCharacterCount(id, 1, kMaxGroupID); }
 
 }  // namespace
 

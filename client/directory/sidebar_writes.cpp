@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/distinct_ids.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -33,6 +34,7 @@ constexpr std::string_view kGroupTool = "velto_directory_group";
 constexpr std::string_view kApart = "apart";
 constexpr std::string_view kTogether = "together";
 
+// Stops an operation whose rule was already reported where it was broken.
 void require(bool holds) {
   if (!holds) throw UnexpectedFailure();
 }
@@ -44,7 +46,7 @@ JSONValue call(const ToolClient& tools, std::string_view tool, JSONValue::Object
 std::int64_t markedCount(const JSONValue& answer) {
   const std::int64_t marked = JSONValue::readInt(answer["marked"]).value_or(0);
   const std::int64_t count = marked < 0 ? 0 : marked;
-  require(VELTO_POST(count >= 0, "a count"));
+  VELTO_ENSURE(count >= 0, "a count");
   return count;
 }
 
@@ -56,29 +58,19 @@ JSONValue stringList(const std::vector<std::string>& keys) {
 }
 
 bool eachOnce(const std::vector<std::string>& keys) {
-  std::unordered_set<std::string_view> seen;
-  for (const std::string& key : keys) {
-    if (!seen.insert(key).second) return false;
-  }
-  return true;
+  return idsAreDistinct(keys, [](const std::string& key) { return key; });
 }
 
 bool shownFits(const std::optional<std::vector<std::string>>& shown) {
   return !shown || (shown->size() <= DirectoryArrange::maxOrder && eachOnce(*shown));
 }
 
-bool isGroupID(std::string_view id) {
-  if (id.empty() || id.size() > 4 * kMaxGroupID) return false;
-  return text::characterCount(id) <= kMaxGroupID;
-}
+bool isGroupID(std::string_view id) { return text::hasCharacterCount(id, 1, kMaxGroupID); }
 
 bool isOptionalGroupID(const std::optional<std::string>& id) { return !id || isGroupID(*id); }
 
 // Whether a trimmed name holds 1 to 40 characters.
-bool isName(std::string_view name) {
-  if (name.empty() || name.size() > 4 * kMaxName) return false;
-  return text::characterCount(name) <= kMaxName;
-}
+bool isName(std::string_view name) { return text::hasCharacterCount(name, 1, kMaxName); }
 
 // Writes `expected` under "expectedVersion": the digits, null, or nothing for any.
 void putExpected(JSONValue::Object& object, const DirectoryExpected& expected) {
@@ -105,7 +97,7 @@ std::int64_t ChatAPI::markRead(const std::vector<std::string>& rows) const {
                     std::all_of(rows.begin(), rows.end(), [](const std::string& key) {
                       return DirectoryRowKey::isReadable(key);
                     });
-  require(VELTO_PRE(fits, "1 to 100 rows, by their keys"));
+  VELTO_REQUIRE(fits, "1 to 100 rows, by their keys");
   // A set of texts orders by bytes, which for UTF-8 is the order of the scalar values.
   const std::set<std::string> keys(rows.begin(), rows.end());
   const JSONValue answer =
@@ -118,8 +110,8 @@ std::int64_t ChatAPI::markAllRead() const {
 }
 
 void ChatAPI::mute(std::string_view row, bool muted) const {
-  require(VELTO_PRE(row == DirectoryRowKey::velto || DirectoryRowKey::isPlaceable(row),
-                    "Velto's row, or a row the person can place, by its key"));
+  VELTO_REQUIRE(row == DirectoryRowKey::velto || DirectoryRowKey::isPlaceable(row),
+                    "Velto's row, or a row the person can place, by its key");
   const JSONValue answer =
       call(tools, kMuteTool, {{"muted", JSONValue(muted)}, {"rowKey", JSONValue(row)}});
   if (answer["muted"].boolValue() != muted) throw VeltoError::unreadable(kMuteTool);
@@ -133,16 +125,16 @@ DirectoryLayoutAnswer ChatAPI::move(std::string_view row, const DirectorySection
                                     const std::optional<std::vector<std::string>>& shown,
                                     const std::optional<std::string>& expectedVersion,
                                     std::string_view operationID) const {
-  require(VELTO_PRE(DirectoryRowKey::isPlaceable(row), "a row the person can place, by its key"));
-  require(VELTO_PRE(before.kind() != DirectoryBefore::Case::before || *before.key() != row,
-                    "before another row"));
-  require(VELTO_PRE(shown || to == DirectorySectionKey::pinned() ||
+  VELTO_REQUIRE(DirectoryRowKey::isPlaceable(row), "a row the person can place, by its key");
+  VELTO_REQUIRE(before.kind() != DirectoryBefore::Case::before || *before.key() != row,
+                    "before another row");
+  VELTO_REQUIRE(shown || to == DirectorySectionKey::pinned() ||
                         before.kind() == DirectoryBefore::Case::sorted,
-                    "shown with a spot outside Pinned"));
-  require(VELTO_PRE(shownFits(shown), "the section's rows, each once"));
-  require(VELTO_PRE(!expectedVersion || DirectoryLayout::isToken(*expectedVersion),
-                    "a move's token"));
-  require(VELTO_PRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id"));
+                    "shown with a spot outside Pinned");
+  VELTO_REQUIRE(shownFits(shown), "the section's rows, each once");
+  VELTO_REQUIRE(!expectedVersion || DirectoryLayout::isToken(*expectedVersion),
+                    "a move's token");
+  VELTO_REQUIRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id");
 
   const std::string section = to.wire();
   JSONValue::Object input{{"operationId", JSONValue(operationID)},
@@ -170,10 +162,10 @@ DirectoryLayoutAnswer ChatAPI::move(std::string_view row, const DirectorySection
 DirectoryLayoutAnswer ChatAPI::sort(const DirectorySectionKey& section, DirectorySort sort,
                                     const std::optional<std::vector<std::string>>& shown,
                                     std::string_view operationID) const {
-  require(VELTO_PRE(section != DirectorySectionKey::pinned(),
-                    "a list or a group: Pinned keeps the person's own order"));
-  require(VELTO_PRE(shownFits(shown), "the section's rows, each once"));
-  require(VELTO_PRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id"));
+  VELTO_REQUIRE(section != DirectorySectionKey::pinned(),
+                    "a list or a group: Pinned keeps the person's own order");
+  VELTO_REQUIRE(shownFits(shown), "the section's rows, each once");
+  VELTO_REQUIRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id");
   const std::string_view sortWord = rawValue(sort);
   JSONValue::Object input{{"operationId", JSONValue(operationID)},
                           {"section", JSONValue(section.wire())},
@@ -186,7 +178,7 @@ DirectoryLayoutAnswer ChatAPI::sort(const DirectorySectionKey& section, Director
 
 DirectoryLayoutAnswer ChatAPI::sectionsAgentsApart(bool agentsApart,
                                                    std::string_view operationID) const {
-  require(VELTO_PRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id"));
+  VELTO_REQUIRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id");
   const std::string_view sent = word(agentsApart);
   const JSONValue answer = call(
       tools, kSectionsTool, {{"agents", JSONValue(sent)}, {"operationId", JSONValue(operationID)}});
@@ -196,7 +188,7 @@ DirectoryLayoutAnswer ChatAPI::sectionsAgentsApart(bool agentsApart,
 
 DirectoryLayoutAnswer ChatAPI::sectionsOrgsApart(bool orgsApart,
                                                  std::string_view operationID) const {
-  require(VELTO_PRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id"));
+  VELTO_REQUIRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id");
   const std::string_view sent = word(orgsApart);
   const JSONValue answer = call(
       tools, kSectionsTool, {{"operationId", JSONValue(operationID)}, {"orgs", JSONValue(sent)}});
@@ -216,7 +208,7 @@ DirectoryLayoutAnswer ChatAPI::group(const DirectoryGroupChange& change,
                                      const DirectoryExpected& expected) const {
   // Every rule below stops the write: a group write sent against broken rules could change
   // or delete a group the person did not mean.
-  require(VELTO_PRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id"));
+  VELTO_REQUIRE(DirectoryWriteFields::isOperationID(operationID), "a lowercase operation id");
   const bool creates = std::holds_alternative<DirectoryGroupChange::Create>(change.edit);
   // A create always expects nothing of the server, whatever the caller passed.
   const DirectoryExpected sentExpected = creates ? DirectoryExpected::any() : expected;
@@ -227,15 +219,15 @@ DirectoryLayoutAnswer ChatAPI::group(const DirectoryGroupChange& change,
         using Edit = std::decay_t<decltype(edit)>;
         if constexpr (std::is_same_v<Edit, DirectoryGroupChange::Create>) {
           const std::string name(text::trimmed(edit.name));
-          require(VELTO_PRE(isOptionalGroupID(edit.before) && isOptionalGroupID(edit.after),
-                            "a group, by its id"));
-          require(VELTO_PRE(isName(name), "a name of 1 to 40 characters"));
+          VELTO_REQUIRE(isOptionalGroupID(edit.before) && isOptionalGroupID(edit.after),
+                            "a group, by its id");
+          VELTO_REQUIRE(isName(name), "a name of 1 to 40 characters");
           std::unordered_set<std::string_view> keys;
           bool once = edit.rows.size() <= kMaxGroupRows;
           for (const DirectoryGroupRow& row : edit.rows) {
             once = once && keys.insert(row.rowKey).second;
           }
-          require(VELTO_PRE(once, "at most 500 rows, each once"));
+          VELTO_REQUIRE(once, "at most 500 rows, each once");
           // Each row's own rules were reported when it was made.
           for (const DirectoryGroupRow& row : edit.rows) {
             require(DirectoryRowKey::isPlaceable(row.rowKey) &&
@@ -259,22 +251,22 @@ DirectoryLayoutAnswer ChatAPI::group(const DirectoryGroupChange& change,
           }
         } else if constexpr (std::is_same_v<Edit, DirectoryGroupChange::Rename>) {
           const std::string name(text::trimmed(edit.name));
-          require(VELTO_PRE(isGroupID(edit.groupID), "a group, by its id"));
-          require(VELTO_PRE(isName(name), "a name of 1 to 40 characters"));
+          VELTO_REQUIRE(isGroupID(edit.groupID), "a group, by its id");
+          VELTO_REQUIRE(isName(name), "a name of 1 to 40 characters");
           input.insertOrAssign("action", JSONValue("rename"));
           input.insertOrAssign("groupId", JSONValue(edit.groupID));
           input.insertOrAssign("name", JSONValue(name));
         } else if constexpr (std::is_same_v<Edit, DirectoryGroupChange::Move>) {
-          require(VELTO_PRE(isGroupID(edit.groupID) && isOptionalGroupID(edit.before) &&
+          VELTO_REQUIRE(isGroupID(edit.groupID) && isOptionalGroupID(edit.before) &&
                                 isOptionalGroupID(edit.after),
-                            "a group, by its id"));
+                            "a group, by its id");
           input.insertOrAssign("action", JSONValue("move"));
           input.insertOrAssign("groupId", JSONValue(edit.groupID));
           input.insertOrAssign("before",
                                edit.before ? JSONValue(*edit.before) : JSONValue(nullptr));
           if (edit.after) input.insertOrAssign("after", JSONValue(*edit.after));
         } else {
-          require(VELTO_PRE(isGroupID(edit.groupID), "a group, by its id"));
+          VELTO_REQUIRE(isGroupID(edit.groupID), "a group, by its id");
           input.insertOrAssign("action", JSONValue("delete"));
           input.insertOrAssign("groupId", JSONValue(edit.groupID));
         }

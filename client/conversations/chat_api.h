@@ -33,6 +33,8 @@
 
 namespace velto {
 
+class Directory;
+
 // Whether a message sent with a client message key has reached its
 // conversation.
 enum class ChatSendLookup { found, absent };
@@ -172,6 +174,14 @@ struct ChatAPI {
   // The draft a card carries: velto_card_show, its top-level "draft" read by
   // DraftPreview::read; none without one (a missing card is no failure here).
   [[nodiscard]] std::optional<DraftPreview> draftPreview(std::string_view cardID) const;
+
+  // The sidebar directory: velto_directory (30 seconds) with `tag` (1 to 40
+  // characters) when given, as an attempt of the journey "chat.list". Throws
+  // UnexpectedFailure for a broken tag before anything is sent, VeltoError
+  // unreadable for an answer that is no directory, and the tool client's
+  // VeltoError. Defined in client/directory/directory_read.cpp; include
+  // client/directory/directory.h to call it. Blocks.
+  [[nodiscard]] Directory directory(const std::optional<std::string> &tag) const;
 
   // ---- The sidebar's writes (client/directory/sidebar_writes.cpp). Each is one
   // tool call (30 seconds) that blocks; each throws UnexpectedFailure for a broken

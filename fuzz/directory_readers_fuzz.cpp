@@ -1,12 +1,13 @@
 // Arbitrary bytes, read as JSON, through the readers of the sidebar directory: its rows
 // (product row, spaces, people, agents, guests, caps, earlier and archived rows), the layout
 // with its groups and placeable rows, the sections, what waits, and the answers of the
-// archive and layout writes. Each reader is given the value
+// archive and layout writes, and whole directory answers with their overlays. Each reader is given the value
 // itself and every element or member one level down. A reader never throws and never reports
 // a broken rule (the answer readers refuse only as unreadable): whatever it keeps must
 // already meet the rules its record states.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "client/directory/archive_answer.h"
+#include "client/directory/directory.h"
 #include "client/directory/directory_arrange.h"
 #include "client/directory/directory_cap.h"
 #include "client/directory/directory_layout.h"
@@ -122,6 +124,26 @@ void readAnswers(const JSONValue& value) {
   });
 }
 
+// A whole answer: the directory, its lookups and the overlays that need no arguments.
+void readDirectory(const JSONValue& value) {
+  std::optional<Directory> read;
+  readAnswer([&] { read.emplace(Directory::read(value)); });
+  if (!read) return;
+  const Directory& directory = *read;
+  require(directory.sameReading(directory));
+  if (const auto count = directory.waitingCount()) require(*count >= 0);
+  if (const auto working = directory.workingCount()) require(*working >= 0);
+  const Directory all = directory.overlaid({}, true, {});
+  require(all.people().size() == directory.people().size());
+  for (const auto& person : all.people()) require(!person.showsUnread());
+  std::set<std::string> away;
+  for (const auto& guest : directory.guests()) {
+    if (guest.archiveKey) away.insert(*guest.archiveKey);
+  }
+  const Directory archived = directory.archiving(away, {}, {});
+  for (const auto& key : away) require(archived.listing(key) == Directory::Listing::none);
+}
+
 void readAll(const JSONValue& value) {
   readRows(value);
   readLayout(value);
@@ -144,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto value = JSONValue::tryParse(bytes);
   if (!value) return 0;
   readAll(*value);
+  readDirectory(*value);
   if (const auto* items = value->array()) {
     for (const JSONValue& element : *items) readAll(element);
   } else if (const auto* members = value->object()) {

@@ -429,10 +429,12 @@ TEST_F(DirectoryReadOperations, SendsTheTagAndReadsTheAnswer) {
   const Directory d = chat.directory(std::nullopt);
   EXPECT_EQ(onlyBody("velto_directory"), "{}");
   EXPECT_EQ(d, sample());
+  EXPECT_EQ(core.lastRequest().header("x-velto-journey"), "chat.list");
   (void)chat.directory("work");
   EXPECT_EQ(lastBody("velto_directory"), R"({"tag":"work"})");
   (void)caps.directory();
   EXPECT_EQ(lastBody("velto_directory"), "{}");
+  EXPECT_FALSE(core.lastRequest().header("x-velto-journey"));
 
   answer("velto_directory", R"({"people":{}})");
   const auto error = testing::failureOf<VeltoError>([&] { (void)caps.directory(); });

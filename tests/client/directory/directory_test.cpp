@@ -371,8 +371,7 @@ TEST(DirectoryOverlays, LaysReadsAndMutesOverKeyedRows) {
 
   const Directory unmuted =
       d.overlaid({}, false, {{"person:p1", true}}).overlaid({}, false, {{"person:p1", false}});
-  EXPECT_FALSE(unmuted.people()[0].muted);
-  EXPECT_EQ(unmuted.people()[0].unread, 2);
+  EXPECT_EQ(unmuted, d);  // a mute laid and lifted leaves no trace
   EXPECT_EQ(d.overlaid({"guest:g1"}, false, {}), d);
   EXPECT_THAT(contracts.violations(), IsEmpty());
   EXPECT_EQ(d.overlaid({}, false, {{"guest:g1", true}}), d);

@@ -40,6 +40,8 @@
 
 namespace velto {
 
+class Directory;
+
 // The area of capabilities (caps): made from a tool client (`CapsAPI{tools}`), or handed out
 // by VeltoAPI::caps(). A value, cheap to copy (copies share the token provider, the HTTP
 // client and the org scope); safe to share between threads.
@@ -63,6 +65,12 @@ struct CapsAPI {
   static constexpr std::size_t maxHeldLabel = 120;
   static constexpr std::int64_t maxUses = 100;
   static constexpr std::size_t maxSuggestionID = 40;
+
+  // The sidebar directory, without a tag: velto_directory (30 seconds) in the journey the
+  // task already has. Throws VeltoError unreadable for an answer that is no directory and
+  // the tool client's VeltoError. Defined in client/directory/directory_read.cpp; include
+  // client/directory/directory.h to call it.
+  [[nodiscard]] Directory directory() const;
 
   // ---- Listing, showing, holding and revoking (caps_operations.cpp).
 

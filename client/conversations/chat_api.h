@@ -49,8 +49,14 @@
 #include "client/core/json_value.h"
 #include "client/core/request_departure.h"
 #include "client/core/tool_client.h"
+#include "client/directory/directory_group_change.h"
+#include "client/directory/directory_layout_answer.h"
+#include "client/directory/directory_layout_change.h"
+#include "client/directory/directory_section.h"
 
 namespace velto {
+
+class Directory;
 
 // Whether a message sent with a client message key has reached its
 // conversation.
@@ -515,6 +521,62 @@ struct ChatAPI {
   // ".." nor holding "/", "\" or a control character; no "?", "#", "\", space or control
   // character as written.
   [[nodiscard]] static bool isFileRoute(std::string_view path);
+
+  // The sidebar directory: velto_directory (30 seconds) with `tag` (1 to 40
+  // characters) when given, as an attempt of the journey "chat.list". Throws
+  // UnexpectedFailure for a broken tag before anything is sent, VeltoError
+  // unreadable for an answer that is no directory, and the tool client's
+  // VeltoError. Defined in client/directory/directory_read.cpp; include
+  // client/directory/directory.h to call it. Blocks.
+  [[nodiscard]] Directory directory(const std::optional<std::string> &tag) const;
+
+  // ---- The sidebar's writes (client/directory/sidebar_writes.cpp). Each is one
+  // tool call (30 seconds) that blocks; each throws UnexpectedFailure for a broken
+  // rule before anything is sent, and the tool client's VeltoError.
+
+  // Marks 1 to 100 rows read ("velto", a placeable key or a guest key of 7 to 80
+  // characters): velto_directory_read with the keys once each, in scalar order.
+  // Returns the count the server marked (0 when it gives none readable).
+  [[nodiscard]] std::int64_t markRead(const std::vector<std::string> &rows) const;
+  // Marks every row read; returns the count the server marked.
+  [[nodiscard]] std::int64_t markAllRead() const;
+  // Mutes or unmutes "velto" or a placeable row. Throws VeltoError unreadable
+  // unless the server answers the mute asked for.
+  void mute(std::string_view row, bool muted) const;
+
+  // Moves a placeable row into `to`, landing `before`; `shown` (at most 2,000 keys,
+  // each once) is the target as drawn, needed for a spot outside Pinned;
+  // `expectedVersion` is a move token (DirectoryArrange::token); `operationID` a
+  // UUID in lower case. Throws VeltoError unreadable unless the answer names the
+  // section (and the pin or the group) asked for.
+  [[nodiscard]] DirectoryLayoutAnswer
+  move(std::string_view row, const DirectorySectionKey &to,
+       const DirectoryBefore &before,
+       const std::optional<std::vector<std::string>> &shown,
+       const std::optional<std::string> &expectedVersion,
+       std::string_view operationID) const;
+  // Gives a list or a group (never Pinned) the order `sort`. Throws VeltoError
+  // unreadable unless the answer names that order.
+  [[nodiscard]] DirectoryLayoutAnswer
+  sort(const DirectorySectionKey &section, DirectorySort sort,
+       const std::optional<std::vector<std::string>> &shown,
+       std::string_view operationID) const;
+  // Shows agents apart from people, or together. Throws VeltoError unreadable
+  // unless the answer's "agents" is the word sent.
+  [[nodiscard]] DirectoryLayoutAnswer
+  sectionsAgentsApart(bool agentsApart, std::string_view operationID) const;
+  // Shows orgs apart, or together. Throws VeltoError unreadable unless the answer's
+  // "orgs" is the word sent or its arrangement holds the setting asked for.
+  [[nodiscard]] DirectoryLayoutAnswer
+  sectionsOrgsApart(bool orgsApart, std::string_view operationID) const;
+  // Creates, renames, moves or deletes one of the person's groups:
+  // velto_directory_group. Every rule (a lowercase operation id, group ids of 1 to
+  // 40 characters, a trimmed name of 1 to 40, at most 500 rows each once, each a
+  // placeable key) stops the write before it is sent. A create always expects any
+  // and must be answered with a group id, else VeltoError unreadable.
+  [[nodiscard]] DirectoryLayoutAnswer
+  group(const DirectoryGroupChange &change, std::string_view operationID,
+        const DirectoryExpected &expected) const;
 };
 
 } // namespace velto

@@ -11,7 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+#include <set>
+
 #include "client/core/date.h"
+#include "client/directory/directory_layout_change.h"
 #include "client/directory/directory_section.h"
 #include "contract/raw_value.h"
 
@@ -85,6 +89,55 @@ struct DirectoryArrange {
   // built-in lists (spaces and people with agents, or spaces, people and agents apart).
   [[nodiscard]] static std::vector<DirectorySection> arranged(
       const std::vector<DirectoryArrangeRow>& rows, const DirectoryLayout& layout);
+
+  // A test on a row key.
+  using KeyTest = std::function<bool(std::string_view)>;
+
+  // `order` with `key` taken out and put right before the first of `before`, then of
+  // `next`, that is another key still in the order; at the end when none is.
+  [[nodiscard]] static std::vector<std::string> moved(const std::vector<std::string>& order,
+                                                      std::string_view key,
+                                                      const std::optional<std::string>& before,
+                                                      const std::vector<std::string>& next);
+  // The stored order that keeps a section looking as `shown`: its keys in shown order, each
+  // once, without `moving` and without the keys `placeable` refuses.
+  [[nodiscard]] static std::vector<std::string> frozen(const std::vector<std::string>& shown,
+                                                       const std::optional<std::string>& moving,
+                                                       const KeyTest& placeable);
+
+  struct Landed {
+    // The new stored order.
+    std::vector<std::string> order;
+    // The keys that were not in the stored order and now are, in their new order.
+    std::vector<std::string> placed;
+    // The key the row now stands right before; none when it is last.
+    std::optional<std::string> landing;
+    friend bool operator==(const Landed&, const Landed&) = default;
+  };
+  // The stored order after `key` is dropped before `before` in a section drawn as `shown`.
+  // Dropped in front of a row not yet in the stored order, every unplaced row shown before
+  // the first placed one is fixed at the head, in shown order; `inSection` tells which keys
+  // may enter the stored order.
+  [[nodiscard]] static Landed landed(const std::vector<std::string>& stored,
+                                     std::string_view key,
+                                     const std::optional<std::string>& before,
+                                     const std::vector<std::string>& shown,
+                                     const KeyTest& inSection);
+  // The move token of `rowKey` into `target`: the row's version in the layout and its order
+  // version in the target ("-" for either that the layout lacks), joined by ":".
+  [[nodiscard]] static std::string token(const DirectoryLayout& layout, std::string_view rowKey,
+                                         const DirectorySectionKey& target);
+
+  // `layout` with one edit applied; `held` is every row the person can open. An edit aimed
+  // at a section that does not exist changes nothing more (a move keeps taking the row out
+  // of the pinned section and its groups). Always holds the four built-in lists in order.
+  [[nodiscard]] static DirectoryLayout applying(const DirectoryLayout& layout,
+                                                const DirectoryLayoutChange& change,
+                                                const std::set<std::string>& held);
+  // The same with the keys of `rows` (hidden ones included) as `held`.
+  [[nodiscard]] static DirectoryLayout applying(const DirectoryLayout& layout,
+                                                const DirectoryLayoutChange& change,
+                                                const std::vector<DirectoryArrangeRow>& rows);
 };
 
 }  // namespace velto

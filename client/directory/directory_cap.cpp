@@ -119,6 +119,24 @@ std::optional<DirectoryCap> DirectoryCap::read(JSONValueRef value,
                       f::flag(value["favorite"]), std::move(guests));
 }
 
+std::vector<DirectoryCap> DirectoryCap::readList(JSONValueRef value,
+                                                std::set<std::string>& capsSeen,
+                                                std::set<std::string>& guestsSeen) {
+  std::vector<DirectoryCap> caps;
+  const auto* items = value.array();
+  if (items == nullptr) return caps;
+  for (const JSONValue& element : *items) {
+    if (element.object() == nullptr) continue;
+    const std::optional<std::string> id = f::text(element["capId"]);
+    if (!id || capsSeen.contains(*id)) continue;
+    if (std::optional<DirectoryCap> cap = read(element, guestsSeen)) {
+      capsSeen.insert(*id);
+      caps.push_back(std::move(*cap));
+    }
+  }
+  return caps;
+}
+
 DirectoryEarlier::DirectoryEarlier(std::string conversationID_, bool shared_,
                                    std::optional<std::string> capID_,
                                    std::optional<std::string> state_,

@@ -61,6 +61,12 @@ struct DirectoryCap {
   // answer) is left out, and every kept guest's space joins it.
   [[nodiscard]] static std::optional<DirectoryCap> read(JSONValueRef value,
                                                         std::set<std::string>& guestsSeen);
+  // The caps of one list of the answer ("caps"."live" or "caps"."inactive"): elements with a
+  // "capId" not yet in `capsSeen`, read with read(); each cap read joins `capsSeen`. Both
+  // sets are shared by the two lists of one answer. Empty for a value that is no array.
+  [[nodiscard]] static std::vector<DirectoryCap> readList(JSONValueRef value,
+                                                          std::set<std::string>& capsSeen,
+                                                          std::set<std::string>& guestsSeen);
 
   friend bool operator==(const DirectoryCap&, const DirectoryCap&) = default;
 };

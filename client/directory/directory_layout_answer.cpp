@@ -1,0 +1,57 @@
+#include "client/directory/directory_layout_answer.h"
+
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+#include "client/directory/directory_row_key.h"
+#include "contract/check.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kMaxGroupID = 40;
+
+bool isGroupID(const std::string& id) { return text::hasCharacterCount(id, 1, kMaxGroupID); }
+
+}  // namespace
+
+DirectoryLayoutAnswer::DirectoryLayoutAnswer(DirectoryLayout arrangement_,
+                                             std::optional<std::string> version_,
+                                             std::optional<std::string> groupID_,
+                                             std::vector<std::string> skipped_)
+    : arrangement(std::move(arrangement_)),
+      version(std::move(version_)),
+      groupID(std::move(groupID_)),
+      skipped(std::move(skipped_)) {
+  VELTO_PRE(!version || DirectoryLayout::isVersion(*version) || DirectoryLayout::isToken(*version),
+            "a version, in its digits, or a move's token");
+  VELTO_PRE(!groupID || isGroupID(*groupID), "a group, by its id");
+}
+
+DirectoryLayoutAnswer DirectoryLayoutAnswer::read(const JSONValue& answer,
+                                                  std::string_view answerTo) {
+  const JSONValueRef arrangement = answer["arrangement"];
+  if (arrangement.object() == nullptr) throw VeltoError::unreadable(answerTo);
+  std::optional<std::string> version;
+  if (const std::optional<std::string_view> text = answer["version"].string()) {
+    if (!DirectoryLayout::isVersion(*text) && !DirectoryLayout::isToken(*text)) {
+      throw VeltoError::unreadable(answerTo);
+    }
+    version = std::string(*text);
+  }
+  std::optional<std::string> groupID = JSONValue::readText(answer["groupId"]);
+  if (groupID && !isGroupID(*groupID)) groupID.reset();
+  std::vector<std::string> skipped;
+  if (const auto* items = answer["skipped"].array()) {
+    for (const JSONValue& element : *items) {
+      const std::optional<std::string_view> raw = element.string();
+      if (!raw) continue;
+      const std::string_view key = text::trimmed(*raw);
+      if (DirectoryRowKey::isPlaceable(key)) skipped.emplace_back(key);
+    }
+  }
+  return DirectoryLayoutAnswer(DirectoryLayout::read(arrangement), std::move(version),
+                               std::move(groupID), std::move(skipped));
+}
+
+}  // namespace velto

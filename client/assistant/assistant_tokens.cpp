@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/assistant/assistant.h"
+#include "contract/cancellation_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -23,6 +24,18 @@ AssistantSession keptSession(const AssistantKeychain& keychain) {
       break;
   }
   return std::move(*kept.session);
+}
+
+}  // namespace
+
+namespace {
+
+AssistantTokens::Outcome success(std::string token) {
+  return {std::move(token), AssistantTokens::Outcome::Failure::none, std::nullopt};
+}
+
+AssistantTokens::Outcome failure(VeltoError error) {
+  return {std::nullopt, AssistantTokens::Outcome::Failure::velto, std::move(error)};
 }
 
 }  // namespace
@@ -95,9 +108,18 @@ bool AssistantTokens::renewing() const {
   return refreshing_.has_value();
 }
 
-std::string AssistantTokens::take(const Outcome& outcome) {
-  if (outcome.error) std::rethrow_exception(outcome.error);
-  return *outcome.token;
+std::string AssistantTokens::take(Outcome outcome) {
+  switch (outcome.failure) {
+    case Outcome::Failure::none:
+      return std::move(*outcome.token);
+    case Outcome::Failure::velto:
+      throw std::move(*outcome.error);
+    case Outcome::Failure::cancelled:
+      throw CancellationError();
+    case Outcome::Failure::unexpected:
+      break;
+  }
+  throw UnexpectedFailure();
 }
 
 AssistantTokens::Outcome AssistantTokens::renew(const AssistantSession& kept,
@@ -110,27 +132,28 @@ AssistantTokens::Outcome AssistantTokens::renew(const AssistantSession& kept,
     renewed.accessToken = grant.accessToken;
     renewed.refreshToken = grant.refreshToken;
     const auto stored = keychain.replace(kept, renewed);
-    if (!stored) {
-      return {std::nullopt,
-              std::make_exception_ptr(
-                  VeltoError(VeltoError::Code::unavailable, std::string(notKept)))};
-    }
-    return {stored->accessToken, nullptr};
+    if (!stored) return failure(VeltoError(VeltoError::Code::unavailable, std::string(notKept)));
+    return success(stored->accessToken);
   } catch (const VeltoError& error) {
     if (error.code != VeltoError::Code::unauthorized &&
         error.code != VeltoError::Code::notAllowed) {
-      return {std::nullopt, std::current_exception()};
+      return failure(error);
     }
     // The refresh token was refused: forget the session unless another holder renewed it.
     const AssistantKeychain::Kept now = keychain.read();
     if (now.session && *now.session == kept) {
       (void)keychain.remove();
     } else if (now.session && now.session->sameAgent(kept)) {
-      return {now.session->accessToken, nullptr};
+      return success(now.session->accessToken);
     }
-    return {std::nullopt, std::make_exception_ptr(Assistant::turnOnFirstError())};
+    return failure(Assistant::turnOnFirstError());
+  } catch (const CancellationError&) {
+    return {std::nullopt, Outcome::Failure::cancelled, std::nullopt};
+  } catch (const UnexpectedFailure&) {
+    return {std::nullopt, Outcome::Failure::unexpected, std::nullopt};
   } catch (...) {
-    return {std::nullopt, std::current_exception()};
+    VELTO_FAILED(std::current_exception());
+    return {std::nullopt, Outcome::Failure::unexpected, std::nullopt};
   }
 }
 

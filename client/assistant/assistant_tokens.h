@@ -7,7 +7,6 @@
 #ifndef VELTO_CLIENT_ASSISTANT_ASSISTANT_TOKENS_H_
 #define VELTO_CLIENT_ASSISTANT_ASSISTANT_TOKENS_H_
 
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "client/account/sign_in_api.h"
 #include "client/assistant/assistant_keychain.h"
 #include "client/core/access_token_provider.h"
+#include "client/core/velto_error.h"
 #include "client/people/unstructured_task.h"
 
 namespace velto {
@@ -49,16 +49,20 @@ class AssistantTokens final : public AccessTokenProvider {
   // Whether a renewal is under way. For tests.
   [[nodiscard]] bool renewing() const;
 
- private:
-  // What a renewal produced: the token, or the failure to throw.
+  // What a renewal produced: the token, or the failure to throw. Failures are kept as
+  // values, so every waiter throws a copy of its own rather than one shared object.
   struct Outcome {
-    std::optional<std::string> token;
-    std::exception_ptr error;
+    enum class Failure { none, velto, cancelled, unexpected };
+
+    std::optional<std::string> token{};
+    Failure failure = Failure::unexpected;
+    std::optional<VeltoError> error{};
   };
 
+ private:
   [[nodiscard]] static Outcome renew(const AssistantSession& kept, const SignInAPI& signIn,
                                      const AssistantKeychain& keychain);
-  [[nodiscard]] static std::string take(const Outcome& outcome);
+  [[nodiscard]] static std::string take(Outcome outcome);
 
   std::shared_ptr<AssistantKeychain> keychain_;
   SignInAPI signIn_;

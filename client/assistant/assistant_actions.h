@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/assistant/assistant_waiting.h"
+#include "client/conversations/card.h"
 #include "client/conversations/thread_page.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
@@ -53,6 +55,20 @@ struct AssistantActions {
   static constexpr std::string_view couldNot = "Velto couldn't do that.";
 
   VeltoAPI api;
+
+  // What waits on the person, for the widget and the what-waits intent: the waiting cards
+  // (velto_card_list: waiting, needs input, a limit of 3) and the waiting questions, read
+  // side by side. `cards` is the larger of the answer's count of what waits on the person
+  // less the questions, and the cards that wait on the page; `titles` the first three of
+  // those, leaving out "edge" cards and approval, use and turn requests, each shortened to
+  // 80 characters. Throws the first read's failure (the cards' first), unchanged; nothing is
+  // returned in part.
+  [[nodiscard]] AssistantWaiting waiting() const;
+
+  // The waiting cards themselves: the cards of a page of 100 (waiting, needs input) that
+  // wait, in page order. Throws the card list's failures, and `UnexpectedFailure` when a
+  // card comes twice ("each card once").
+  [[nodiscard]] std::vector<Card> waitingCards() const;
 
   // The sentence to speak for `error`: needsYou for needs_person and not_allowed; the
   // turn-on-first words for unauthorized with reason "assistant_off"; sessionEnded for any

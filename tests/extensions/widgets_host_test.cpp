@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "client/assistant/assistant_session.h"
@@ -53,6 +58,7 @@ class WidgetsHostTest : public ::testing::Test {
                       {"XDG_CONFIG_HOME", folder.path() + "/config"},
                       {"XDG_CACHE_HOME", folder.path() + "/cache"},
                       {"XDG_RUNTIME_DIR", folder.path() + "/no-runtime"}};
+    if (!path.empty()) options.setEnv["PATH"] = path;
     options.unsetEnv = {"DBUS_SESSION_BUS_ADDRESS", "VELTO_CONTRACTS"};
     options.input = testing::ChildInput::closed;
     return runToEnd(options);
@@ -72,6 +78,8 @@ class WidgetsHostTest : public ::testing::Test {
 
   testing::TempFolder folder;
   FakeCoreServer core;
+  // The child's PATH, when a test sets one.
+  std::string path;
 };
 
 TEST_F(WidgetsHostTest, TheTimelineWithoutASessionInvitesToOpenTheApp) {
@@ -122,6 +130,26 @@ TEST_F(WidgetsHostTest, OpenPrintsTheLinkOfAKnownPlaceOnly) {
   EXPECT_EQ(result.status, 64);
   EXPECT_EQ(result.output, "");
   EXPECT_THAT(result.error, HasSubstr("no place called \"Chat\""));
+}
+
+TEST_F(WidgetsHostTest, LaunchHandsTheLinkToTheDesktopsOpener) {
+  // A stand-in xdg-open that keeps what it was given, first on the child's PATH.
+  folder.writeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.opened\"\n"
+                                   "[ \"$1\" != velto-debug://world ]\n");
+  ASSERT_EQ(::chmod((folder.path() + "/bin/xdg-open").c_str(), 0700), 0);
+  path = folder.path() + "/bin:" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+
+  ChildResult result = run({"open", "askVelto", "--launch"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.output, "velto-debug://message?target=velto\n");
+  std::ifstream opened(folder.path() + "/bin/xdg-open.opened");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(opened), {}),
+            "velto-debug://message?target=velto");
+
+  // The opener fails: exit 69, the link still printed.
+  result = run({"open", "world", "--launch"});
+  EXPECT_EQ(result.status, 69);
+  EXPECT_EQ(result.output, "velto-debug://world\n");
 }
 
 TEST_F(WidgetsHostTest, BadArgumentsExitWith64) {

@@ -8,6 +8,8 @@ find_package(spdlog 1.10 CONFIG REQUIRED)
 find_package(date CONFIG REQUIRED)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n data)
 find_package(PkgConfig REQUIRED)
+# The voice assistant's keychain: the desktop's Secret Service.
+pkg_check_modules(VELTO_LIBSECRET REQUIRED libsecret-1)
 
 if(VELTO_BUILD_TESTS)
   find_package(GTest CONFIG REQUIRED)

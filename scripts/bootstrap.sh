@@ -12,12 +12,12 @@ packages=(
   libsimdjson-dev libicu-dev
   libspdlog-dev libfmt-dev libhowardhinnant-date-dev
   libstb-dev libturbojpeg0-dev
-  libsystemd-dev
+  libsystemd-dev libsecret-1-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nlohmann-json3-dev
   dbus dbus-daemon python3 python3-dbus python3-dbusmock python3-gi
-  faketime libfaketime procps
+  faketime libfaketime procps gnome-keyring
 )
 
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi

@@ -1,0 +1,107 @@
+// AssistantActions: the voice-assistant actions that the host app's Siri and Shortcuts
+// intents run and the widget uses, each a short call on the Core server through an API root
+// that ends in a small, speakable result; the spoken words for a failure and the shortening
+// that keeps every text speakable; and how an asking's reply is found in a page.
+//
+// Not the assistant's sign-in (assistant.h) and not the places of the app.
+#ifndef VELTO_CLIENT_ASSISTANT_ASSISTANT_ACTIONS_H_
+#define VELTO_CLIENT_ASSISTANT_ASSISTANT_ACTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/assistant/assistant_waiting.h"
+#include "client/conversations/card.h"
+#include "client/conversations/thread_page.h"
+#include "client/core/velto_api.h"
+#include "client/core/velto_error.h"
+
+namespace velto {
+
+// The result of asking Velto: the reply (at most AssistantActions::spoken characters), or
+// the news that Velto is still working on it. Equal when the kinds and replies are equal.
+struct AssistantAnswer {
+  enum class Kind { answered, working };
+
+  Kind kind = Kind::working;
+  std::string reply{};  // empty unless answered
+
+  [[nodiscard]] static AssistantAnswer answered(std::string reply) {
+    return {Kind::answered, std::move(reply)};
+  }
+  [[nodiscard]] static AssistantAnswer working() { return {Kind::working, {}}; }
+
+  friend bool operator==(const AssistantAnswer&, const AssistantAnswer&) = default;
+};
+
+// The actions over one API root (for the voice assistant, Assistant::api's). A value, cheap
+// to copy; holds nothing else. The static members are pure and safe on any thread.
+struct AssistantActions {
+  // The longest text an action hands back to be spoken, in characters.
+  static constexpr std::int64_t spoken = 600;
+  // The longest id the actions pass on or accept, in characters.
+  static constexpr std::size_t longestID = 200;
+
+  // Spoken words of failures.
+  static constexpr std::string_view needsYou = "That needs you. Open Velto to do it yourself.";
+  static constexpr std::string_view sessionEnded =
+      "Siri's session with Velto ended. Turn Siri and Shortcuts off and on again in Velto's "
+      "settings.";
+  static constexpr std::string_view unreachable =
+      "Velto couldn't be reached. Try again in a moment.";
+  static constexpr std::string_view couldNot = "Velto couldn't do that.";
+
+  VeltoAPI api;
+
+  // What waits on the person, for the widget and the what-waits intent: the waiting cards
+  // (velto_card_list: waiting, needs input, a limit of 3) and the waiting questions, read
+  // side by side. `cards` is the larger of the answer's count of what waits on the person
+  // less the questions, and the cards that wait on the page; `titles` the first three of
+  // those, leaving out "edge" cards and approval, use and turn requests, each shortened to
+  // 80 characters. Throws the first read's failure (the cards' first), unchanged; nothing is
+  // returned in part.
+  [[nodiscard]] AssistantWaiting waiting() const;
+
+  // The waiting cards themselves: the cards of a page of 100 (waiting, needs input) that
+  // wait, in page order. Throws the card list's failures, and `UnexpectedFailure` when a
+  // card comes twice ("each card once").
+  [[nodiscard]] std::vector<Card> waitingCards() const;
+
+  // The sentence to speak for `error`: needsYou for needs_person and not_allowed; the
+  // turn-on-first words for unauthorized with reason "assistant_off"; sessionEnded for any
+  // other unauthorized; unreachable for offline; else the message shortened to 300
+  // characters. couldNot when that is empty. Postcondition "words to say".
+  [[nodiscard]] static std::string words(const VeltoError& error);
+
+  // `text` trimmed and, when longer than `limit` characters, cut to fit with "…" (U+2026):
+  // its first limit - 1 characters, cut again before their last white space when more than
+  // limit / 2 characters stand before it. Precondition "room to say something" (limit over
+  // 9), reported only; a limit below 1 gives the empty text. Postcondition "at most <limit>
+  // characters", reported only.
+  //   shortened("hello wonderful world", 20) == "hello wonderful…"
+  //   shortened("hello wonderful world", 12) == "hello wonde…"
+  [[nodiscard]] static std::string shortened(std::string_view text, std::int64_t limit);
+
+  // Whether `text` passes the actions' id check: not empty, at most 200 characters and no
+  // white-space character.
+  [[nodiscard]] static bool isPlainID(std::string_view text);
+
+  // "at most <limit> characters".
+  [[nodiscard]] static std::string atMost(std::int64_t limit);
+
+  // The reply to the message sent with `key` (or starting the turn `turnID`) in `page`:
+  // the text of the first matching turn's assistant message, trimmed, when the turn is no
+  // longer running and the page holds that message (none when it is blank); else, when the
+  // page holds the turn's person message, the last assistant message with text after it,
+  // untrimmed; else none. Precondition "the send's key" (not empty), reported only.
+  [[nodiscard]] static std::optional<std::string> reply(const ThreadPage& page,
+                                                        std::string_view key,
+                                                        std::optional<std::string_view> turnID);
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_ASSISTANT_ASSISTANT_ACTIONS_H_

@@ -1,0 +1,230 @@
+// velto-widgets: the "What's waiting" widget and the open-place intent on Linux.
+//
+//   velto-widgets timeline [--family F] [--info FILE]  one JSON line: the timeline
+//   velto-widgets snapshot [--family F] [--info FILE]  one JSON line: one entry
+//   velto-widgets open PLACE [--launch] [--info FILE]  prints the place's app link; with
+//                                                      --launch hands it to xdg-open
+//
+// Exit 0 when done; 64 for a bad command line or an unknown place; 66 when the information
+// file named by --info cannot be read; 69 when xdg-open cannot be run or fails.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/assistant/assistant_actions.h"
+#include "client/core/date_time_text.h"
+#include "client/core/json_value.h"
+#include "client/people/bundle.h"
+#include "extensions/widgets/open_velto_intent.h"
+#include "extensions/widgets/velto_intent_links.h"
+#include "extensions/widgets/velto_place.h"
+#include "extensions/widgets/whats_waiting_widget.h"
+
+extern char** environ;
+
+namespace velto::widgets {
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kUsage = 64;
+constexpr int kNoInformation = 66;
+constexpr int kNoOpener = 69;
+
+constexpr const char* kUsageText =
+    "usage: velto-widgets timeline [--family systemSmall|systemMedium] [--info FILE]\n"
+    "       velto-widgets snapshot [--family systemSmall|systemMedium] [--info FILE]\n"
+    "       velto-widgets open PLACE [--launch] [--info FILE]\n"
+    "  timeline  print the widget's timeline (one entry and its reload date) as a JSON line\n"
+    "  snapshot  print one entry of the widget as a JSON line\n"
+    "  open      print the app link of PLACE; --launch also opens it with xdg-open\n"
+    "  --family  the widget's size (default systemSmall)\n"
+    "  --info    the information file (default: share/velto/velto-widgets.json beside bin/)\n";
+
+enum class Command { timeline, snapshot, open };
+
+struct Arguments {
+  Command command = Command::timeline;
+  WidgetFamily family = WidgetFamily::systemSmall;
+  std::optional<std::string> place;
+  bool launch = false;
+  std::optional<std::string> info;
+};
+
+int usage() {
+  std::fprintf(stderr, "%s", kUsageText);
+  return kUsage;
+}
+
+std::string placeNames() {
+  std::string names;
+  for (const VeltoPlace place : VeltoPlaces::allCases()) {
+    if (!names.empty()) names += ", ";
+    names += rawValue(place);
+  }
+  return names;
+}
+
+// The arguments, or none after a complaint on standard error.
+std::optional<Arguments> readArguments(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  Arguments arguments;
+  const std::string_view command = argv[1];
+  if (command == "timeline") {
+    arguments.command = Command::timeline;
+  } else if (command == "snapshot") {
+    arguments.command = Command::snapshot;
+  } else if (command == "open") {
+    arguments.command = Command::open;
+  } else {
+    return std::nullopt;
+  }
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--info" && i + 1 < argc) {
+      arguments.info = argv[++i];
+    } else if (argument == "--family" && i + 1 < argc && arguments.command != Command::open) {
+      const auto family = fromRawValue<WidgetFamily>(argv[++i]);
+      if (!family) return std::nullopt;
+      arguments.family = *family;
+    } else if (argument == "--launch" && arguments.command == Command::open) {
+      arguments.launch = true;
+    } else if (arguments.command == Command::open && !arguments.place &&
+               !argument.starts_with("--")) {
+      arguments.place = std::string(argument);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (arguments.command == Command::open && !arguments.place) return std::nullopt;
+  return arguments;
+}
+
+JSONValue strings(const std::vector<std::string>& texts) {
+  JSONValue::Array items;
+  for (const std::string& text : texts) items.emplace_back(text);
+  return JSONValue(std::move(items));
+}
+
+// An entry and its view as a JSON object.
+JSONValue::Object entryObject(const WaitingEntry& entry, WidgetFamily family) {
+  JSONValue::Object object;
+  object.insertOrAssign("date", JSONValue(date_time_text::writeDateTime(entry.date, true)));
+  if (entry.waiting) {
+    object.insertOrAssign(
+        "waiting",
+        JSONValue(JSONValue::Object{{"cards", JSONValue(static_cast<double>(entry.waiting->cards))},
+                                    {"questions",
+                                     JSONValue(static_cast<double>(entry.waiting->questions))},
+                                    {"titles", strings(entry.waiting->titles)}}));
+  }
+  const WaitingView::Body body = WaitingView{entry, family}.body();
+  JSONValue::Object view{{"family", JSONValue(rawValue(family))},
+                         {"header", JSONValue(body.header)},
+                         {"titles", strings(body.titles)}};
+  if (body.line) view.insertOrAssign("line", JSONValue(*body.line));
+  if (body.invitation) view.insertOrAssign("invitation", JSONValue(*body.invitation));
+  if (body.tapLink) view.insertOrAssign("link", JSONValue(*body.tapLink));
+  object.insertOrAssign("view", JSONValue(std::move(view)));
+  return object;
+}
+
+// Hands `link` to the desktop's URL opener and waits for it; false when it cannot run or
+// fails.
+bool launch(const std::string& link) {
+  const char* const argv[] = {"xdg-open", link.c_str(), nullptr};
+  pid_t child = 0;
+  if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv),
+                     environ) != 0) {
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int open(const Arguments& arguments) {
+  const auto place = VeltoPlaces::make(*arguments.place);
+  if (!place) {
+    std::fprintf(stderr, "velto-widgets: no place called \"%s\"; the places are: %s\n",
+                 arguments.place->c_str(), placeNames().c_str());
+    return kUsage;
+  }
+  OpenVeltoIntent{*place}.perform();
+  const auto link = VeltoIntentLinks::pending();
+  if (!link) {
+    std::fprintf(stderr, "velto-widgets: the link of %s could not be formed\n",
+                 arguments.place->c_str());
+    return kUsage;
+  }
+  std::printf("%s\n", link->c_str());
+  if (arguments.launch && !launch(*link)) {
+    std::fprintf(stderr, "velto-widgets: xdg-open could not open %s\n", link->c_str());
+    return kNoOpener;
+  }
+  return kDone;
+}
+
+// The provider of the program: what waits is asked through the assistant actions.
+WaitingProvider provider() {
+  WaitingProvider::Settings settings;
+  settings.waiting = [](const VeltoAPI& api) { return AssistantActions{api}.waiting(); };
+  return WaitingProvider(std::move(settings));
+}
+
+int run(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s", kUsageText);
+    return kDone;
+  }
+  const auto arguments = readArguments(argc, argv);
+  if (!arguments) return usage();
+  if (arguments->info) {
+    auto bundle = Bundle::load(*arguments->info);
+    if (!bundle) {
+      std::fprintf(stderr, "velto-widgets: %s is not an information file\n",
+                   arguments->info->c_str());
+      return kNoInformation;
+    }
+    Bundle::setMain(std::move(*bundle));
+  }
+  const VeltoWidgetBundle extension;
+
+  switch (arguments->command) {
+    case Command::open:
+      return open(*arguments);
+    case Command::snapshot: {
+      const WaitingEntry entry = provider().entry();
+      std::printf("%s\n", JSONValue(entryObject(entry, arguments->family)).encoded().c_str());
+      return kDone;
+    }
+    case Command::timeline: {
+      const WaitingTimeline timeline = provider().timeline();
+      JSONValue::Object object = entryObject(timeline.entry, arguments->family);
+      object.insertOrAssign("reloadAfter", JSONValue(date_time_text::writeDateTime(timeline.reloadAfter, true)));
+      std::printf("%s\n", JSONValue(std::move(object)).encoded().c_str());
+      return kDone;
+    }
+  }
+  return usage();
+}
+
+}  // namespace
+}  // namespace velto::widgets
+
+int main(int argc, char** argv) {
+  const int status = velto::widgets::run(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Threads the library started (a renewal another caller may still wait for) need not end.
+  std::_Exit(status);
+}

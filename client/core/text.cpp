@@ -311,7 +311,12 @@ std::size_t characterCount(std::string_view text) {
 }
 
 bool hasCharacterCount(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = characterCount(text);
+  // Characters never outnumber bytes; and only the first max + 1 characters are walked, so a
+  // huge text costs no more than a short one.
+  if (text.size() < min) return false;
+  const std::string_view head = prefixCharacters(text, max + 1);
+  if (head.size() < text.size()) return false;
+  const std::size_t count = characterCount(head);
   return count >= min && count <= max;
 }
 

@@ -22,13 +22,8 @@ bool isRowID(std::string_view id, std::size_t max) {
   return true;
 }
 
-// Whether `text` has `min` to `max` characters; walks at most max + 1 of them.
 bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
-  if (text.size() < min) return false;
-  const std::string_view head = text::prefixCharacters(text, max + 1);
-  if (head.size() < text.size()) return false;
-  const std::size_t count = text::characterCount(head);
-  return count >= min && count <= max;
+  return text::hasCharacterCount(text, min, max);
 }
 
 }  // namespace

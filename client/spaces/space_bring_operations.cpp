@@ -13,7 +13,7 @@ namespace velto {
 using spaces_internal::kTimeout;
 
 SpaceAddable SpacesAPI::addable(const std::string& spaceID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_space_addable", JSONValue(JSONValue::Object{{"spaceId", spaceID}}), kTimeout);
   auto addable = SpaceAddable::read(answer);
@@ -29,12 +29,12 @@ std::vector<CapSummary> SpacesAPI::liveCaps() const {
   }
   bool allLive = true;
   for (const auto& cap : live) allLive = allLive && cap.state == "active";
-  VELTO_SPACES_ENSURE(allLive, "only live caps");
+  VELTO_ENSURE(allLive, "only live caps");
   return live;
 }
 
 SpaceCapBrought SpacesAPI::bring(const std::string& spaceID, const std::string& capID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID) && isID(capID), "a space and a cap, by their ids");
+  VELTO_REQUIRE(isID(spaceID) && isID(capID), "a space and a cap, by their ids");
   const auto answer = tools.call<JSONValue>(
       "velto_space_add", JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"capId", capID}}),
       kTimeout);

@@ -14,14 +14,14 @@ using spaces_internal::kTimeout;
 namespace {
 
 #define VELTO_SPACES_REQUIRE_CAP_IN_SPACE(capID, spaceID) \
-  VELTO_SPACES_REQUIRE(SpacesAPI::isID(spaceID) && !(capID).empty(), "a cap in a space")
+  VELTO_REQUIRE(SpacesAPI::isID(spaceID) && !(capID).empty(), "a cap in a space")
 
 }  // namespace
 
 std::string SpacesAPI::ask(const std::string& capID, const std::string& spaceID,
                            const std::optional<std::string>& question) const {
   VELTO_SPACES_REQUIRE_CAP_IN_SPACE(capID, spaceID);
-  VELTO_SPACES_REQUIRE(!question || hasCharacters(*question, 1, 2000),
+  VELTO_REQUIRE(!question || hasCharacters(*question, 1, 2000),
                        "a question, when there is one");
   JSONValue::Object input{{"spaceId", spaceID}, {"capId", capID}};
   if (question) input.insertOrAssign("question", *question);
@@ -59,7 +59,7 @@ bool SpacesAPI::setGuests(const std::string& capID, const std::string& spaceID, 
 }
 
 JSONValue SpacesAPI::remove(const std::string& spaceID, const std::string& capID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID) && isID(capID), "a space and a cap, by their ids");
+  VELTO_REQUIRE(isID(spaceID) && isID(capID), "a space and a cap, by their ids");
   return tools.call<JSONValue>("velto_space_remove",
                                JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"capId", capID}}),
                                kTimeout);
@@ -67,9 +67,9 @@ JSONValue SpacesAPI::remove(const std::string& spaceID, const std::string& capID
 
 SpaceCapMade SpacesAPI::makeCap(const std::string& versionID, const std::string& label,
                                 std::optional<std::int64_t> ttlSeconds) const {
-  VELTO_SPACES_REQUIRE(isID(versionID), "a draft is named by its version's id");
-  VELTO_SPACES_REQUIRE(text::characterCount(label) <= 80, "a label of at most 80 characters");
-  VELTO_SPACES_REQUIRE(!ttlSeconds || *ttlSeconds > 0,
+  VELTO_REQUIRE(isID(versionID), "a draft is named by its version's id");
+  VELTO_REQUIRE(text::characterCount(label) <= 80, "a label of at most 80 characters");
+  VELTO_REQUIRE(!ttlSeconds || *ttlSeconds > 0,
                        "a cap lasts some seconds, or until it is revoked");
   JSONValue::Object input{{"versionId", versionID}, {"label", label}};
   if (ttlSeconds) {

@@ -22,13 +22,13 @@ SpaceMade SpacesAPI::create(const std::string& name, const std::optional<std::st
                             std::optional<std::int64_t> draftVersion, const std::string& key,
                             const std::optional<std::string>& org) const {
   const std::string_view trimmedName = text::trimmed(name);
-  VELTO_SPACES_REQUIRE(hasCharacters(trimmedName, 1, 80),
+  VELTO_REQUIRE(hasCharacters(trimmedName, 1, 80),
                        "a space has a name of up to 80 characters");
-  VELTO_SPACES_REQUIRE(!about || text::characterCount(*about) <= 1000,
+  VELTO_REQUIRE(!about || text::characterCount(*about) <= 1000,
                        "what it is for, in at most 1,000 characters");
-  VELTO_SPACES_REQUIRE(!(preset && draft), "a preset or a draft, never both");
-  VELTO_SPACES_REQUIRE(isRequestKey(key), "a request key of letters, digits, - and _");
-  VELTO_SPACES_REQUIRE(!org || isOrgID(*org), "an org by its id");
+  VELTO_REQUIRE(!(preset && draft), "a preset or a draft, never both");
+  VELTO_REQUIRE(isRequestKey(key), "a request key of letters, digits, - and _");
+  VELTO_REQUIRE(!org || isOrgID(*org), "an org by its id");
 
   JSONValue::Object input{{"name", trimmedName}, {"clientRequestKey", key}};
   if (about && !text::trimmed(*about).empty()) input.insertOrAssign("about", text::trimmed(*about));
@@ -46,12 +46,12 @@ SpaceMade SpacesAPI::create(const std::string& name, const std::optional<std::st
 JSONValue SpacesAPI::update(const std::string& spaceID, const std::optional<std::string>& about,
                             const std::optional<std::vector<std::string>>& tags,
                             std::optional<bool> shelf) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(about || tags || shelf,
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(about || tags || shelf,
                        "what it is for, its tags, or whether it's a shelf");
-  VELTO_SPACES_REQUIRE(!about || text::characterCount(*about) <= 1000,
+  VELTO_REQUIRE(!about || text::characterCount(*about) <= 1000,
                        "what it is for, in at most 1,000 characters");
-  VELTO_SPACES_REQUIRE(!tags || (tags->size() <= 20 &&
+  VELTO_REQUIRE(!tags || (tags->size() <= 20 &&
                                  std::all_of(tags->begin(), tags->end(),
                                              [](const std::string& tag) {
                                                return hasCharacters(tag, 1, 40);
@@ -69,8 +69,8 @@ JSONValue SpacesAPI::update(const std::string& spaceID, const std::optional<std:
 }
 
 JSONValue SpacesAPI::rename(const std::string& spaceID, const std::string& name) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(!text::trimmed(name).empty() && text::characterCount(name) <= 80,
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(!text::trimmed(name).empty() && text::characterCount(name) <= 80,
                        "a name of up to 80 characters");
   return tools.call<JSONValue>("velto_space_update",
                                JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"name", name}}),
@@ -78,7 +78,7 @@ JSONValue SpacesAPI::rename(const std::string& spaceID, const std::string& name)
 }
 
 std::string SpacesAPI::leave(const std::string& spaceID, bool close) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   JSONValue::Object input{{"spaceId", spaceID}};
   if (close) input.insertOrAssign("close", true);
   const auto answer =
@@ -89,8 +89,8 @@ std::string SpacesAPI::leave(const std::string& spaceID, bool close) const {
 }
 
 SpaceHereAs SpacesAPI::hereAs(const std::string& spaceID, const std::string& orgID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space, by its id");
-  VELTO_SPACES_REQUIRE(isOrgID(orgID), "an org by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space, by its id");
+  VELTO_REQUIRE(isOrgID(orgID), "an org by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_space_as", JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"orgId", orgID}}),
       kTimeout);
@@ -101,7 +101,7 @@ SpaceHereAs SpacesAPI::hereAs(const std::string& spaceID, const std::string& org
       capsOut ? std::min<std::int64_t>(static_cast<std::int64_t>(capsOut->size()),
                                        SpaceHereAs::maxCapsOut)
               : 0;
-  VELTO_SPACES_ENSURE(count >= 0, "a count of caps");
+  VELTO_ENSURE(count >= 0, "a count of caps");
   return SpaceHereAs{std::move(*org), count};
 }
 

@@ -42,11 +42,11 @@ SpaceDiscussion answeredDiscussion(const JSONValue& answer, std::string_view too
 }  // namespace
 
 SpaceDiscussions SpacesAPI::discussions(const std::string& spaceID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_discussion_list", JSONValue(JSONValue::Object{{"spaceId", spaceID}}), kTimeout);
   SpaceDiscussions list = SpaceDiscussions::read(answer, spaceID);
-  VELTO_SPACES_ENSURE(
+  VELTO_ENSURE(
       space_reading::idsAreDistinct(
           list.discussions, [](const SpaceDiscussion& d) -> const std::string& { return d.id; }),
       "each discussion once");
@@ -56,9 +56,9 @@ SpaceDiscussions SpacesAPI::discussions(const std::string& spaceID) const {
 SpaceDiscussion SpacesAPI::startDiscussion(const std::string& spaceID, const std::string& title,
                                            const std::optional<std::string>& text,
                                            const std::string& key) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(isDiscussionTitle(title), "a discussion has a name of up to 200 characters");
-  VELTO_SPACES_REQUIRE(hasCharacters(key, 1, 200), "a client message key");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isDiscussionTitle(title), "a discussion has a name of up to 200 characters");
+  VELTO_REQUIRE(hasCharacters(key, 1, 200), "a client message key");
   JSONValue::Object input{{"spaceId", spaceID},
                           {"title", std::string(text::trimmed(title))},
                           {"clientMessageKey", key}};
@@ -70,13 +70,13 @@ SpaceDiscussion SpacesAPI::startDiscussion(const std::string& spaceID, const std
   const auto answer =
       tools.call<JSONValue>("velto_discussion_create", JSONValue(std::move(input)), kTimeout);
   SpaceDiscussion discussion = answeredDiscussion(answer, "velto_discussion_create");
-  VELTO_SPACES_ENSURE(!discussion.id.empty(), "the discussion started");
+  VELTO_ENSURE(!discussion.id.empty(), "the discussion started");
   return discussion;
 }
 
 SpaceDiscussion SpacesAPI::nameDiscussion(const std::string& spaceID, const std::string& rootID,
                                           const std::string& title) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID) && isUUIDString(rootID) && hasCharacters(title, 1, 200),
+  VELTO_REQUIRE(isID(spaceID) && isUUIDString(rootID) && hasCharacters(title, 1, 200),
                        "one Space root and a bounded title");
   const auto answer = tools.call<JSONValue>(
       "velto_discussion_name",
@@ -87,7 +87,7 @@ SpaceDiscussion SpacesAPI::nameDiscussion(const std::string& spaceID, const std:
 
 void SpacesAPI::pinDiscussion(const std::string& spaceID, const std::string& rootID,
                               bool pinned) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID) && isUUIDString(rootID), "one authorized Space root");
+  VELTO_REQUIRE(isID(spaceID) && isUUIDString(rootID), "one authorized Space root");
   (void)tools.call<JSONValue>(
       "velto_discussion_pin",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"rootId", rootID}, {"pinned", pinned}}),
@@ -96,9 +96,9 @@ void SpacesAPI::pinDiscussion(const std::string& spaceID, const std::string& roo
 
 SpaceDiscussion SpacesAPI::renameDiscussion(const std::string& spaceID, const std::string& rootID,
                                             const std::string& title) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID) && isID(rootID),
+  VELTO_REQUIRE(isID(spaceID) && isID(rootID),
                        "a space and one of its discussions, by their ids");
-  VELTO_SPACES_REQUIRE(isDiscussionTitle(title), "a discussion has a name of up to 200 characters");
+  VELTO_REQUIRE(isDiscussionTitle(title), "a discussion has a name of up to 200 characters");
   const auto answer = tools.call<JSONValue>(
       "velto_discussion_rename",
       JSONValue(JSONValue::Object{
@@ -109,7 +109,7 @@ SpaceDiscussion SpacesAPI::renameDiscussion(const std::string& spaceID, const st
 
 SpaceDiscussion SpacesAPI::archiveDiscussion(const std::string& spaceID, const std::string& rootID,
                                              bool archived) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID) && isID(rootID),
+  VELTO_REQUIRE(isID(spaceID) && isID(rootID),
                        "a space and one of its discussions, by their ids");
   const auto answer =
       tools.call<JSONValue>("velto_discussion_archive",
@@ -123,13 +123,13 @@ JSONValue SpacesAPI::send(const std::string& conversationID, const std::string& 
                           const std::string& text, const std::string& discussion,
                           const std::vector<SpaceMentionTarget>& mentions,
                           const std::optional<std::string>& replyTo) const {
-  VELTO_SPACES_REQUIRE(isID(conversationID), "a space's conversation is named by its id");
-  VELTO_SPACES_REQUIRE(hasCharacters(key, 1, 200), "a client message key");
-  VELTO_SPACES_REQUIRE(!text::trimmed(text).empty() && text::characterCount(text) <= 10000,
+  VELTO_REQUIRE(isID(conversationID), "a space's conversation is named by its id");
+  VELTO_REQUIRE(hasCharacters(key, 1, 200), "a client message key");
+  VELTO_REQUIRE(!text::trimmed(text).empty() && text::characterCount(text) <= 10000,
                        "words, of at most 10,000 characters");
-  VELTO_SPACES_REQUIRE(isID(discussion), "a discussion is named by its root message, or main");
-  VELTO_SPACES_REQUIRE(mentions.size() <= 20, "at most 20 mentions");
-  VELTO_SPACES_REQUIRE(!replyTo || isID(*replyTo), "a reply names its exact source message");
+  VELTO_REQUIRE(isID(discussion), "a discussion is named by its root message, or main");
+  VELTO_REQUIRE(mentions.size() <= 20, "at most 20 mentions");
+  VELTO_REQUIRE(!replyTo || isID(*replyTo), "a reply names its exact source message");
   JSONValue::Object input{
       {"conversationId", conversationID}, {"clientMessageKey", key}, {"text", text}};
   if (discussion != SpaceDiscussions::main) input.insertOrAssign("discussionId", discussion);
@@ -144,16 +144,16 @@ JSONValue SpacesAPI::send(const std::string& conversationID, const std::string& 
 
 SpacePage SpacesAPI::page(const std::string& conversationID, const std::string& discussion,
                           const std::optional<std::string>& before) const {
-  VELTO_SPACES_REQUIRE(isID(conversationID), "a space's conversation is named by its id");
-  VELTO_SPACES_REQUIRE(isID(discussion), "a discussion is named by its root message, or main");
-  VELTO_SPACES_REQUIRE(!before || isID(*before), "a cursor to page back from");
+  VELTO_REQUIRE(isID(conversationID), "a space's conversation is named by its id");
+  VELTO_REQUIRE(isID(discussion), "a discussion is named by its root message, or main");
+  VELTO_REQUIRE(!before || isID(*before), "a cursor to page back from");
   JSONValue::Object input{
       {"conversationId", conversationID}, {"discussionId", discussion}, {"limit", kPageLimit}};
   if (before) input.insertOrAssign("before", *before);
   const auto answer =
       tools.call<JSONValue>("velto_conversation_show", JSONValue(std::move(input)), kTimeout);
   SpacePage page = SpacePage::read(answer);
-  VELTO_SPACES_ENSURE(
+  VELTO_ENSURE(
       space_reading::idsAreDistinct(
           page.messages, [](const SpaceMessage& m) -> const std::string& { return m.id; }),
       "every message once");

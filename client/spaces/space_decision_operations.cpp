@@ -32,9 +32,9 @@ JSONValue decideApproval(const ToolClient& tools, const std::string& approvalID,
                          std::string_view kind, ApprovalDecision decision,
                          const std::optional<std::string>& capID,
                          const std::optional<std::string>& note, bool hold) {
-  VELTO_SPACES_REQUIRE(std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end(),
+  VELTO_REQUIRE(std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end(),
                        "one of a space's kinds");
-  VELTO_SPACES_REQUIRE(!hold || decision == ApprovalDecision::allow, "only an Allow is held");
+  VELTO_REQUIRE(!hold || decision == ApprovalDecision::allow, "only an Allow is held");
   JSONValue::Object input{{"approvalId", approvalID},
                           {"kind", kind},
                           {"decision", rawValue(decision)}};
@@ -64,30 +64,30 @@ bool isAskID(const std::string& id) { return SpacesAPI::isID(id) && hasCharacter
 
 std::string SpacesAPI::decideRequest(const std::string& request, ApprovalDecision decision,
                                      const std::optional<std::string>& capID) const {
-  VELTO_SPACES_REQUIRE(isID(request), "a request is named by its id");
-  VELTO_SPACES_REQUIRE(!capID || decision == ApprovalDecision::allow,
+  VELTO_REQUIRE(isID(request), "a request is named by its id");
+  VELTO_REQUIRE(!capID || decision == ApprovalDecision::allow,
                        "a cap answers a request only when it is allowed");
   return statusOf(decideApproval(tools, request, kRequest, decision, capID, std::nullopt, false));
 }
 
 std::string SpacesAPI::decideOffer(const std::string& offer, ApprovalDecision decision,
                                    const std::optional<std::string>& reason) const {
-  VELTO_SPACES_REQUIRE(isID(offer), "an offer is named by its id");
-  VELTO_SPACES_REQUIRE(isReason(reason, decision),
+  VELTO_REQUIRE(isID(offer), "an offer is named by its id");
+  VELTO_REQUIRE(isReason(reason, decision),
                        "a reason only for a decline, in at most 500 characters");
   return statusOf(decideApproval(tools, offer, kOffer, decision, std::nullopt, reason, false));
 }
 
 std::string SpacesAPI::decideProposal(const std::string& proposal, ApprovalDecision decision,
                                       const std::optional<std::string>& reason) const {
-  VELTO_SPACES_REQUIRE(isID(proposal), "a proposal is named by its id");
-  VELTO_SPACES_REQUIRE(isReason(reason, decision),
+  VELTO_REQUIRE(isID(proposal), "a proposal is named by its id");
+  VELTO_REQUIRE(isReason(reason, decision),
                        "a reason only for a decline, in at most 500 characters");
   return statusOf(decideApproval(tools, proposal, kProposal, decision, std::nullopt, reason, false));
 }
 
 std::string SpacesAPI::decideMemoryAsk(const std::string& memoryAsk, bool allow) const {
-  VELTO_SPACES_REQUIRE(isAskID(memoryAsk), "an ask is named by its id");
+  VELTO_REQUIRE(isAskID(memoryAsk), "an ask is named by its id");
   return statusOf(decideApproval(tools, memoryAsk, kMemory,
                                  allow ? ApprovalDecision::allow : ApprovalDecision::deny,
                                  std::nullopt, std::nullopt, false));
@@ -96,7 +96,7 @@ std::string SpacesAPI::decideMemoryAsk(const std::string& memoryAsk, bool allow)
 std::optional<HeldAllow> SpacesAPI::allowRequest(const std::string& request,
                                                  const std::optional<std::string>& capID,
                                                  const std::shared_ptr<const Clock>& clock) const {
-  VELTO_SPACES_REQUIRE(isID(request), "a request is named by its id");
+  VELTO_REQUIRE(isID(request), "a request is named by its id");
   const JSONValue answer =
       decideApproval(tools, request, kRequest, ApprovalDecision::allow, capID, std::nullopt, true);
   (void)statusOf(answer);
@@ -105,7 +105,7 @@ std::optional<HeldAllow> SpacesAPI::allowRequest(const std::string& request,
 
 std::optional<HeldAllow> SpacesAPI::allowMemoryAsk(const std::string& memoryAsk,
                                                    const std::shared_ptr<const Clock>& clock) const {
-  VELTO_SPACES_REQUIRE(isAskID(memoryAsk), "an ask is named by its id");
+  VELTO_REQUIRE(isAskID(memoryAsk), "an ask is named by its id");
   const JSONValue answer = decideApproval(tools, memoryAsk, kMemory, ApprovalDecision::allow,
                                           std::nullopt, std::nullopt, true);
   (void)statusOf(answer);
@@ -115,7 +115,7 @@ std::optional<HeldAllow> SpacesAPI::allowMemoryAsk(const std::string& memoryAsk,
 void SpacesAPI::undo(const HeldAllow& held) const { held.undo(tools); }
 
 std::vector<HeldAnswer> SpacesAPI::heldAnswers(const std::string& space) const {
-  VELTO_SPACES_REQUIRE(isID(space), "a space is named by its id");
+  VELTO_REQUIRE(isID(space), "a space is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_space_answer", JSONValue(JSONValue::Object{{"spaceId", space}}), kTimeout);
   std::vector<HeldAnswer> answers;
@@ -124,15 +124,15 @@ std::vector<HeldAnswer> SpacesAPI::heldAnswers(const std::string& space) const {
   }
   const auto answerID = [](const HeldAnswer& held) -> const std::string& { return held.id; };
   space_reading::keepFirstOfEachID(answers, answerID);
-  VELTO_SPACES_ENSURE(space_reading::idsAreDistinct(answers, answerID), "each answer once");
+  VELTO_ENSURE(space_reading::idsAreDistinct(answers, answerID), "each answer once");
   return answers;
 }
 
 JSONValue SpacesAPI::decideAnswer(const std::string& answer, const std::string& space, bool send,
                                   const std::optional<std::string>& text,
                                   std::optional<bool> sharedOnly) const {
-  VELTO_SPACES_REQUIRE(isID(space) && !answer.empty(), "an answer in a space");
-  VELTO_SPACES_REQUIRE(!text || hasCharacters(*text, 1, 10000), "words, when there are any");
+  VELTO_REQUIRE(isID(space) && !answer.empty(), "an answer in a space");
+  VELTO_REQUIRE(!text || hasCharacters(*text, 1, 10000), "words, when there are any");
   JSONValue::Object input{{"spaceId", space}, {"answerId", answer}, {"send", send}};
   // Words in place of the held ones only go with a send.
   if (send && text) input.insertOrAssign("text", *text);

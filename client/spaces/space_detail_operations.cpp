@@ -6,7 +6,7 @@
 namespace velto {
 
 SpaceDetail SpacesAPI::space(const std::string& spaceID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   const auto answer =
       tools.call<JSONValue>("velto_space_show", JSONValue(JSONValue::Object{{"spaceId", spaceID}}),
                             spaces_internal::kTimeout);

@@ -40,7 +40,7 @@ std::vector<SpaceInvitation> SpacesAPI::invitations() const {
   }
   const auto invitationID = [](const SpaceInvitation& i) -> const std::string& { return i.id; };
   space_reading::keepFirstOfEachID(invitations, invitationID);
-  VELTO_SPACES_ENSURE(space_reading::idsAreDistinct(invitations, invitationID),
+  VELTO_ENSURE(space_reading::idsAreDistinct(invitations, invitationID),
                       "each invitation once");
   return invitations;
 }
@@ -48,9 +48,9 @@ std::vector<SpaceInvitation> SpacesAPI::invitations() const {
 JSONValue SpacesAPI::inviteEmail(const std::string& spaceID, const std::string& email,
                                  const std::string& key) const {
   const std::string_view address = text::trimmed(email);
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(hasCharacters(address, 3, 254), "an email");
-  VELTO_SPACES_REQUIRE(isRequestKey(key), kRequestKeyRule);
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(hasCharacters(address, 3, 254), "an email");
+  VELTO_REQUIRE(isRequestKey(key), kRequestKeyRule);
   return tools.call<JSONValue>(
       "velto_space_invite",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"email", address}, {"clientRequestKey", key}}),
@@ -59,9 +59,9 @@ JSONValue SpacesAPI::inviteEmail(const std::string& spaceID, const std::string& 
 
 bool SpacesAPI::inviteUserID(const std::string& spaceID, const std::string& userID,
                              const std::string& key) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(hasCharacters(userID, 1, 200), "someone, by their user id");
-  VELTO_SPACES_REQUIRE(isRequestKey(key), kRequestKeyRule);
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(hasCharacters(userID, 1, 200), "someone, by their user id");
+  VELTO_REQUIRE(isRequestKey(key), kRequestKeyRule);
   const auto answer = tools.call<JSONValue>(
       "velto_space_invite",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"userId", userID}, {"clientRequestKey", key}}),
@@ -70,7 +70,7 @@ bool SpacesAPI::inviteUserID(const std::string& spaceID, const std::string& user
 }
 
 std::vector<Contact> SpacesAPI::inviteCandidates(const std::string& spaceID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   JSONValue answer;
   try {
     answer = tools.call<JSONValue>("velto_space_invite_candidates",
@@ -96,7 +96,7 @@ std::vector<Contact> SpacesAPI::inviteCandidates(const std::string& spaceID) con
 }
 
 bool SpacesAPI::cancel(const std::string& inviteID) const {
-  VELTO_SPACES_REQUIRE(isID(inviteID), "an invitation is named by its id");
+  VELTO_REQUIRE(isID(inviteID), "an invitation is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_invite_cancel", JSONValue(JSONValue::Object{{"inviteId", inviteID}}), kTimeout);
   // The call returns only on a 2xx answer, the server's confirmation; an answer that does
@@ -106,10 +106,10 @@ bool SpacesAPI::cancel(const std::string& inviteID) const {
 
 JSONValue SpacesAPI::setMember(const std::string& spaceID, const std::string& userID,
                                const std::optional<std::string>& role, bool remove) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(hasCharacters(userID, 1, 200), "someone, by their user id");
-  VELTO_SPACES_REQUIRE(role.has_value() != remove, "a role, or taking them out");
-  VELTO_SPACES_REQUIRE(!role || *role == "admin" || *role == "member", "admin or member");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(hasCharacters(userID, 1, 200), "someone, by their user id");
+  VELTO_REQUIRE(role.has_value() != remove, "a role, or taking them out");
+  VELTO_REQUIRE(!role || *role == "admin" || *role == "member", "admin or member");
   JSONValue::Object input{{"spaceId", spaceID}, {"userId", userID}};
   if (role) input.insertOrAssign("role", *role);
   if (remove) input.insertOrAssign("remove", true);
@@ -118,27 +118,27 @@ JSONValue SpacesAPI::setMember(const std::string& spaceID, const std::string& us
 
 SpaceJoined SpacesAPI::join(const std::string& link) const {
   const std::string_view trimmedLink = text::trimmed(link);
-  VELTO_SPACES_REQUIRE(hasCharacters(trimmedLink, 1, 2000), "a space's link");
+  VELTO_REQUIRE(hasCharacters(trimmedLink, 1, 2000), "a space's link");
   const auto answer = tools.call<JSONValue>(
       "velto_space_join", JSONValue(JSONValue::Object{{"link", trimmedLink}}), kTimeout);
   return joinedFrom(answer, "velto_space_join");
 }
 
 SpaceJoined SpacesAPI::acceptJoin(const std::string& token) const {
-  VELTO_SPACES_REQUIRE(SpacesSettings::isJoinTokenPrefix(settings.joinTokenPrefix),
+  VELTO_REQUIRE(SpacesSettings::isJoinTokenPrefix(settings.joinTokenPrefix),
                        "a join-token prefix of three lower-case letters and _");
-  VELTO_SPACES_REQUIRE(token.starts_with(settings.joinTokenPrefix) &&
+  VELTO_REQUIRE(token.starts_with(settings.joinTokenPrefix) &&
                            text::characterCount(token) <= 60,
                        "a mailed join link's token");
   const auto answer = tools.call<JSONValue>(
       "velto_join_accept", JSONValue(JSONValue::Object{{"token", token}}), kTimeout);
   SpaceJoined joined = joinedFrom(answer, "velto_join_accept");
-  VELTO_SPACES_ENSURE(joined.status == SpaceJoined::joined, "the person joined");
+  VELTO_ENSURE(joined.status == SpaceJoined::joined, "the person joined");
   return joined;
 }
 
 std::optional<std::string> SpacesAPI::answer(const std::string& invitationID, bool accept) const {
-  VELTO_SPACES_REQUIRE(isID(invitationID), "an invitation is named by its id");
+  VELTO_REQUIRE(isID(invitationID), "an invitation is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_invite_answer",
       JSONValue(JSONValue::Object{{"inviteId", invitationID}, {"accept", accept}}), kTimeout);

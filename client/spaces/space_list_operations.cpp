@@ -17,7 +17,7 @@ std::string SpacesAPI::serverOrigin() const { return tools.server().origin(); }
 
 std::vector<SpaceSummary> SpacesAPI::list(const std::optional<std::string>& tag,
                                           bool working) const {
-  VELTO_SPACES_REQUIRE(!tag || hasCharacters(*tag, 1, 40), "a tag of 1 to 40 characters");
+  VELTO_REQUIRE(!tag || hasCharacters(*tag, 1, 40), "a tag of 1 to 40 characters");
   JSONValue::Object input;
   if (tag) input.insertOrAssign("tag", *tag);
   if (working) input.insertOrAssign("working", true);
@@ -36,7 +36,7 @@ std::vector<SpaceSummary> SpacesAPI::list(const std::optional<std::string>& tag,
   }
   const auto spaceID = [](const SpaceSummary& space) -> const std::string& { return space.id; };
   space_reading::keepFirstOfEachID(spaces, spaceID);
-  VELTO_SPACES_ENSURE(space_reading::idsAreDistinct(spaces, spaceID), "each space is listed once");
+  VELTO_ENSURE(space_reading::idsAreDistinct(spaces, spaceID), "each space is listed once");
   return spaces;
 }
 
@@ -50,7 +50,7 @@ std::optional<SpaceManagementPage> SpacesAPI::management(
 SpaceCounts SpacesAPI::counts() const {
   const auto answer = tools.call<JSONValue>("velto_space_counts", NoInput{}, kTimeout);
   SpaceCounts counts = SpaceCounts::read(answer);
-  VELTO_SPACES_ENSURE(
+  VELTO_ENSURE(
       space_reading::idsAreDistinct(
           counts.spaces, [](const SpaceCountRow& row) -> const std::string& { return row.id; }),
       "each space is counted once");
@@ -58,13 +58,13 @@ SpaceCounts SpacesAPI::counts() const {
 }
 
 std::int64_t SpacesAPI::markRead(const std::string& conversationID, const std::string& upTo) const {
-  VELTO_SPACES_REQUIRE(isID(conversationID) && isID(upTo),
+  VELTO_REQUIRE(isID(conversationID) && isID(upTo),
                        "a conversation and one of its messages, by their ids");
   const auto answer = tools.call<JSONValue>(
       "velto_conversation_read",
       JSONValue(JSONValue::Object{{"conversationId", conversationID}, {"upTo", upTo}}), kTimeout);
   const std::int64_t unread = space_reading::count(answer["unread"]);
-  VELTO_SPACES_ENSURE(unread >= 0, "unread is a count");
+  VELTO_ENSURE(unread >= 0, "unread is a count");
   return unread;
 }
 
@@ -76,14 +76,14 @@ std::vector<SpaceTagChip> SpacesAPI::tagChips() const {
   }
   const auto chipID = [](const SpaceTagChip& chip) { return chip.id(); };
   space_reading::keepFirstOfEachID(chips, chipID);
-  VELTO_SPACES_ENSURE(space_reading::idsAreDistinct(chips, chipID), "each chip once");
+  VELTO_ENSURE(space_reading::idsAreDistinct(chips, chipID), "each chip once");
   return chips;
 }
 
 bool SpacesAPI::setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
                        bool remove) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(hasCharacters(tag, 1, 40), "a tag of 1 to 40 characters");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(hasCharacters(tag, 1, 40), "a tag of 1 to 40 characters");
   JSONValue::Object input{
       {"spaceId", spaceID}, {"tag", tag}, {"scope", std::string(rawValue(scope))}};
   if (remove) input.insertOrAssign("remove", true);

@@ -11,14 +11,14 @@ using spaces_internal::hasCharacters;
 using spaces_internal::kTimeout;
 
 SpaceMemory SpacesAPI::memory(const std::string& spaceID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_space_memory_show", JSONValue(JSONValue::Object{{"spaceId", spaceID}}), kTimeout);
   return SpaceMemory::read(answer);
 }
 
 SpaceMemory SpacesAPI::setMemory(const std::string& spaceID, bool inSpace) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   JSONValue::Object input{{"spaceId", spaceID}};
   if (!inSpace) input.insertOrAssign("remove", true);
   const auto answer =
@@ -27,15 +27,15 @@ SpaceMemory SpacesAPI::setMemory(const std::string& spaceID, bool inSpace) const
 }
 
 SpaceMemoryAsk SpacesAPI::memoryAsk(const std::string& spaceID, const std::string& requestID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(isID(requestID) && hasCharacters(requestID, 1, 40),
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(requestID) && hasCharacters(requestID, 1, 40),
                        "an ask is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_space_memory_ask_show",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"requestId", requestID}}), kTimeout);
   auto ask = SpaceMemoryAsk::read(answer["ask"]);
   if (!ask) throw VeltoError::unreadable("velto_space_memory_ask_show");
-  VELTO_SPACES_ENSURE(ask->id == requestID && ask->spaceID == spaceID,
+  VELTO_ENSURE(ask->id == requestID && ask->spaceID == spaceID,
                       "the ask asked for, of that space");
   return std::move(*ask);
 }

@@ -11,7 +11,7 @@
 namespace velto {
 
 std::vector<SpaceRequest> SpacesAPI::requests(const std::string& spaceID) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_space_request_list",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"state", "waiting"}}),
@@ -27,13 +27,13 @@ std::vector<SpaceRequest> SpacesAPI::requests(const std::string& spaceID) const 
       requests, [](const SpaceRequest& r) -> const std::string& { return r.id; });
   bool onlyThisSpace = true;
   for (const auto& request : requests) onlyThisSpace = onlyThisSpace && request.spaceID == spaceID;
-  VELTO_SPACES_ENSURE(onlyThisSpace, "only the space's requests");
+  VELTO_ENSURE(onlyThisSpace, "only the space's requests");
   return requests;
 }
 
 std::vector<StreamEvent> SpacesAPI::activity(const std::string& spaceID, std::int64_t limit) const {
-  VELTO_SPACES_REQUIRE(isID(spaceID), "a space is named by its id");
-  VELTO_SPACES_REQUIRE(limit >= 1 && limit <= 50, "a few events");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(limit >= 1 && limit <= 50, "a few events");
   // A space id may be up to 200 characters, the stream filter takes 40: a longer one is a
   // valid argument the stream cannot serve, refused here instead of breaking the filter's
   // rule.
@@ -48,7 +48,7 @@ std::vector<StreamEvent> SpacesAPI::activity(const std::string& spaceID, std::in
   std::vector<StreamEvent> events = std::move(page.events);
   if (events.size() > static_cast<std::size_t>(limit))
     events.resize(static_cast<std::size_t>(limit));
-  VELTO_SPACES_ENSURE(events.size() <= static_cast<std::size_t>(limit), "at most a page of events");
+  VELTO_ENSURE(events.size() <= static_cast<std::size_t>(limit), "at most a page of events");
   return events;
 }
 

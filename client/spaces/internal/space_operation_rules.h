@@ -13,10 +13,6 @@
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
-// The area's names for VELTO_REQUIRE and VELTO_ENSURE.
-#define VELTO_SPACES_REQUIRE(cond, phrase) VELTO_REQUIRE(cond, phrase)
-#define VELTO_SPACES_ENSURE(cond, phrase) VELTO_ENSURE(cond, phrase)
-
 namespace velto::spaces_internal {
 
 // Every tool call of the area waits at most this long, in seconds.

@@ -8,12 +8,7 @@
 namespace velto::waiting_internal {
 
 bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
-  // Characters never outnumber bytes.
-  if (text.size() < min) return false;
-  const std::string_view head = text::prefixCharacters(text, max + 1);
-  if (head.size() < text.size()) return false;
-  const std::size_t count = text::characterCount(head);
-  return count >= min && count <= max;
+  return text::hasCharacterCount(text, min, max);
 }
 
 std::optional<std::string> textOf(JSONValueRef value, std::size_t max) {

@@ -4,8 +4,10 @@
 #ifndef VELTO_TESTS_SUPPORT_TOOL_API_FIXTURE_H_
 #define VELTO_TESTS_SUPPORT_TOOL_API_FIXTURE_H_
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "client/core/tool_client.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
+#include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
 #include "tests/support/fake_token_provider.h"
@@ -64,6 +67,22 @@ class ToolClientTest : public ::testing::Test {
     const RecordedRequest request = core.lastRequest();
     EXPECT_EQ(request.path, toolPath(tool));
     return request.body;
+  }
+
+  // Runs each case's `call`: it must throw UnexpectedFailure after one broken precondition
+  // whose message is the case's `phrase`, reported from a file ending `file`; and nothing
+  // may reach the server. `cases` is any range of records with `name`, `call` and `phrase`.
+  template <typename Cases>
+  void expectRefusedBeforeSending(const Cases& cases, const std::string& file) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::size_t before = contracts.violations().size();
+      EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
+      const auto violations = contracts.violations();
+      ASSERT_EQ(violations.size(), before + 1);
+      EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, file));
+    }
+    EXPECT_EQ(core.requestCount(), 0u);
   }
 
   ScopedContractRecorder contracts;

@@ -128,15 +128,7 @@ TEST_F(KeysAPITest, RefusesBrokenRulesBeforeSending) {
       {"2,001 units", [&] { (void)api.ask("mail", question2001); },
        "a question of up to 2,000 characters"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 
   answer("velto_ask", R"({"answer":"ok"})");
   EXPECT_NO_THROW((void)api.ask("mail", std::string(2000, 'q')));

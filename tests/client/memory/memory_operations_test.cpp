@@ -181,15 +181,7 @@ TEST_F(MemoryAPITest, RefusesBrokenPreconditionsWithoutSending) {
       {"forget, key of 201", [&] { (void)api.forget(kObservation, {}, std::string(201, 'k')); },
        "one key per withdrawal"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST_F(MemoryAPITest, TestsArgumentsInOrderAndReportsOnlyTheFirstBrokenRule) {

@@ -190,15 +190,7 @@ TEST_F(SpaceBoardTest, RefusesBrokenRulesWithoutSending) {
        "a card and one of its answers"},
       {"empty option", [&] { api.boardAnswerCard(kCard, ""); }, "a card and one of its answers"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST_F(SpaceBoardTest, ReportsAnOddSpaceOrItemAndSendsAnyway) {

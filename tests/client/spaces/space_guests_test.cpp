@@ -109,15 +109,7 @@ TEST_F(SpaceGuestsTest, RefusesBrokenRulesWithoutSending) {
       {"guest with a space", [&] { (void)api.samePerson("g 1", "Q.same", "same", "s1"); },
        "a guest of a space, the question as read, and an answer the server takes"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST_F(SpaceGuestsTest, RefusesHostilePagePaths) {

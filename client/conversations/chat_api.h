@@ -10,11 +10,13 @@
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/conversation_event_stream.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
@@ -76,6 +78,25 @@ struct ChatAPI {
   // Blocks; safe on any thread.
   [[nodiscard]] ChatSendLookup turnSent(std::string_view conversationID,
                                         std::string_view key) const;
+
+  // The live events of the conversation `conversationID`, from Core's route
+  // "/api/conversations/<id in lower case>/events": resumed after the event id `after`
+  // (sent as Last-Event-ID), or without it caught up with catchup=latest. A token the
+  // server refuses is renewed once; the stream never reconnects by itself. `onOpen` runs
+  // at most once, on any thread, when the stream opens. The whole life of the stream is
+  // one attempt at the "chat.live" journey (see ConversationEventStream). Returns at once
+  // and never throws: an id that is no UUID is reported ("a conversation's id is a UUID")
+  // and sent as given; failures arrive through the stream. Defined in chat_events.cpp.
+  [[nodiscard]] ConversationEventStream events(std::string_view conversationID,
+                                               std::optional<std::string> after = std::nullopt,
+                                               std::function<void()> onOpen = nullptr) const;
+
+  // The signed-in person's Core user id in lower case: velto_status (30 seconds); none
+  // when the answer's person has no "coreId" or an empty one. Throws the unreadable
+  // failure naming velto_status when the answer has no "person" object (or a "coreId"
+  // that is not text), the unreadable failure naming "canonical account identity" for a
+  // "coreId" that is no UUID, and the tool client's VeltoError. Blocks.
+  [[nodiscard]] std::optional<std::string> coreUserID() const;
 
   // The most waiting questions read from one answer.
   static constexpr std::size_t maximumWaitingQuestions = 100;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/conversations/conversation_event_stream.h"
+#include "client/conversations/conversation_row.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
@@ -97,6 +98,27 @@ struct ChatAPI {
   // that is not text), the unreadable failure naming "canonical account identity" for a
   // "coreId" that is no UUID, and the tool client's VeltoError. Blocks.
   [[nodiscard]] std::optional<std::string> coreUserID() const;
+
+  // The row of the conversation `conversationID`: velto_conversation_entry (30 seconds),
+  // its "conversation" read by ConversationRow::read. Throws UnexpectedFailure for an id
+  // isConversationID refuses, before anything is sent; the unreadable failure naming the
+  // tool when the answer holds no readable row; the tool client's VeltoError. Defined in
+  // chat_rows.cpp. Blocks.
+  [[nodiscard]] ConversationRow entry(std::string_view conversationID) const;
+
+  // Sets (true) or clears (false) the person's own unread mark on the conversation:
+  // velto_conversation_read with "markedUnread" always sent (30 seconds); the answer is
+  // not read. Throws as entry does, less the unreadable failure. Blocks.
+  void setMarkedUnread(std::string_view conversationID, bool marked) const;
+
+  // Makes a new conversation named by the client key `key` (1 to 200 characters) with an
+  // optional `title` (at most 200 characters; empty allowed), sent unchanged:
+  // velto_conversation_create (30 seconds). Returns the new id: the text of
+  // "conversationId", else "conversation"."id", else "session"."id". Throws
+  // UnexpectedFailure for a broken argument before anything is sent, the unreadable
+  // failure naming the tool when no id is given, and the tool client's VeltoError. Blocks.
+  [[nodiscard]] std::string newConversation(std::optional<std::string_view> title,
+                                            std::string_view key) const;
 
   // The most waiting questions read from one answer.
   static constexpr std::size_t maximumWaitingQuestions = 100;

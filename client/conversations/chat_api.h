@@ -10,7 +10,9 @@
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "client/conversations/conversation_event_stream.h"
 #include "client/conversations/conversation_row.h"
 #include "client/conversations/default_conversation.h"
+#include "client/conversations/thread_directed_receipt.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/tool_client.h"
@@ -119,6 +122,24 @@ struct ChatAPI {
   // failure naming the tool when no id is given, and the tool client's VeltoError. Blocks.
   [[nodiscard]] std::string newConversation(std::optional<std::string_view> title,
                                             std::string_view key) const;
+
+  // The most items read from each list of a directed-receipts answer.
+  static constexpr std::int64_t maximumDirectedMessages = 5'000;
+
+  // The receipts of the messages directed from the private conversation `conversationID`
+  // (a UUID in any case, sent in lower case), by message id: velto_message_receipts (30
+  // seconds). Each of the first 5,000 "messages" has its keys rewritten to snake_case
+  // (JSONValue::snakeCasingKeys) and becomes a receipt when it is a non-empty object with
+  // a readable "id": "state" and "read_at" as text, read acknowledged when "read_ack" is
+  // present and not null, the detail read by ThreadDirectedDetail::read; a later receipt of
+  // an id replaces an earlier one. Throws UnexpectedFailure for an id that is no UUID,
+  // before anything is sent; the unreadable failure naming "directed message receipts"
+  // when the answer is for another conversation, lacks the "messages" or "receipts"
+  // array, or when "receipts" names (by "messageId") a message it did not send readably
+  // (also reported as "every receipt the tool names is read"); the tool client's
+  // VeltoError. Defined in chat_directed_receipts.cpp. Blocks.
+  [[nodiscard]] std::map<std::string, ThreadDirectedReceipt> directedReceipts(
+      std::string_view conversationID) const;
 
   // The most waiting questions read from one answer.
   static constexpr std::size_t maximumWaitingQuestions = 100;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/chat_search_hit.h"
 #include "client/conversations/conversation_event_stream.h"
 #include "client/conversations/conversation_row.h"
 #include "client/conversations/default_conversation.h"
@@ -140,6 +141,24 @@ struct ChatAPI {
   // VeltoError. Defined in chat_directed_receipts.cpp. Blocks.
   [[nodiscard]] std::map<std::string, ThreadDirectedReceipt> directedReceipts(
       std::string_view conversationID) const;
+
+  // The most hits of one search page.
+  static constexpr std::int64_t maximumSearchHits = 50;
+
+  // One page of hits for `words` (not blank once trimmed; at most 200 characters, sent
+  // untrimmed) across the person's conversations, or within `conversationID`
+  // (isConversationID) and further within `discussionID` (only with a conversation):
+  // velto_conversation_search (30 seconds) with the ids, `cursor` and `limit` (1 to 50)
+  // sent unchanged when given. Of "results", the first `limit` items (50 without one) are
+  // read by ChatSearchHit::read and the unreadable ones dropped; "next" is read as text
+  // and "total" as a whole number. Throws UnexpectedFailure for a broken argument before
+  // anything is sent, the unreadable failure naming the tool when "results" is not an
+  // array, and the tool client's VeltoError. Defined in chat_search.cpp. Blocks.
+  [[nodiscard]] ChatSearchPage search(std::string_view words,
+                                      std::optional<std::string_view> conversationID = std::nullopt,
+                                      std::optional<std::string_view> discussionID = std::nullopt,
+                                      std::optional<std::string_view> cursor = std::nullopt,
+                                      std::optional<std::int64_t> limit = std::nullopt) const;
 
   // The most waiting questions read from one answer.
   static constexpr std::size_t maximumWaitingQuestions = 100;

@@ -206,6 +206,19 @@ consteval std::string_view siteFileName(std::string_view path) { return baseName
 // An invariant check. Returns the condition.
 #define VELTO_INVARIANT(cond, msg) VELTO_CHECK_(::velto::ContractKind::invariant, cond, msg)
 
+// A precondition an operation cannot go on without: a broken one is routed like any
+// other, then the operation stops with UnexpectedFailure.
+#define VELTO_REQUIRE(cond, msg)                                     \
+  do {                                                               \
+    if (!VELTO_PRE(cond, msg)) throw ::velto::UnexpectedFailure();  \
+  } while (false)
+// A postcondition an operation cannot return without: a broken one is routed, then the
+// operation stops with UnexpectedFailure and what was read is dropped.
+#define VELTO_ENSURE(cond, msg)                                      \
+  do {                                                               \
+    if (!VELTO_POST(cond, msg)) throw ::velto::UnexpectedFailure(); \
+  } while (false)
+
 // Reports an unexpected error (a `std::exception` or `std::exception_ptr`) at this line.
 #define VELTO_FAILED(error) \
   ::velto::failed((error), VELTO_CONTRACT_FILE_(), static_cast<std::uint32_t>(__LINE__))

@@ -24,18 +24,6 @@ constexpr std::size_t kLongestEmail = 254;
 constexpr std::size_t kLongestConversationID = 200;
 constexpr std::size_t kLongestSpaceID = 40;
 
-#define VELTO_GRANT_REQUIRE(cond, phrase) \
-  do {                                    \
-    if (!VELTO_PRE(cond, phrase)) {       \
-      throw UnexpectedFailure();          \
-    }                                     \
-  } while (false)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 JSONValue::Array textsOf(const std::vector<std::string>& texts) {
   JSONValue::Array items;
   items.reserve(texts.size());
@@ -48,17 +36,17 @@ JSONValue recipientOf(const MemoryGrantTarget& target) {
   switch (target.kind) {
     case MemoryGrantTarget::Kind::person: {
       const std::string_view email = text::trimmed(target.value);
-      VELTO_GRANT_REQUIRE(email.find('@') != std::string_view::npos &&
+      VELTO_REQUIRE(email.find('@') != std::string_view::npos &&
                               text::characterCount(email) <= kLongestEmail,
                           "an email address");
       return JSONValue::Object{{"email", email}};
     }
     case MemoryGrantTarget::Kind::conversation:
-      VELTO_GRANT_REQUIRE(hasLength(target.value, 1, kLongestConversationID),
+      VELTO_REQUIRE(text::hasCharacterCount(target.value, 1, kLongestConversationID),
                           "a conversation, by its id");
       return JSONValue::Object{{"conversationId", target.value}};
     case MemoryGrantTarget::Kind::space:
-      VELTO_GRANT_REQUIRE(hasLength(target.value, 1, kLongestSpaceID), "a space, by its id");
+      VELTO_REQUIRE(text::hasCharacterCount(target.value, 1, kLongestSpaceID), "a space, by its id");
       return JSONValue::Object{{"spaceId", target.value}};
   }
   throw UnexpectedFailure();
@@ -103,11 +91,11 @@ MemoryGranted CapsAPI::grantMemory(const std::vector<std::string>& sources,
                                    const MemoryGrantTarget& to, const std::string& label,
                                    GrantSpan lasts) const {
   const std::string_view trimmedLabel = text::trimmed(label);
-  VELTO_GRANT_REQUIRE(!sources.empty() || !handles.empty(),
+  VELTO_REQUIRE(!sources.empty() || !handles.empty(),
                       "the memory shared names what it reaches");
-  VELTO_GRANT_REQUIRE(sources.size() <= kMostSources && handles.size() <= kMostHandles,
+  VELTO_REQUIRE(sources.size() <= kMostSources && handles.size() <= kMostHandles,
                       "within what a memory cap reaches");
-  VELTO_GRANT_REQUIRE(hasLength(trimmedLabel, 1, kLongestLabel), "a label of 1 to 200 characters");
+  VELTO_REQUIRE(text::hasCharacterCount(trimmedLabel, 1, kLongestLabel), "a label of 1 to 200 characters");
 
   JSONValue::Object scope;
   if (!sources.empty()) scope.insertOrAssign("sources", textsOf(sources));

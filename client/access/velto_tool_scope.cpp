@@ -395,6 +395,16 @@ std::optional<VeltoGrantReview> VeltoGrantReview::read(JSONValueRef json) {
   return VeltoGrantReview{.version = 2, .revision = *revision, .scope_hash = std::string(*hash)};
 }
 
+JSONValue StoredCoding<VeltoToolScope>::encode(const VeltoToolScope& scope) {
+  return scope.value;
+}
+
+VeltoToolScope StoredCoding<VeltoToolScope>::decode(const JSONValue& value, StoredPath& path) {
+  auto scope = VeltoToolScope::read(value);
+  if (!scope) path.fail(DecodingError::Kind::dataCorrupted, "Not a readable tool-use scope.");
+  return std::move(*scope);
+}
+
 }  // namespace velto
 
 namespace {

@@ -107,6 +107,14 @@ struct VeltoGrantReview {
 
 VELTO_STORED_FIELDS(VeltoGrantReview, version, revision, scope_hash)
 
+// A scope is stored as the scope object it was read from; decoding reads it again with
+// VeltoToolScope::read, so a stored scope that no longer reads fails (dataCorrupted).
+template <>
+struct StoredCoding<VeltoToolScope> {
+  static JSONValue encode(const VeltoToolScope& scope);
+  static VeltoToolScope decode(const JSONValue& value, StoredPath& path);
+};
+
 namespace tool_access_internal {
 
 // Whether `value` at `depth` (0 for the outermost value) is within the size bounds: depth

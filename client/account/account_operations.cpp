@@ -18,14 +18,6 @@ namespace {
 
 constexpr double kTimeout = 30;
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_ACCOUNT_REQUIRE(cond, phrase) \
-  do {                                      \
-    if (!VELTO_PRE(cond, phrase)) {         \
-      throw UnexpectedFailure();            \
-    }                                       \
-  } while (false)
-
 // ---- The input of each operation.
 
 struct HandoffInput {
@@ -102,11 +94,6 @@ VELTO_STORED_FIELDS(VerifyInput, messageId)
 
 // ---- Rules of the inputs.
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 // A hexadecimal digit, ASCII or full-width.
 bool isHexDigit(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F') ||
@@ -115,7 +102,7 @@ bool isHexDigit(char32_t c) {
 }
 
 bool isAPNsToken(std::string_view token) {
-  if (!hasLength(token, 1, 512)) return false;
+  if (!text::hasCharacterCount(token, 1, 512)) return false;
   for (const char32_t scalar : text::Scalars(token)) {
     if (!isHexDigit(scalar)) return false;
   }
@@ -149,7 +136,7 @@ JSONValue AccountAPI::devices() const {
 }
 
 HandoffCode AccountAPI::handoff(HandoffTarget to, const std::optional<std::string>& next) const {
-  VELTO_ACCOUNT_REQUIRE(!next || (to == HandoffTarget::browser && next->starts_with("/")),
+  VELTO_REQUIRE(!next || (to == HandoffTarget::browser && next->starts_with("/")),
                         "a page of the site, for a browser");
   HandoffCode code = tools.call<HandoffCode>(
       "velto_handoff_create", HandoffInput{std::string(rawValue(to)), next}, kTimeout);
@@ -160,18 +147,18 @@ HandoffCode AccountAPI::handoff(HandoffTarget to, const std::optional<std::strin
 }
 
 JSONValue AccountAPI::registerPush(const std::string& token, bool clear) const {
-  VELTO_ACCOUNT_REQUIRE(isAPNsToken(token), "an APNs token in hex");
+  VELTO_REQUIRE(isAPNsToken(token), "an APNs token in hex");
   PushInput input{"apns", token, clear ? std::optional<bool>(true) : std::nullopt};
   return tools.call<JSONValue>("velto_push_register", input, kTimeout);
 }
 
 JSONValue AccountAPI::report(const std::string& timeZone) const {
-  VELTO_ACCOUNT_REQUIRE(!timeZone.empty(), "an IANA zone");
+  VELTO_REQUIRE(!timeZone.empty(), "an IANA zone");
   return tools.call<JSONValue>("velto_account_update", ReportTimeZoneInput{timeZone}, kTimeout);
 }
 
 std::string AccountAPI::setTimeZone(const std::string& zone) const {
-  VELTO_ACCOUNT_REQUIRE(
+  VELTO_REQUIRE(
       !text::trimmedWhere(zone, isSpaceOrTab).empty() && text::characterCount(zone) <= 64,
       "an IANA zone");
   const auto answer =
@@ -213,8 +200,8 @@ JSONValue AccountAPI::setPeopleMayAddToSpaces(bool flag) const {
 
 std::string AccountAPI::noteAddress(const std::string& address, const std::string& person,
                                     bool remove) const {
-  VELTO_ACCOUNT_REQUIRE(hasLength(person, 1, 200), "someone, by their key");
-  VELTO_ACCOUNT_REQUIRE(hasLength(address, 3, 254), "an address");
+  VELTO_REQUIRE(text::hasCharacterCount(person, 1, 200), "someone, by their key");
+  VELTO_REQUIRE(text::hasCharacterCount(address, 3, 254), "an address");
   const auto answer = tools.call<JSONValue>("velto_collaborator_address",
                                             AddressInput{person, address, remove}, kTimeout);
   const auto said = answer["said"].string();
@@ -239,13 +226,13 @@ AccountSelf AccountAPI::me() const {
 
 JSONValue AccountAPI::rename(const std::string& name) const {
   const std::string_view trimmed = text::trimmed(name);
-  VELTO_ACCOUNT_REQUIRE(hasLength(trimmed, 1, 120), "a name");
+  VELTO_REQUIRE(text::hasCharacterCount(trimmed, 1, 120), "a name");
   return tools.call<JSONValue>("velto_self_update", RenameInput{"rename", std::string(trimmed)},
                                kTimeout);
 }
 
 bool AccountAPI::revoke(const std::string& device) const {
-  VELTO_ACCOUNT_REQUIRE(hasLength(device, 1, 200), "a device, by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(device, 1, 200), "a device, by its id");
   const auto answer = tools.call<JSONValue>("velto_device_revoke", RevokeInput{device}, kTimeout);
   return answer["revoked"].boolValue().value_or(true);
 }
@@ -261,7 +248,7 @@ AccountExport AccountAPI::exportAccount() const {
 
 bool AccountAPI::deleteAccount(const std::string& confirmEmail) const {
   const std::string_view trimmed = text::trimmed(confirmEmail);
-  VELTO_ACCOUNT_REQUIRE(
+  VELTO_REQUIRE(
       trimmed.find('@') != std::string_view::npos && text::characterCount(trimmed) <= 254,
       "the person's email");
   const auto answer = tools.call<JSONValue>(
@@ -271,7 +258,7 @@ bool AccountAPI::deleteAccount(const std::string& confirmEmail) const {
 
 std::optional<std::string> AccountAPI::verify(const std::string& messageID) const {
   const std::string_view trimmed = text::trimmed(messageID);
-  VELTO_ACCOUNT_REQUIRE(hasLength(trimmed, 1, 200), "a message, by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(trimmed, 1, 200), "a message, by its id");
   const auto answer =
       tools.call<JSONValue>("velto_verify", VerifyInput{std::string(trimmed)}, kTimeout);
   return JSONValue::readText(answer["verdict"]);

@@ -24,14 +24,6 @@ constexpr double kTimeout = 30;
 // How many entries of each list holdings() looks at.
 constexpr std::int64_t kHoldingsEntries = 5000;
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_ORG_REQUIRE(cond, phrase) \
-  do {                                  \
-    if (!VELTO_PRE(cond, phrase)) {     \
-      throw UnexpectedFailure();        \
-    }                                   \
-  } while (false)
-
 // ---- The input of each operation.
 
 struct OrgShowInput {
@@ -109,7 +101,7 @@ void count(const JSONValue& answer, std::string_view list, bool skipSpaceCaps,
 }  // namespace
 
 OrgView AccountAPI::org(const std::optional<std::string>& org) const {
-  VELTO_ORG_REQUIRE(!org || org_rules::isOrgID(*org), "an org by its id");
+  VELTO_REQUIRE(!org || org_rules::isOrgID(*org), "an org by its id");
   const auto answer = tools.call<JSONValue>("velto_org_show", OrgShowInput{org}, kTimeout);
   auto view = OrgView::read(answer);
   if (!view) throw VeltoError::unreadable("velto_org_show");
@@ -117,7 +109,7 @@ OrgView AccountAPI::org(const std::optional<std::string>& org) const {
 }
 
 std::string AccountAPI::setDecisionTraining(const std::string& org, bool on) const {
-  VELTO_ORG_REQUIRE(!org.empty(), "an org");
+  VELTO_REQUIRE(!org.empty(), "an org");
   const auto answer =
       tools.call<JSONValue>("velto_org_training_set", TrainingInput{org, on}, kTimeout);
   if (answer["decisionTraining"]["enabled"].boolValue() != on) {
@@ -128,7 +120,7 @@ std::string AccountAPI::setDecisionTraining(const std::string& org, bool on) con
 
 JSONValue AccountAPI::renameOrg(const std::string& org, const std::string& name) const {
   const auto trimmed = org_rules::trimmedName(name, 120);
-  VELTO_ORG_REQUIRE(!org.empty() && trimmed, "an org and a name");
+  VELTO_REQUIRE(!org.empty() && trimmed, "an org and a name");
   return tools.call<JSONValue>("velto_org_update", OrgUpdateInput{org, trimmed, std::nullopt},
                                kTimeout);
 }
@@ -136,15 +128,15 @@ JSONValue AccountAPI::renameOrg(const std::string& org, const std::string& name)
 JSONValue AccountAPI::setOrgMember(const std::string& org, const std::optional<std::string>& email,
                                    const std::optional<std::string>& userID,
                                    const std::optional<std::string>& role, bool remove) const {
-  VELTO_ORG_REQUIRE(!org.empty(), "an org");
-  VELTO_ORG_REQUIRE(email.has_value() != userID.has_value(), "someone, by email or by user id");
-  VELTO_ORG_REQUIRE(!role || *role == "admin" || *role == "member", "admin or member");
+  VELTO_REQUIRE(!org.empty(), "an org");
+  VELTO_REQUIRE(email.has_value() != userID.has_value(), "someone, by email or by user id");
+  VELTO_REQUIRE(!role || *role == "admin" || *role == "member", "admin or member");
   MemberInput input{org, email, userID, role, remove ? std::optional<bool>(true) : std::nullopt};
   return tools.call<JSONValue>("velto_org_member_set", input, kTimeout);
 }
 
 OrgDeletion AccountAPI::deletion(const std::string& org) const {
-  VELTO_ORG_REQUIRE(org_rules::isOrgID(org), "an org by its id");
+  VELTO_REQUIRE(org_rules::isOrgID(org), "an org by its id");
   const auto answer =
       tools.call<JSONValue>("velto_org_delete", OrgDeleteInput{org, true}, kTimeout);
   auto words = JSONValue::readText(answer["words"]);
@@ -154,40 +146,40 @@ OrgDeletion AccountAPI::deletion(const std::string& org) const {
 }
 
 bool AccountAPI::deleteOrg(const std::string& org) const {
-  VELTO_ORG_REQUIRE(org_rules::isOrgID(org), "an org by its id");
+  VELTO_REQUIRE(org_rules::isOrgID(org), "an org by its id");
   const auto answer =
       tools.call<JSONValue>("velto_org_delete", OrgDeleteInput{org, std::nullopt}, kTimeout);
   return answer["deleted"].boolValue().value_or(false);
 }
 
 bool AccountAPI::leaveOrg(const std::string& org) const {
-  VELTO_ORG_REQUIRE(!org.empty(), "an org");
+  VELTO_REQUIRE(!org.empty(), "an org");
   const auto answer = tools.call<JSONValue>("velto_org_leave", OrgLeaveInput{org}, kTimeout);
   return answer["left"].boolValue().value_or(true);
 }
 
 JSONValue AccountAPI::createOrg(const std::string& name, const std::optional<OrgMark>& mark) const {
   const auto trimmed = org_rules::trimmedName(name, 80);
-  VELTO_ORG_REQUIRE(trimmed.has_value(), "a name of up to 80 characters");
-  VELTO_ORG_REQUIRE(fits(mark), "a mark's letter and colour");
+  VELTO_REQUIRE(trimmed.has_value(), "a name of up to 80 characters");
+  VELTO_REQUIRE(fits(mark), "a mark's letter and colour");
   return tools.call<JSONValue>("velto_org_create", OrgCreateInput{*trimmed, markInput(mark)},
                                kTimeout);
 }
 
 JSONValue AccountAPI::updateOrg(const std::string& org, const std::optional<std::string>& name,
                                 const std::optional<OrgMark>& mark) const {
-  VELTO_ORG_REQUIRE(org_rules::isOrgID(org), "an org by its id");
+  VELTO_REQUIRE(org_rules::isOrgID(org), "an org by its id");
   std::optional<std::string> trimmed;
   if (name) trimmed = org_rules::trimmedName(*name, 80);
-  VELTO_ORG_REQUIRE(!name || trimmed, "a name of up to 80 characters");
-  VELTO_ORG_REQUIRE(name || mark, "a name or a mark to set");
-  VELTO_ORG_REQUIRE(fits(mark), "a mark's letter and colour");
+  VELTO_REQUIRE(!name || trimmed, "a name of up to 80 characters");
+  VELTO_REQUIRE(name || mark, "a name or a mark to set");
+  VELTO_REQUIRE(fits(mark), "a mark's letter and colour");
   return tools.call<JSONValue>("velto_org_update", OrgUpdateInput{org, trimmed, markInput(mark)},
                                kTimeout);
 }
 
 std::map<std::string, OrgHoldings> AccountAPI::holdings(const std::vector<std::string>& orgs) const {
-  VELTO_ORG_REQUIRE(!orgs.empty() && std::all_of(orgs.begin(), orgs.end(), org_rules::isOrgID),
+  VELTO_REQUIRE(!orgs.empty() && std::all_of(orgs.begin(), orgs.end(), org_rules::isOrgID),
                     "orgs by their ids");
 
   // Each call runs as a child task on its own copy of the record. The answers are waited for

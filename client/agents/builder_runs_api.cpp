@@ -19,14 +19,6 @@ namespace {
 constexpr double kTimeout = 30;
 constexpr double kShowTimeout = 45;
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_RUNS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 // ---- The input of each operation.
 
 struct AuthorInput {
@@ -123,10 +115,10 @@ std::optional<std::string> labelOf(const std::optional<std::string>& label,
 
 void requireAuthorRules(const std::string& request, std::optional<std::int64_t> ttlSeconds,
                         const std::optional<std::string>& spaceID) {
-  VELTO_RUNS_REQUIRE(hasCharacters(text::trimmed(request), 1, 4000),
+  VELTO_REQUIRE(hasCharacters(text::trimmed(request), 1, 4000),
                      "the person's words, at most 4,000 characters");
-  VELTO_RUNS_REQUIRE(!ttlSeconds || *ttlSeconds > 0, "a lifetime in seconds");
-  VELTO_RUNS_REQUIRE(isOptionalID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(!ttlSeconds || *ttlSeconds > 0, "a lifetime in seconds");
+  VELTO_REQUIRE(isOptionalID(spaceID), "a space is named by its id");
 }
 
 // ---- Reading the answers.
@@ -173,16 +165,16 @@ BuilderStarted BuilderRunsAPI::startAuthor(const std::string& request,
 BuilderStarted BuilderRunsAPI::startImprove(const std::string& capID, const std::string& request,
                                             const std::optional<std::string>& versionID,
                                             const std::optional<std::string>& suggestionID) const {
-  VELTO_RUNS_REQUIRE(isRunID(capID) && hasCharacters(text::trimmed(request), 1, 4000),
+  VELTO_REQUIRE(isRunID(capID) && hasCharacters(text::trimmed(request), 1, 4000),
                      "a cap and the person's words");
-  VELTO_RUNS_REQUIRE(isOptionalID(versionID), "a change named by its version");
+  VELTO_REQUIRE(isOptionalID(versionID), "a change named by its version");
   return start(tools, "velto_cap_change",
                ImproveInput{capID, trimmed(request), versionID, suggestionID});
 }
 
 BuilderStarted BuilderRunsAPI::startAnswer(const std::string& sessionID,
                                            const std::string& answer) const {
-  VELTO_RUNS_REQUIRE(isRunID(sessionID) && hasCharacters(text::trimmed(answer), 1, 1000),
+  VELTO_REQUIRE(isRunID(sessionID) && hasCharacters(text::trimmed(answer), 1, 1000),
                      "a session and an answer");
   return start(tools, "velto_cap_answer", AnswerInput{sessionID, trimmed(answer)});
 }
@@ -190,23 +182,23 @@ BuilderStarted BuilderRunsAPI::startAnswer(const std::string& sessionID,
 BuilderStarted BuilderRunsAPI::startAssistant(const AssistantTurn& turn) const {
   AssistantInput input;
   if (const auto* begin = std::get_if<AssistantTurn::Start>(&turn.value)) {
-    VELTO_RUNS_REQUIRE(hasCharacters(begin->message, 1, 1000),
+    VELTO_REQUIRE(hasCharacters(begin->message, 1, 1000),
                        "the person's words, at most 1,000 characters");
     input.action = "start";
     input.message = begin->message;
   } else if (const auto* fix = std::get_if<AssistantTurn::Fix>(&turn.value)) {
-    VELTO_RUNS_REQUIRE(hasCharacters(fix->keyID, 1, 40), "a key is named by its id");
+    VELTO_REQUIRE(hasCharacters(fix->keyID, 1, 40), "a key is named by its id");
     input.action = "connector";
     input.keyId = fix->keyID;
   } else if (const auto* reply = std::get_if<AssistantTurn::Reply>(&turn.value)) {
-    VELTO_RUNS_REQUIRE(!reply->conversation.empty() && hasCharacters(reply->message, 1, 1000),
+    VELTO_REQUIRE(!reply->conversation.empty() && hasCharacters(reply->message, 1, 1000),
                        "a conversation, and the person's answer");
     input.action = "reply";
     input.message = reply->message;
     input.assistantId = reply->conversation;
   } else {
     const auto& goOn = std::get<AssistantTurn::GoOn>(turn.value);
-    VELTO_RUNS_REQUIRE(!goOn.conversation.empty(), "a conversation");
+    VELTO_REQUIRE(!goOn.conversation.empty(), "a conversation");
     input.action = "continue";
     input.assistantId = goOn.conversation;
   }
@@ -216,9 +208,9 @@ BuilderStarted BuilderRunsAPI::startAssistant(const AssistantTurn& turn) const {
 BuilderRun BuilderRunsAPI::show(const std::string& runID, std::optional<std::int64_t> after,
                                 std::int64_t waitMs) const {
   constexpr std::string_view tool = "velto_author_run_show";
-  VELTO_RUNS_REQUIRE(isRunID(runID), "a run, by its id");
-  VELTO_RUNS_REQUIRE(!after || *after >= 0, "the lines the app has");
-  VELTO_RUNS_REQUIRE(waitMs >= 0 && waitMs <= pollMs, "a wait of at most 15 s");
+  VELTO_REQUIRE(isRunID(runID), "a run, by its id");
+  VELTO_REQUIRE(!after || *after >= 0, "the lines the app has");
+  VELTO_REQUIRE(waitMs >= 0 && waitMs <= pollMs, "a wait of at most 15 s");
   ShowInput input{runID, std::nullopt, std::nullopt};
   if (after) {
     input.after = std::min(*after, maxAfter);
@@ -253,14 +245,14 @@ std::vector<BuilderRunSummary> BuilderRunsAPI::list() const {
 
 void BuilderRunsAPI::dismiss(const std::string& runID) const {
   constexpr std::string_view tool = "velto_author_run_dismiss";
-  VELTO_RUNS_REQUIRE(isRunID(runID), "a run, by its id");
+  VELTO_REQUIRE(isRunID(runID), "a run, by its id");
   const auto answer = tools.call<JSONValue>(Tool(std::string(tool)), RunInput{runID}, kTimeout);
   if (answer["dismissed"].boolValue() != true) throw VeltoError::unreadable(tool);
 }
 
 bool BuilderRunsAPI::stop(const std::string& runID) const {
   constexpr std::string_view tool = "velto_author_run_stop";
-  VELTO_RUNS_REQUIRE(isRunID(runID), "a run, by its id");
+  VELTO_REQUIRE(isRunID(runID), "a run, by its id");
   const auto answer = tools.call<JSONValue>(Tool(std::string(tool)), RunInput{runID}, kTimeout);
   const auto stopped = answer["stopped"].boolValue();
   if (!stopped || JSONValue::readText(answer["runId"]) != runID) {
@@ -271,7 +263,7 @@ bool BuilderRunsAPI::stop(const std::string& runID) const {
 
 std::string BuilderRunsAPI::pickUp(const std::string& runID) const {
   constexpr std::string_view tool = "velto_author_run_pick_up";
-  VELTO_RUNS_REQUIRE(isRunID(runID), "a run, by its id");
+  VELTO_REQUIRE(isRunID(runID), "a run, by its id");
   const auto answer = tools.call<JSONValue>(Tool(std::string(tool)), RunInput{runID}, kTimeout);
   auto picked = JSONValue::readText(answer["runId"]);
   if (!picked || *picked == runID) throw VeltoError::unreadable(tool);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 
 namespace velto {
 
@@ -46,6 +47,8 @@ struct CardAbout {
 
   friend bool operator==(const CardAbout&, const CardAbout&) = default;
 };
+
+VELTO_STORED_FIELDS(CardAbout, from, subject, gmailLink)
 
 }  // namespace velto
 

@@ -13,6 +13,7 @@
 
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 #include "contract/raw_value.h"
 
 namespace velto {
@@ -54,6 +55,8 @@ struct CardFeedback {
 
   friend bool operator==(const CardFeedback&, const CardFeedback&) = default;
 };
+
+VELTO_STORED_FIELDS(CardFeedback, answer, reason, at)
 
 }  // namespace velto
 

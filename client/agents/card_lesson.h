@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 #include "contract/raw_value.h"
 
 namespace velto {
@@ -62,6 +63,8 @@ struct CardLesson {
 
   friend bool operator==(const CardLesson&, const CardLesson&) = default;
 };
+
+VELTO_STORED_FIELDS(CardLesson, line, maxLine, proposer, answers)
 
 }  // namespace velto
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 #include "contract/raw_value.h"
 
 namespace velto {
@@ -40,6 +41,8 @@ struct CardQuieter {
 
   friend bool operator==(const CardQuieter&, const CardQuieter&) = default;
 };
+
+VELTO_STORED_FIELDS(CardQuieter, answers)
 
 }  // namespace velto
 

@@ -13,23 +13,16 @@ namespace {
 constexpr double kTimeout = 30;
 constexpr const char* kTool = "velto_builtin_cap";
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 }  // namespace
 
 BuiltinKeyMade BuiltinKeysAPI::make(const BuiltinKeyRequest& request) const {
-  VELTO_CAPS_REQUIRE(!request.machine.empty() && !request.folders.empty(),
+  VELTO_REQUIRE(!request.machine.empty() && !request.folders.empty(),
                      "a machine and folders");
   // A request built by hand skips the form's rules; these two would widen or break what the
   // person confirmed.
-  VELTO_CAPS_REQUIRE(!request.signedIn || request.kind == BuiltinKeyKind::folder,
+  VELTO_REQUIRE(!request.signedIn || request.kind == BuiltinKeyKind::folder,
                      "anyone signed in with the link, only for a folder key");
-  VELTO_CAPS_REQUIRE(!request.days || (*request.days >= 1 &&
+  VELTO_REQUIRE(!request.days || (*request.days >= 1 &&
                                        *request.days <= BuiltinKeyRequest::maxDays),
                      "a key lasts 1 to 3,650 days, or has no end");
   const auto answer =

@@ -18,13 +18,6 @@ namespace {
 constexpr double kTimeout = 30;
 constexpr std::size_t kLongestOwnedID = 40;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 bool isOwnedID(std::string_view id) {
   const std::size_t count = text::characterCount(id);
   return count >= 1 && count <= kLongestOwnedID;
@@ -35,7 +28,7 @@ bool isOwnedID(std::string_view id) {
 JSONValue CapsAPI::author(const std::string& request, bool preview,
                           const std::optional<JSONValue>& context,
                           const std::optional<JSONValue>& verification) const {
-  VELTO_CAPS_REQUIRE(!text::trimmed(request).empty(), "the person says what the cap is for");
+  VELTO_REQUIRE(!text::trimmed(request).empty(), "the person says what the cap is for");
   JSONValue::Object input{{"request", request}, {"preview", preview}};
   if (context) input.insertOrAssign("context", *context);
   if (verification) input.insertOrAssign("verification", *verification);
@@ -43,7 +36,7 @@ JSONValue CapsAPI::author(const std::string& request, bool preview,
 }
 
 JSONValue CapsAPI::implementation(const std::string& capID) const {
-  VELTO_CAPS_REQUIRE(isOwnedID(capID), "an owned cap is named by id");
+  VELTO_REQUIRE(isOwnedID(capID), "an owned cap is named by id");
   return tools.call<JSONValue>("velto_cap_implementation",
                                JSONValue(JSONValue::Object{{"capId", capID}}), kTimeout);
 }
@@ -51,8 +44,8 @@ JSONValue CapsAPI::implementation(const std::string& capID) const {
 JSONValue CapsAPI::verify(const std::string& versionID, const std::optional<JSONValue>& suite,
                           const std::optional<std::map<std::string, std::string>>& candidates,
                           const std::optional<JSONValue>& review) const {
-  VELTO_CAPS_REQUIRE(isOwnedID(versionID), "an owned version is named by id");
-  VELTO_CAPS_REQUIRE(suite || review, "fixed cases or a review of observed traces is supplied");
+  VELTO_REQUIRE(isOwnedID(versionID), "an owned version is named by id");
+  VELTO_REQUIRE(suite || review, "fixed cases or a review of observed traces is supplied");
   JSONValue::Object input{{"versionId", versionID}};
   if (suite) input.insertOrAssign("suite", *suite);
   if (candidates) {

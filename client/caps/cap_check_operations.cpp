@@ -22,13 +22,6 @@ constexpr const char* kTool = "velto_cap_try";
 constexpr std::size_t kMostQuestions = 5;
 constexpr std::size_t kLongestQuestion = 4000;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 struct AskInput {
   std::string capId;
   std::vector<std::string> questions;
@@ -48,15 +41,10 @@ struct FineInput {
 };
 VELTO_STORED_FIELDS(FineInput, capId, fine)
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 bool areQuestions(const std::vector<std::string>& questions) {
   if (questions.empty() || questions.size() > kMostQuestions) return false;
   for (const std::string& question : questions) {
-    if (!hasLength(question, 1, kLongestQuestion)) return false;
+    if (!text::hasCharacterCount(question, 1, kLongestQuestion)) return false;
   }
   return true;
 }
@@ -76,8 +64,8 @@ bool isULID(std::string_view id) {
 
 CapCheckAsked CapsAPI::ask(const std::string& capId, const std::vector<std::string>& questions,
                            const std::optional<std::string>& guest) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
-  VELTO_CAPS_REQUIRE(areQuestions(questions), "one to five questions");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(areQuestions(questions), "one to five questions");
   const auto answer =
       tools.call<JSONValue>(kTool, AskInput{capId, questions, guest}, kTimeout);
   auto asked = CapCheckAsked::read(answer);
@@ -89,7 +77,7 @@ CapCheckAsked CapsAPI::ask(const std::string& capId, const std::vector<std::stri
 
 CapCheckReceipt CapsAPI::fine(const std::string& capId, const std::string& checkedAt,
                               std::int64_t answer) const {
-  VELTO_CAPS_REQUIRE(!capId.empty() && !checkedAt.empty() && answer >= 0,
+  VELTO_REQUIRE(!capId.empty() && !checkedAt.empty() && answer >= 0,
                      "an answer of a cap's check");
   const auto reply = tools.call<JSONValue>(kTool, FineInput{capId, {checkedAt, answer}},
                                            kTimeout);
@@ -101,7 +89,7 @@ CapCheckReceipt CapsAPI::fine(const std::string& capId, const std::string& check
 }
 
 std::string CapsAPI::guestPage(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(isULID(capId), "a cap is named by its id");
+  VELTO_REQUIRE(isULID(capId), "a cap is named by its id");
   HandoffCode code =
       AccountAPI{tools}.handoff(HandoffTarget::browser, "/caps/mine/" + capId + "/preview");
   if (!CapLink::opens(code.url) || !text::startsWithASCIINoCase(code.url, "https:")) {

@@ -14,11 +14,6 @@ namespace {
 using Detail = CapHandOver::Detail;
 using AskBefore = CapChange::AskBefore;
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 // The ask-before choices of "askBeforeModes" (see Detail::askBeforeModes).
 std::vector<AskBefore> askBeforeModes(const JSONValue::Object& object) {
   const JSONValue* member = object.find("askBeforeModes");
@@ -102,8 +97,8 @@ CapHandOver::Detail StoredCoding<CapHandOver::Detail>::decode(const JSONValue& v
   }
   if (const JSONValue* tell = object.find("tellEachUse")) {
     auto read = tell->decodeTools<Detail::TellEachUse>();
-    if (read && hasLength(read->rule.words, 1, Detail::maxRuleWords) &&
-        hasLength(read->rule.summary, 1, Detail::maxRuleSummary)) {
+    if (read && text::hasCharacterCount(read->rule.words, 1, Detail::maxRuleWords) &&
+        text::hasCharacterCount(read->rule.summary, 1, Detail::maxRuleSummary)) {
       detail.tellEachUse = std::move(read);
     }
   }

@@ -22,13 +22,6 @@ constexpr std::size_t kLongestCategory = 60;
 constexpr std::size_t kLongestKeyID = 40;
 constexpr std::size_t kMostReadyCards = 3;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 struct GalleryInput {
   std::optional<std::string> q;
   std::optional<std::string> category;
@@ -56,7 +49,7 @@ bool eachOnce(const TemplateGallery& gallery) {
 TemplateGallery CapsAPI::gallery(const std::optional<std::string>& query,
                                  const std::optional<std::string>& category, bool all) const {
   const std::string_view words = query ? text::trimmed(*query) : std::string_view();
-  VELTO_CAPS_REQUIRE(text::characterCount(words) <= kLongestQuery &&
+  VELTO_REQUIRE(text::characterCount(words) <= kLongestQuery &&
                          (!category || text::characterCount(*category) <= kLongestCategory),
                      "short words and a category");
   GalleryInput input;
@@ -70,7 +63,7 @@ TemplateGallery CapsAPI::gallery(const std::optional<std::string>& query,
 }
 
 TemplateMadeWith CapsAPI::madeWith(const std::string& keyID) const {
-  VELTO_CAPS_REQUIRE(!keyID.empty() && text::characterCount(keyID) <= kLongestKeyID,
+  VELTO_REQUIRE(!keyID.empty() && text::characterCount(keyID) <= kLongestKeyID,
                      "a key, by its id");
   const auto answer = tools.call<JSONValue>(kTool, MadeWithInput{keyID}, kTimeout);
   std::string service = JSONValue::readText(answer["key"]["service"])

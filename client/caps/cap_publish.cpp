@@ -20,13 +20,6 @@ namespace {
 constexpr double kTimeout = 30;
 constexpr const char* kTool = "velto_cap_publish";
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 struct PublishInput {
   std::string capId;
   std::string name;
@@ -45,11 +38,6 @@ struct UndoInput {
   bool undo = true;
 };
 VELTO_STORED_FIELDS(UndoInput, capId, publish, undo)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
 
 bool orgsOnce(const std::vector<CapPublishOffer::Org>& orgs) {
   std::set<std::string_view> ids;
@@ -95,7 +83,7 @@ std::optional<CapPublishOffer> CapPublishOffer::read(JSONValueRef value) {
 
 bool CapPublishOffer::isName(std::string_view text, std::int64_t most) {
   if (!VELTO_PRE(most > 0, "a longest name")) return false;
-  if (text.empty() || !hasLength(text, 1, static_cast<std::size_t>(most))) return false;
+  if (text.empty() || !text::hasCharacterCount(text, 1, static_cast<std::size_t>(most))) return false;
   for (const char32_t scalar : text::Scalars(text)) {
     if (!isNameScalar(scalar)) return false;
   }
@@ -111,7 +99,7 @@ CapPublishRequest::CapPublishRequest(std::string capID, std::string name, std::s
       publicName(std::move(publicName)),
       askWrites(askWrites),
       tags(std::move(tags)) {
-  const bool named = VELTO_PRE(hasLength(this->capID, 1, maxCapID) &&
+  const bool named = VELTO_PRE(text::hasCharacterCount(this->capID, 1, maxCapID) &&
                                    CapPublishOffer::isName(this->name, maxName) &&
                                    !this->under.empty(),
                                "a cap, an address name and an org");
@@ -119,7 +107,7 @@ CapPublishRequest::CapPublishRequest(std::string capID, std::string name, std::s
       VELTO_PRE(!this->publicName || CapPublishOffer::isName(*this->publicName, maxPublicName),
                 "a public name of lowercase letters, digits and hyphens");
   bool tagsFit = this->tags.size() <= maxTags;
-  for (const std::string& tag : this->tags) tagsFit = tagsFit && hasLength(tag, 1, maxTag);
+  for (const std::string& tag : this->tags) tagsFit = tagsFit && text::hasCharacterCount(tag, 1, maxTag);
   tagsFit = VELTO_PRE(tagsFit, "at most ten tags");
   sound = named && publicNamed && tagsFit;
 }
@@ -132,7 +120,7 @@ std::vector<std::string> CapPublishRequest::tagsOf(std::string_view typed) {
     if (out.size() >= maxTags) return;
     // Newlines are trimmed too, so a pasted list of lines gives clean tags.
     std::string tag = text::lowercased(text::trimmed(typed.substr(start, end - start)));
-    if (hasLength(tag, 1, maxTag) && seen.insert(tag).second) out.push_back(std::move(tag));
+    if (text::hasCharacterCount(tag, 1, maxTag) && seen.insert(tag).second) out.push_back(std::move(tag));
   };
   for (std::size_t i = 0; i < typed.size(); ++i) {
     if (typed[i] == ',') {
@@ -147,7 +135,7 @@ std::vector<std::string> CapPublishRequest::tagsOf(std::string_view typed) {
 
 CapPublished CapsAPI::publish(const CapPublishRequest& request,
                               std::shared_ptr<const Clock> clock) const {
-  VELTO_CAPS_REQUIRE(request.sound, "a cap, an address and tags as they may be");
+  VELTO_REQUIRE(request.sound, "a cap, an address and tags as they may be");
   PublishInput input;
   input.capId = request.capID;
   input.name = request.name;
@@ -177,7 +165,7 @@ CapPublished CapsAPI::publish(const CapPublishRequest& request,
 }
 
 void CapsAPI::undoPublish(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
   caps_internal::throwIfNotOK(tools.call<JSONValue>(kTool, UndoInput{capId}, kTimeout));
 }
 

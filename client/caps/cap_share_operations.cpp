@@ -19,18 +19,6 @@ namespace {
 constexpr double kTimeout = 30;
 constexpr std::size_t kLongestIntroduction = 40;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 JSONValue capInput(const std::string& capId) {
   return JSONValue::Object{{"capId", capId}};
 }
@@ -38,13 +26,13 @@ JSONValue capInput(const std::string& capId) {
 }  // namespace
 
 CapShareLink CapsAPI::shareLink(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
   const JSONValue answer = tools.call<JSONValue>("velto_cap_share_show", capInput(capId), kTimeout);
   return CapShareLink::read(answer, false);
 }
 
 CapShareLink CapsAPI::share(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
   const JSONValue answer = tools.call<JSONValue>("velto_cap_share", capInput(capId), kTimeout);
   CapShareLink link = CapShareLink::read(answer, true);
   // The server has made the link by now: a missing address is reported and the link returned
@@ -54,12 +42,12 @@ CapShareLink CapsAPI::share(const std::string& capId) const {
 }
 
 JSONValue CapsAPI::stopShare(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
   return tools.call<JSONValue>("velto_cap_share_revoke", capInput(capId), kTimeout);
 }
 
 JSONValue CapsAPI::endIntroduction(const std::string& introductionID) const {
-  VELTO_CAPS_REQUIRE(hasLength(introductionID, 1, kLongestIntroduction),
+  VELTO_REQUIRE(text::hasCharacterCount(introductionID, 1, kLongestIntroduction),
                      "an introduction, by its id");
   return tools.call<JSONValue>("velto_cap_share_end",
                                JSONValue(JSONValue::Object{{"introductionId", introductionID}}),
@@ -67,7 +55,7 @@ JSONValue CapsAPI::endIntroduction(const std::string& introductionID) const {
 }
 
 JSONValue CapsAPI::decideIntroduction(const std::string& introductionID, bool admit) const {
-  VELTO_CAPS_REQUIRE(hasLength(introductionID, 1, kLongestIntroduction),
+  VELTO_REQUIRE(text::hasCharacterCount(introductionID, 1, kLongestIntroduction),
                      "an introduction, by its id");
   return tools.call<JSONValue>(
       "velto_cap_share_decide",
@@ -78,7 +66,7 @@ JSONValue CapsAPI::decideIntroduction(const std::string& introductionID, bool ad
 std::optional<std::string> CapsAPI::removeGuestAgent(const std::string& spaceID,
                                                      const std::string& introductionID,
                                                      const std::string& agentID) const {
-  VELTO_CAPS_REQUIRE(SpacesAPI::isID(spaceID) && !introductionID.empty() && !agentID.empty(),
+  VELTO_REQUIRE(SpacesAPI::isID(spaceID) && !introductionID.empty() && !agentID.empty(),
                      "an agent of a guest, by their ids");
   const SpacesAPI spaces{tools};
   const SpaceGuestList listed = spaces.guests(spaceID);

@@ -22,25 +22,6 @@ constexpr double kTimeout = 30;
 constexpr std::size_t kLongestVersion = 40;
 constexpr std::size_t kLongestOperation = 40;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
-#define VELTO_CAPS_ENSURE(cond, phrase) \
-  do {                                  \
-    if (!VELTO_POST(cond, phrase)) {    \
-      throw UnexpectedFailure();        \
-    }                                   \
-  } while (false)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 JSONValue versionInput(const std::string& capId, const std::string& versionID) {
   return JSONValue::Object{{"capId", capId}, {"versionId", versionID}};
 }
@@ -57,7 +38,7 @@ bool distinct(const std::vector<T>& list, Key key) {
 }  // namespace
 
 CapStanding CapsAPI::standing(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
   const JSONValue answer =
       tools.call<JSONValue>("velto_cap_show", JSONValue(JSONValue::Object{{"capId", capId}}), kTimeout);
   const JSONValueRef cap = answer["cap"];
@@ -65,9 +46,9 @@ CapStanding CapsAPI::standing(const std::string& capId) const {
   if (const auto text = JSONValue::readText(cap["publishHeld"])) held = VeltoTime::date(*text);
   auto changes = CapChangeWaiting::list(cap["changes"]);
   auto forms = CapTryForm::list(cap["tryForms"]);
-  VELTO_CAPS_ENSURE(distinct(changes, [](const CapChangeWaiting& c) { return c.versionID; }),
+  VELTO_ENSURE(distinct(changes, [](const CapChangeWaiting& c) { return c.versionID; }),
                     "each change once");
-  VELTO_CAPS_ENSURE(distinct(forms, [](const CapTryForm& f) { return f.operation; }),
+  VELTO_ENSURE(distinct(forms, [](const CapTryForm& f) { return f.operation; }),
                     "each operation once");
   return CapStanding(std::move(changes), std::move(forms), CapPublishOffer::read(cap["publish"]),
                      held, CapCheck::read(cap["check"]));
@@ -78,21 +59,21 @@ std::vector<CapChangeWaiting> CapsAPI::changesWaiting(const std::string& capId) 
 }
 
 CapChangeReview CapsAPI::change(const std::string& versionID, const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(!versionID.empty() && !capId.empty(), "a change to a cap");
+  VELTO_REQUIRE(!versionID.empty() && !capId.empty(), "a change to a cap");
   const JSONValue answer =
       tools.call<JSONValue>("velto_cap_change_show", versionInput(capId, versionID), kTimeout);
   auto review = CapChangeReview::read(answer["change"], answer["tryForms"]);
   if (!review) throw VeltoError::unreadable("velto_cap_change_show");
-  VELTO_CAPS_ENSURE(review->versionID == versionID, "the change asked for");
+  VELTO_ENSURE(review->versionID == versionID, "the change asked for");
   return std::move(*review);
 }
 
 CapTryOutcome CapsAPI::tryOut(const std::string& capId, const std::optional<std::string>& versionID,
                               const std::string& operation, const JSONValue::Object& input) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
-  VELTO_CAPS_REQUIRE(!versionID || hasLength(*versionID, 1, kLongestVersion),
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(!versionID || text::hasCharacterCount(*versionID, 1, kLongestVersion),
                      "a change is named by its version");
-  VELTO_CAPS_REQUIRE(hasLength(operation, 1, kLongestOperation), "an operation of the cap");
+  VELTO_REQUIRE(text::hasCharacterCount(operation, 1, kLongestOperation), "an operation of the cap");
   JSONValue::Object body{{"capId", capId}, {"operation", operation}, {"input", input}};
   if (versionID) body.insertOrAssign("versionId", *versionID);
   const JSONValue answer =
@@ -103,12 +84,12 @@ CapTryOutcome CapsAPI::tryOut(const std::string& capId, const std::optional<std:
 }
 
 JSONValue CapsAPI::useChange(const std::string& versionID, const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(!versionID.empty() && !capId.empty(), "a change to a cap");
+  VELTO_REQUIRE(!versionID.empty() && !capId.empty(), "a change to a cap");
   return tools.call<JSONValue>("velto_cap_change_apply", versionInput(capId, versionID), kTimeout);
 }
 
 JSONValue CapsAPI::discardChange(const std::string& versionID, const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(!versionID.empty() && !capId.empty(), "a change to a cap");
+  VELTO_REQUIRE(!versionID.empty() && !capId.empty(), "a change to a cap");
   return tools.call<JSONValue>("velto_cap_change_discard", versionInput(capId, versionID),
                                kTimeout);
 }

@@ -23,13 +23,6 @@ constexpr const char* kListTool = "velto_cap_suggestion_list";
 // The most suggestions read from one answer; later ones are never read.
 constexpr std::size_t kMostSuggestions = 1000;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 // "capId" is left out entirely (not null) when no cap is given.
 struct SuggestionListInput {
   std::optional<std::string> capId;
@@ -41,15 +34,10 @@ struct SuggestionIdInput {
 };
 VELTO_STORED_FIELDS(SuggestionIdInput, suggestionId)
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 }  // namespace
 
 std::vector<CapSuggestion> CapsAPI::suggestions(const std::optional<std::string>& capId) const {
-  VELTO_CAPS_REQUIRE(!capId || hasLength(*capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(!capId || text::hasCharacterCount(*capId, 1, maxCapID), "a cap is named by its id");
   const auto answer = tools.call<JSONValue>(kListTool, SuggestionListInput{capId}, kTimeout);
   std::optional<std::vector<CapSuggestion>> read;
   try {
@@ -65,7 +53,7 @@ std::vector<CapSuggestion> CapsAPI::suggestions(const std::optional<std::string>
 }
 
 JSONValue CapsAPI::dismiss(const std::string& suggestionId) const {
-  VELTO_CAPS_REQUIRE(hasLength(suggestionId, 1, maxSuggestionID),
+  VELTO_REQUIRE(text::hasCharacterCount(suggestionId, 1, maxSuggestionID),
                      "a suggestion is named by its id");
   return tools.call<JSONValue>("velto_cap_suggestion_dismiss", SuggestionIdInput{suggestionId},
                                kTimeout);

@@ -17,18 +17,6 @@ namespace {
 
 constexpr double kTimeout = 30;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 bool isSpendPeriod(std::string_view period) {
   return std::any_of(CapChange::spendPeriods.begin(), CapChange::spendPeriods.end(),
                      [&](const char* known) { return period == known; });
@@ -44,7 +32,7 @@ std::pair<std::string, JSONValue> updateOf(const CapChange& change) {
       [](const auto& c) -> std::pair<std::string, JSONValue> {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, CapChange::Rename>) {
-          VELTO_CAPS_REQUIRE(hasLength(c.handle, 1, 60), "a handle of 1 to 60 characters");
+          VELTO_REQUIRE(text::hasCharacterCount(c.handle, 1, 60), "a handle of 1 to 60 characters");
           return {"handle", c.handle};
         } else if constexpr (std::is_same_v<C, CapChange::SetAskBefore>) {
           return {"askBefore", rawValue(c.mode)};
@@ -52,7 +40,7 @@ std::pair<std::string, JSONValue> updateOf(const CapChange& change) {
           return {"askFirstMessage", c.ask};
         } else if constexpr (std::is_same_v<C, CapChange::SpendLimit>) {
           // A NaN or infinite amount cannot be written as JSON: it fails here too.
-          VELTO_CAPS_REQUIRE((!c.amount || (std::isfinite(*c.amount) && *c.amount >= 0)) &&
+          VELTO_REQUIRE((!c.amount || (std::isfinite(*c.amount) && *c.amount >= 0)) &&
                                  text::characterCount(c.currency) == 3 && isSpendPeriod(c.period),
                              "an amount or none, a currency and a period");
           if (!c.amount) return {"spendLimit", nullptr};
@@ -60,11 +48,11 @@ std::pair<std::string, JSONValue> updateOf(const CapChange& change) {
                                                   {"currency", c.currency},
                                                   {"period", c.period}}};
         } else if constexpr (std::is_same_v<C, CapChange::RunsPerHour>) {
-          VELTO_CAPS_REQUIRE(!c.runs || (*c.runs >= 1 && *c.runs <= 1000),
+          VELTO_REQUIRE(!c.runs || (*c.runs >= 1 && *c.runs <= 1000),
                              "1 to 1,000 runs an hour, or the usual");
           return {"runsPerHour", orNull(c.runs)};
         } else if constexpr (std::is_same_v<C, CapChange::Turns>) {
-          VELTO_CAPS_REQUIRE(!c.turns || (*c.turns >= 1 && *c.turns <= 10000),
+          VELTO_REQUIRE(!c.turns || (*c.turns >= 1 && *c.turns <= 10000),
                              "1 to 10,000 turns, or the usual");
           return {"turns", orNull(c.turns)};
         } else if constexpr (std::is_same_v<C, CapChange::Extend>) {
@@ -84,9 +72,9 @@ std::pair<std::string, JSONValue> updateOf(const CapChange& change) {
 }  // namespace
 
 JSONValue CapsAPI::update(const std::string& capId, const CapChange& change) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, maxCapID), "a cap is named by its id");
   if (const auto* rule = std::get_if<CapChange::TellEachUse>(&change.change)) {
-    VELTO_CAPS_REQUIRE(hasLength(rule->words, 1, 2000) && hasLength(rule->summary, 1, 300),
+    VELTO_REQUIRE(text::hasCharacterCount(rule->words, 1, 2000) && text::hasCharacterCount(rule->summary, 1, 300),
                        "the person's words and the rule in a few words");
     const JSONValue input = JSONValue::Object{{"action", "create"},   {"effect", "watch"},
                                               {"capId", capId},       {"words", rule->words},

@@ -20,14 +20,6 @@ namespace {
 
 constexpr double kTimeout = 30;
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
 struct CapIdInput {
   std::string capId;
 };
@@ -99,12 +91,7 @@ struct AddedAnswer {
 };
 VELTO_STORED_FIELDS(AddedAnswer, held)
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
-bool isCapID(std::string_view id) { return hasLength(id, 1, CapsAPI::maxCapID); }
+bool isCapID(std::string_view id) { return text::hasCharacterCount(id, 1, CapsAPI::maxCapID); }
 
 HeldCap withOpenableLink(HeldCap held) {
   held.url = CapLink::openable(std::move(held.url));
@@ -159,14 +146,14 @@ std::vector<PublicCapAddress> CapsAPI::publicCaps() const {
 }
 
 CapHandOver CapsAPI::handOver(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(isCapID(capId), "a cap is named by its id");
+  VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
   // The link is never empty: the decoding takes only links the host may open.
   return tools.call<CapHandOver>("velto_show_cap", CapIdInput{capId}, kTimeout);
 }
 
 std::vector<StreamEvent> CapsAPI::uses(const std::string& capId, std::int64_t limit) const {
-  VELTO_CAPS_REQUIRE(isCapID(capId), "a cap is named by its id");
-  VELTO_CAPS_REQUIRE(limit >= 1 && limit <= maxUses, "a page of 1 to 100 uses");
+  VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
+  VELTO_REQUIRE(limit >= 1 && limit <= maxUses, "a page of 1 to 100 uses");
   StreamFilter filter;
   filter.capId = capId;
   StreamPage page = StreamAPI{tools}.page(filter, std::nullopt, limit);
@@ -180,21 +167,21 @@ std::vector<StreamEvent> CapsAPI::uses(const std::string& capId, std::int64_t li
 }
 
 CapRevoked CapsAPI::revoke(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(isCapID(capId), "a cap is named by its id");
+  VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
   CapRevoked revoked = tools.call<CapRevoked>("velto_revoke", CapIdInput{capId}, kTimeout);
   VELTO_POST(revoked.revoked, "the cap was revoked");
   return revoked;
 }
 
 std::string CapsAPI::unpublish(const std::string& capId) const {
-  VELTO_CAPS_REQUIRE(isCapID(capId), "a cap is named by its id");
+  VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
   auto answer = tools.call<StatusAnswer>("velto_cap_publish", PublishInput{capId, false}, kTimeout);
   VELTO_POST(answer.status == "unpublished", "the address is down");
   return std::move(answer.status);
 }
 
 bool CapsAPI::favorite(const std::string& capId, bool on) const {
-  VELTO_CAPS_REQUIRE(isCapID(capId), "a cap is named by its id");
+  VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
   const auto answer =
       tools.call<FavoriteAnswer>("velto_cap_favorite", FavoriteInput{capId, on}, kTimeout);
   VELTO_POST(answer.capId == capId && answer.favorite == on,
@@ -203,7 +190,7 @@ bool CapsAPI::favorite(const std::string& capId, bool on) const {
 }
 
 bool CapsAPI::removeHeld(const std::string& heldId) const {
-  VELTO_CAPS_REQUIRE(hasLength(heldId, 1, maxHeldID), "a held cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(heldId, 1, maxHeldID), "a held cap is named by its id");
   const auto answer =
       tools.call<RemovedAnswer>("velto_held_cap_remove", HeldIdInput{heldId}, kTimeout);
   VELTO_POST(answer.removed, "the held cap is forgotten");
@@ -213,7 +200,7 @@ bool CapsAPI::removeHeld(const std::string& heldId) const {
 HeldCap CapsAPI::addHeld(std::string_view url, std::string_view label) const {
   const std::string_view link = text::trimmed(url);
   const std::string_view name = text::trimmed(label);
-  VELTO_CAPS_REQUIRE(hasLength(link, 1, maxHeldURL) && hasLength(name, 1, maxHeldLabel),
+  VELTO_REQUIRE(text::hasCharacterCount(link, 1, maxHeldURL) && text::hasCharacterCount(name, 1, maxHeldLabel),
                      "a link and a label");
   auto answer = tools.call<AddedAnswer>(
       "velto_held_cap_add", AddHeldInput{std::string(link), std::string(name)}, kTimeout);

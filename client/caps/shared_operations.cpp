@@ -25,20 +25,8 @@ constexpr std::size_t kLongestHandle = 200;
 constexpr std::size_t kLongestSkipped = 200;
 constexpr std::size_t kLongestCursor = 500;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 bool isCursor(const std::optional<std::string>& cursor) {
-  return !cursor || hasLength(*cursor, 1, kLongestCursor);
+  return !cursor || text::hasCharacterCount(*cursor, 1, kLongestCursor);
 }
 
 // A postcondition on what the server sent: reported, and the answer read as unreadable.
@@ -91,8 +79,8 @@ std::vector<GrantedCap> SharedAPI::granted() const {
 
 JSONValue::Object SharedAPI::run(const std::string& capId, const std::string& operation,
                                  const JSONValue::Object& input) const {
-  VELTO_CAPS_REQUIRE(hasLength(capId, 1, GrantedCap::maxCapID), "a cap is named by its id");
-  VELTO_CAPS_REQUIRE(hasLength(operation, 1, kLongestName), "an operation, by its name");
+  VELTO_REQUIRE(text::hasCharacterCount(capId, 1, GrantedCap::maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(operation, 1, kLongestName), "an operation, by its name");
   const JSONValue body =
       JSONValue::Object{{"capId", capId}, {"operation", operation}, {"input", input}};
   const auto answer = tools.call<JSONValue>(kRunTool, body, kTimeout);
@@ -117,9 +105,9 @@ std::vector<std::string> SharedAPI::sources(const std::string& capId) const {
 
 SharedRecall SharedAPI::recall(const std::string& capId, const std::string& query,
                                const std::optional<std::string>& cursor) const {
-  VELTO_CAPS_REQUIRE(!text::trimmed(query).empty() && hasLength(query, 1, longestQuery),
+  VELTO_REQUIRE(!text::trimmed(query).empty() && text::hasCharacterCount(query, 1, longestQuery),
                      "something to search for, of at most 2,000 characters");
-  VELTO_CAPS_REQUIRE(isCursor(cursor), "a cursor an earlier answer gave");
+  VELTO_REQUIRE(isCursor(cursor), "a cursor an earlier answer gave");
   JSONValue::Object input{{"query", query}};
   if (cursor) input.insertOrAssign("cursor", *cursor);
   const JSONValue::Object result = run(capId, "recall", input);
@@ -130,7 +118,7 @@ SharedRecall SharedAPI::recall(const std::string& capId, const std::string& quer
     throw VeltoError::unreadable(kRunTool);
   }
   for (const std::string& handle : *handles) {
-    if (!hasLength(handle, 1, kLongestHandle)) throw VeltoError::unreadable(kRunTool);
+    if (!text::hasCharacterCount(handle, 1, kLongestHandle)) throw VeltoError::unreadable(kRunTool);
   }
   std::vector<std::string> sources;
   for (const JSONValue& item : JSONValue::readItems(member(result, "sources"), maxSourcesRead)) {
@@ -139,7 +127,7 @@ SharedRecall SharedAPI::recall(const std::string& capId, const std::string& quer
   std::vector<std::string> skipped;
   for (const JSONValue& item : JSONValue::readItems(member(result, "skipped"), maxPassagesRead)) {
     const auto text = item.string();
-    if (text && hasLength(*text, 1, kLongestSkipped)) skipped.emplace_back(*text);
+    if (text && text::hasCharacterCount(*text, 1, kLongestSkipped)) skipped.emplace_back(*text);
   }
   SharedRecall recall(std::move(*handles), std::move(*passages), std::move(sources),
                       std::move(skipped), cursorOf(member(result, "cursor")));
@@ -149,8 +137,8 @@ SharedRecall SharedAPI::recall(const std::string& capId, const std::string& quer
 
 SharedPage SharedAPI::show(const std::string& capId, const std::string& handle,
                            const std::optional<std::string>& cursor) const {
-  VELTO_CAPS_REQUIRE(hasLength(handle, 1, kLongestHandle), "an original, by its handle");
-  VELTO_CAPS_REQUIRE(isCursor(cursor), "a cursor the page before gave");
+  VELTO_REQUIRE(text::hasCharacterCount(handle, 1, kLongestHandle), "an original, by its handle");
+  VELTO_REQUIRE(isCursor(cursor), "a cursor the page before gave");
   JSONValue::Object input{{"handle", handle}};
   if (cursor) input.insertOrAssign("cursor", *cursor);
   const JSONValue::Object result = run(capId, "show", input);

@@ -19,18 +19,6 @@ constexpr const char* kTool = "velto_cap_template";
 constexpr std::size_t kLongestTemplateID = 60;
 constexpr std::size_t kLongestConversationID = 40;
 
-#define VELTO_CAPS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw UnexpectedFailure();         \
-    }                                    \
-  } while (false)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 std::string cut(std::string_view text, std::size_t characters) {
   return std::string(text::prefixCharacters(text, characters));
 }
@@ -78,11 +66,11 @@ TemplateConversation CapsAPI::templateConversation(const TemplateRef& ref,
                                                    const std::optional<TemplateAct>& act) const {
   JSONValue::Object input;
   if (const auto* named = std::get_if<TemplateRef::Template>(&ref.ref)) {
-    VELTO_CAPS_REQUIRE(hasLength(named->id, 1, kLongestTemplateID), "a template, by its id");
+    VELTO_REQUIRE(text::hasCharacterCount(named->id, 1, kLongestTemplateID), "a template, by its id");
     input.insertOrAssign("templateId", named->id);
   } else {
     const auto& conversation = std::get<TemplateRef::Conversation>(ref.ref);
-    VELTO_CAPS_REQUIRE(hasLength(conversation.id, 1, kLongestConversationID),
+    VELTO_REQUIRE(text::hasCharacterCount(conversation.id, 1, kLongestConversationID),
                        "a conversation, by its id");
     input.insertOrAssign("conversationId", conversation.id);
   }

@@ -160,7 +160,7 @@ std::optional<std::string> Card::driftSpace(std::string_view ref) {
   return space;
 }
 
-std::optional<std::string> Card::proposalSpace(std::string_view action) {
+std::optional<std::string> Card::proposalSpaceIn(std::string_view action) {
   if (action.size() > 2000)
     return std::nullopt;
   const auto parts = URLParts::split(action);

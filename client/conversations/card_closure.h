@@ -10,6 +10,7 @@
 
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 
 namespace velto {
 
@@ -37,6 +38,9 @@ struct CardClosure {
   static constexpr std::size_t maximumText = 200;
 
   // Memberwise; event, actor and answer are cut to their first 200 characters.
+  // An empty closure; what a stored form is decoded into.
+  CardClosure() = default;
+
   CardClosure(std::optional<std::string> event,
               std::optional<std::string> actor, std::optional<Date> at,
               std::optional<std::string> answer,
@@ -50,6 +54,9 @@ struct CardClosure {
 
   friend bool operator==(const CardClosure &, const CardClosure &) = default;
 };
+
+VELTO_STORED_FIELDS(CardCleared, item, words)
+VELTO_STORED_FIELDS(CardClosure, event, actor, at, answer, cleared)
 
 } // namespace velto
 

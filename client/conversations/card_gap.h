@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 
 namespace velto {
 
@@ -54,6 +55,9 @@ struct CardGap {
 
   // Stores every argument as it comes. Preconditions, reported and changing
   // nothing: "a gap has words" and "a link a needs card may open".
+  // An empty gap; what a stored form is decoded into.
+  CardGap() = default;
+
   CardGap(std::int64_t id, std::string need, std::optional<std::string> machine,
           std::optional<std::string> deviceID, std::optional<std::string> app,
           std::string words, std::optional<Link> link);
@@ -85,6 +89,9 @@ struct CardGap {
 
   friend bool operator==(const CardGap &, const CardGap &) = default;
 };
+
+VELTO_STORED_FIELDS(CardGap::Link, url, label, deviceID)
+VELTO_STORED_FIELDS(CardGap, id, need, machine, deviceID, app, words, link)
 
 } // namespace velto
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 
 namespace velto {
 
@@ -27,6 +28,9 @@ struct CardOption {
 
   // Stores the arguments as they come. Precondition, reported and changing
   // nothing: "an option has an id and words".
+  // An empty option; what a stored form is decoded into.
+  CardOption() = default;
+
   CardOption(std::string id, std::string label, bool gives, bool refuses,
              std::optional<bool> requiresUnlock, bool more);
 
@@ -37,6 +41,8 @@ struct CardOption {
 
   friend bool operator==(const CardOption &, const CardOption &) = default;
 };
+
+VELTO_STORED_FIELDS(CardOption, id, label, gives, refuses, requiresUnlock, more)
 
 } // namespace velto
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 
 namespace velto {
 
@@ -30,6 +31,9 @@ struct CardPageLink {
   // Stores the arguments as they come. Preconditions, reported and changing
   // nothing: "a link has an id and words" and "a link is a path on Velto's site
   // or an http(s) address".
+  // An empty link; what a stored form is decoded into.
+  CardPageLink() = default;
+
   CardPageLink(std::string id, std::string label, std::string url);
 
   // Whether `url` may be kept as a card's page link: at most 2000 characters
@@ -52,6 +56,8 @@ struct CardPageLink {
 
   friend bool operator==(const CardPageLink &, const CardPageLink &) = default;
 };
+
+VELTO_STORED_FIELDS(CardPageLink, id, label, url)
 
 } // namespace velto
 

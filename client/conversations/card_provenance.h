@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 
 namespace velto {
 
@@ -31,6 +32,8 @@ struct CardProvenance {
   friend bool operator==(const CardProvenance &,
                          const CardProvenance &) = default;
 };
+
+VELTO_STORED_FIELDS(CardProvenance, writtenBy, machine, profile)
 
 } // namespace velto
 

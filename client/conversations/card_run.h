@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 
 namespace velto {
 
@@ -21,6 +22,9 @@ struct CardRun {
 
   // Memberwise. Precondition, reported and changing nothing: "a run is named by
   // its id".
+  // An empty run; what a stored form is decoded into.
+  CardRun() = default;
+
   CardRun(std::string id, std::optional<std::int64_t> number);
 
   // The card's "cycle": the text of "cycleId" (else "id") of at most 200
@@ -46,6 +50,9 @@ struct CardBoard {
 
   friend bool operator==(const CardBoard &, const CardBoard &) = default;
 };
+
+VELTO_STORED_FIELDS(CardRun, id, number)
+VELTO_STORED_FIELDS(CardBoard, spaceID, itemID)
 
 // Whether `text` is 26 characters of the ULID alphabet: digits and capitals
 // without I, L, O and U.

@@ -16,18 +16,13 @@ constexpr std::string_view kTool = "velto_cap_request";
 constexpr std::size_t kLongestConversationID = 200;
 constexpr std::size_t kLongestAsk = 4'000;
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 }  // namespace
 
 std::string ChatAPI::requestAccess(std::string_view conversationID, std::string_view what) const {
   const std::string_view ask = text::trimmed(what);
-  if (!VELTO_PRE(hasLength(conversationID, 1, kLongestConversationID),
+  if (!VELTO_PRE(text::hasCharacterCount(conversationID, 1, kLongestConversationID),
                  "a conversation, by its id") ||
-      !VELTO_PRE(hasLength(ask, 1, kLongestAsk),
+      !VELTO_PRE(text::hasCharacterCount(ask, 1, kLongestAsk),
                  "what the person asks for, in 1 to 4,000 characters")) {
     throw UnexpectedFailure();
   }

@@ -18,10 +18,16 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/card.h"
+#include "client/conversations/card_action.h"
+#include "client/conversations/card_offer.h"
+#include "client/conversations/card_page.h"
+#include "client/conversations/card_wake.h"
 #include "client/conversations/chat_search_hit.h"
 #include "client/conversations/conversation_event_stream.h"
 #include "client/conversations/conversation_row.h"
 #include "client/conversations/default_conversation.h"
+#include "client/conversations/draft_preview.h"
 #include "client/conversations/thread_directed_receipt.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
@@ -187,6 +193,63 @@ struct ChatAPI {
   // in chat_access_request.cpp. Blocks.
   [[nodiscard]] std::string requestAccess(std::string_view conversationID,
                                           std::string_view what) const;
+
+  // ---- Cards (chat_card_operations.cpp). Each sends one tool call with a 30-second
+  // timeout and throws UnexpectedFailure, sending nothing, when an argument breaks its
+  // rule; failures of the call are the tool client's VeltoError, unchanged. Card ids are
+  // sent exactly as given. All block; safe on any thread.
+
+  // One page of cards: velto_card_list with the conversation, the state, the cursor, the
+  // limit, the settled-since time (UTC, whole seconds) and needsInput only when true.
+  // Rules: a conversation id that isConversationID accepts, a limit of 1 to 100, a
+  // settled-since time not after now. Throws UnexpectedFailure when the page lists a card
+  // twice ("every card once").
+  [[nodiscard]] CardPage cards(std::optional<std::string_view> conversationID,
+                               CardState state,
+                               std::optional<std::string_view> cursor = std::nullopt,
+                               std::optional<std::int64_t> limit = std::nullopt,
+                               std::optional<Date> settledSince = std::nullopt,
+                               bool needsInput = false) const;
+
+  // The card `cardID`: velto_card_show, its "card" read with a "held" beside it folded in.
+  // Throws the unreadable VeltoError naming velto_card_show when the answer holds no
+  // readable card with exactly that id.
+  [[nodiscard]] Card card(std::string_view cardID) const;
+
+  // Answers a card with an option (1 to 40 characters) and/or words (sent untrimmed; an
+  // option or words that are not blank), the review stamp of an approved scope, and "hold"
+  // only when true: velto_card_answer. Returns the answer unread.
+  [[nodiscard]] JSONValue answer(std::string_view cardID,
+                                 std::optional<std::string_view> option,
+                                 std::optional<std::string_view> text,
+                                 const std::optional<VeltoGrantReview> &review,
+                                 bool hold = false) const;
+
+  // Acts on a card: velto_card_act with the action, until and version unchanged, "draft"
+  // {"body"} whenever a body is given, and "hold" only when true. Rules, in order: a card
+  // id; a send names its version; a snooze an until of 1 to 40 characters; an edit a body
+  // that is not empty; only a send or discard is held. Returns the answer unread.
+  [[nodiscard]] JSONValue act(std::string_view cardID, CardAction action,
+                              std::optional<std::string_view> until = std::nullopt,
+                              std::optional<std::string_view> version = std::nullopt,
+                              std::optional<std::string_view> body = std::nullopt,
+                              bool hold = false) const;
+
+  // Says a card was not useful, for `reason` and with `words` (at most 500 characters once
+  // trimmed; sent trimmed, left out when blank): velto_card_act "not_useful".
+  [[nodiscard]] JSONValue notUseful(std::string_view cardID, NotUsefulReason reason,
+                                    std::optional<std::string_view> words = std::nullopt) const;
+
+  // Says a filed row ("filed:" and its id) should have been shown: velto_card_act
+  // "should_have_shown". Returns the answer unread.
+  [[nodiscard]] JSONValue shouldHaveShown(std::string_view filedID) const;
+
+  // Wakes a card: velto_card_act "wake", read as a CardWake (never unreadable).
+  [[nodiscard]] CardWake wake(std::string_view cardID) const;
+
+  // The draft a card carries: velto_card_show, its top-level "draft" read by
+  // DraftPreview::read; none without one (a missing card is no failure here).
+  [[nodiscard]] std::optional<DraftPreview> draftPreview(std::string_view cardID) const;
 };
 
 } // namespace velto

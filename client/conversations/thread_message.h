@@ -33,6 +33,7 @@
 #include "client/conversations/thread_reply_preview.h"
 #include "client/conversations/thread_velto_routing.h"
 #include "client/conversations/thread_voice_transcript.h"
+#include "client/core/boxed.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
@@ -49,9 +50,11 @@ struct ThreadMessage {
   // person's own conversation, or anyone in a shared conversation.
   enum class Role { person, assistant, shared };
 
-  std::optional<ThreadOperationalAlert> operationalAlert;  // an alert an assistant message carries
-  std::optional<ThreadRunEntry> runEntry;          // the agent run the message reports
-  std::optional<ThreadRunSummary> runSummary;      // the summary of a finished run
+  // Large parts most messages lack are Boxed: a page holds thousands of messages, and an
+  // absent part then costs a pointer, not its size.
+  Boxed<ThreadOperationalAlert> operationalAlert;  // an alert an assistant message carries
+  Boxed<ThreadRunEntry> runEntry;          // the agent run the message reports
+  Boxed<ThreadRunSummary> runSummary;      // the summary of a finished run
   std::optional<std::string> saidBy;               // who said a message not the person's own
   std::optional<std::string> staffDelivery;        // the delivery line under the person's message
   std::optional<std::string> staffDeliveryState;
@@ -75,9 +78,9 @@ struct ThreadMessage {
   std::optional<std::string> agentID;
   std::optional<std::string> machine;              // fixed
   std::optional<std::string> replyTo;              // fixed; the message this one answers
-  std::optional<ThreadReplyPreview> replyPreview;
+  Boxed<ThreadReplyPreview> replyPreview;
   std::optional<std::string> threadRootID;
-  std::optional<ChatGroupStatus> groupStatus;
+  Boxed<ChatGroupStatus> groupStatus;
   std::optional<std::int64_t> threadReplyCount;
   std::optional<std::int64_t> threadUnread;
   std::optional<Date> threadLastReplyAt;
@@ -87,7 +90,7 @@ struct ThreadMessage {
   std::vector<JSONValue> files;                    // fixed; retained-file manifests, at most 5
   std::vector<ChatAttachment> audios;              // fixed; at most one voice memo
   std::optional<std::vector<ConversationMedia>> historicalMedia;
-  std::optional<ThreadVoiceTranscript> voiceTranscript;
+  Boxed<ThreadVoiceTranscript> voiceTranscript;
   std::optional<std::string> clientKey;            // fixed
   std::optional<std::vector<std::string>> intendedHumanRecipients;  // fixed; lower, unique, sorted
   std::optional<std::int64_t> revision;            // fixed; 1 or more
@@ -99,9 +102,9 @@ struct ThreadMessage {
   bool directedGroupComplete = false;              // fixed
   std::vector<std::string> directedIDs;            // fixed
   std::vector<std::string> recipientSessions;      // fixed
-  std::optional<ThreadMessageReceiptInfo> receiptInfo;  // fixed
-  std::optional<ThreadVeltoRouting> veltoRouting;  // fixed
-  std::optional<ThreadCommunication> communication;  // fixed
+  Boxed<ThreadMessageReceiptInfo> receiptInfo;  // fixed
+  Boxed<ThreadVeltoRouting> veltoRouting;  // fixed
+  Boxed<ThreadCommunication> communication;  // fixed
   ThreadMessageEvidence evidence;                  // fixed
 
   // The arguments of make(), in its order, with their defaults.
@@ -123,9 +126,9 @@ struct ThreadMessage {
     bool directedGroupComplete = false;
     std::vector<std::string> directedIDs;
     std::vector<std::string> recipientSessions;
-    std::optional<ThreadMessageReceiptInfo> receiptInfo;
-    std::optional<ThreadCommunication> communication;
-    std::optional<ThreadVeltoRouting> veltoRouting;
+    Boxed<ThreadMessageReceiptInfo> receiptInfo;
+    Boxed<ThreadCommunication> communication;
+    Boxed<ThreadVeltoRouting> veltoRouting;
     ThreadMessageEvidence evidence;
     std::vector<ThreadImage> images;
     std::optional<std::vector<std::string>> intendedHumanRecipients;

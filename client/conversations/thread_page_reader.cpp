@@ -1,6 +1,8 @@
 // Reading a conversation page from the show answer, and applying a sync snapshot to it.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,6 +63,18 @@ bool goesBefore(const ThreadMessage& later, const ThreadMessage& earlier) {
 // messages have a sequence number; this merge stays within the list and ends for any
 // comparison, and keeps answer order wherever it does not decide.
 void orderMessages(std::vector<ThreadMessage>& messages) {
+  // When the sequence numbers there are never go down, no message goes before an earlier
+  // one and the merge would keep answer order: the usual case, checked in one pass.
+  std::optional<std::int64_t> highest;
+  const bool inOrder =
+      std::all_of(messages.begin(), messages.end(), [&](const ThreadMessage& message) {
+        if (!message.seq) return true;
+        if (highest && *message.seq < *highest) return false;
+        highest = message.seq;
+        return true;
+      });
+  if (inOrder) return;
+
   const std::size_t count = messages.size();
   std::vector<std::size_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = i;
@@ -96,11 +110,15 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   parts.conversationID = std::string(conversationID);
   parts.shared = answer["shared"].boolValue().value_or(false);
 
-  std::unordered_set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(answer["messages"], maximumItemsRead)) {
+  const auto items = JSONValue::readItems(answer["messages"], maximumItemsRead);
+  // Reserved up front, so the ids seen stay where they are while messages are added.
+  parts.messages.reserve(items.size());
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(items.size());
+  for (const JSONValue& item : items) {
     auto message = parts.shared ? ThreadMessage::readShared(item) : ThreadMessage::readOwn(item);
-    if (!message || !seen.insert(message->id).second) continue;
-    parts.messages.push_back(std::move(*message));
+    if (!message || seen.contains(message->id)) continue;
+    seen.insert(parts.messages.emplace_back(std::move(*message)).id);
   }
   orderMessages(parts.messages);
 

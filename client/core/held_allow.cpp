@@ -97,4 +97,29 @@ std::optional<HeldDraft> HeldDraft::make(JSONValueRef held, std::string_view car
   return HeldDraft{*action, std::move(*receipt)};
 }
 
+JSONValue StoredCoding<HeldAllow>::encode(const HeldAllow& held) {
+  return JSONValue(JSONValue::Object{{"effectiveAt", encodeStored(held.effectiveAt)},
+                                     {"undoTool", held.undoTool.rawValue},
+                                     {"undoInput", JSONValue(held.undoInput)}});
+}
+
+HeldAllow StoredCoding<HeldAllow>::decode(const JSONValue& value, StoredPath& path) {
+  const StoredKeyedReader reader(value, path);
+  const Date effectiveAt = reader.required<Date>("effectiveAt");
+  std::string tool = reader.required<std::string>("undoTool");
+  const JSONValue input = reader.required<JSONValue>("undoInput");
+  if (input.object() == nullptr) reader.corrupted("undoInput", "Expected an object.");
+  return HeldAllow{effectiveAt, Tool(std::move(tool)), *input.object()};
+}
+
+JSONValue StoredCoding<HeldDraft>::encode(const HeldDraft& held) {
+  return JSONValue(JSONValue::Object{{"action", encodeStored(held.action)},
+                                     {"receipt", encodeStored(held.receipt)}});
+}
+
+HeldDraft StoredCoding<HeldDraft>::decode(const JSONValue& value, StoredPath& path) {
+  const StoredKeyedReader reader(value, path);
+  return HeldDraft{reader.required<CardAction>("action"), reader.required<HeldAllow>("receipt")};
+}
+
 }  // namespace velto

@@ -14,6 +14,7 @@
 #include "client/conversations/card_action.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 #include "client/core/tool_client.h"
 
 namespace velto {
@@ -72,6 +73,19 @@ struct HeldDraft {
                                                      Date now = Date::clock::now());
 
   friend bool operator==(const HeldDraft&, const HeldDraft&) = default;
+};
+
+// Stored forms: a held Allow is {"effectiveAt", "undoTool", "undoInput"}, a held draft
+// {"action", "receipt"}; decoding checks the shape only, not the window.
+template <>
+struct StoredCoding<HeldAllow> {
+  static JSONValue encode(const HeldAllow& held);
+  static HeldAllow decode(const JSONValue& value, StoredPath& path);
+};
+template <>
+struct StoredCoding<HeldDraft> {
+  static JSONValue encode(const HeldDraft& held);
+  static HeldDraft decode(const JSONValue& value, StoredPath& path);
 };
 
 }  // namespace velto

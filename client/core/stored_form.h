@@ -62,6 +62,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/boxed.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "contract/raw_value.h"
@@ -143,6 +144,8 @@ template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsOptional<Boxed<T>> : std::true_type {};
 template <typename T>
 struct IsVector : std::false_type {};
 template <typename T, typename A>

@@ -310,6 +310,11 @@ std::size_t characterCount(std::string_view text) {
   return count;
 }
 
+bool hasCharacterCount(std::string_view text, std::size_t min, std::size_t max) {
+  const std::size_t count = characterCount(text);
+  return count >= min && count <= max;
+}
+
 std::size_t scalarCount(std::string_view text) {
   std::size_t offset = firstNonASCII(text);
   std::size_t count = offset;

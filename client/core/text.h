@@ -26,6 +26,8 @@ namespace velto::text {
 
 // Characters as a person sees them: extended grapheme clusters (CR LF is one).
 [[nodiscard]] std::size_t characterCount(std::string_view text);
+// Whether `text` holds `min` to `max` characters (characterCount), both ends included.
+[[nodiscard]] bool hasCharacterCount(std::string_view text, std::size_t min, std::size_t max);
 // Unicode scalars; each maximal ill-formed subsequence counts as one.
 [[nodiscard]] std::size_t scalarCount(std::string_view text);
 // UTF-16 code units: two for a scalar above U+FFFF, one for each ill-formed subsequence.

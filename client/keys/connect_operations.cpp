@@ -151,9 +151,9 @@ ServiceCatalog KeysAPI::services(const std::optional<std::string>& search,
                                  const std::optional<std::string>& category) const {
   const std::optional<std::string_view> trimmed =
       search ? std::optional<std::string_view>(text::trimmed(*search)) : std::nullopt;
-  VELTO_KEYS_REQUIRE(!trimmed || text::characterCount(*trimmed) <= 200,
+  VELTO_REQUIRE(!trimmed || text::characterCount(*trimmed) <= 200,
                      "a search of up to 200 characters");
-  VELTO_KEYS_REQUIRE(!category || isCategoryID(*category), "a category by its id");
+  VELTO_REQUIRE(!category || isCategoryID(*category), "a category by its id");
   CatalogInput input{std::nullopt, category};
   if (trimmed && !trimmed->empty()) input.q = std::string(*trimmed);
 
@@ -173,7 +173,7 @@ ServiceCatalog KeysAPI::services(const std::optional<std::string>& search,
 }
 
 ServiceDetail KeysAPI::service(const std::string& serviceID) const {
-  VELTO_KEYS_REQUIRE(ServiceSummary::isID(serviceID), "a service by its catalog id");
+  VELTO_REQUIRE(ServiceSummary::isID(serviceID), "a service by its catalog id");
   constexpr std::string_view tool = "velto_service_show";
   auto detail =
       tools.call<ServiceDetail>(Tool(std::string(tool)), ServiceInput{serviceID}, kTimeout);
@@ -192,8 +192,8 @@ ServiceDetail KeysAPI::service(const std::string& serviceID) const {
 
 ServiceConnected KeysAPI::connect(const std::string& service, const std::string& way,
                                   const ServiceEntry& entry) const {
-  VELTO_KEYS_REQUIRE(ServiceSummary::isID(service), "a service by its id");
-  VELTO_KEYS_REQUIRE(holds(way, 1, 200), "one of its ways, by its id");
+  VELTO_REQUIRE(ServiceSummary::isID(service), "a service by its id");
+  VELTO_REQUIRE(holds(way, 1, 200), "one of its ways, by its id");
   JSONValue::Object body = entry.body();
   const auto secrets = typedValues(body, {});
   body.insertOrAssign("way", way);
@@ -208,7 +208,7 @@ ServiceConnected KeysAPI::connect(const std::string& service, const std::string&
 }
 
 OfficialConnected KeysAPI::addOfficial(const std::string& server) const {
-  VELTO_KEYS_REQUIRE(holds(server, 1, 200), "an official server, by its name");
+  VELTO_REQUIRE(holds(server, 1, 200), "an official server, by its name");
   constexpr std::string_view tool = "velto_key_add";
   auto added = tools.call<OfficialConnected>(Tool(std::string(tool)),
                                              OfficialInput{"official_mcp", server}, kTimeout);
@@ -219,7 +219,7 @@ OfficialConnected KeysAPI::addOfficial(const std::string& server) const {
 }
 
 std::string KeysAPI::removeService(const std::string& serviceID) const {
-  VELTO_KEYS_REQUIRE(serviceID.starts_with("org-") && ServiceSummary::isID(serviceID),
+  VELTO_REQUIRE(serviceID.starts_with("org-") && ServiceSummary::isID(serviceID),
                      "one of the org's own connectors, by its id");
   constexpr std::string_view tool = "velto_service_remove";
   const auto answer =
@@ -246,7 +246,7 @@ ServerConnected KeysAPI::connect(const ServerForm& server) const {
 KeyAdded::Key KeysAPI::addWebhook(const std::string& name, const std::string& url,
                                   const std::string& notes) const {
   const std::string trimmedURL(text::trimmed(url));
-  VELTO_KEYS_REQUIRE(holds(trimmedURL, 1, 2100) && text::characterCount(name) <= 200 &&
+  VELTO_REQUIRE(holds(trimmedURL, 1, 2100) && text::characterCount(name) <= 200 &&
                          text::characterCount(notes) <= 1000,
                      "a URL, a name and notes the route takes");
   if (!isEnteredServerAddress(trimmedURL)) {
@@ -264,10 +264,10 @@ KeyAdded::Key KeysAPI::addWebhook(const std::string& name, const std::string& ur
 
 KeyConnected KeysAPI::connect(const std::string& url, const std::optional<std::string>& title,
                               const std::optional<std::string>& registryName) const {
-  VELTO_KEYS_REQUIRE(!text::trimmedWhere(url, isSpaceOrTab).empty() &&
+  VELTO_REQUIRE(!text::trimmedWhere(url, isSpaceOrTab).empty() &&
                          text::characterCount(url) <= 2000,
                      "a server's address");
-  VELTO_KEYS_REQUIRE((!title || text::characterCount(*title) <= 80) &&
+  VELTO_REQUIRE((!title || text::characterCount(*title) <= 80) &&
                          (!registryName || text::characterCount(*registryName) <= 200),
                      "a title and a registry name the tool takes");
   if (!isEnteredServerAddress(text::trimmed(url))) {
@@ -284,7 +284,7 @@ KeyConnected KeysAPI::connect(const std::string& url, const std::optional<std::s
 
 FoundServers KeysAPI::findServers(const std::string& search, std::optional<FindPart> part) const {
   const std::string_view trimmed = text::trimmed(search);
-  VELTO_KEYS_REQUIRE(holds(trimmed, 1, 100), "a service's name, of up to 100 characters");
+  VELTO_REQUIRE(holds(trimmed, 1, 100), "a service's name, of up to 100 characters");
   FindInput input{std::string(trimmed), std::nullopt};
   if (part) input.part = std::string(rawValue(*part));
   constexpr std::string_view tool = "velto_find_mcp";

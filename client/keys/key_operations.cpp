@@ -109,7 +109,7 @@ KeysListing KeysAPI::list() const {
 }
 
 KeyDetail KeysAPI::key(const std::string& key) const {
-  VELTO_KEYS_REQUIRE(holds(key, 1, 64), "a key is named by its id or its handle");
+  VELTO_REQUIRE(holds(key, 1, 64), "a key is named by its id or its handle");
   auto detail = tools.call<KeyDetail>("velto_key_show", KeyInput{key}, kTimeout);
   requireAnswer(detail.key.id == key || detail.key.handle == text::lowercased(key),
                 "velto_key_show");
@@ -118,10 +118,10 @@ KeyDetail KeysAPI::key(const std::string& key) const {
 
 KeyAdded KeysAPI::add(KeyService service, const std::optional<std::string>& keyID,
                       const std::vector<std::string>& extras) const {
-  VELTO_KEYS_REQUIRE(!keyID || isKeyID(*keyID), "a key to reconnect is named by its id");
-  VELTO_KEYS_REQUIRE(service != KeyService::local,
+  VELTO_REQUIRE(!keyID || isKeyID(*keyID), "a key to reconnect is named by its id");
+  VELTO_REQUIRE(service != KeyService::local,
                      "a local source is registered by the daemon on its machine, not by the app");
-  VELTO_KEYS_REQUIRE(std::all_of(extras.begin(), extras.end(),
+  VELTO_REQUIRE(std::all_of(extras.begin(), extras.end(),
                                  [](const std::string& extra) { return holds(extra, 1, 40); }),
                      "extras by name");
   AddInput input{std::string(rawValue(service)), keyID, std::nullopt};
@@ -133,7 +133,7 @@ KeyAdded KeysAPI::add(KeyService service, const std::optional<std::string>& keyI
 
 KeyAdded KeysAPI::addGoogleFirstRead(const std::string& showing, bool disclosed,
                                      bool warned) const {
-  VELTO_KEYS_REQUIRE(holds(showing, 1, 1000), "the words the person read");
+  VELTO_REQUIRE(holds(showing, 1, 1000), "the words the person read");
   auto added = tools.call<KeyAdded>(
       "velto_key_add", GoogleInput{"google", disclosed, warned, showing}, kTimeout);
   requireAnswer(added.openURL().has_value(), "velto_key_add");
@@ -141,7 +141,7 @@ KeyAdded KeysAPI::addGoogleFirstRead(const std::string& showing, bool disclosed,
 }
 
 std::vector<KeyUse> KeysAPI::uses(const std::string& keyID) const {
-  VELTO_KEYS_REQUIRE(isKeyID(keyID), "a key is named by its id");
+  VELTO_REQUIRE(isKeyID(keyID), "a key is named by its id");
   auto answer = tools.call<UsesAnswer>("velto_key_remove", KeyInput{keyID}, kTimeout);
   std::set<std::string_view> ids;
   for (const KeyUse& use : answer.wouldStop) requireAnswer(ids.insert(use.id).second, "velto_key_remove");
@@ -149,7 +149,7 @@ std::vector<KeyUse> KeysAPI::uses(const std::string& keyID) const {
 }
 
 KeyRemoved KeysAPI::remove(const std::string& keyID, bool deleteData) const {
-  VELTO_KEYS_REQUIRE(isKeyID(keyID), "a key is named by its id");
+  VELTO_REQUIRE(isKeyID(keyID), "a key is named by its id");
   auto removed =
       tools.call<KeyRemoved>("velto_key_remove", RemoveInput{keyID, true, deleteData}, kTimeout);
   requireAnswer(removed.removed, "velto_key_remove");
@@ -157,17 +157,17 @@ KeyRemoved KeysAPI::remove(const std::string& keyID, bool deleteData) const {
 }
 
 KeyRefreshed KeysAPI::refresh(const std::string& keyID, KeyRefresh what) const {
-  VELTO_KEYS_REQUIRE(isKeyID(keyID), "a key is named by its id");
+  VELTO_REQUIRE(isKeyID(keyID), "a key is named by its id");
   return tools.call<KeyRefreshed>(
       "velto_key_refresh", RefreshInput{keyID, std::string(rawValue(what))}, kTimeout);
 }
 
 KeyUpdated KeysAPI::update(const std::string& keyID, const KeyChange& change) const {
-  VELTO_KEYS_REQUIRE(isKeyID(keyID), "a key is named by its id");
-  VELTO_KEYS_REQUIRE(!change.isEmpty(), "something changes");
-  VELTO_KEYS_REQUIRE(!change.handle || holds(*change.handle, 1, 40),
+  VELTO_REQUIRE(isKeyID(keyID), "a key is named by its id");
+  VELTO_REQUIRE(!change.isEmpty(), "something changes");
+  VELTO_REQUIRE(!change.handle || holds(*change.handle, 1, 40),
                      "a handle of up to 40 characters");
-  VELTO_KEYS_REQUIRE((!change.notes || change.notes->size() <= kNotes) &&
+  VELTO_REQUIRE((!change.notes || change.notes->size() <= kNotes) &&
                          (!change.makers || change.makers->size() <= kMakers),
                      "at most 50 notes and 500 makers");
   auto updated = tools.call<KeyUpdated>("velto_key_update",
@@ -177,8 +177,8 @@ KeyUpdated KeysAPI::update(const std::string& keyID, const KeyChange& change) co
 }
 
 KeyAnswer KeysAPI::ask(const std::string& key, const std::optional<std::string>& question) const {
-  VELTO_KEYS_REQUIRE(holds(key, 1, 64), "a key is named by its handle");
-  VELTO_KEYS_REQUIRE(!question || (!text::trimmed(*question).empty() &&
+  VELTO_REQUIRE(holds(key, 1, 64), "a key is named by its handle");
+  VELTO_REQUIRE(!question || (!text::trimmed(*question).empty() &&
                                    text::utf16Count(*question) <= kQuestionUnits),
                      "a question of up to 2,000 characters");
   auto answer = tools.call<KeyAnswer>("velto_ask", AskInput{key, question}, kTimeout);

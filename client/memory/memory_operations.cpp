@@ -19,22 +19,6 @@ namespace {
 
 constexpr double kTimeout = 30;
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_MEMORY_REQUIRE(cond, phrase) \
-  do {                                     \
-    if (!VELTO_PRE(cond, phrase)) {        \
-      throw UnexpectedFailure();           \
-    }                                      \
-  } while (false)
-
-// Reports a broken postcondition and fails the operation.
-#define VELTO_MEMORY_ENSURE(cond, phrase) \
-  do {                                    \
-    if (!VELTO_POST(cond, phrase)) {      \
-      throw UnexpectedFailure();          \
-    }                                     \
-  } while (false)
-
 // ---- The input of each operation; a member that is none is left out.
 
 struct RecallInput {
@@ -92,14 +76,9 @@ VELTO_STORED_FIELDS(ForgetInput, handle, why, idempotencyKey)
 
 // ---- Rules of the arguments.
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 // Absent, or 1 to `max` characters.
 bool absentOrLength(const std::optional<std::string>& text, std::size_t max) {
-  return !text || hasLength(*text, 1, max);
+  return !text || text::hasCharacterCount(*text, 1, max);
 }
 
 // Absent, or from 1 to `max`.
@@ -118,7 +97,7 @@ bool isReadableHandle(std::string_view handle) {
 }
 
 // The idempotency key of a text to remember: any text of 1 to 200 characters.
-bool isRememberKey(std::string_view key) { return hasLength(key, 1, 200); }
+bool isRememberKey(std::string_view key) { return text::hasCharacterCount(key, 1, 200); }
 
 // The idempotency key of a withdrawal: 1 to 200 of A-Z, a-z, 0-9, "_", ".", ":" and "-".
 bool isWithdrawalKey(std::string_view key) {
@@ -203,30 +182,30 @@ bool MemoryAPI::isObservation(std::string_view text) {
 RecallPage MemoryAPI::recall(const std::string& query, const std::optional<std::string>& source,
                              const std::optional<std::string>& cursor,
                              std::optional<std::int64_t> limit) const {
-  VELTO_MEMORY_REQUIRE(isWords(query, 4000), "something to recall");
-  VELTO_MEMORY_REQUIRE(absentOrLength(source, 200), "a source is named");
-  VELTO_MEMORY_REQUIRE(absentOrLength(cursor, 1000), "a cursor the last page gave");
-  VELTO_MEMORY_REQUIRE(absentOrPage(limit, pageLimit),
+  VELTO_REQUIRE(isWords(query, 4000), "something to recall");
+  VELTO_REQUIRE(absentOrLength(source, 200), "a source is named");
+  VELTO_REQUIRE(absentOrLength(cursor, 1000), "a cursor the last page gave");
+  VELTO_REQUIRE(absentOrPage(limit, pageLimit),
                        "a page of 1 to " + std::to_string(pageLimit));
   RecallPage page =
       tools.call<RecallPage>("velto_recall", RecallInput{query, source, cursor, limit}, kTimeout);
   if (!passagesHaveHandlesAndWords(page)) throw VeltoError::unreadable("velto_recall");
-  VELTO_MEMORY_ENSURE(passagesHaveHandlesAndWords(page),
+  VELTO_ENSURE(passagesHaveHandlesAndWords(page),
                       "every passage has a handle and its words");
   return page;
 }
 
 ShownOriginal MemoryAPI::show(const std::string& handle, const std::optional<std::string>& start,
                               std::optional<std::int64_t> chars) const {
-  VELTO_MEMORY_REQUIRE(isReadableHandle(handle), "a handle to read: a/, o/ or v/ and its id");
-  VELTO_MEMORY_REQUIRE(absentOrLength(start, 200), "a start an earlier page gave");
-  VELTO_MEMORY_REQUIRE(absentOrPage(chars, 200'000), "a page of 1 to 200,000 characters");
+  VELTO_REQUIRE(isReadableHandle(handle), "a handle to read: a/, o/ or v/ and its id");
+  VELTO_REQUIRE(absentOrLength(start, 200), "a start an earlier page gave");
+  VELTO_REQUIRE(absentOrPage(chars, 200'000), "a page of 1 to 200,000 characters");
   ShownOriginal shown =
       tools.call<ShownOriginal>("velto_show", ShowInput{handle, start, chars}, kTimeout);
   if (shown.handle.empty() || handleBase(shown.handle) != handleBase(handle)) {
     throw VeltoError::unreadable("velto_show");
   }
-  VELTO_MEMORY_ENSURE(text::prefixCharacters(shown.handle, 2) == text::prefixCharacters(handle, 2),
+  VELTO_ENSURE(text::prefixCharacters(shown.handle, 2) == text::prefixCharacters(handle, 2),
                       "a page of the handle asked for");
   return shown;
 }
@@ -234,16 +213,16 @@ ShownOriginal MemoryAPI::show(const std::string& handle, const std::optional<std
 OriginalsPage MemoryAPI::searchOriginals(const std::string& query,
                                          const std::optional<std::string>& source,
                                          std::optional<std::int64_t> limit) const {
-  VELTO_MEMORY_REQUIRE(isWords(query, 4000), "something to search for");
-  VELTO_MEMORY_REQUIRE(absentOrLength(source, 200), "a source is named");
-  VELTO_MEMORY_REQUIRE(absentOrPage(limit, 100), "a page of 1 to 100");
+  VELTO_REQUIRE(isWords(query, 4000), "something to search for");
+  VELTO_REQUIRE(absentOrLength(source, 200), "a source is named");
+  VELTO_REQUIRE(absentOrPage(limit, 100), "a page of 1 to 100");
   OriginalsPage page =
       tools.call<OriginalsPage>("velto_search", SearchInput{query, source, limit}, kTimeout);
   // A hit whose id begins with a combining mark makes "a/" no longer its first two
   // characters; that is the server's data, so it reads as unreadable, never as a broken
   // postcondition.
   if (!hitsNameReadableOriginals(page)) throw VeltoError::unreadable("velto_search");
-  VELTO_MEMORY_ENSURE(passagesNameOriginals(page),
+  VELTO_ENSURE(passagesNameOriginals(page),
                       "every passage names an original velto_show reads");
   return page;
 }
@@ -251,13 +230,13 @@ OriginalsPage MemoryAPI::searchOriginals(const std::string& query,
 BrowsePage MemoryAPI::browse(const std::optional<std::string>& source,
                              const std::optional<std::string>& cursor,
                              std::optional<std::int64_t> limit) const {
-  VELTO_MEMORY_REQUIRE(absentOrLength(source, 200), "a source is named");
-  VELTO_MEMORY_REQUIRE(absentOrLength(cursor, 1000), "a cursor the last page gave");
-  VELTO_MEMORY_REQUIRE(absentOrPage(limit, 100), "a page of 1 to 100");
+  VELTO_REQUIRE(absentOrLength(source, 200), "a source is named");
+  VELTO_REQUIRE(absentOrLength(cursor, 1000), "a cursor the last page gave");
+  VELTO_REQUIRE(absentOrPage(limit, 100), "a page of 1 to 100");
   BrowsePage page = tools.call<BrowsePage>("velto_source_browse",
                                            BrowseInput{source, "newest", cursor, limit}, kTimeout);
   if (!entriesHaveReadableHandles(page)) throw VeltoError::unreadable("velto_source_browse");
-  VELTO_MEMORY_ENSURE(entriesHaveReadableHandles(page),
+  VELTO_ENSURE(entriesHaveReadableHandles(page),
                       "each original's handle is one velto_show reads");
   return page;
 }
@@ -265,42 +244,42 @@ BrowsePage MemoryAPI::browse(const std::optional<std::string>& source,
 ViewsPage MemoryAPI::views(const std::optional<std::string>& query,
                            const std::optional<std::string>& cursor,
                            std::optional<std::int64_t> limit) const {
-  VELTO_MEMORY_REQUIRE(!query || isWords(*query, 8000), "words to find views by");
-  VELTO_MEMORY_REQUIRE(absentOrLength(cursor, 2048), "a cursor the last page gave");
-  VELTO_MEMORY_REQUIRE(absentOrPage(limit, 200), "a page of 1 to 200");
+  VELTO_REQUIRE(!query || isWords(*query, 8000), "words to find views by");
+  VELTO_REQUIRE(absentOrLength(cursor, 2048), "a cursor the last page gave");
+  VELTO_REQUIRE(absentOrPage(limit, 200), "a page of 1 to 200");
   ViewsPage page =
       tools.call<ViewsPage>("velto_view_list", ViewsInput{query, cursor, limit}, kTimeout);
   if (!eachViewOnce(page)) throw VeltoError::unreadable("velto_view_list");
-  VELTO_MEMORY_ENSURE(eachViewOnce(page), "each view once");
+  VELTO_ENSURE(eachViewOnce(page), "each view once");
   return page;
 }
 
 Remembered MemoryAPI::remember(const std::string& text, const std::optional<std::string>& context,
                                const std::optional<std::string>& correcting,
                                const std::string& idempotencyKey) const {
-  VELTO_MEMORY_REQUIRE(isWords(text, 20'000), "words to remember, at most 20,000 characters");
-  VELTO_MEMORY_REQUIRE(!context || text::characterCount(*context) <= 4000,
+  VELTO_REQUIRE(isWords(text, 20'000), "words to remember, at most 20,000 characters");
+  VELTO_REQUIRE(!context || text::characterCount(*context) <= 4000,
                        "a context of at most 4,000 characters");
-  VELTO_MEMORY_REQUIRE(!correcting || isReadableHandle(*correcting), "a correction names a handle");
-  VELTO_MEMORY_REQUIRE(isRememberKey(idempotencyKey), "one key per text sent");
+  VELTO_REQUIRE(!correcting || isReadableHandle(*correcting), "a correction names a handle");
+  VELTO_REQUIRE(isRememberKey(idempotencyKey), "one key per text sent");
   Remembered remembered = tools.call<Remembered>(
       "velto_remember", RememberInput{text, context, correcting, true, idempotencyKey}, kTimeout);
   const bool observation = memory_internal::beginsWith(remembered.observation.handle, "o/");
   if (!observation) throw VeltoError::unreadable("velto_remember");
-  VELTO_MEMORY_ENSURE(observation, "an observation's handle");
+  VELTO_ENSURE(observation, "an observation's handle");
   return remembered;
 }
 
 Forgotten MemoryAPI::forget(const std::string& handle, const std::optional<std::string>& why,
                             const std::string& idempotencyKey) const {
-  VELTO_MEMORY_REQUIRE(isObservation(handle), "an observation's handle, o/ and its id");
-  VELTO_MEMORY_REQUIRE(!why || (!text::trimmed(*why).empty() && text::utf16Count(*why) <= 2000),
+  VELTO_REQUIRE(isObservation(handle), "an observation's handle, o/ and its id");
+  VELTO_REQUIRE(!why || (!text::trimmed(*why).empty() && text::utf16Count(*why) <= 2000),
                        "a reason of up to 2,000 characters");
-  VELTO_MEMORY_REQUIRE(isWithdrawalKey(idempotencyKey), "one key per withdrawal");
+  VELTO_REQUIRE(isWithdrawalKey(idempotencyKey), "one key per withdrawal");
   Forgotten forgotten =
       tools.call<Forgotten>("velto_forget", ForgetInput{handle, why, idempotencyKey}, kTimeout);
   if (!isWithdrawalOf(forgotten, handle)) throw VeltoError::unreadable("velto_forget");
-  VELTO_MEMORY_ENSURE(forgotten.withdrawn, "the observation is withdrawn");
+  VELTO_ENSURE(forgotten.withdrawn, "the observation is withdrawn");
   return forgotten;
 }
 

@@ -25,14 +25,6 @@ constexpr std::size_t kLongestCursor = 2048;
 constexpr std::int64_t kLargestPage = 50;
 constexpr std::size_t kMostSeenViews = 1000;
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_PROJECTS_REQUIRE(cond, phrase) \
-  do {                                       \
-    if (!VELTO_PRE(cond, phrase)) {          \
-      throw UnexpectedFailure();             \
-    }                                        \
-  } while (false)
-
 // Reads an answer that fails a rule of its own as unreadable, and states the rule, which then
 // holds, as the operation's postcondition. Server data never reaches a failing check.
 #define VELTO_PROJECTS_ENSURE(cond, tool, phrase)           \
@@ -80,9 +72,9 @@ bool sessionsHaveReadingKeys(const SessionsPage& page) {
 
 ProjectReviewed MemoryAPI::addProject(const std::string& name,
                                       const std::string& idempotencyKey) const {
-  VELTO_PROJECTS_REQUIRE(isNotBlank(name) && text::characterCount(name) <= 200,
+  VELTO_REQUIRE(isNotBlank(name) && text::characterCount(name) <= 200,
                          "a name of up to 200 characters");
-  VELTO_PROJECTS_REQUIRE(isUUIDString(idempotencyKey), "one key per project added, a UUID");
+  VELTO_REQUIRE(isUUIDString(idempotencyKey), "one key per project added, a UUID");
   const JSONValue input(JSONValue::Object{
       {"action", "add"}, {"name", name}, {"idempotencyKey", idempotencyKey}});
   ProjectReviewed reviewed = tools.call<ProjectReviewed>("velto_project_review", input, kTimeout);
@@ -94,10 +86,10 @@ ProjectReviewed MemoryAPI::addProject(const std::string& name,
 ProjectReviewed MemoryAPI::describeProject(const std::string& project,
                                            const ProjectDescription& description,
                                            const std::vector<std::string>& expectedHeads) const {
-  VELTO_PROJECTS_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
-  VELTO_PROJECTS_REQUIRE(ProjectHeads::valid(expectedHeads),
+  VELTO_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
+  VELTO_REQUIRE(ProjectHeads::valid(expectedHeads),
                          "the heads the person saw, each a UUID, once");
-  VELTO_PROJECTS_REQUIRE(description.withinBounds(), "a description within Core's bounds");
+  VELTO_REQUIRE(description.withinBounds(), "a description within Core's bounds");
   JSONValue::Array heads;
   for (const std::string& head : expectedHeads) heads.push_back(JSONValue(head));
   JSONValue::Object input{
@@ -115,7 +107,7 @@ FoldersNote MemoryAPI::foldersNote() const {
 }
 
 FoldersNote MemoryAPI::setFoldersNote(const std::optional<std::string>& note) const {
-  VELTO_PROJECTS_REQUIRE(
+  VELTO_REQUIRE(
       !note || (isNotBlank(*note) && text::characterCount(*note) <= FoldersNote::longest),
       "a note of up to 2,000 characters, or none");
   const JSONValue input(JSONValue::Object{{"note", note ? JSONValue(*note) : JSONValue()}});
@@ -125,9 +117,9 @@ FoldersNote MemoryAPI::setFoldersNote(const std::optional<std::string>& note) co
 SessionsPage MemoryAPI::projectSessions(const std::string& project,
                                         const std::optional<std::string>& cursor,
                                         std::optional<std::int64_t> limit) const {
-  VELTO_PROJECTS_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
-  VELTO_PROJECTS_REQUIRE(isCursor(cursor), "a cursor the last page gave");
-  VELTO_PROJECTS_REQUIRE(isPage(limit), "a page of 1 to 50");
+  VELTO_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
+  VELTO_REQUIRE(isCursor(cursor), "a cursor the last page gave");
+  VELTO_REQUIRE(isPage(limit), "a page of 1 to 50");
   JSONValue::Object input = pageInput(cursor, limit);
   input.insertOrAssign("projectId", JSONValue(project));
   SessionsPage page =
@@ -151,8 +143,8 @@ SessionsWeek MemoryAPI::sessionsWeek() const {
 SessionsPage MemoryAPI::unfiledSessions(const std::optional<std::string>& cursor,
                                         std::optional<std::int64_t> limit,
                                         std::optional<bool> summary) const {
-  VELTO_PROJECTS_REQUIRE(isCursor(cursor), "a cursor the last page gave");
-  VELTO_PROJECTS_REQUIRE(isPage(limit), "a page of 1 to 50");
+  VELTO_REQUIRE(isCursor(cursor), "a cursor the last page gave");
+  VELTO_REQUIRE(isPage(limit), "a page of 1 to 50");
   JSONValue::Object input = pageInput(cursor, limit);
   if (summary) input.insertOrAssign("summary", JSONValue(*summary));
   SessionsPage page =
@@ -165,11 +157,11 @@ SessionsPage MemoryAPI::unfiledSessions(const std::optional<std::string>& cursor
 SessionFiled MemoryAPI::fileSession(const std::string& scope,
                                     const std::optional<std::string>& project,
                                     const std::string& idempotencyKey) const {
-  VELTO_PROJECTS_REQUIRE(!scope.empty() && text::characterCount(scope) <= 620,
+  VELTO_REQUIRE(!scope.empty() && text::characterCount(scope) <= 620,
                          "a session's day or the whole session");
-  VELTO_PROJECTS_REQUIRE(!project || ProjectKey::valid(*project),
+  VELTO_REQUIRE(!project || ProjectKey::valid(*project),
                          "a tracked project's id, or none");
-  VELTO_PROJECTS_REQUIRE(isUUIDString(idempotencyKey), "one key per choice, a UUID");
+  VELTO_REQUIRE(isUUIDString(idempotencyKey), "one key per choice, a UUID");
   const JSONValue input(JSONValue::Object{{"scope", scope},
                                           {"project", project ? *project : std::string("none")},
                                           {"idempotencyKey", idempotencyKey}});
@@ -179,9 +171,9 @@ SessionFiled MemoryAPI::fileSession(const std::string& scope,
 TakeawaysPage MemoryAPI::projectTakeaways(const std::string& project,
                                           const std::optional<std::string>& cursor,
                                           std::optional<std::int64_t> limit) const {
-  VELTO_PROJECTS_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
-  VELTO_PROJECTS_REQUIRE(isCursor(cursor), "a cursor the last page gave");
-  VELTO_PROJECTS_REQUIRE(isPage(limit), "a page of 1 to 50");
+  VELTO_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
+  VELTO_REQUIRE(isCursor(cursor), "a cursor the last page gave");
+  VELTO_REQUIRE(isPage(limit), "a page of 1 to 50");
   JSONValue::Object input = pageInput(cursor, limit);
   input.insertOrAssign("projectId", JSONValue(project));
   TakeawaysPage page =
@@ -196,7 +188,7 @@ TakeawaysPage MemoryAPI::projectTakeaways(const std::string& project,
 
 void MemoryAPI::markTakeawaysSeen(const std::string& project,
                                   const std::vector<ProjectSeen::View>& views) const {
-  VELTO_PROJECTS_REQUIRE(
+  VELTO_REQUIRE(
       ProjectKey::valid(project) && !views.empty() && views.size() <= kMostSeenViews,
       "a project and the views its page read");
   JSONValue::Array items;
@@ -227,14 +219,14 @@ TakeawayReviewed MemoryAPI::reviewTakeaway(const std::string& viewKey, const std
                                            TakeawayChoice action,
                                            const std::optional<std::string>& text,
                                            const std::string& idempotencyKey) const {
-  VELTO_PROJECTS_REQUIRE(isTakeawaysView(viewKey), "a takeaways view");
-  VELTO_PROJECTS_REQUIRE(isUUIDString(lineID), "a line by its identity");
-  VELTO_PROJECTS_REQUIRE(text.has_value() == (action == TakeawayChoice::correct),
+  VELTO_REQUIRE(isTakeawaysView(viewKey), "a takeaways view");
+  VELTO_REQUIRE(isUUIDString(lineID), "a line by its identity");
+  VELTO_REQUIRE(text.has_value() == (action == TakeawayChoice::correct),
                          "a correction, and only a correction, says the line in the person's "
                          "words");
-  VELTO_PROJECTS_REQUIRE(!text || TakeawayLineRule::isLine(*text),
+  VELTO_REQUIRE(!text || TakeawayLineRule::isLine(*text),
                          "one line of up to 2,000 characters");
-  VELTO_PROJECTS_REQUIRE(isUUIDString(idempotencyKey), "one key per choice, a UUID");
+  VELTO_REQUIRE(isUUIDString(idempotencyKey), "one key per choice, a UUID");
   JSONValue::Object input{{"viewKey", viewKey},
                           {"lineId", lineID},
                           {"action", std::string(rawValue(action))},
@@ -260,8 +252,8 @@ CollaboratorsRead MemoryAPI::collaboratorSuggestions() const {
 
 std::string MemoryAPI::chooseCollaborator(const std::string& suggestion, CollaboratorChoice choice,
                                           const std::optional<std::string>& person) const {
-  VELTO_PROJECTS_REQUIRE(CollaboratorSuggestion::valid(suggestion), "a suggestion, by its key");
-  VELTO_PROJECTS_REQUIRE(person.has_value() == (choice == CollaboratorChoice::same),
+  VELTO_REQUIRE(CollaboratorSuggestion::valid(suggestion), "a suggestion, by its key");
+  VELTO_REQUIRE(person.has_value() == (choice == CollaboratorChoice::same),
                          "someone named exactly for This is");
   JSONValue::Object input{{"suggestion", suggestion}, {"choice", std::string(rawValue(choice))}};
   setWhenGiven(input, "person", person);
@@ -278,18 +270,18 @@ SuggestionChosen MemoryAPI::chooseSuggestion(const std::string& suggestion,
                                              const std::optional<std::string>& projectID,
                                              const std::optional<std::string>& note,
                                              const std::string& idempotencyKey) const {
-  VELTO_PROJECTS_REQUIRE(SuggestionKey::valid(suggestion), "a suggestion, by its id");
-  VELTO_PROJECTS_REQUIRE(name.has_value() == (choice == SuggestionChoice::track),
+  VELTO_REQUIRE(SuggestionKey::valid(suggestion), "a suggestion, by its id");
+  VELTO_REQUIRE(name.has_value() == (choice == SuggestionChoice::track),
                          "a track, and only a track, says the project's name");
-  VELTO_PROJECTS_REQUIRE(!name || (isNotBlank(*name) && text::utf16Count(*name) <= 200),
+  VELTO_REQUIRE(!name || (isNotBlank(*name) && text::utf16Count(*name) <= 200),
                          "a name of up to 200 characters");
-  VELTO_PROJECTS_REQUIRE(projectID.has_value() == (choice == SuggestionChoice::add),
+  VELTO_REQUIRE(projectID.has_value() == (choice == SuggestionChoice::add),
                          "an add, and only an add, names a tracked project");
-  VELTO_PROJECTS_REQUIRE(!projectID || ProjectKey::valid(*projectID),
+  VELTO_REQUIRE(!projectID || ProjectKey::valid(*projectID),
                          "a tracked project, by its id");
-  VELTO_PROJECTS_REQUIRE(!note || (!note->empty() && text::utf16Count(*note) <= 4000),
+  VELTO_REQUIRE(!note || (!note->empty() && text::utf16Count(*note) <= 4000),
                          "a note of up to 4,000 characters, or none");
-  VELTO_PROJECTS_REQUIRE(isUUIDString(idempotencyKey), "one key per choice, a UUID");
+  VELTO_REQUIRE(isUUIDString(idempotencyKey), "one key per choice, a UUID");
   JSONValue::Object input{{"suggestionId", suggestion},
                           {"choice", std::string(rawValue(choice))},
                           {"idempotencyKey", idempotencyKey}};

@@ -36,13 +36,6 @@ constexpr const char* kStillPreparing =
 constexpr const char* kPreparationFailed =
     "Velto couldn't get this sharing ready. Nothing was shared.";
 
-#define VELTO_SHARING_REQUIRE(cond, phrase) \
-  do {                                      \
-    if (!VELTO_PRE(cond, phrase)) {         \
-      throw UnexpectedFailure();            \
-    }                                       \
-  } while (false)
-
 // How long to wait before asking again: "retryAfterMs" (a whole number or a plain decimal
 // text) within 250 to 5,000 ms; 1 second when Core names none.
 std::chrono::milliseconds waitBeforeRetry(const JSONValue& answer) {
@@ -71,10 +64,10 @@ std::vector<ProjectShareSpace> SpacesAPI::shareChoices() const {
 ProjectShareReview SpacesAPI::prepareShare(const std::string& project, const std::string& in,
                                            const std::string& key,
                                            const std::shared_ptr<const Clock>& clock) const {
-  VELTO_SHARING_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
-  VELTO_SHARING_REQUIRE(isID(in) && text::characterCount(in) <= kLongestSpaceID,
+  VELTO_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
+  VELTO_REQUIRE(isID(in) && text::characterCount(in) <= kLongestSpaceID,
                         "a space is named by its id");
-  VELTO_SHARING_REQUIRE(isSharingKey(key), "one key per sharing choice");
+  VELTO_REQUIRE(isSharingKey(key), "one key per sharing choice");
   const std::shared_ptr<const Clock> waiting = clock ? clock : Clock::system();
   const JSONValue input(
       JSONValue::Object{{"spaceId", in}, {"projectKey", project}, {"key", key}});
@@ -108,7 +101,7 @@ ProjectShareReview SpacesAPI::prepareShare(const std::string& project, const std
 }
 
 std::string SpacesAPI::decideShare(const ProjectShareReview& share, bool allow) const {
-  VELTO_SHARING_REQUIRE(isShownReview(share.requestID, share.hash),
+  VELTO_REQUIRE(isShownReview(share.requestID, share.hash),
                         "the exact review shown, by its request and hash");
   const JSONValue input(JSONValue::Object{
       {"approvalId", share.requestID},

@@ -12,18 +12,12 @@ namespace velto {
 
 namespace {
 
-// Whether `text` has `min` to `max` characters (grapheme clusters).
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 // The string `value` holds when it has `min` to `max` characters; throws unreadable naming
 // `name` otherwise.
 std::string requiredText(JSONValueRef value, std::size_t min, std::size_t max,
                          std::string_view name) {
   const auto text = value.string();
-  if (!text || !hasLength(*text, min, max)) throw VeltoError::unreadable(name);
+  if (!text || !text::hasCharacterCount(*text, min, max)) throw VeltoError::unreadable(name);
   return std::string(*text);
 }
 
@@ -37,7 +31,7 @@ std::optional<std::string> optionalText(JSONValueRef value, std::size_t min, std
     if (otherKinds) return std::nullopt;
     throw VeltoError::unreadable(name);
   }
-  if (!hasLength(*text, min, max)) throw VeltoError::unreadable(name);
+  if (!text::hasCharacterCount(*text, min, max)) throw VeltoError::unreadable(name);
   return std::string(*text);
 }
 
@@ -147,7 +141,7 @@ SpaceProjectCode SpaceProjectCode::read(JSONValueRef json) {
 
 SpaceProjectSourcePage SpaceProjectSourcePage::read(JSONValueRef json, const std::string& handle) {
   constexpr std::string_view kName = "shared source page";
-  if (!VELTO_PRE(hasLength(handle, 1, SpaceProjectSource::longestHandle),
+  if (!VELTO_PRE(text::hasCharacterCount(handle, 1, SpaceProjectSource::longestHandle),
                  "the handle that was read")) {
     throw UnexpectedFailure();
   }

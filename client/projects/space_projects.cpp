@@ -33,18 +33,6 @@ constexpr std::array<std::string_view, 4> kSharedReads{
     "velto_space_projects", "velto_space_project", "velto_space_project_sources",
     "velto_space_source"};
 
-#define VELTO_SHARED_REQUIRE(cond, phrase) \
-  do {                                     \
-    if (!VELTO_PRE(cond, phrase)) {        \
-      throw UnexpectedFailure();           \
-    }                                      \
-  } while (false)
-
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 // Absent, null, or a UUID string.
 bool isVersionOrNothing(JSONValueRef value) {
   if (!value || value.isNull()) return true;
@@ -58,7 +46,7 @@ JSONValue SpacesAPI::checkSharedAnswer(JSONValue answer, bool needsBasis) {
   const JSONValueRef cursor = answer["cursor"];
   if (cursor && !cursor.isNull()) {
     const auto text = cursor.string();
-    if (!text || !hasLength(*text, 1, kLongestCursor)) {
+    if (!text || !text::hasCharacterCount(*text, 1, kLongestCursor)) {
       throw VeltoError::unreadable("shared project continuation");
     }
   }
@@ -89,16 +77,16 @@ JSONValue SpacesAPI::projectRead(const std::string& tool, const std::string& spa
                                  const std::optional<std::string>& connectionID,
                                  const std::optional<std::string>& cursor,
                                  const std::optional<std::string>& handle) const {
-  VELTO_SHARED_REQUIRE(std::find(kSharedReads.begin(), kSharedReads.end(), tool) !=
+  VELTO_REQUIRE(std::find(kSharedReads.begin(), kSharedReads.end(), tool) !=
                            kSharedReads.end(),
                        "a shared project read");
-  VELTO_SHARED_REQUIRE(isID(spaceID) && text::characterCount(spaceID) == kSpaceIDLength,
+  VELTO_REQUIRE(isID(spaceID) && text::characterCount(spaceID) == kSpaceIDLength,
                        "a Space id");
-  VELTO_SHARED_REQUIRE(!connectionID || ChatAPI::isUUIDText(*connectionID),
+  VELTO_REQUIRE(!connectionID || ChatAPI::isUUIDText(*connectionID),
                        "an opaque connection id");
-  VELTO_SHARED_REQUIRE(!cursor || hasLength(*cursor, 1, kLongestCursor),
+  VELTO_REQUIRE(!cursor || text::hasCharacterCount(*cursor, 1, kLongestCursor),
                        "a bounded continuation");
-  VELTO_SHARED_REQUIRE(!handle || hasLength(*handle, 1, SpaceProjectSource::longestHandle),
+  VELTO_REQUIRE(!handle || text::hasCharacterCount(*handle, 1, SpaceProjectSource::longestHandle),
                        "an exact bounded source handle");
   JSONValue::Object input{{"spaceId", spaceID}, {"limit", kPageLimit}};
   if (connectionID) input.insertOrAssign("connectionId", JSONValue(*connectionID));
@@ -113,7 +101,7 @@ JSONValue SpacesAPI::projectRead(const std::string& tool, const std::string& spa
 SpaceProjectCode SpacesAPI::projectCode(const std::string& spaceID,
                                         const std::string& connectionID,
                                         const std::string& folder) const {
-  VELTO_SHARED_REQUIRE(SpaceProjectSource::isCode(folder), "a code folder's handle");
+  VELTO_REQUIRE(SpaceProjectSource::isCode(folder), "a code folder's handle");
   const JSONValue answer =
       projectRead("velto_space_project_sources", spaceID, connectionID, std::nullopt, folder);
   const JSONValue::Array* code = answer["code"].array();

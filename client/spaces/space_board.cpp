@@ -30,14 +30,6 @@ constexpr std::string_view kClaim = "the claim";
 constexpr std::string_view kAnswer = "the answer";
 constexpr std::string_view kTakenBack = "Taken back by its person";
 
-// Reports a broken rule and stops the operation before anything is sent.
-#define VELTO_BOARD_REQUIRE(cond, phrase) \
-  do {                                    \
-    if (!VELTO_PRE(cond, phrase)) {       \
-      throw UnexpectedFailure();          \
-    }                                     \
-  } while (false)
-
 // ---- The input of each operation; absent optionals are left out.
 
 struct ListInput {
@@ -133,11 +125,6 @@ VELTO_STORED_FIELDS(CardAnswerInput, cardId, option)
 
 // ---- Rules.
 
-bool hasLength(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
-}
-
 // Reported only: the server names what it cannot find.
 void checkSpace(const std::optional<std::string>& spaceID) {
   VELTO_PRE(!spaceID || (text::characterCount(*spaceID) == 26 && SpacesAPI::isID(*spaceID)),
@@ -195,7 +182,7 @@ BoardHeldCount SpacesAPI::boardHeld(const std::string& spaceID) const {
 std::int64_t SpacesAPI::boardWatch(const std::optional<std::string>& spaceID,
                                    std::int64_t since) const {
   checkSpace(spaceID);
-  VELTO_BOARD_REQUIRE(since >= 0, "a revision");
+  VELTO_REQUIRE(since >= 0, "a revision");
   WatchInput input;
   input.spaceId = spaceID;
   input.since = since;
@@ -219,13 +206,13 @@ BoardItem SpacesAPI::boardPut(const std::optional<std::string>& spaceID,
                               const std::string& needs, const std::string& repository,
                               const std::string& key) const {
   checkSpace(spaceID);
-  VELTO_BOARD_REQUIRE(!text::trimmed(title).empty() && hasLength(title, 1, 300) &&
-                          hasLength(why, 0, 4000),
+  VELTO_REQUIRE(!text::trimmed(title).empty() && text::hasCharacterCount(title, 1, 300) &&
+                          text::hasCharacterCount(why, 0, 4000),
                       "a title");
-  VELTO_BOARD_REQUIRE(BoardWords::isNeed(needs) &&
+  VELTO_REQUIRE(BoardWords::isNeed(needs) &&
                           (needs != "start_work" || !text::trimmed(repository).empty()),
                       "a kind the board holds, with its repository for repository work");
-  VELTO_BOARD_REQUIRE(hasLength(key, 8, 190), "a retry key");
+  VELTO_REQUIRE(text::hasCharacterCount(key, 8, 190), "a retry key");
   PutInput input;
   input.spaceId = spaceID;
   input.title = trimmedCopy(title);
@@ -284,7 +271,7 @@ BoardClaim SpacesAPI::boardTakeBack(const std::optional<std::string>& spaceID,
 }
 
 void SpacesAPI::boardStopRun(const std::string& run) const {
-  VELTO_BOARD_REQUIRE(isUUIDString(run), "a run");
+  VELTO_REQUIRE(isUUIDString(run), "a run");
   (void)tools.call<JSONValue>("velto_work_stop", StopInput{run, BoardWords::key()}, kTimeout);
 }
 
@@ -294,12 +281,12 @@ void SpacesAPI::boardComplete(const std::optional<std::string>& spaceID,
                               const std::vector<std::string>& evidence) const {
   checkSpace(spaceID);
   checkItem(item);
-  VELTO_BOARD_REQUIRE(!text::trimmed(outcome).empty() && hasLength(outcome, 1, 8000),
+  VELTO_REQUIRE(!text::trimmed(outcome).empty() && text::hasCharacterCount(outcome, 1, 8000),
                       "an outcome");
-  VELTO_BOARD_REQUIRE(!evidence.empty() && evidence.size() <= 10 &&
+  VELTO_REQUIRE(!evidence.empty() && evidence.size() <= 10 &&
                           std::all_of(evidence.begin(), evidence.end(),
                                       [](const std::string& line) {
-                                        return hasLength(line, 1, 2000);
+                                        return text::hasCharacterCount(line, 1, 2000);
                                       }),
                       "one to ten lines of evidence");
   const CompleteInput input{spaceID, item, epoch, trimmedCopy(outcome), evidence,
@@ -312,7 +299,7 @@ void SpacesAPI::boardRelease(const std::optional<std::string>& spaceID,
                              const std::optional<std::string>& to) const {
   checkSpace(spaceID);
   checkItem(item);
-  VELTO_BOARD_REQUIRE(!to || (to->find('@') != std::string::npos && hasLength(*to, 1, 254)),
+  VELTO_REQUIRE(!to || (to->find('@') != std::string::npos && text::hasCharacterCount(*to, 1, 254)),
                       "an email");
   ReleaseInput input{spaceID, item, std::nullopt, BoardWords::key()};
   if (to) input.whoMayTake = std::vector<std::string>{*to};
@@ -324,13 +311,13 @@ void SpacesAPI::boardComment(const std::optional<std::string>& spaceID,
   checkSpace(spaceID);
   checkItem(item);
   const std::string trimmed = trimmedCopy(text);
-  VELTO_BOARD_REQUIRE(hasLength(trimmed, 1, 4000), "words");
+  VELTO_REQUIRE(text::hasCharacterCount(trimmed, 1, 4000), "words");
   (void)tools.call<JSONValue>("velto_board_comment",
                               CommentInput{spaceID, item, trimmed, BoardWords::key()}, kTimeout);
 }
 
 void SpacesAPI::boardAnswerCard(const std::string& card, const std::string& option) const {
-  VELTO_BOARD_REQUIRE(isUUIDString(card) && hasLength(option, 1, 40),
+  VELTO_REQUIRE(isUUIDString(card) && text::hasCharacterCount(option, 1, 40),
                       "a card and one of its answers");
   (void)tools.call<JSONValue>("velto_card_answer", CardAnswerInput{card, option}, kTimeout);
 }

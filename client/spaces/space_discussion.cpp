@@ -22,10 +22,18 @@ SpaceDiscussion SpaceDiscussion::make(std::string id, std::string title,
                                       std::int64_t waiting, bool archived, bool pinned) {
   VELTO_PRE(!id.empty() && !title.empty(), "a discussion has a root and a name");
   VELTO_PRE(replies >= 0 && unread >= 0 && waiting >= 0, "counts are not negative");
-  return SpaceDiscussion{std::move(id), std::move(title), std::move(startedBy),
-                         startedAt,     lastAt,           replies,
-                         unread,        waiting,          pinned,
-                         archived};
+  // The flags come in the other order than the members hold them: named, so they cannot
+  // trade places.
+  return SpaceDiscussion{.id = std::move(id),
+                         .title = std::move(title),
+                         .startedBy = std::move(startedBy),
+                         .startedAt = startedAt,
+                         .lastAt = lastAt,
+                         .replies = replies,
+                         .unread = unread,
+                         .waiting = waiting,
+                         .pinned = pinned,
+                         .archived = archived};
 }
 
 std::optional<SpaceDiscussion> SpaceDiscussion::read(JSONValueRef json) {

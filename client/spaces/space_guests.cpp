@@ -24,14 +24,6 @@ constexpr std::string_view kSpacePrefix = "/spaces/";
 constexpr std::string_view kGuestsPart = "/guests/";
 constexpr std::string_view kAccountPart = "/account";
 
-// Reports a broken rule and stops the operation before anything is sent.
-#define VELTO_GUESTS_REQUIRE(cond, phrase) \
-  do {                                     \
-    if (!VELTO_PRE(cond, phrase)) {        \
-      throw UnexpectedFailure();           \
-    }                                      \
-  } while (false)
-
 struct GuestsInput {
   std::string spaceId;
 };
@@ -64,7 +56,7 @@ bool isGuestAccountPath(std::string_view path) {
 }  // namespace
 
 SpaceGuestList SpacesAPI::guests(const std::string& spaceID) const {
-  VELTO_GUESTS_REQUIRE(isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   const auto answer = tools.call<JSONValue>(kGuestsTool, GuestsInput{spaceID}, kTimeout);
   const JSONValueRef listed = answer["guests"];
   if (listed.array() == nullptr) throw VeltoError::unreadable(kGuestsTool);
@@ -85,7 +77,7 @@ SpaceGuestList SpacesAPI::guests(const std::string& spaceID) const {
 std::optional<std::string> SpacesAPI::removeGuest(const std::string& guestID,
                                                   const std::optional<std::string>& agentID,
                                                   const std::string& spaceID) const {
-  VELTO_GUESTS_REQUIRE(isID(spaceID) && !guestID.empty(), "a space and a guest of it");
+  VELTO_REQUIRE(isID(spaceID) && !guestID.empty(), "a space and a guest of it");
   const auto answer = tools.call<JSONValue>(
       "velto_space_guest_remove", RemoveInput{spaceID, guestID, agentID}, kTimeout);
   return JSONValue::readText(answer["note"]);
@@ -95,7 +87,7 @@ std::optional<std::string> SpacesAPI::samePerson(const std::string& guestID,
                                                  const std::string& question,
                                                  const std::string& answer,
                                                  const std::string& spaceID) const {
-  VELTO_GUESTS_REQUIRE(isID(spaceID) && isID(guestID) && !question.empty() &&
+  VELTO_REQUIRE(isID(spaceID) && isID(guestID) && !question.empty() &&
                            text::characterCount(question) <= 40 &&
                            SpaceGuest::SamePerson::isAnswer(answer),
                        "a guest of a space, the question as read, and an answer the server takes");
@@ -106,14 +98,14 @@ std::optional<std::string> SpacesAPI::samePerson(const std::string& guestID,
 }
 
 std::string SpacesAPI::guestAccountHandoff(const std::string& path) const {
-  VELTO_GUESTS_REQUIRE(isGuestAccountPath(path), "a guest account review path");
+  VELTO_REQUIRE(isGuestAccountPath(path), "a guest account review path");
   return AccountAPI{tools}.handoff(HandoffTarget::browser, path).url;
 }
 
 std::string SpacesAPI::guestPreviewHandoff(const std::string& spaceID) const {
   // The id goes into a path the browser opens signed in: only a space id's own form, so
   // "/", "?", "#" or ".." cannot lead it to another page.
-  VELTO_GUESTS_REQUIRE(isID(spaceID) && WorldID::ulid(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(isID(spaceID) && WorldID::ulid(spaceID), "a space is named by its id");
   return AccountAPI{tools}.handoff(HandoffTarget::browser, "/spaces/" + spaceID + "/guest-preview")
       .url;
 }

@@ -21,6 +21,12 @@ std::int64_t count(JSONValueRef json) {
   return value && *value > 0 ? *value : 0;
 }
 
+std::optional<std::string> cutText(JSONValueRef json, std::size_t count) {
+  const auto text = JSONValue::readText(json);
+  if (!text) return std::nullopt;
+  return std::string(text::prefixCharacters(*text, count));
+}
+
 std::optional<std::int64_t> whole(JSONValueRef json) {
   const auto value = json.intValue();
   if (!value || *value < 0) return std::nullopt;

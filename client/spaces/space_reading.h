@@ -6,6 +6,7 @@
 #ifndef VELTO_CLIENT_SPACES_SPACE_READING_H_
 #define VELTO_CLIENT_SPACES_SPACE_READING_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "client/core/date.h"
+#include "client/core/distinct_ids.h"
 #include "client/core/json_value.h"
 
 namespace velto {
@@ -46,6 +48,8 @@ inline constexpr std::int64_t listBound = 10000;
 
 // A count: JSONValue::readInt of `json`, 0 when that gives none or a negative number.
 [[nodiscard]] std::int64_t count(JSONValueRef json);
+// The text of `json` (JSONValue::readText) cut to its first `count` characters.
+[[nodiscard]] std::optional<std::string> cutText(JSONValueRef json, std::size_t count);
 // A whole JSON number (strings are not taken); none when absent or negative.
 [[nodiscard]] std::optional<std::int64_t> whole(JSONValueRef json);
 // A time: VeltoTime::date of a string value; none for every other value.
@@ -62,27 +66,8 @@ inline constexpr std::int64_t listBound = 10000;
   return JSONValue::readItems(json, listBound);
 }
 
-// Keeps the first element of each id (as `idOf` gives it) in order and drops later ones.
-template <typename T, typename IDOf>
-void keepFirstOfEachID(std::vector<T>& list, IDOf idOf) {
-  std::unordered_set<std::string> seen;
-  std::vector<T> kept;
-  kept.reserve(list.size());
-  for (auto& element : list) {
-    if (seen.insert(std::string(idOf(element))).second) kept.push_back(std::move(element));
-  }
-  list = std::move(kept);
-}
-
-// Whether no two elements share an id (as `idOf` gives it).
-template <typename T, typename IDOf>
-[[nodiscard]] bool idsAreDistinct(const std::vector<T>& list, IDOf idOf) {
-  std::unordered_set<std::string> seen;
-  for (const auto& element : list) {
-    if (!seen.insert(std::string(idOf(element))).second) return false;
-  }
-  return true;
-}
+using ::velto::idsAreDistinct;
+using ::velto::keepFirstOfEachID;
 
 }  // namespace space_reading
 }  // namespace velto

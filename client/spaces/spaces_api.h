@@ -14,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "client/caps/cap_summary.h"
+#include "client/conversations/contact.h"
 #include "client/core/clock.h"
+#include "client/core/held_allow.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
@@ -23,17 +26,27 @@
 #include "client/spaces/board_claim.h"
 #include "client/spaces/board_item.h"
 #include "client/spaces/board_item_detail.h"
+#include "client/spaces/held_answer.h"
+#include "client/spaces/space_addable.h"
 #include "client/spaces/space_board_page.h"
 #include "client/spaces/space_cap.h"
 #include "client/spaces/space_counts.h"
 #include "client/spaces/space_detail.h"
 #include "client/spaces/space_discussion.h"
 #include "client/spaces/space_guest.h"
+#include "client/spaces/space_here_as.h"
+#include "client/spaces/space_invitation.h"
+#include "client/spaces/space_made.h"
+#include "client/spaces/space_memory.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
+#include "client/spaces/space_reach.h"
 #include "client/spaces/space_request.h"
+#include "client/spaces/space_share_link.h"
 #include "client/spaces/space_summary.h"
 #include "client/spaces/space_tag_chip.h"
+#include "client/spaces/spaces_settings.h"
+#include "client/waiting/approval_decision.h"
 #include "client/waiting/stream_event.h"
 
 namespace velto {
@@ -54,12 +67,20 @@ namespace velto {
 // parameter lists differ; where the overloads would collide, the name takes the first label:
 //   decide(request:) / decide(offer:) / decide(proposal:)  ->  decideRequest / decideOffer /
 //                                                               decideProposal
-//   decide(share:_:)                                        ->  decideShare
+//   decide(memoryAsk:allow:)                                ->  decideMemoryAsk
+//   decide(answer:in:send:text:sharedOnly:)                 ->  decideAnswer
+//   allow(request:capID:) / allow(memoryAsk:)               ->  allowRequest / allowMemoryAsk
+//   decide(share:_:) / decideShare(_:in:admit:)             ->  decideShare (a review and a
+//                                                               flag; or two ids and a flag)
 //   invite(spaceID:email:...) / invite(spaceID:userID:...) ->  inviteEmail / inviteUserID
 //   list(tag:) / list(tag:working:)                         ->  list(tag, working = false)
+// decide(memoryAsk:allow:) and decide(answer:...) take their labels too: a string literal
+// converts to bool, so decide(id, "s1") would quietly pick the memory ask.
 struct SpacesAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
+  // The area's settings (the join-token prefix); the shipped values unless set.
+  SpacesSettings settings{};
 
   // Whether `text` can name a space: 1 to 200 characters (grapheme clusters) and no
   // U+0020 space. Other white space (tabs, newlines) does not fail it.
@@ -99,6 +120,222 @@ struct SpacesAPI {
   // its id", then "a tag of 1 to 40 characters" (as given, sent untrimmed).
   [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
                             bool remove = false) const;
+
+  // ---- Making, changing and leaving a space (space_change_operations.cpp). Texts go as
+  // given unless said otherwise.
+
+  // Makes a space named the trimmed `name` (velto_space_create): "about" trimmed and left
+  // out when blank; "preset", "draft", "draftVersion" and "org" only when given; `key` as
+  // "clientRequestKey", so a repeated request is recognised. Rules, in order: "a space has
+  // a name of up to 80 characters" (1 to 80 once trimmed), "what it is for, in at most
+  // 1,000 characters" (counted untrimmed), "a preset or a draft, never both" (an empty text
+  // counts as given), "a request key of letters, digits, - and _" (^[A-Za-z0-9_-]{1,200}$)
+  // and "an org by its id" (1 to 64 characters, no white space or control character).
+  // Throws VeltoError unreadable naming velto_space_create without an identifier in
+  // "space"."id".
+  [[nodiscard]] SpaceMade create(const std::string& name, const std::optional<std::string>& about,
+                                 const std::optional<std::string>& preset,
+                                 const std::optional<std::string>& draft,
+                                 std::optional<std::int64_t> draftVersion, const std::string& key,
+                                 const std::optional<std::string>& org = std::nullopt) const;
+  // Changes what the space is for, its tags or whether it is a shelf (velto_space_update,
+  // each only when given; an empty list goes as []); the answer as it came. Rules "a space
+  // is named by its id", "what it is for, its tags, or whether it's a shelf" (one given),
+  // "what it is for, in at most 1,000 characters", "at most 20 tags of up to 40
+  // characters" (each 1 to 40).
+  [[nodiscard]] JSONValue update(const std::string& spaceID,
+                                 const std::optional<std::string>& about,
+                                 const std::optional<std::vector<std::string>>& tags = std::nullopt,
+                                 std::optional<bool> shelf = std::nullopt) const;
+  // Renames the space (velto_space_update with the name untrimmed); the answer as it came.
+  // Rules "a space is named by its id", "a name of up to 80 characters" (not blank, at most
+  // 80 untrimmed).
+  [[nodiscard]] JSONValue rename(const std::string& spaceID, const std::string& name) const;
+  // Leaves the space, or with `close` closes it (velto_space_leave, "close" true only when
+  // closing); the answer's "status" text, else "closed" or "left". Rule "a space is named by
+  // its id".
+  [[nodiscard]] std::string leave(const std::string& spaceID, bool close = false) const;
+  // Has the person act as the org `orgID` in the space (velto_space_as). Rules "a space, by
+  // its id", "an org by its id". Throws VeltoError unreadable naming velto_space_as when
+  // "as" is not an org badge; "capsOut" that is not an array counts 0.
+  [[nodiscard]] SpaceHereAs hereAs(const std::string& spaceID, const std::string& orgID) const;
+  // Whether the account status (velto_status) names an org whose admin flag is true; false
+  // without an org or without the flag. Failures of the status call pass through.
+  [[nodiscard]] bool orgAdmin() const;
+  // The person's org standing from the account status (velto_status), as a display hint
+  // only (see SpaceMakerStatus): without an org an admin with no org name; with one, its
+  // admin flag (true when absent) and its name. Failures of the status call pass through.
+  [[nodiscard]] SpaceMakerStatus makerStatus() const;
+
+  // ---- Invitations, members and joining (space_invitation_operations.cpp).
+
+  // The invitations the person received (velto_invite_list, {}), in answer order, first of
+  // each id; empty without a "received" array.
+  [[nodiscard]] std::vector<SpaceInvitation> invitations() const;
+  // Invites someone by mail (velto_space_invite with the trimmed address and `key` as
+  // "clientRequestKey"); the answer as it came. Rules "a space is named by its id", "an
+  // email" (3 to 254 characters once trimmed), "a request key of letters, digits, - and _"
+  // (^[A-Za-z0-9_-]{1,200}$).
+  [[nodiscard]] JSONValue inviteEmail(const std::string& spaceID, const std::string& email,
+                                      const std::string& key) const;
+  // Invites (or adds) someone by user id (velto_space_invite); whether the answer's "added"
+  // is true (false when it is missing or not a boolean). Rules "a space is named by its id",
+  // "someone, by their user id" (1 to 200 characters), the request key rule above.
+  [[nodiscard]] bool inviteUserID(const std::string& spaceID, const std::string& userID,
+                                  const std::string& key) const;
+  // The people who can be invited into the space (velto_space_invite_candidates), first of
+  // each id. When the server does not know that tool (unknown_tool), the person's contacts
+  // that are not hidden (velto_contacts). Rule "a space is named by its id". Throws
+  // VeltoError unreadable naming velto_space_invite_candidates without a "people" array
+  // (and then asks for no contacts).
+  [[nodiscard]] std::vector<Contact> inviteCandidates(const std::string& spaceID) const;
+  // Withdraws an invitation the space sent (velto_invite_cancel); false only when the
+  // answer's "cancelled" is false. The call returns only on a 2xx answer, which is the
+  // server's confirmation, so an answer without "cancelled" counts as withdrawn. Rule "an
+  // invitation is named by its id".
+  [[nodiscard]] bool cancel(const std::string& inviteID) const;
+  // Gives a member `role`, or with `remove` takes them out of the space
+  // (velto_space_member_set, "role" only when given, "remove" true only when removing); the
+  // answer as it came. Rules "a space is named by its id", "someone, by their user id",
+  // "a role, or taking them out" (exactly one), "admin or member".
+  [[nodiscard]] JSONValue setMember(const std::string& spaceID, const std::string& userID,
+                                    const std::optional<std::string>& role,
+                                    bool remove = false) const;
+  // Joins a space by its shared link, sent trimmed (velto_space_join); any status. Rule "a
+  // space's link" (1 to 2,000 characters once trimmed). Throws VeltoError unreadable naming
+  // velto_space_join without a "status" or "spaceId" text.
+  [[nodiscard]] SpaceJoined join(const std::string& link) const;
+  // Joins by the token of a mailed join link, sent as given (velto_join_accept). Rules "a
+  // join-token prefix of three lower-case letters and _" (settings.joinTokenPrefix) and "a
+  // mailed join link's token" (begins with that prefix, untrimmed; at most 60 characters).
+  // Throws VeltoError unreadable naming velto_join_accept without a status or space id,
+  // and `UnexpectedFailure` ("the person joined") when the status is not "joined".
+  [[nodiscard]] SpaceJoined acceptJoin(const std::string& token) const;
+  // Accepts or declines an invitation (velto_invite_answer); on accepting, the id of the
+  // space joined ("space"."id"); none on declining, whatever the answer says. Rule "an
+  // invitation is named by its id". Throws VeltoError unreadable naming velto_invite_answer
+  // when an accepted invitation's answer names no space id.
+  [[nodiscard]] std::optional<std::string> answer(const std::string& invitationID,
+                                                  bool accept) const;
+
+  // ---- The share link of a space (space_share_operations.cpp). Rule "a space is named by
+  // its id" unless said otherwise. The answers of shareLink and share never fail the
+  // operation: an answer without a link reads as status "none" ("live" for share), no
+  // address, no people, not asking first.
+
+  // The space's share link (velto_space_share_show).
+  [[nodiscard]] SpaceShareLink shareLink(const std::string& spaceID) const;
+  // Turns sharing on, or changes whether the space asks first (velto_space_share, "askFirst"
+  // only when given); the link, always "live".
+  [[nodiscard]] SpaceShareLink share(const std::string& spaceID,
+                                     std::optional<bool> askFirst = std::nullopt) const;
+  // Stops sharing (velto_space_share_revoke); the answer as it came.
+  [[nodiscard]] JSONValue stopShare(const std::string& spaceID) const;
+  // Admits, or turns away, the person who came to the link with `requestID`
+  // (velto_space_share_decide); the answer as it came. Rule "someone at a space's link": the
+  // space id is an id and the request id is not empty.
+  [[nodiscard]] JSONValue decideShare(const std::string& requestID, const std::string& spaceID,
+                                      bool admit) const;
+
+  // ---- The person's memory in a space and memory asks (space_memory_operations.cpp).
+  // Rule "a space is named by its id" for each.
+
+  // Whether the person's memory is in the space and whose memory is there besides
+  // (velto_space_memory_show); an answer without "memory" reads as not in the space.
+  [[nodiscard]] SpaceMemory memory(const std::string& spaceID) const;
+  // Puts the person's memory into the space, or takes it out (velto_space_memory_set,
+  // "remove" true only when `inSpace` is false); the picture the server answers with.
+  [[nodiscard]] SpaceMemory setMemory(const std::string& spaceID, bool inSpace) const;
+  // One memory ask of an agent in the space (velto_space_memory_ask_show). Rule "an ask is
+  // named by its id" (an id of at most 40 characters). Throws VeltoError unreadable naming
+  // velto_space_memory_ask_show when "ask" lacks an "id", "spaceId" or "status" text, and
+  // `UnexpectedFailure` ("the ask asked for, of that space") when it is another ask or of
+  // another space.
+  [[nodiscard]] SpaceMemoryAsk memoryAsk(const std::string& spaceID,
+                                         const std::string& requestID) const;
+
+  // ---- Decisions and held answers (space_decision_operations.cpp). Every decision is one
+  // call of velto_approval_decide with "approvalId" (the id as given), "kind" (space_request,
+  // space_cap, space_proposal or space_memory) and "decision" ("allow", "deny" or
+  // "withdraw"), plus "capId", "note" and "hold" only when set. Besides their own rules,
+  // all state "one of a space's kinds" and "only an Allow is held". A decision answer
+  // without a "status" text throws VeltoError unreadable naming velto_approval_decide.
+
+  // Decides a request; the answer's status text. Rules "a request is named by its id", "a
+  // cap answers a request only when it is allowed" (`capID` only with allow).
+  [[nodiscard]] std::string decideRequest(const std::string& request, ApprovalDecision decision,
+                                          const std::optional<std::string>& capID =
+                                              std::nullopt) const;
+  // Decides a cap offer; `reason` goes as "note". Rules "an offer is named by its id", "a
+  // reason only for a decline, in at most 500 characters" (with deny only; 1 to 500,
+  // untrimmed).
+  [[nodiscard]] std::string decideOffer(const std::string& offer, ApprovalDecision decision,
+                                        const std::optional<std::string>& reason =
+                                            std::nullopt) const;
+  // Decides a proposal, with the rules of decideOffer ("a proposal is named by its id").
+  [[nodiscard]] std::string decideProposal(const std::string& proposal,
+                                           ApprovalDecision decision,
+                                           const std::optional<std::string>& reason =
+                                               std::nullopt) const;
+  // Allows or denies a memory ask; the status text. Rule "an ask is named by its id" (an id
+  // of at most 40 characters).
+  [[nodiscard]] std::string decideMemoryAsk(const std::string& memoryAsk, bool allow) const;
+  // Allows a request and asks the server to hold the Allow ("hold" true): the held Allow
+  // (HeldAllow::of, read against `clock`'s time when the answer arrives), or none when the
+  // Allow took effect at once (any status but "held", an "effectiveAt" more than 120 seconds
+  // ahead, an undo tool not of the form velto_<1 to 80 of a-z and _>, an undo input that is
+  // no object or has more than 20 members). Rule "a request is named by its id"; `capID` is
+  // sent as given.
+  [[nodiscard]] std::optional<HeldAllow> allowRequest(
+      const std::string& request, const std::optional<std::string>& capID = std::nullopt,
+      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+  // Allows a memory ask and asks the server to hold the Allow, as allowRequest does. Rule
+  // "an ask is named by its id".
+  [[nodiscard]] std::optional<HeldAllow> allowMemoryAsk(
+      const std::string& memoryAsk,
+      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+  // Takes a held Allow back: HeldAllow::undo through this API's tool client (its undo tool
+  // with its undo input, 30 seconds; the answer is not read). The window is not tested.
+  void undo(const HeldAllow& held) const;
+  // The held answers of the space (velto_space_answer with "spaceId" alone), in answer
+  // order, first of each id; empty without an "answers" array. Rule "a space is named by
+  // its id".
+  [[nodiscard]] std::vector<HeldAnswer> heldAnswers(const std::string& space) const;
+  // Sends (`send`) or drops the held answer `answer` (velto_space_answer with "spaceId",
+  // "answerId", "send", "text" only when sending, "sharedOnly" only when given); the answer
+  // as it came. Rules "an answer in a space" (the space an id, the answer not empty) and
+  // "words, when there are any" (`text` 1 to 10,000 characters untrimmed, tested whether or
+  // not it is sent).
+  [[nodiscard]] JSONValue decideAnswer(const std::string& answer, const std::string& space,
+                                       bool send,
+                                       const std::optional<std::string>& text = std::nullopt,
+                                       std::optional<bool> sharedOnly = std::nullopt) const;
+
+  // ---- Bringing caps into a space (space_bring_operations.cpp).
+
+  // What can be brought into the space (velto_space_addable), as SpaceAddable::read gives
+  // it. Rule "a space by its id". Throws VeltoError unreadable naming velto_space_addable
+  // without a "groups" array.
+  [[nodiscard]] SpaceAddable addable(const std::string& spaceID) const;
+  // The person's caps whose state is exactly "active", in the order CapsAPI::list gives
+  // them (velto_list through a CapsAPI on this tool client); its failures pass through.
+  // Postcondition "only live caps".
+  [[nodiscard]] std::vector<CapSummary> liveCaps() const;
+  // Brings the cap into the space (velto_space_add). `added` is the answer's "added" when a
+  // boolean, else false; `guestsNeedPerson` whether "guestsNeedPerson" gives a text (a
+  // boolean there reads as false). Rule "a space and a cap, by their ids".
+  [[nodiscard]] SpaceCapBrought bring(const std::string& spaceID, const std::string& capID) const;
+
+  // ---- The agents of a space (space_agent_operations.cpp).
+
+  // Pauses the agents of the space (velto_space_pause with the id as given); the pause with
+  // its time. Rule "a space is named by its id". Throws VeltoError unreadable naming
+  // velto_space_pause when the answer's "spaceId" (when given) is another space, in any
+  // letter case, or "paused" is not the boolean true. The result carries the id as given.
+  [[nodiscard]] SpaceAgentsPause pauseAgents(const std::string& spaceID) const;
+  // Resumes the agents of the space (velto_space_resume), as pauseAgents does with "paused"
+  // false; the result has no time.
+  [[nodiscard]] SpaceAgentsPause resumeAgents(const std::string& spaceID) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 
@@ -187,7 +424,8 @@ struct SpacesAPI {
                                                      const std::string& spaceID,
                                                      bool callable) const;
   // Lets guests use the cap or not (velto_space_cap_update); whether they now may, as the
-  // answer's "spaceCap"."guests" says, else `guests`. Rule "a cap in a space".
+  // answer's "spaceCap"."guests" says, else `guests`: the call returns only on a 2xx answer,
+  // the server's confirmation of the change asked for. Rule "a cap in a space".
   [[nodiscard]] bool setGuests(const std::string& capID, const std::string& spaceID,
                                bool guests) const;
   // Takes the cap out of the space (velto_space_remove); the answer as it came. Rule "a

@@ -41,10 +41,10 @@ StreamAPI::Answer StoredCoding<StreamAPI::Answer>::decode(const JSONValue& value
 JSONValue StreamAPI::decide(const std::string& approvalId, ApprovalKind kind,
                             ApprovalDecision decision, bool hold,
                             const std::optional<std::string>& shown) const {
-  VELTO_WAITING_REQUIRE(hasCharacters(approvalId, 1, maxApprovalID),
+  VELTO_REQUIRE(hasCharacters(approvalId, 1, maxApprovalID),
                         "an approval is named by its id");
-  VELTO_WAITING_REQUIRE(!hold || decision == ApprovalDecision::allow, "only an Allow is held");
-  VELTO_WAITING_REQUIRE(!shown || (kind == ApprovalKind::use &&
+  VELTO_REQUIRE(!hold || decision == ApprovalDecision::allow, "only an Allow is held");
+  VELTO_REQUIRE(!shown || (kind == ApprovalKind::use &&
                                    decision == ApprovalDecision::allow &&
                                    UseReview::isHash(*shown)),
                         "only a use's Allow says what was shown, by its hash");
@@ -74,7 +74,7 @@ std::optional<UseReview> StreamAPI::use(const std::string& requestID) const {
 }
 
 std::optional<StreamCapLimits> StreamAPI::limits(const std::string& capID) const {
-  VELTO_WAITING_REQUIRE(hasCharacters(capID, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(hasCharacters(capID, 1, maxCapID), "a cap is named by its id");
   auto answer = tools.call<Answer>(kCaps, NoInput{}, kTimeout);
   for (StreamCapLimits& cap : answer.caps) {
     if (cap.capId != capID) continue;

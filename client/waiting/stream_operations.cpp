@@ -33,7 +33,7 @@ JSONValue StoredCoding<StreamAPI::Input>::encode(const StreamAPI::Input& input) 
 
 StreamPage StreamAPI::page(const StreamFilter& filter, const std::optional<std::string>& before,
                            std::optional<std::int64_t> limit) const {
-  VELTO_WAITING_REQUIRE(!limit || (*limit >= 1 && *limit <= maxPage), "a page of 1 to 200");
+  VELTO_REQUIRE(!limit || (*limit >= 1 && *limit <= maxPage), "a page of 1 to 200");
   StreamPage page = tools.call<StreamPage>(
       kList, Input{filter, before, std::nullopt, std::nullopt, limit}, kTimeout);
   // Every event of a page has an id; the server broke that rule, so the page is unreadable.
@@ -45,14 +45,14 @@ StreamPage StreamAPI::page(const StreamFilter& filter, const std::optional<std::
 
 StreamPage StreamAPI::follow(const std::string& after, const StreamFilter& filter,
                              std::int64_t waitMs, std::optional<std::int64_t> limit) const {
-  VELTO_WAITING_REQUIRE(!after.empty(), "a cursor to follow from");
-  VELTO_WAITING_REQUIRE(waitMs >= 0 && waitMs <= maxWaitMs, "a wait of at most 15 seconds");
+  VELTO_REQUIRE(!after.empty(), "a cursor to follow from");
+  VELTO_REQUIRE(waitMs >= 0 && waitMs <= maxWaitMs, "a wait of at most 15 seconds");
   return tools.call<StreamPage>(kList, Input{filter, std::nullopt, after, waitMs, limit},
                                 kTimeout);
 }
 
 StreamDetail StreamAPI::event(const std::string& id) const {
-  VELTO_WAITING_REQUIRE(waiting_internal::hasCharacters(id, 1, maxEventID),
+  VELTO_REQUIRE(waiting_internal::hasCharacters(id, 1, maxEventID),
                         "an event is named by its id");
   StreamDetail detail = tools.call<StreamDetail>(kShow, Show{id}, kTimeout);
   // The answer must be about the event asked for, letter for letter.

@@ -14,14 +14,6 @@
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_KEYS_REQUIRE(cond, phrase) \
-  do {                                   \
-    if (!VELTO_PRE(cond, phrase)) {      \
-      throw ::velto::UnexpectedFailure(); \
-    }                                    \
-  } while (false)
-
 namespace velto::keys_internal {
 
 // Every tool call of the area waits at most this long, in seconds.
@@ -29,8 +21,7 @@ inline constexpr double kTimeout = 30;
 
 // Whether `text` holds `min` to `max` characters as a person sees them.
 [[nodiscard]] inline bool holds(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
+  return text::hasCharacterCount(text, min, max);
 }
 
 // An answer the server sent that decodes but breaks the operation's rule: unreadable,

@@ -8,25 +8,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
-// Reports a broken argument rule and stops the operation before anything is sent.
-#define VELTO_SPACES_REQUIRE(cond, phrase) \
-  do {                                     \
-    if (!VELTO_PRE(cond, phrase)) {        \
-      throw ::velto::UnexpectedFailure();  \
-    }                                      \
-  } while (false)
-
-// Reports a broken postcondition and stops the operation; what was read is dropped.
-#define VELTO_SPACES_ENSURE(cond, phrase) \
-  do {                                    \
-    if (!VELTO_POST(cond, phrase)) {      \
-      throw ::velto::UnexpectedFailure(); \
-    }                                     \
-  } while (false)
+// The area's names for VELTO_REQUIRE and VELTO_ENSURE.
+#define VELTO_SPACES_REQUIRE(cond, phrase) VELTO_REQUIRE(cond, phrase)
+#define VELTO_SPACES_ENSURE(cond, phrase) VELTO_ENSURE(cond, phrase)
 
 namespace velto::spaces_internal {
 
@@ -35,8 +24,25 @@ inline constexpr double kTimeout = 30;
 
 // Whether `text` has `min` to `max` characters, counted as given.
 [[nodiscard]] inline bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
-  const std::size_t count = text::characterCount(text);
-  return count >= min && count <= max;
+  return text::hasCharacterCount(text, min, max);
+}
+
+// Whether `key` is a request key the server recognises a repeated request by: 1 to 200 of
+// A-Z, a-z, 0-9, "_" and "-".
+[[nodiscard]] inline bool isRequestKey(std::string_view key) {
+  if (key.empty() || key.size() > 200) return false;
+  for (const char c : key) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+// Whether `org` names an org: 1 to 64 characters, none of them white space, a newline or a
+// control character.
+[[nodiscard]] inline bool isOrgID(std::string_view org) {
+  return hasCharacters(org, 1, 64) && !containsSpaceOrControl(org);
 }
 
 }  // namespace velto::spaces_internal

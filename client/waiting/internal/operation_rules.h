@@ -9,14 +9,6 @@
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
-// Reports a broken precondition and stops the operation before anything is sent.
-#define VELTO_WAITING_REQUIRE(cond, phrase) \
-  do {                                      \
-    if (!VELTO_PRE(cond, phrase)) {         \
-      throw ::velto::UnexpectedFailure();   \
-    }                                       \
-  } while (false)
-
 namespace velto::waiting_internal {
 
 // Every tool call of the area waits at most this long, in seconds.

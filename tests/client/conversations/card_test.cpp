@@ -128,15 +128,15 @@ TEST(Card, DriftAndProposalSpaces) {
                              std::string(400, 'x')),
             std::nullopt);
 
-  EXPECT_EQ(Card::proposalSpace("/spaces/my_space-1"), "my_space-1");
-  EXPECT_EQ(Card::proposalSpace("https://velto.example//spaces/abc/?x=1"),
+  EXPECT_EQ(Card::proposalSpaceIn("/spaces/my_space-1"), "my_space-1");
+  EXPECT_EQ(Card::proposalSpaceIn("https://velto.example//spaces/abc/?x=1"),
             "abc");
-  EXPECT_EQ(Card::proposalSpace("/spaces/abc/board"), std::nullopt);
-  EXPECT_EQ(Card::proposalSpace("/spaces/a.b"), std::nullopt);
-  EXPECT_EQ(Card::proposalSpace("/spaces"), std::nullopt);
-  EXPECT_EQ(Card::proposalSpace("/spaces/" + std::string(201, 'a')),
+  EXPECT_EQ(Card::proposalSpaceIn("/spaces/abc/board"), std::nullopt);
+  EXPECT_EQ(Card::proposalSpaceIn("/spaces/a.b"), std::nullopt);
+  EXPECT_EQ(Card::proposalSpaceIn("/spaces"), std::nullopt);
+  EXPECT_EQ(Card::proposalSpaceIn("/spaces/" + std::string(201, 'a')),
             std::nullopt);
-  EXPECT_EQ(Card::proposalSpace("/spaces/a b"), std::nullopt);
+  EXPECT_EQ(Card::proposalSpaceIn("/spaces/a b"), std::nullopt);
 }
 
 } // namespace

@@ -241,6 +241,23 @@ TEST(SpaceDiscussions, ReadsTheListFirstOfEachRoot) {
   EXPECT_EQ(list.discussions[1].startedBy.value().name, "Ada");
 }
 
+TEST(SpaceDiscussion, MakeKeepsArchivedAndPinnedApart) {
+  // make() takes archived before pinned; the members hold them the other way round.
+  for (const bool archived : {false, true}) {
+    SCOPED_TRACE(archived);
+    const SpaceDiscussion made = SpaceDiscussion::make("r1", "Plan", std::nullopt, std::nullopt,
+                                                       std::nullopt, 0, 0, 0, archived, !archived);
+    EXPECT_EQ(made.archived, archived);
+    EXPECT_EQ(made.pinned, !archived);
+    const auto read = SpaceDiscussion::read(JSONValue::parse(
+        std::string(R"({"rootId":"r1","archived":)") + (archived ? "true" : "false") +
+        R"(,"pinned":)" + (archived ? "false" : "true") + "}"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->archived, archived);
+    EXPECT_EQ(read->pinned, !archived);
+  }
+}
+
 TEST(SpaceDiscussions, NeedsADiscussionsArray) {
   for (const char* answer : {R"({})", R"({"discussions":{}})"}) {
     SCOPED_TRACE(answer);

@@ -1,0 +1,168 @@
+// ChatAPI's card operations: listing, showing, answering, acting on and waking cards, and
+// the preview of a card's draft.
+#include <chrono>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "client/agents/card_feedback.h"
+#include "client/conversations/chat_api.h"
+#include "client/conversations/velto_time.h"
+#include "client/core/clock.h"
+#include "client/core/stored_form.h"
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+#include "contract/check.h"
+#include "contract/unexpected_failure.h"
+
+namespace velto {
+namespace {
+
+constexpr double kTimeout = 30;
+constexpr std::string_view kListTool = "velto_card_list";
+constexpr std::string_view kShowTool = "velto_card_show";
+constexpr std::string_view kAnswerTool = "velto_card_answer";
+constexpr std::string_view kActTool = "velto_card_act";
+constexpr std::size_t kLongestOptionID = 40;
+constexpr std::size_t kLongestUntil = 40;
+constexpr std::size_t kLongestWords = 500;
+
+bool hasLength(std::string_view text, std::size_t least, std::size_t most) {
+  const std::size_t count = text::characterCount(text);
+  return count >= least && count <= most;
+}
+
+void requireCardID(std::string_view cardID) {
+  if (!VELTO_PRE(ChatAPI::isConversationID(cardID), "a card is named by its id")) {
+    throw UnexpectedFailure();
+  }
+}
+
+JSONValue call(const ChatAPI& api, std::string_view tool, JSONValue::Object input) {
+  return api.tools.call<JSONValue>(Tool(std::string(tool)), JSONValue(std::move(input)),
+                                   kTimeout);
+}
+
+JSONValue::Object actInput(std::string_view cardID, CardAction action) {
+  return JSONValue::Object{{"cardId", cardID}, {"action", rawValue(action)}};
+}
+
+}  // namespace
+
+CardPage ChatAPI::cards(std::optional<std::string_view> conversationID, CardState state,
+                        std::optional<std::string_view> cursor, std::optional<std::int64_t> limit,
+                        std::optional<Date> settledSince, bool needsInput) const {
+  if (!VELTO_PRE(!conversationID || isConversationID(*conversationID),
+                 "a conversation is named by its id") ||
+      !VELTO_PRE(!limit || (*limit >= 1 && *limit <= 100), "a page of 1 to 100") ||
+      !VELTO_PRE(!settledSince || *settledSince <= Date::clock::now(),
+                 "settled since a time already past")) {
+    throw UnexpectedFailure();
+  }
+  JSONValue::Object input{{"state", rawValue(state)}};
+  if (conversationID) input.insertOrAssign("conversationId", *conversationID);
+  if (cursor) input.insertOrAssign("cursor", *cursor);
+  if (limit) input.insertOrAssign("limit", *limit);
+  if (settledSince) {
+    input.insertOrAssign("settledSince", VeltoTime::wholeStyle.format(
+                                             std::chrono::floor<std::chrono::seconds>(
+                                                 *settledSince)));
+  }
+  if (needsInput) input.insertOrAssign("needsInput", true);
+  CardPage page = CardPage::read(call(*this, kListTool, std::move(input)));
+  std::set<std::string_view> ids;
+  bool once = true;
+  for (const Card& card : page.cards) once = ids.insert(card.id).second && once;
+  if (!VELTO_POST(once, "every card once")) throw UnexpectedFailure();
+  return page;
+}
+
+Card ChatAPI::card(std::string_view cardID) const {
+  requireCardID(cardID);
+  const JSONValue answer = call(*this, kShowTool, {{"cardId", cardID}});
+  const JSONValue* found = answer.object() ? answer.object()->find("card") : nullptr;
+  if (found == nullptr || found->object() == nullptr) throw VeltoError::unreadable(kShowTool);
+  JSONValue object = *found;
+  if (const JSONValue* held = answer.object()->find("held")) {
+    object.object()->insertOrAssign("held", *held);
+  }
+  auto card = Card::read(object);
+  if (!card || card->id != cardID) throw VeltoError::unreadable(kShowTool);
+  return std::move(*card);
+}
+
+JSONValue ChatAPI::answer(std::string_view cardID, std::optional<std::string_view> option,
+                          std::optional<std::string_view> text,
+                          const std::optional<VeltoGrantReview>& review, bool hold) const {
+  requireCardID(cardID);
+  if (!VELTO_PRE(!option || hasLength(*option, 1, kLongestOptionID),
+                 "an option is named by its id") ||
+      !VELTO_PRE(option || !text::trimmed(text.value_or("")).empty(), "an option or words")) {
+    throw UnexpectedFailure();
+  }
+  JSONValue::Object input{{"cardId", cardID}};
+  if (option) input.insertOrAssign("option", *option);
+  if (text) input.insertOrAssign("text", *text);
+  if (review) input.insertOrAssign("review", StoredForm::encode(*review));
+  if (hold) input.insertOrAssign("hold", true);
+  return call(*this, kAnswerTool, std::move(input));
+}
+
+JSONValue ChatAPI::act(std::string_view cardID, CardAction action,
+                       std::optional<std::string_view> until,
+                       std::optional<std::string_view> version,
+                       std::optional<std::string_view> body, bool hold) const {
+  requireCardID(cardID);
+  if (!VELTO_PRE(action != CardAction::send || version.has_value(),
+                 "a draft is sent bound to the version shown") ||
+      !VELTO_PRE(action != CardAction::snooze || (until && hasLength(*until, 1, kLongestUntil)),
+                 "a snooze says until when") ||
+      !VELTO_PRE(action != CardAction::edit || (body && !body->empty()),
+                 "an edit says what the draft says") ||
+      !VELTO_PRE(!hold || action == CardAction::send || action == CardAction::discard,
+                 "only a Send or Discard is held")) {
+    throw UnexpectedFailure();
+  }
+  JSONValue::Object input = actInput(cardID, action);
+  if (until) input.insertOrAssign("until", *until);
+  if (version) input.insertOrAssign("version", *version);
+  if (body) input.insertOrAssign("draft", JSONValue(JSONValue::Object{{"body", *body}}));
+  if (hold) input.insertOrAssign("hold", true);
+  return call(*this, kActTool, std::move(input));
+}
+
+JSONValue ChatAPI::notUseful(std::string_view cardID, NotUsefulReason reason,
+                             std::optional<std::string_view> words) const {
+  requireCardID(cardID);
+  const std::string_view trimmedWords = text::trimmed(words.value_or(""));
+  if (!VELTO_PRE(text::characterCount(trimmedWords) <= kLongestWords, "at most 500 characters")) {
+    throw UnexpectedFailure();
+  }
+  JSONValue::Object input = actInput(cardID, CardAction::notUseful);
+  input.insertOrAssign("reason", rawValue(reason));
+  if (!trimmedWords.empty()) input.insertOrAssign("words", trimmedWords);
+  return call(*this, kActTool, std::move(input));
+}
+
+JSONValue ChatAPI::shouldHaveShown(std::string_view filedID) const {
+  if (!VELTO_PRE(isConversationID(filedID) && filedID.starts_with("filed:"),
+                 "a filed row of a run")) {
+    throw UnexpectedFailure();
+  }
+  return call(*this, kActTool, actInput(filedID, CardAction::shouldHaveShown));
+}
+
+CardWake ChatAPI::wake(std::string_view cardID) const {
+  requireCardID(cardID);
+  return CardWake::read(call(*this, kActTool, actInput(cardID, CardAction::wake)));
+}
+
+std::optional<DraftPreview> ChatAPI::draftPreview(std::string_view cardID) const {
+  requireCardID(cardID);
+  const JSONValue answer = call(*this, kShowTool, {{"cardId", cardID}});
+  const JSONValueRef draft = answer["draft"];
+  if (!draft) return std::nullopt;
+  return DraftPreview::read(draft);
+}
+
+}  // namespace velto

@@ -1,0 +1,112 @@
+// Boxed<T>: an optional value held on the heap. For large members of records that are
+// read by the thousand (a message of a conversation page) and are mostly absent: an absent
+// member costs one pointer, not the size of its record, so a page of records stays small
+// and cheap to build, move and free.
+//
+// It reads like std::optional (has_value, *, ->, value, value_or, emplace, reset,
+// assignment from a value, an optional or std::nullopt) and compares by value. Copies are
+// deep; moves take the box. Not for small members: std::optional keeps those inline, with
+// no allocation.
+#ifndef VELTO_CLIENT_CORE_BOXED_H_
+#define VELTO_CLIENT_CORE_BOXED_H_
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace velto {
+
+template <typename T>
+class Boxed {
+ public:
+  using value_type = T;
+
+  Boxed() noexcept = default;
+  Boxed(std::nullopt_t) noexcept {}  // NOLINT: reads like an optional
+  Boxed(T value)                     // NOLINT: reads like an optional
+      : value_(std::make_unique<T>(std::move(value))) {}
+  Boxed(std::optional<T> value)  // NOLINT: reads like an optional
+      : value_(value ? std::make_unique<T>(std::move(*value)) : nullptr) {}
+
+  Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  Boxed& operator=(std::nullopt_t) noexcept {
+    value_.reset();
+    return *this;
+  }
+  Boxed& operator=(T value) {
+    emplace(std::move(value));
+    return *this;
+  }
+  Boxed& operator=(std::optional<T> value) {
+    if (value) {
+      emplace(std::move(*value));
+    } else {
+      value_.reset();
+    }
+    return *this;
+  }
+  ~Boxed() = default;
+
+  [[nodiscard]] bool has_value() const noexcept { return value_ != nullptr; }
+  explicit operator bool() const noexcept { return has_value(); }
+
+  [[nodiscard]] T& operator*() noexcept { return *value_; }
+  [[nodiscard]] const T& operator*() const noexcept { return *value_; }
+  [[nodiscard]] T* operator->() noexcept { return value_.get(); }
+  [[nodiscard]] const T* operator->() const noexcept { return value_.get(); }
+
+  // The value; throws std::bad_optional_access when there is none.
+  [[nodiscard]] const T& value() const {
+    if (!value_) throw std::bad_optional_access();
+    return *value_;
+  }
+  [[nodiscard]] T& value() {
+    if (!value_) throw std::bad_optional_access();
+    return *value_;
+  }
+  template <typename U>
+  [[nodiscard]] T value_or(U&& fallback) const {
+    return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
+  }
+
+  // A copy as a std::optional.
+  [[nodiscard]] std::optional<T> optional() const {
+    return value_ ? std::optional<T>(*value_) : std::nullopt;
+  }
+
+  template <typename... Args>
+  T& emplace(Args&&... args) {
+    if (value_) {
+      *value_ = T(std::forward<Args>(args)...);
+    } else {
+      value_ = std::make_unique<T>(std::forward<Args>(args)...);
+    }
+    return *value_;
+  }
+  void reset() noexcept { value_.reset(); }
+
+  friend bool operator==(const Boxed& a, const Boxed& b) {
+    if (!a.value_ || !b.value_) return !a.value_ && !b.value_;
+    return *a.value_ == *b.value_;
+  }
+  friend bool operator==(const Boxed& a, std::nullopt_t) noexcept { return !a.value_; }
+  friend bool operator==(const Boxed& a, const T& b) { return a.value_ && *a.value_ == b; }
+  friend bool operator==(const Boxed& a, const std::optional<T>& b) {
+    if (!a.value_ || !b) return !a.value_ && !b;
+    return *a.value_ == *b;
+  }
+
+ private:
+  std::unique_ptr<T> value_;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CORE_BOXED_H_

@@ -48,9 +48,7 @@ std::optional<ThreadDirectedReceipt> receiptOf(const JSONValue& item) {
 std::map<std::string, ThreadDirectedReceipt> ChatAPI::directedReceipts(
     std::string_view conversationID) const {
   const auto lowered = lowercasedUUID(conversationID);
-  if (!VELTO_PRE(lowered.has_value(), "a private conversation is a UUID")) {
-    throw UnexpectedFailure();
-  }
+  VELTO_REQUIRE(lowered.has_value(), "a private conversation is a UUID");
   const JSONValue answer =
       tools.call<JSONValue>(Tool(std::string(kTool)), ReceiptsInput{*lowered}, kTimeout);
   const auto answered = answer["conversationId"].string();

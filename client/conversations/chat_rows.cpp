@@ -41,9 +41,7 @@ struct CreateInput {
 VELTO_STORED_FIELDS(CreateInput, clientConversationKey, title)
 
 void requireConversation(std::string_view conversationID) {
-  if (!VELTO_PRE(ChatAPI::isConversationID(conversationID), "a conversation is named by its id")) {
-    throw UnexpectedFailure();
-  }
+  VELTO_REQUIRE(ChatAPI::isConversationID(conversationID), "a conversation is named by its id");
 }
 
 }  // namespace
@@ -65,12 +63,9 @@ void ChatAPI::setMarkedUnread(std::string_view conversationID, bool marked) cons
 
 std::string ChatAPI::newConversation(std::optional<std::string_view> title,
                                      std::string_view key) const {
-  const std::size_t keyLength = text::characterCount(key);
-  if (!VELTO_PRE(keyLength >= 1 && keyLength <= kLongestKey, "a client conversation key") ||
-      !VELTO_PRE(!title || text::characterCount(*title) <= kLongestTitle,
-                 "a title of at most 200 characters")) {
-    throw UnexpectedFailure();
-  }
+  VELTO_REQUIRE(text::hasCharacterCount(key, 1, kLongestKey), "a client conversation key");
+  VELTO_REQUIRE(!title || text::characterCount(*title) <= kLongestTitle,
+                "a title of at most 200 characters");
   CreateInput input{std::string(key), std::nullopt};
   if (title) input.title = std::string(*title);
   const JSONValue answer = tools.call<JSONValue>(Tool(std::string(kCreateTool)), input, kTimeout);
@@ -78,7 +73,7 @@ std::string ChatAPI::newConversation(std::optional<std::string_view> title,
   if (!id) id = JSONValue::readText(answer["conversation"]["id"]);
   if (!id) id = JSONValue::readText(answer["session"]["id"]);
   if (!id) throw VeltoError::unreadable(kCreateTool);
-  if (!VELTO_POST(!id->empty(), "the new conversation's id")) throw UnexpectedFailure();
+  VELTO_ENSURE(!id->empty(), "the new conversation's id");
   return std::move(*id);
 }
 

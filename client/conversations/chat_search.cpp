@@ -40,14 +40,12 @@ ChatSearchPage ChatAPI::search(std::string_view words,
                                std::optional<std::string_view> discussionID,
                                std::optional<std::string_view> cursor,
                                std::optional<std::int64_t> limit) const {
-  if (!VELTO_PRE(!text::trimmed(words).empty() && text::characterCount(words) <= kLongestQuery,
-                 "words to find, at most 200 characters") ||
-      !VELTO_PRE(!conversationID || isConversationID(*conversationID),
-                 "a conversation is named by its id") ||
-      !VELTO_PRE(!discussionID || conversationID, "a discussion narrows one conversation") ||
-      !VELTO_PRE(!limit || (*limit >= 1 && *limit <= maximumSearchHits), "a page of 1 to 50")) {
-    throw UnexpectedFailure();
-  }
+  VELTO_REQUIRE(!text::trimmed(words).empty() && text::characterCount(words) <= kLongestQuery,
+                "words to find, at most 200 characters");
+  VELTO_REQUIRE(!conversationID || isConversationID(*conversationID),
+                "a conversation is named by its id");
+  VELTO_REQUIRE(!discussionID || conversationID, "a discussion narrows one conversation");
+  VELTO_REQUIRE(!limit || (*limit >= 1 && *limit <= maximumSearchHits), "a page of 1 to 50");
   const JSONValue answer = tools.call<JSONValue>(
       Tool(std::string(kTool)),
       SearchInput{std::string(words), copied(conversationID), copied(discussionID),

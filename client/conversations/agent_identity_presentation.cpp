@@ -70,4 +70,14 @@ std::optional<std::string> AgentIdentityPresentation::worksWithItsTools(
   return line;
 }
 
+std::optional<std::string> AgentIdentityPresentation::ownLine(
+    std::optional<std::string_view> kind, std::optional<std::string_view> wake,
+    std::optional<std::string_view> computer, std::string_view name,
+    std::optional<std::string_view> system,
+    std::optional<std::string_view> host) {
+  if (auto line = answersOnlyFrom(kind, wake, computer, name))
+    return line;
+  return worksWithItsTools(kind, wake, system, computer, host);
+}
+
 } // namespace velto

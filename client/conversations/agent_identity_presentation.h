@@ -46,6 +46,14 @@ struct AgentIdentityPresentation {
                     std::optional<std::string_view> system,
                     std::optional<std::string_view> computer,
                     std::optional<std::string_view> host);
+
+  // The line under an agent's name: answersOnlyFrom(), else worksWithItsTools().
+  [[nodiscard]] static std::optional<std::string>
+  ownLine(std::optional<std::string_view> kind,
+          std::optional<std::string_view> wake,
+          std::optional<std::string_view> computer, std::string_view name,
+          std::optional<std::string_view> system,
+          std::optional<std::string_view> host);
 };
 
 } // namespace velto

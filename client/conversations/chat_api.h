@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,25 @@
 #include "client/conversations/chat_search_hit.h"
 #include "client/conversations/conversation_event_stream.h"
 #include "client/conversations/conversation_row.h"
+#include "client/conversations/chat_agent_group.h"
+#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_attachment.h"
+#include "client/conversations/chat_context_chip.h"
+#include "client/conversations/chat_mention.h"
+#include "client/conversations/conversation_media.h"
+#include "client/conversations/conversation_open_access.h"
+#include "client/conversations/conversation_history_binding.h"
+#include "client/conversations/conversation_history_head.h"
+#include "client/conversations/conversation_history_read.h"
+#include "client/conversations/conversation_history_selection.h"
+#include "client/conversations/chat_roster.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/draft_preview.h"
 #include "client/conversations/thread_directed_receipt.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
+#include "client/core/json_value.h"
+#include "client/core/request_departure.h"
 #include "client/core/tool_client.h"
 
 namespace velto {
@@ -183,6 +198,191 @@ struct ChatAPI {
   // or id is no UUID, before anything is sent, and the tool client's
   // VeltoError. Blocks.
   void dismissQuestion(const WaitingQuestion &question) const;
+
+  // ---- The agents of a conversation (chat_agent_operations.cpp).
+
+  // Who is in `conversationID` and which of the viewer's agents could come in:
+  // velto_conversation_participants (30 seconds). Throws UnexpectedFailure for an
+  // id isConversationID refuses, before anything is sent; VeltoError unreadable
+  // naming the tool when "participants" is not an array; and the tool client's
+  // VeltoError. Blocks.
+  [[nodiscard]] ChatRoster participants(std::string_view conversationID) const;
+
+  // Brings `agent` into `place`, or takes it out, never naming an owner:
+  // velto_conversation_agent_add / velto_conversation_agent_remove (30 seconds).
+  // Throws UnexpectedFailure for a reference that is not the Velto, one agent or
+  // one session, or a place whose id does not name it, before anything is sent;
+  // VeltoError unreadable naming the tool when "added"/"removed" is not a
+  // boolean or "participants" is not an array; and the tool client's VeltoError.
+  // Blocks.
+  [[nodiscard]] ChatAgentChange addAgent(const ChatAgentRef &agent,
+                                         const ChatAgentPlace &place) const;
+  [[nodiscard]] ChatAgentChange removeAgent(const ChatAgentRef &agent,
+                                            const ChatAgentPlace &place) const;
+
+  // ---- The conversation sync tool (conversation_sync_operations.cpp).
+  //
+  // Each operation checks its arguments (UnexpectedFailure, reported, before
+  // anything is sent), needs an expected account (else VeltoError unauthorized
+  // "Connect an account before synchronizing this conversation.", nothing
+  // sent), calls velto_conversation_sync once (30 seconds) and needs a JSON
+  // object back (else VeltoError unreadable "conversation sync response").
+  // Failures of the tool client pass through unchanged. Answers are handed back
+  // unread. Blocking; safe on any thread.
+
+  // The most message ids of one receipt.
+  static constexpr std::size_t maximumReceiptMessages = 500;
+
+  // A copy acting for `account` (reports "the authenticated original account"
+  // for an empty one and makes the copy all the same).
+  [[nodiscard]] ChatAPI scoped(std::string_view account) const;
+
+  // "changes": the conversation's changes after `after` (sent as "cursor").
+  [[nodiscard]] JSONValue
+  syncChanges(std::string_view conversationID,
+              std::optional<std::string_view> after) const;
+  // "command": the command the send with `key` started; none when Core answers
+  // 404 naming the command missing ("send_command_missing" or "send command",
+  // in the message or the reason).
+  [[nodiscard]] std::optional<JSONValue>
+  syncCommand(std::string_view conversationID, std::string_view key) const;
+  // "command_stop": stops the send with `key`; the receipt must name that key
+  // exactly in "requested_client_message_key", else VeltoError unreadable
+  // "send stop receipt".
+  [[nodiscard]] JSONValue syncStopCommand(std::string_view conversationID,
+                                          std::string_view key) const;
+  // "send" of a prepared payload object with a non-empty "client_message_key":
+  // null members dropped, "recipient_session" moved to "to". `departure` is
+  // bound to the task for the call (none hides an outer one).
+  [[nodiscard]] JSONValue
+  syncLegacySend(std::string_view conversationID, const JSONValue &payload,
+                 std::shared_ptr<RequestDeparture> departure) const;
+  // "draft_get".
+  [[nodiscard]] JSONValue
+  syncDraft(std::string_view conversationID,
+            std::optional<std::string_view> generation,
+            std::optional<std::int64_t> after,
+            std::optional<std::string_view> discussionID) const;
+  // "draft_branches".
+  [[nodiscard]] JSONValue
+  syncDraftBranches(std::string_view conversationID,
+                    std::optional<std::string_view> cursor,
+                    std::optional<std::string_view> discussionID) const;
+  // "draft_update" of `update` (passed through) under codec
+  // "velto-draft-yjs/v1"; the generation and update id are UUIDs, the
+  // conversation id is not tested.
+  [[nodiscard]] JSONValue
+  syncDraftUpdate(std::string_view conversationID, std::string_view generation,
+                  std::string_view updateID, std::string_view update,
+                  std::optional<std::string_view> discussionID) const;
+  // "receipt" of one message (a UUID): read when `read`, else delivered.
+  void syncReceipt(std::string_view conversationID, std::string_view messageID,
+                   bool read) const;
+  // "receipt" of 1 to 500 distinct (exact text) message UUIDs, in order.
+  void syncReceipt(std::string_view conversationID,
+                   const std::vector<std::string> &messageIDs, bool read) const;
+  // "edit" of a message (a UUID) last seen at `revision` (1 or more).
+  [[nodiscard]] JSONValue syncEdit(std::string_view conversationID,
+                                   std::string_view messageID,
+                                   std::int64_t revision,
+                                   std::string_view text) const;
+
+  // What the composer hands to syncSend, in its order. Members not named in
+  // syncSend's rules go to Core unchanged.
+  struct SyncSend {
+    std::string key{};   // the client's stable key of the send; not empty
+    std::string text{};  // may be empty
+    // A decimal integer travels as the number "reply_to_turn_id", anything
+    // else as the text "reply_to".
+    std::optional<std::string> replyTo{};
+    // Given: the action is "send_answer" and this travels as "answer_to".
+    std::optional<JSONValue> answerTo{};
+    std::vector<ChatMention> mentions{};
+    // The shared draft: sent only when generation, version and update are all
+    // given; the seen time only with them.
+    std::optional<std::string> generation{};
+    std::optional<std::string> version{};
+    std::optional<std::string> update{};
+    std::optional<std::string> draftSeenAt{};
+    std::optional<std::string> to{};
+    std::optional<std::vector<std::string>> recipientSessions{};
+    // At most 5, at most one voice memo; each must hold its bytes.
+    std::vector<ChatAttachment> attachments{};
+    // Prepared content blocks (uploaded file manifests), after the attachments.
+    std::vector<JSONValue> files{};
+    std::vector<ChatContextChip> context{};
+    std::optional<JSONValue> continuation{};
+    bool supportsResponseAssociation = false;
+    // Only with a history binding of a space.
+    std::optional<ChatAgentGroup> group{};
+    std::optional<ConversationHistoryBinding> historyBinding{};
+    // Bound as the task's departure marker while the send runs; none hides an
+    // outer one.
+    std::shared_ptr<RequestDeparture> departure{};
+  };
+
+  // Sends the composed message `send` to `conversationID` with the action
+  // "send" ("send_answer" with answerTo) inside the journey "chat.send"
+  // ("voice.send" with a voice memo), and returns Core's answer object unread.
+  // Throws UnexpectedFailure, reported, for a broken rule (the conversation and
+  // key, mentions, chips, attachments without bytes, more than 5 attachments or
+  // 2 memos, a seen time without a generation, a group without a space
+  // binding); VeltoError invalid_input for an attachment that is only a stored
+  // file (upload it and send its manifest among `files`); both before anything
+  // is sent or a journey starts. Then fails as the other sync operations do.
+  [[nodiscard]] JSONValue syncSend(std::string_view conversationID,
+                                   const SyncSend &send) const;
+
+  // ---- The open window (conversation_media_operations.cpp).
+
+  // The bytes of `media` in the window opened at `target`: GET
+  // "/api/v1/conversations/<target>/open/media/<message>/<block>" with the
+  // media's query and "expectedAccount", read up to 16 MiB for an image and
+  // 8 MiB for a voice memo. Throws UnexpectedFailure for a target
+  // ConversationOpen::supportsTarget refuses, VeltoError unauthorized "Connect
+  // the original account." without an expected account and unreadable
+  // "conversation media reference" for an invalid reference (nothing sent in
+  // these three cases); the bounded download's failures unchanged; unreadable
+  // "conversation media" for an empty answer. Blocks.
+  [[nodiscard]] std::string
+  conversationMedia(std::string_view target, const ConversationMedia &media,
+                    std::optional<std::string_view> discussionID,
+                    ConversationOpenAccess access) const;
+
+  // ---- History reads (conversation_history_operations.cpp).
+
+  // What one history read asks for, besides its target.
+  struct HistoryRead {
+    // The discussion; none, empty or "main" in any case reads Main.
+    std::optional<std::string> discussionID{};
+    ConversationOpenAccess access = ConversationOpenAccess::live;
+    ConversationHistorySelection selection = ConversationHistorySelection::latest();
+    std::int64_t limit = 0;         // the window, 1 to 100 messages; must be set
+    bool background = false;        // the person did not start the read
+    bool ownWindowFacts = false;    // ask for the viewer's own facts (facts reads)
+    // Messages (UUIDs, at most 100) whose work details are wanted: facts reads of
+    // the live copy only, with the copy's binding.
+    std::vector<std::string> workMessages{};
+    std::optional<ConversationHistoryBinding> binding{};
+    std::int64_t maximumBytes = 0;  // the most bytes of the answer; must be set
+    // The stored head of this copy and its space, for latest reads.
+    std::optional<ConversationHistoryHead> snapshotHead{};
+    std::optional<std::string> snapshotSpace{};
+  };
+
+  // Reads part of the history of `target` ("default", a conversation UUID or a
+  // 26-character id, sent unchanged) from GET
+  // "/api/v1/conversations/<target>/history", the answer bounded at
+  // `request.maximumBytes` (15 seconds, no redirect), and checks it describes
+  // exactly what was asked for. Throws UnexpectedFailure, reported, for a broken
+  // argument rule; VeltoError unauthorized "Connect the original account."
+  // without an expected account; unreadable "work message scope" for work
+  // messages without a binding of this target and discussion (nothing sent in
+  // these cases); the Core client's failures; unreadable naming the route for a
+  // body that is not JSON; and the reader's failures (ConversationHistoryRead).
+  // Blocks.
+  [[nodiscard]] ConversationHistoryRead
+  readHistory(std::string_view target, const HistoryRead &request) const;
 
   // Asks, from the conversation `conversationID` (1 to 200 characters, sent
   // unchanged), for access to what the person describes in `what` (1 to 4,000

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/conversation_open_access.h"
 #include "client/core/json_value.h"
+#include "client/core/velto_server.h"
 #include "client/core/stored_form.h"
 
 namespace velto {
@@ -58,6 +60,12 @@ struct ConversationMedia {
   // reference at all.
   [[nodiscard]] static std::optional<std::vector<ConversationMedia>> readBlocks(
       std::span<const JSONValue> blocks, std::string_view messageID);
+
+  // The query of the media's route, in order: "revision", "access" and, for a discussion
+  // other than the main one (ConversationOpen::discussionKey), "discussion_id" = its key.
+  // Throws VeltoError unreadable "conversation media reference" when it is not isValid().
+  [[nodiscard]] std::vector<URLQueryItem> queryItems(
+      std::optional<std::string_view> discussionID, ConversationOpenAccess access) const;
 
   friend bool operator==(const ConversationMedia&, const ConversationMedia&) = default;
 };

@@ -1,11 +1,14 @@
-// The operations of SpacesAPI on the agents of a space: pausing and resuming them all.
+// The operations of SpacesAPI on the agents of a space: pausing and resuming them all, and
+// bringing one agent in or taking it out.
 #include <utility>
 
+#include "client/conversations/internal/agent_change_call.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
+#include "contract/check.h"
 
 namespace velto {
 namespace {
@@ -13,7 +16,7 @@ namespace {
 // Pauses (`paused` true) or resumes the agents of `spaceID` and checks the answer is about
 // that space and in that state.
 SpaceAgentsPause setAgentsPaused(const ToolClient& tools, const std::string& spaceID, bool paused) {
-  VELTO_SPACES_REQUIRE(SpacesAPI::isID(spaceID), "a space is named by its id");
+  VELTO_REQUIRE(SpacesAPI::isID(spaceID), "a space is named by its id");
   const std::string_view tool = paused ? "velto_space_pause" : "velto_space_resume";
   const auto answer = tools.call<JSONValue>(Tool(std::string(tool)),
                                             JSONValue(JSONValue::Object{{"spaceId", spaceID}}),
@@ -25,7 +28,7 @@ SpaceAgentsPause setAgentsPaused(const ToolClient& tools, const std::string& spa
   if (isPaused != paused) throw VeltoError::unreadable(tool);
   SpaceAgentsPause result = SpaceAgentsPause::make(
       spaceID, paused, paused ? space_reading::time(answer["pausedAt"]) : std::nullopt);
-  VELTO_SPACES_ENSURE(result.spaceID == spaceID, "the space's agents are as asked");
+  VELTO_ENSURE(result.spaceID == spaceID, "the space's agents are as asked");
   return result;
 }
 
@@ -37,6 +40,23 @@ SpaceAgentsPause SpacesAPI::pauseAgents(const std::string& spaceID) const {
 
 SpaceAgentsPause SpacesAPI::resumeAgents(const std::string& spaceID) const {
   return setAgentsPaused(tools, spaceID, false);
+}
+
+ChatAgentChange SpacesAPI::addAgent(const ChatAgentRef& agent, std::string_view spaceID) const {
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  return conversations_internal::changeAgent(
+      tools, agent, ChatAgentPlace::space(std::string(spaceID)), std::nullopt, true);
+}
+
+ChatAgentChange SpacesAPI::removeAgent(const ChatAgentRef& agent,
+                                       std::optional<std::string_view> owner,
+                                       std::string_view spaceID) const {
+  VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
+  const bool velto = !agent.agentID && !agent.sessionID;
+  VELTO_REQUIRE(!owner || (isID(*owner) && !velto),
+                "someone else's agent, by its id and its person's; never their Velto");
+  return conversations_internal::changeAgent(
+      tools, agent, ChatAgentPlace::space(std::string(spaceID)), owner, false);
 }
 
 }  // namespace velto

@@ -16,6 +16,8 @@
 
 #include "client/caps/cap_summary.h"
 #include "client/conversations/contact.h"
+#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_roster.h"
 #include "client/core/clock.h"
 #include "client/core/held_allow.h"
 #include "client/core/json_value.h"
@@ -600,6 +602,18 @@ struct SpacesAPI {
   // scope hash when `needsBasis`; "shared source version" for a version id that is not a
   // UUID; "shared project sources" for more than 50 sources.
   [[nodiscard]] static JSONValue checkSharedAnswer(JSONValue answer, bool needsBasis);
+
+  // ---- Agents of a space (space_agent_operations.cpp).
+
+  // Brings `agent` into the space `spaceID`: velto_conversation_agent_add with
+  // {spaceId, agent}. Throws as ChatAPI::addAgent does.
+  [[nodiscard]] ChatAgentChange addAgent(const ChatAgentRef& agent, std::string_view spaceID) const;
+  // Takes `agent` out of the space `spaceID`; `owner` names the person whose agent it is
+  // when it is someone else's (never with the Velto): velto_conversation_agent_remove with
+  // {spaceId, agent, owner}. Throws as ChatAPI::removeAgent does.
+  [[nodiscard]] ChatAgentChange removeAgent(const ChatAgentRef& agent,
+                                            std::optional<std::string_view> owner,
+                                            std::string_view spaceID) const;
 };
 
 }  // namespace velto

@@ -1,0 +1,57 @@
+#include "client/conversations/thread_message_own_facts.h"
+
+#include <utility>
+
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/id_checks.h"
+#include "client/core/text.h"
+
+namespace velto {
+namespace {
+
+using conversations_internal::firstPresent;
+
+constexpr std::string_view kAgentsPage = "/agents";
+
+std::optional<std::string> uuidText(JSONValueRef value) {
+  const auto text = value.string();
+  if (!text || !isUUIDString(*text)) return std::nullopt;
+  return std::string(*text);
+}
+
+}  // namespace
+
+std::optional<ThreadMessageOwnFacts> ThreadMessageOwnFacts::read(JSONValueRef json) {
+  if (json.object() == nullptr) return std::nullopt;
+  const JSONValueRef delivery = firstPresent(json, "staffDelivery", "staff_delivery");
+  ThreadMessageOwnFacts facts;
+  facts.staffDelivery = JSONValue::readText(delivery["words"]);
+  facts.staffDeliveryState = JSONValue::readText(delivery["state"]);
+  facts.staffDeliveryDisposition = JSONValue::readText(delivery["disposition"]);
+  facts.staffDeliveryHandling = JSONValue::readText(delivery["handling"]);
+  facts.staffCard = uuidText(firstPresent(delivery, "card_id", "cardId"));
+
+  const auto url = firstPresent(delivery, "pause_control", "pauseControl")["url"].string();
+  const auto agent = uuidText(firstPresent(delivery, "agent_id", "agentId"));
+  if (url) {
+    if (*url == kAgentsPage) {
+      facts.staffPausePage = std::string(*url);
+    } else if (agent && *url == std::string(kAgentsPage) + "/" + text::lowercased(*agent)) {
+      facts.staffPausePage = std::string(*url);
+    }
+  }
+  return facts;
+}
+
+std::map<std::string, ThreadMessageOwnFacts> ThreadMessageOwnFacts::byMessage(
+    const JSONValue::Object& messages) {
+  std::map<std::string, ThreadMessageOwnFacts> result;
+  std::size_t looked = 0;
+  for (const auto& [key, value] : messages) {
+    if (looked++ == maximumEntries) break;
+    if (auto facts = read(value)) result.insert_or_assign(text::lowercased(key), std::move(*facts));
+  }
+  return result;
+}
+
+}  // namespace velto

@@ -24,6 +24,9 @@
 #include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
 #include "client/conversations/card_wake.h"
+#include "client/conversations/chat_attachment.h"
+#include "client/conversations/chat_context_chip.h"
+#include "client/conversations/chat_mention.h"
 #include "client/conversations/chat_search_hit.h"
 #include "client/conversations/conversation_event_stream.h"
 #include "client/conversations/conversation_row.h"
@@ -42,6 +45,7 @@
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/draft_preview.h"
 #include "client/conversations/thread_directed_receipt.h"
+#include "client/conversations/thread_page.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/json_value.h"
@@ -180,6 +184,34 @@ struct ChatAPI {
                                       std::optional<std::string_view> discussionID = std::nullopt,
                                       std::optional<std::string_view> cursor = std::nullopt,
                                       std::optional<std::int64_t> limit = std::nullopt) const;
+
+  // The largest page of a thread.
+  static constexpr std::int64_t maximumThreadPage = 200;
+
+  // One page of the conversation's history, newest first. With `before` (the cursor a
+  // page gave), the next older page: velto_conversation_show read by ThreadPage::read.
+  // Without it, the newest page: the show page and the conversation sync (syncChanges,
+  // which needs the expected account) are asked for at once, and the sync's "snapshot",
+  // when the answer has that member, is applied with its top-level "cursor" (a whole
+  // number of at least 0) by ThreadPage::readSnapshot, scoped to `discussionID` when one
+  // is given. `limit` (1 to 200) and `discussionID` are sent unchanged when given. Both
+  // requests have ended when it returns or throws. Throws UnexpectedFailure for a broken
+  // argument before anything is sent, or for a page holding a message id twice ("every
+  // message once"); the unreadable failure naming "conversation snapshot cursor"; the
+  // failures of the show call, the sync and the page readers (the show's first). Defined
+  // in chat_thread_pages.cpp. Blocks.
+  [[nodiscard]] ThreadPage thread(std::string_view conversationID,
+                                  std::optional<std::string_view> before = std::nullopt,
+                                  std::optional<std::int64_t> limit = std::nullopt,
+                                  std::optional<std::string_view> discussionID = std::nullopt) const;
+
+  // The facts of the conversation (or of one discussion in it) with a page of one
+  // message: velto_conversation_show with "limit" 1 and never "before", read by
+  // ThreadPage::read. Throws UnexpectedFailure for an id isConversationID refuses ("a
+  // scoped conversation"), before anything is sent; the reader's and the tool client's
+  // failures. Blocks.
+  [[nodiscard]] ThreadPage threadFacts(std::string_view conversationID,
+                                       std::optional<std::string_view> discussionID = std::nullopt) const;
 
   // The most waiting questions read from one answer.
   static constexpr std::size_t maximumWaitingQuestions = 100;

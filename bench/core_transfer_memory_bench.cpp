@@ -174,6 +174,22 @@ void BM_FileBytesAtItsBound(benchmark::State& state) {
 }
 BENCHMARK(BM_FileBytesAtItsBound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
+// CoreClient::streamedDownload of the same 25 MiB, each piece let go (as a download into a
+// file does): the peak stays near the baseline instead of growing by the file.
+void BM_StreamedDownloadAtItsBound(benchmark::State& state) {
+  const CoreClient client = transferClient();
+  const double baseline = statusMiB("VmRSS");
+  resetPeakMemory();
+  for (auto _ : state) {
+    std::uint64_t bytes = 0;
+    client.streamedDownload(kBytesPath, {}, CoreClient::fileTransferBound,
+                            [&bytes](std::string_view piece) { bytes += piece.size(); });
+    benchmark::DoNotOptimize(bytes);
+  }
+  reportPeak(state, baseline, statusMiB("VmHWM"), CoreClient::fileTransferBound);
+}
+BENCHMARK(BM_StreamedDownloadAtItsBound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
 // 1 GiB uploaded from a file through the transport, read the way uploadFile reads it.
 void BM_Upload1GiBStreamedFromFile(benchmark::State& state) {
   const CoreClient client = transferClient();

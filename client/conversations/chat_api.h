@@ -14,7 +14,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +34,6 @@
 #include "client/conversations/conversation_row.h"
 #include "client/conversations/chat_agent_group.h"
 #include "client/conversations/chat_agent_ref.h"
-#include "client/conversations/chat_attachment.h"
-#include "client/conversations/chat_context_chip.h"
-#include "client/conversations/chat_mention.h"
 #include "client/conversations/conversation_media.h"
 #include "client/conversations/conversation_open_access.h"
 #include "client/conversations/conversation_history_binding.h"
@@ -46,6 +45,10 @@
 #include "client/conversations/draft_preview.h"
 #include "client/conversations/thread_directed_receipt.h"
 #include "client/conversations/thread_page.h"
+#include "client/conversations/chat_request_control.h"
+#include "client/conversations/chat_stored_file.h"
+#include "client/conversations/thread_activity_page.h"
+#include "client/conversations/velto_recipient_page.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/core_client.h"
 #include "client/core/json_value.h"
@@ -212,6 +215,17 @@ struct ChatAPI {
   // failures. Blocks.
   [[nodiscard]] ThreadPage threadFacts(std::string_view conversationID,
                                        std::optional<std::string_view> discussionID = std::nullopt) const;
+
+  // The steps of turn `turnID` older than `before` (a page's cursor): velto_turn_show with
+  // the conversation, the turn and "activityBefore"; the answer's "activity" items read as
+  // a page whose cursor is the answer's "activityBefore" (none: the oldest page). Throws
+  // UnexpectedFailure ("a conversation and its turn, by their ids"; "a cursor an earlier
+  // page gave": 1 to 500 characters) before anything is sent, and the unreadable failure
+  // naming the tool when "activity" is no array or the cursor comes back unchanged. Defined
+  // in chat_turn_activity.cpp. Blocks.
+  [[nodiscard]] ThreadActivityPage turnActivity(std::string_view conversationID,
+                                                std::string_view turnID,
+                                                std::string_view before) const;
 
   // The most waiting questions read from one answer.
   static constexpr std::size_t maximumWaitingQuestions = 100;
@@ -482,6 +496,134 @@ struct ChatAPI {
   // The draft a card carries: velto_card_show, its top-level "draft" read by
   // DraftPreview::read; none without one (a missing card is no failure here).
   [[nodiscard]] std::optional<DraftPreview> draftPreview(std::string_view cardID) const;
+  // Sets the person's own reaction on a message to `emoji`, or removes it when none:
+  // velto_message_react with the conversation, the message, the expected account and the
+  // emoji (null to remove). The answer must acknowledge this message (ids compared in lower
+  // case), this emoji (or null) and the person (`personID`) acting without an agent; else
+  // the unreadable failure naming "signed person reaction acknowledgement". Once it does,
+  // the reaction stands: a "reactions" list this client cannot read is logged, not thrown.
+  // Throws UnexpectedFailure for an id that fails isConversationID or an emoji of 0 or
+  // more than 16 scalars, and unauthorized "Connect the original account before
+  // reacting." without an expected account, before anything is sent. Defined in
+  // message_reactions.cpp. Blocks.
+  void react(std::string_view conversationID, std::string_view messageID,
+             std::string_view personID, std::optional<std::string_view> emoji) const;
+
+  // One page of the possible recipients of the shared request `messageID` (a UUID) in
+  // `conversationID`: velto_conversation_sync "recipient_page" with the expected account,
+  // the message, the discussion and the cursor (`after`, the next of an earlier page) when
+  // given. Throws UnexpectedFailure ("an exact shared source") for a bad conversation or
+  // message id and unauthorized "Connect an account before synchronizing this
+  // conversation." without an expected account, before anything is sent; the unreadable
+  // failure naming "conversation sync response" for an answer that is no object, "recipient
+  // choice" for one of the wrong shape (schema, ids, revisions, sizes) and "recipient list"
+  // for unreadable choices, bad or repeated selected ids or a next cursor that is not the
+  // last choice's id. Defined in chat_recipient_choice.cpp. Blocks.
+  [[nodiscard]] VeltoRecipientPage recipientPage(std::string_view conversationID,
+                                                 std::string_view messageID,
+                                                 std::optional<std::string_view> discussion,
+                                                 std::optional<std::string_view> after) const;
+
+  // Sends the author's choice of recipients made on `page`: velto_conversation_sync
+  // "set_recipients" with a "velto-recipients/v1" payload of the page's revisions and the
+  // ids in code-point order; the receipt must name the same message, discussion,
+  // conversation and revisions, the revision moved by one and the ids as sent, else the
+  // unreadable failure naming "recipient receipt". Throws UnexpectedFailure ("a versioned
+  // author choice") when the page may not be corrected or more than 20 ids are chosen, and
+  // the unauthorized failure of recipientPage without an expected account, before anything
+  // is sent. A refused choice (a revision moved on) is the tool's conflict, unchanged.
+  void setRecipients(std::string_view conversationID, std::string_view messageID,
+                     std::optional<std::string_view> discussion, const VeltoRecipientPage& page,
+                     const std::set<std::string>& recipients) const;
+
+  // ---- Request control, defined in chat_request_control.cpp. A request is named by the
+  // UUID of the message that made it (any case, sent unchanged); `place` fills exactly one
+  // of conversationId and spaceId. A place id that fails isConversationID ("a conversation
+  // is named by its id") or SpacesAPI::isID ("a space is named by its id") is reported and
+  // sent. Each makes one tool call (30 seconds) and blocks; a broken precondition throws
+  // UnexpectedFailure before anything is sent, and an answer without its boolean (or
+  // array) is the unreadable failure naming the tool.
+
+  // Stops a request: velto_conversation_request_stop, with `ownerID` (a UUID) when it runs
+  // on someone else's Velto. Returns "stopped" and the trimmed "delegated" text.
+  // Preconditions "a request is named by its message's UUID" and "someone else's Velto, by
+  // its owner's id".
+  [[nodiscard]] ChatRequestStop stopRequest(std::string_view messageID,
+                                            const ChatAgentPlace& place,
+                                            std::optional<std::string_view> ownerID) const;
+
+  // Asks the owner of another Velto to allow a request: velto_conversation_request_allow.
+  // True when the owner was asked now ("asked"), or, when not, whether the request is
+  // already authorized ("authorized" true; anything else is false). Precondition "a request
+  // and the Velto's owner, by id".
+  [[nodiscard]] bool askOwner(std::string_view messageID, const ChatAgentPlace& place,
+                              std::string_view ownerID) const;
+
+  // Retries a request, on the same computer when `sameComputer` (destination "same"):
+  // velto_conversation_request_retry. Returns "retried". Precondition "a request is named
+  // by its message's UUID".
+  [[nodiscard]] bool retryRequest(std::string_view messageID, const ChatAgentPlace& place,
+                                  bool sameComputer) const;
+
+  // Tells the assistant which earlier work a request belongs to (`task`, a message UUID),
+  // or that it is fresh work (none): velto_conversation_request_task. Returns "chosen".
+  // Precondition "a request and the work chosen, by id".
+  [[nodiscard]] bool chooseRequestTask(std::string_view messageID, const ChatAgentPlace& place,
+                                       std::optional<std::string_view> task) const;
+
+  // Stops every request of a place: velto_conversation_request_stop_all. Returns the
+  // string items of "stopped" (which must be an array) and of "delegated" (empty when not
+  // an array), as sent and in order.
+  [[nodiscard]] ChatRequestsCleared stopAllRequests(const ChatAgentPlace& place) const;
+
+  // ---- Chat files, defined in chat_files.cpp. Each blocks on the calling thread and
+  // throws UnexpectedFailure ("one selected conversation") before anything is sent when
+  // the conversation id fails isConversationID. Tool calls take 30 seconds at most; their
+  // VeltoError and those of the transfers pass unchanged.
+
+  // Announces `selection` to the server (velto_file_prepare with the expected account, the
+  // conversation, "chat:file:" and the id as client file key, and the record's generation,
+  // name, media type, size and digest) and, unless the answer's "ready" is true, streams the
+  // local original with PUT to the answer's "uploadPath". Returns the answer's "file"
+  // manifest. Throws unauthorized "Sign in to the original account before uploading."
+  // without an expected account, unauthorized "This saved file belongs to another account
+  // or server." when the custody of this server and account is not the record's, the
+  // unreadable failure naming velto_file_prepare for an answer without "file", with
+  // another digest or with an "uploadPath" that is no plain file route, and invalid_input
+  // ChatStoredFile::originalMissing when the original has no folder on this device.
+  [[nodiscard]] JSONValue uploadFile(std::string_view conversationID,
+                                     const ChatStoredFile& selection) const;
+
+  // The bytes of the file a manifest names (its "attachment_id" a UUID, "sha256" a string,
+  // "size_bytes" 0 to 26,214,400), fetched from the "downloadPath" of velto_file_status and
+  // accepted only when their length and SHA-256 match the manifest. Throws the unreadable
+  // failure naming "file manifest" (before any call) or velto_file_status (an answer whose
+  // "file" is not the manifest, or whose path is no plain file route); unreadable "The file
+  // response exceeded its limit." past 25 MiB; unreadable "The original did not match its
+  // retained digest. Retry the download." for other bytes.
+  [[nodiscard]] std::string fileBytes(std::string_view conversationID, const JSONValue& file) const;
+
+  // Streams the file a manifest names (as fileBytes, and a "name" string) into a new folder
+  // "velto-file-<uuid>" (mode 0700) under the caches folder, as one file of mode 0600 named
+  // by the manifest's name with "/", "\" and control characters made "_" (the attachment
+  // id instead for a name that is then empty, ".", ".." or over 255 bytes), and returns its
+  // path. The bytes are checked while they arrive and the file appears only once they
+  // matched. On any failure or cancellation (CancellationError) the new folder is removed;
+  // unavailable ChatStoredFile::notKept when the device cannot write it.
+  [[nodiscard]] std::filesystem::path downloadFile(std::string_view conversationID,
+                                                   const JSONValue& file) const;
+
+  // The name a downloaded file is written under: `name` with "/", "\" and every control
+  // or format character (NUL included) replaced by "_"; `attachmentID` when the result is
+  // empty, ".", ".." or longer than 255 bytes.
+  [[nodiscard]] static std::string safeDownloadName(std::string_view name,
+                                                    std::string_view attachmentID);
+
+  // Whether a server-named transfer route is plain: under "/api/conversations/", ending
+  // "/bytes", each segment between them non-empty and, percent-decoded, neither "." nor
+  // ".." nor holding "/", "\" or a control character; no "?", "#", "\", space or control
+  // character as written.
+  [[nodiscard]] static bool isFileRoute(std::string_view path);
 };
 
 } // namespace velto

@@ -1,7 +1,7 @@
 // ThreadActivityEntry: one step of an assistant turn's trail, either an activity (what it
-// did) or a commentary (what the assistant said while working).
+// did) or a commentary (what the assistant said while working), and its reader.
 //
-// Not for pages of steps or for fetching them.
+// Not for pages of steps or for fetching them (thread_activity_page.h).
 #ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_ACTIVITY_ENTRY_H_
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_ACTIVITY_ENTRY_H_
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/core/date.h"
+#include "client/core/json_value.h"
 
 namespace velto {
 
@@ -28,6 +29,15 @@ struct ThreadActivityEntry {
   [[nodiscard]] std::string id() const { return std::to_string(seq); }
   // Whether the step is the assistant's commentary: `kind` begins with "assistant.".
   [[nodiscard]] bool commentary() const { return kind.starts_with("assistant."); }
+
+  // One step of the trail, or none when the item is not a step this client shows: "seq"
+  // (firstInt) and "kind" (firstText) are required; kind "activity" is always shown, a kind
+  // beginning "assistant." only when "data"."phase" is "commentary". From "data": the
+  // summary ("summary", else "title", else "Assistant update"), "lifecycle", the tool
+  // ("toolName", "tool_name"), the text ("text", else "delta", strings taken as they are)
+  // and the time ("observedAt"/"observed_at" when present, even when it does not read; else
+  // the item's "createdAt"/"created_at"). Never throws.
+  [[nodiscard]] static std::optional<ThreadActivityEntry> read(JSONValueRef item);
 
   friend bool operator==(const ThreadActivityEntry&, const ThreadActivityEntry&) = default;
 };

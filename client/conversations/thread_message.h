@@ -169,6 +169,12 @@ struct ThreadMessage {
   [[nodiscard]] std::vector<std::string> personMentions() const;
   void setPersonMentions(std::vector<std::string> ids);
 
+  // Takes the reactions and reaction cursor of `other`, a later snapshot of this message,
+  // when its cursor is larger (an absent cursor counts as -1); on a tie or an older cursor
+  // nothing changes. Precondition "reaction ordering compares the same canonical message"
+  // (the same id): reported, and nothing changes. Defined in message_reactions.cpp.
+  void retainNewerReactions(const ThreadMessage& other);
+
   // One message of a shared conversation (role shared). None when the value has no "id"
   // text or its reactions do not read. Never throws.
   [[nodiscard]] static std::optional<ThreadMessage> readShared(JSONValueRef value);

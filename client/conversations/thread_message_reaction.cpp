@@ -8,7 +8,9 @@
 #include "client/conversations/internal/json_lookup.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/velto_error.h"
 #include "contract/check.h"
+#include "contract/unexpected_failure.h"
 
 namespace velto {
 
@@ -22,13 +24,60 @@ std::string ThreadMessageReaction::identity() const {
   return key;
 }
 
+namespace {
+
+constexpr char32_t kJoiner = 0x200D;
+constexpr char32_t kBlackFlag = 0x1F3F4;
+constexpr char32_t kFirstTag = 0xE0020;
+constexpr char32_t kLastTag = 0xE007E;
+constexpr char32_t kCancelTag = 0xE007F;
+
+// What may follow a pictograph without ending it: the emoji variation selector, the
+// combining keycap and the five skin tones.
+bool modifiesPictograph(char32_t scalar) {
+  return scalar == 0xFE0F || scalar == 0x20E3 || (scalar >= 0x1F3FB && scalar <= 0x1F3FF);
+}
+
+}  // namespace
+
+bool ThreadMessageReaction::isReactionEmoji(std::string_view emoji) {
+  if (emoji.empty() || text::scalarCount(emoji) > maximumEmojiScalars) return false;
+  if (!hasControlCharacter(emoji)) return true;
+  std::vector<char32_t> scalars;
+  for (const char32_t scalar : text::Scalars(emoji)) scalars.push_back(scalar);
+  bool afterPictograph = false;
+  bool inTags = false;
+  for (std::size_t i = 0; i < scalars.size(); ++i) {
+    const char32_t scalar = scalars[i];
+    if (inTags) {
+      if (scalar >= kFirstTag && scalar <= kLastTag) continue;
+      if (scalar != kCancelTag) return false;
+      inTags = false;
+      afterPictograph = false;
+      continue;
+    }
+    if (scalar == kJoiner) {
+      if (!afterPictograph || scalars[i - 1] == kJoiner || i + 1 == scalars.size() ||
+          !text::isExtendedPictographic(scalars[i + 1])) {
+        return false;
+      }
+      continue;
+    }
+    if (scalar >= kFirstTag && scalar <= kCancelTag) {
+      if (i == 0 || scalars[i - 1] != kBlackFlag || scalar == kCancelTag) return false;
+      inTags = true;
+      continue;
+    }
+    if (text::isControl(scalar) || text::isFormat(scalar)) return false;
+    if (!modifiesPictograph(scalar)) afterPictograph = text::isExtendedPictographic(scalar);
+  }
+  return !inTags;
+}
+
 bool ThreadMessageReaction::valid() const {
   if (!isUUIDString(userID)) return false;
   if (agentID && !isUUIDString(*agentID)) return false;
-  if (emoji.empty() || text::scalarCount(emoji) > maximumEmojiScalars ||
-      hasControlCharacter(emoji)) {
-    return false;
-  }
+  if (!isReactionEmoji(emoji)) return false;
   if (name && text::characterCount(*name) > maximumName) return false;
   if (agentName && text::characterCount(*agentName) > maximumAgentName) return false;
   return true;
@@ -94,6 +143,17 @@ std::optional<std::vector<ThreadMessageReaction>> ThreadMessageReaction::list(JS
                          [](const ThreadMessageReaction& r) { return r.valid(); }),
              "validated reaction rows only");
   return reactions;
+}
+
+std::vector<ThreadMessageReaction> ThreadMessageReaction::read(JSONValueRef value) {
+  auto reactions = list(value);
+  if (!reactions) throw VeltoError::unreadable("message reactions");
+  if (!VELTO_POST(std::all_of(reactions->begin(), reactions->end(),
+                              [](const ThreadMessageReaction& r) { return r.valid(); }),
+                  "every reaction retains a validated authenticated identity")) {
+    throw UnexpectedFailure();
+  }
+  return std::move(*reactions);
 }
 
 }  // namespace velto

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/core/json_value.h"
@@ -19,7 +20,7 @@ namespace velto {
 // One reaction; compared field by field. Stored as {"emoji", "userID", "agentID"?, "name"?,
 // "agentName"?}; decoding keeps the values unchanged, without the validity test.
 struct ThreadMessageReaction {
-  std::string emoji;                     // 1 to 16 Unicode scalars, no control character
+  std::string emoji;                     // 1 to 16 Unicode scalars (isReactionEmoji)
   std::string userID;                    // the person it belongs to, a UUID
   std::optional<std::string> agentID;    // the agent that reacted for them, a UUID
   std::optional<std::string> name;       // the person's name, at most 320 characters
@@ -35,9 +36,18 @@ struct ThreadMessageReaction {
   // reaction per identity.
   [[nodiscard]] std::string identity() const;
 
-  // Whether the user id is a UUID, the agent id none or a UUID, the emoji 1 to 16 scalars
-  // without control or format characters, and the names within their bounds.
+  // Whether the user id is a UUID, the agent id none or a UUID, the emoji passes
+  // isReactionEmoji, and the names are within their bounds.
   [[nodiscard]] bool valid() const;
+
+  // Whether `emoji` can be a reaction: 1 to 16 Unicode scalars, no control character and
+  // no format character, except where emoji sequences put one: a zero-width joiner (U+200D)
+  // after a pictograph (its variation selector U+FE0F, keycap or skin tone may follow it)
+  // and before another, and the tags U+E0020-E007E closed by U+E007F right after the black
+  // flag U+1F3F4.
+  //   isReactionEmoji("👩‍💻") == true; isReactionEmoji("❤️") == true
+  //   isReactionEmoji("a\u200Db") == false; isReactionEmoji("👍\u200E") == false
+  [[nodiscard]] static bool isReactionEmoji(std::string_view emoji);
 
   // Whether no two reactions share an identity (user id and agent id, none being the person).
   [[nodiscard]] static bool distinctActors(const std::vector<ThreadMessageReaction>& reactions);
@@ -53,6 +63,11 @@ struct ThreadMessageReaction {
   // array of at most 1,000 readable rows with distinct identities gives none. Postcondition
   // "validated reaction rows only". Never throws.
   [[nodiscard]] static std::optional<std::vector<ThreadMessageReaction>> list(JSONValueRef value);
+
+  // As list(), failing where it gives none: the unreadable VeltoError naming "message
+  // reactions". Postcondition "every reaction retains a validated authenticated identity"
+  // (every reaction valid): reported, then UnexpectedFailure.
+  [[nodiscard]] static std::vector<ThreadMessageReaction> read(JSONValueRef value);
 
   friend bool operator==(const ThreadMessageReaction&, const ThreadMessageReaction&) = default;
 };

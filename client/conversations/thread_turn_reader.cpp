@@ -1,8 +1,10 @@
 // Reading a turn and its record from a page's turn object.
+#include <span>
 #include <string>
 #include <utility>
 
 #include "client/conversations/key_readers.h"
+#include "client/conversations/thread_activity_page.h"
 #include "client/conversations/thread_turn.h"
 #include "client/conversations/velto_time.h"
 #include "client/core/id_checks.h"
@@ -40,7 +42,13 @@ std::optional<std::string> lineOf(JSONValueRef value) { return JSONValue::readTe
 ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
   ThreadTurnRecord record;
   if (const JSONValueRef activity = firstValue(turn, {"publicActivity", "public_activity"})) {
-    record.activityBefore = firstText(activity, {"nextBeforeSeq", "next_before_seq"});
+    const auto* events = activity["events"].array();
+    ThreadActivityPage page = ThreadActivityPage::read(
+        events ? std::span<const JSONValue>(events->data(), events->size())
+               : std::span<const JSONValue>(),
+        firstText(activity, {"nextBeforeSeq", "next_before_seq"}));
+    record.entries = std::move(page.entries);
+    record.activityBefore = std::move(page.before);
     record.activityRead = true;
   }
   record.waitingNotice = firstText(turn, {"waitingNotice", "waiting_notice"});

@@ -55,9 +55,9 @@ struct ThreadTurnRecord {
   // cursor, waiting notice, delegated conversation, catch-up return, standing-instruction
   // notices, native state, closure, relinquished ordering, continuation (objects only), the
   // outcome's facts with the last attempt's diagnostic and finish time, machine, sources and
-  // results. Anything it cannot read stays at its default; never throws. The activity
-  // entries themselves and the private result are read by their own readers where they are
-  // built; here the page's cursor and whether activity was carried are kept.
+  // results. Anything it cannot read stays at its default; never throws. The activity is
+  // the page ThreadActivityPage::read makes of "events" and the cursor; the private result
+  // is read by its own reader where it is built.
   [[nodiscard]] static ThreadTurnRecord read(JSONValueRef turn);
 
   // Whether `continuation` is none or a JSON object (the rule of the turn and its record).

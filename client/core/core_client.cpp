@@ -300,6 +300,28 @@ std::string CoreClient::fileBytes(std::string_view path) const {
 std::string CoreClient::boundedDownload(std::string_view path,
                                         const std::vector<URLQueryItem>& query,
                                         std::int64_t limit) const {
+  std::string body;
+  download(
+      path, query, limit,
+      [&body, limit](std::optional<std::uint64_t> length) {
+        // One allocation for an answer that says its length, never more than the limit.
+        body.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(length.value_or(0), static_cast<std::uint64_t>(limit))));
+      },
+      [&body](std::string_view piece) { body.append(piece); });
+  return body;
+}
+
+void CoreClient::streamedDownload(std::string_view path, const std::vector<URLQueryItem>& query,
+                                  std::int64_t limit,
+                                  const std::function<void(std::string_view)>& onBytes) const {
+  download(path, query, limit, nullptr, onBytes);
+}
+
+void CoreClient::download(std::string_view path, const std::vector<URLQueryItem>& query,
+                          std::int64_t limit,
+                          const std::function<void(std::optional<std::uint64_t>)>& onLength,
+                          const std::function<void(std::string_view)>& onBytes) const {
   if (!VELTO_PRE(limit >= 1 && limit <= fileTransferBound && isCoreRoute(path),
                  "a bounded authenticated download")) {
     throw UnexpectedFailure();
@@ -316,8 +338,11 @@ std::string CoreClient::boundedDownload(std::string_view path,
     bool notHTTP = false;
     bool renew = false;
     bool overLimit = false;
+    bool succeeded = false;
     std::int64_t bound = limit;
-    std::string body;
+    std::int64_t received = 0;
+    // The body of an answer outside 2xx, for its failure.
+    std::string refusal;
 
     HTTPExchange exchange;
     exchange.request = &stamped;
@@ -335,17 +360,22 @@ std::string CoreClient::boundedDownload(std::string_view path,
         renew = true;
         return ReceiveStep::stop;
       }
-      bound = (status >= 200 && status <= 299) ? limit : transferAnswerBound;
-      body.reserve(static_cast<std::size_t>(
-          std::min<std::uint64_t>(head.contentLength.value_or(0), static_cast<std::uint64_t>(bound))));
+      succeeded = status >= 200 && status <= 299;
+      bound = succeeded ? limit : transferAnswerBound;
+      if (succeeded && onLength) onLength(head.contentLength);
       return ReceiveStep::proceed;
     };
     exchange.onBody = [&](std::string_view piece) {
-      if (static_cast<std::int64_t>(body.size() + piece.size()) > bound) {
+      if (received + static_cast<std::int64_t>(piece.size()) > bound) {
         overLimit = true;
         return ReceiveStep::stop;
       }
-      body.append(piece);
+      received += static_cast<std::int64_t>(piece.size());
+      if (succeeded) {
+        onBytes(piece);
+      } else {
+        refusal.append(piece);
+      }
       return ReceiveStep::proceed;
     };
     exchange.stop = currentStopToken();
@@ -359,8 +389,8 @@ std::string CoreClient::boundedDownload(std::string_view path,
     if (overLimit) throw VeltoError(VeltoError::Code::unreadable, std::string(kDownloadOverLimit));
     if (endedWithoutAnswer(result)) throwLoadFailure(result, server, std::nullopt, std::nullopt);
     if (!result.head) throw VeltoError::unreadable("file download");
-    if (status >= 200 && status <= 299) return body;
-    throw VeltoError::fromAnswer(status, body, std::optional<std::string_view>());
+    if (succeeded) return;
+    throw VeltoError::fromAnswer(status, refusal, std::optional<std::string_view>());
   }
 }
 

@@ -139,6 +139,14 @@ class CoreClient {
                                             const std::vector<URLQueryItem>& query,
                                             std::int64_t limit) const;
 
+  // As boundedDownload, handing the 2xx body to `onBytes` piece by piece as it arrives
+  // instead of holding it: no piece goes past the limit (the failure comes first), and what
+  // `onBytes` throws stops the transfer and is rethrown. Pieces of a first 401 answer that
+  // is renewed, or of a 4xx/5xx answer, never reach it.
+  void streamedDownload(std::string_view path, const std::vector<URLQueryItem>& query,
+                        std::int64_t limit,
+                        const std::function<void(std::string_view)>& onBytes) const;
+
   // Opens the server-sent event stream at `path` and returns at once; a reader task of the
   // stream's own (seeing the caller's journey context) reads it. Sends Accept
   // text/event-stream and Last-Event-ID when `lastEventID` is given; 120 s of silence at
@@ -198,6 +206,13 @@ class CoreClient {
       return std::move(*decoded);
     }
   }
+
+  // The download under boundedDownload and streamedDownload: `onLength` (may be empty) gets
+  // the announced length of a 2xx answer before its first piece.
+  void download(std::string_view path, const std::vector<URLQueryItem>& query,
+                std::int64_t limit,
+                const std::function<void(std::optional<std::uint64_t>)>& onLength,
+                const std::function<void(std::string_view)>& onBytes) const;
 
   [[nodiscard]] std::string accessToken() const;
   [[nodiscard]] std::string renewedToken(const std::string& refused) const;

@@ -464,6 +464,11 @@ bool hasEmojiPresentation(char32_t scalar) {
   return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_PRESENTATION) != 0;
 }
 
+bool isExtendedPictographic(char32_t scalar) {
+  if (scalar < 0x80) return false;
+  return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EXTENDED_PICTOGRAPHIC) != 0;
+}
+
 bool isLowercase(char32_t scalar) {
   if (scalar < 0x80) return scalar >= 'a' && scalar <= 'z';
   return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_LOWERCASE) != 0;

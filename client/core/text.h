@@ -70,6 +70,9 @@ namespace velto::text {
 // Whether the scalar has the Unicode Emoji_Presentation property (drawn as an emoji by
 // default, as U+1F600 is and U+00A9 is not).
 [[nodiscard]] bool hasEmojiPresentation(char32_t scalar);
+// Whether the scalar has the Unicode Extended_Pictographic property: the pictographs that
+// emoji sequences are built from (U+2764, U+1F468, U+1F4BB; not letters or skin tones).
+[[nodiscard]] bool isExtendedPictographic(char32_t scalar);
 // Whether the scalar has the Unicode Lowercase property.
 [[nodiscard]] bool isLowercase(char32_t scalar);
 

@@ -30,6 +30,7 @@ namespace velto {
 // the management list; byte for byte as the host shows them.
 namespace space_words {
 inline constexpr std::string_view someone = "Someone";
+inline constexpr std::string_view anAgent = "An agent";
 inline constexpr std::string_view untitledCap = "A cap";
 inline constexpr std::string_view untitledDiscussion = "A discussion";
 inline constexpr std::string_view untitledDraft = "A proxy";

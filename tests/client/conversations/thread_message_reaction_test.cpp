@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "client/core/velto_error.h"
 #include "tests/client/conversations/reader_test_support.h"
+#include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {
 namespace {
@@ -78,7 +80,8 @@ TEST(ThreadMessageReaction, ReadRowFollowsItsKeyRules) {
        std::string(R"({"emoji":"x","userId":5,"user_id":")") + kUser + R"(","agentId":null})", false},
       {"sixteen scalars", row("abcdefghijklmnop", kUser, "null"), true},
       {"seventeen scalars", row("abcdefghijklmnopq", kUser, "null"), false},
-      {"zero-width joiner", row("👩\u200d💻", kUser, "null"), false},
+      {"an emoji joined with U+200D", row("👩\u200d💻", kUser, "null"), true},
+      {"a joiner between letters", row("a\u200db", kUser, "null"), false},
       {"agent id not a UUID", row("x", kUser, "\"a1\""), false},
       {"name of 321 characters",
        std::string(R"({"emoji":"x","agentId":null,"userId":")") + kUser + R"(","name":")" +
@@ -90,6 +93,78 @@ TEST(ThreadMessageReaction, ReadRowFollowsItsKeyRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(read(c.json).has_value(), c.reads) << c.name;
   }
+}
+
+TEST(ThreadMessageReaction, EmojiSequencesAreReactions) {
+  struct Case {
+    const char* name;
+    const char* emoji;
+    bool reaction;
+  };
+  const Case cases[] = {
+      {"one pictograph", "\U0001F44D", true},
+      {"a heart with its variation selector", "\u2764\uFE0F", true},
+      {"a keycap", "1\uFE0F\u20E3", true},
+      {"a skin tone", "\U0001F44D\U0001F3FD", true},
+      {"a national flag", "\U0001F1EF\U0001F1F5", true},
+      {"a person at a computer", "\U0001F469\u200D\U0001F4BB", true},
+      {"a family of four", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", true},
+      {"a rainbow flag", "\U0001F3F3\uFE0F\u200D\U0001F308", true},
+      {"an eye in a speech bubble", "\U0001F441\uFE0F\u200D\U0001F5E8\uFE0F", true},
+      {"a skin tone and red hair", "\U0001F468\U0001F3FD\u200D\U0001F9B0", true},
+      {"a heart on fire", "\u2764\uFE0F\u200D\U0001F525", true},
+      {"the flag of England",
+       "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", true},
+      {"a plain word", "ok", true},
+      {"sixteen scalars of a family", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"
+                                      "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"
+                                      "\U0001F44D\U0001F44D", true},
+      {"seventeen scalars", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"
+                            "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"
+                            "\U0001F44D\U0001F44D\U0001F44D", false},
+      {"empty", "", false},
+      {"a lone joiner", "\u200D", false},
+      {"a joiner first", "\u200D\U0001F469", false},
+      {"a joiner last", "\U0001F469\u200D", false},
+      {"two joiners", "\U0001F469\u200D\u200D\U0001F4BB", false},
+      {"a joiner after a letter", "a\u200D\U0001F4BB", false},
+      {"a joiner before a letter", "\U0001F469\u200Da", false},
+      {"a joiner after a skin tone alone", "\U0001F3FD\u200D\U0001F4BB", false},
+      {"a direction mark", "\U0001F44D\u200E", false},
+      {"a soft hyphen", "\U0001F44D\u00AD", false},
+      {"a zero-width space", "\U0001F44D\u200B", false},
+      {"a tab", "\U0001F44D\t", false},
+      {"tags without the black flag", "\U0001F44D\U000E0067\U000E007F", false},
+      {"tags never closed", "\U0001F3F4\U000E0067\U000E0062", false},
+      {"a cancel tag alone", "\U0001F3F4\U000E007F", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ThreadMessageReaction::isReactionEmoji(c.emoji), c.reaction);
+    const JSONValue object(
+        JSONValue::Object{{"emoji", c.emoji}, {"userId", kUser}, {"agentId", JSONValue()}});
+    EXPECT_EQ(ThreadMessageReaction::readRow(object).has_value(), c.reaction);
+  }
+  // One joined emoji among others keeps the whole list.
+  const auto list = ThreadMessageReaction::list(JSONValue::parse(
+      "[" + row("\U0001F44D", kUser, "null") + "," +
+      row("\U0001F469\u200D\U0001F4BB", kUser, std::string("\"") + kAgent + "\"") + "]"));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->size(), 2U);
+}
+
+TEST(ThreadMessageReaction, ReadFailsWhereListGivesNone) {
+  ScopedContractRecorder contracts;
+  EXPECT_EQ(ThreadMessageReaction::read(JSONValue::parse("[" + row("x", kUser, "null") + "]")).size(),
+            1U);
+  EXPECT_TRUE(ThreadMessageReaction::read(std::nullopt).empty());
+  try {
+    (void)ThreadMessageReaction::read(JSONValue::parse("null"));
+    ADD_FAILURE() << "read";
+  } catch (const VeltoError& error) {
+    EXPECT_EQ(error, VeltoError::unreadable("message reactions"));
+  }
+  EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
 }
 
 TEST(ThreadMessageReaction, StoredFormKeepsValuesUnchecked) {

@@ -85,6 +85,12 @@ TEST(ThreadTurnRecordReader, ActivityDelegationAndCatchUp) {
   const auto activity = record(R"({"publicActivity":{"events":[],"next_before_seq":41}})");
   EXPECT_TRUE(activity.activityRead);
   EXPECT_EQ(activity.activityBefore, "41");
+  const auto steps = record(R"({"public_activity":{"events":[{"seq":9,"kind":"activity"},)"
+                            R"({"seq":"4","kind":"activity","data":{"summary":"s"}}]}})");
+  ASSERT_EQ(steps.entries.size(), 2U);
+  EXPECT_EQ(steps.entries[0].seq, 4);
+  EXPECT_EQ(steps.entries[1].summary, "Assistant update");
+  EXPECT_TRUE(record(R"({"publicActivity":{"events":{"seq":1}}})").entries.empty());
 
   const std::string upper = "0A0A0A0A-0000-4000-8000-0000000000AB";
   EXPECT_EQ(record(R"({"delegatedWork":[{"conversationId":")" + upper + "\"}]}").delegatedConversationID,

@@ -421,6 +421,50 @@ TEST(CoreClient, DownloadRenewsOnceFollowsNoRedirectAndReportsADroppedBody) {
   EXPECT_EQ(dropped->livePhase, std::nullopt);
 }
 
+TEST(CoreClient, StreamedDownloadHandsOverOnlyTheSuccessfulBody) {
+  FakeCoreServer server;
+  auto tokens = std::make_shared<CountingTokens>();
+  const CoreClient client = clientFor(server, tokens);
+  const auto received = [&](std::int64_t limit) {
+    std::string bytes;
+    std::size_t pieces = 0;
+    client.streamedDownload(kBytesPath, {}, limit, [&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      bytes.append(piece);
+      ++pieces;
+    });
+    return std::make_pair(bytes, pieces);
+  };
+
+  // The body of a refused first answer never reaches the receiver.
+  server.on("GET", kBytesPath,
+            FakeCoreServer::inTurn({Reply::text("refused", 401), Reply::generated(3 << 20)}));
+  const auto [bytes, pieces] = received(3 << 20);
+  EXPECT_TRUE(bytes == generatedBytes(3 << 20));
+  EXPECT_GT(pieces, 1U);
+
+  // Nor does a failure's body, nor a piece past the limit.
+  server.on("GET", kBytesPath, Reply::json(R"({"error":"not_found"})", 404));
+  const auto missing = veltoErrorFrom([&] { (void)received(100); });
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->code, VeltoError::Code::notFound);
+  server.on("GET", kBytesPath, Reply::generated(101));
+  std::string partial;
+  const auto over = veltoErrorFrom([&] {
+    client.streamedDownload(kBytesPath, {}, 100,
+                            [&](std::string_view piece) { partial.append(piece); });
+  });
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->message, "The file response exceeded its limit.");
+  EXPECT_LE(partial.size(), 100U);
+
+  // What the receiver throws stops the transfer and comes back as it is.
+  server.on("GET", kBytesPath, Reply::generated(1 << 20));
+  EXPECT_THROW(client.streamedDownload(kBytesPath, {}, 1 << 20,
+                                       [](std::string_view) { throw std::runtime_error("full"); }),
+               std::runtime_error);
+}
+
 TEST(CoreClient, ConversationEventsPathKeepsTheIdInOneSegment) {
   EXPECT_EQ(CoreClient::conversationEventsPath("0f8fad5b-d9cb-469f-a165-70867728950e"),
             "/api/conversations/0f8fad5b-d9cb-469f-a165-70867728950e/events");

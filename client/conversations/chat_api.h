@@ -43,6 +43,7 @@
 #include "client/conversations/chat_roster.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/draft_preview.h"
+#include "client/conversations/send_receipt.h"
 #include "client/conversations/thread_directed_receipt.h"
 #include "client/conversations/thread_page.h"
 #include "client/conversations/chat_request_control.h"
@@ -169,6 +170,41 @@ struct ChatAPI {
   // VeltoError. Defined in chat_directed_receipts.cpp. Blocks.
   [[nodiscard]] std::map<std::string, ThreadDirectedReceipt> directedReceipts(
       std::string_view conversationID) const;
+
+  // Sends one message of the person into `conversationID` under the client message key
+  // `key` (1 to 200 characters, sent unchanged; a repeat after a failure uses the same key):
+  // `text` (sent untrimmed, left out when empty), up to five `attachments` (photos, at
+  // most one voice memo, stored originals), a recipient `to`, an explicit group of
+  // `recipientSessions` (1 to 20 exact session keys, words alone), `replyTo`, up to twenty
+  // `mentions` and twenty `context` chips (sent in their wire form) and Core's
+  // `continuation` object. Each stored original is uploaded first (uploadFile), one at a
+  // time in attachment order, and its manifest goes under "files"; the other attachments
+  // go under "attachments". The tool is velto_message_send_group for a group, else
+  // velto_message_send_files when an original was uploaded, else velto_message_send (30
+  // seconds). The send is one attempt at the "voice.send" journey (with a voice memo) or
+  // "chat.send", so the uploads and the send share its request id. Throws
+  // UnexpectedFailure for a broken argument before anything is uploaded or sent; the first
+  // upload's failure, before any tool is called; for a group the server does not know
+  // (unknown_tool), unknown_tool "This Velto server needs an update before it can send a
+  // selected group. Your selection is kept." with the reason "group_send_not_supported"
+  // and the refused status; every other failure unchanged. Defined in chat_send.cpp.
+  // Blocks.
+  [[nodiscard]] SendReceipt send(
+      std::string_view conversationID, std::string_view key, std::string_view text,
+      const std::vector<ChatAttachment>& attachments = {},
+      std::optional<std::string_view> to = std::nullopt,
+      const std::optional<std::vector<std::string>>& recipientSessions = std::nullopt,
+      std::optional<std::string_view> replyTo = std::nullopt,
+      const std::vector<ChatMention>& mentions = {},
+      const std::vector<ChatContextChip>& context = {},
+      const std::optional<JSONValue>& continuation = std::nullopt) const;
+
+  // Asks the server to stop routing the message `messageID` (the owner's recorded delivery
+  // id, 1 to 200 characters) under the retry key `key` (1 to 200 characters, sent as
+  // "idempotencyKey"): velto_message_handle with "action" "stop" (30 seconds). Returns the
+  // answer unread. Throws UnexpectedFailure for a broken argument before anything is sent,
+  // and the tool client's VeltoError. Blocks.
+  [[nodiscard]] JSONValue stopRouting(std::string_view messageID, std::string_view key) const;
 
   // The most hits of one search page.
   static constexpr std::int64_t maximumSearchHits = 50;

@@ -136,15 +136,15 @@ SendReceipt ChatAPI::send(std::string_view conversationID, std::string_view key,
     // Every original is on the server before the message that names it goes out: one
     // upload at a time, in attachment order; the first failure ends the send.
     std::vector<JSONValue> files;
-    std::vector<ChatAttachment> inline_;
+    std::vector<ChatAttachment> inlined;
     for (const ChatAttachment& attachment : attachments) {
       if (attachment.file) {
         files.push_back(uploadFile(conversationID, *attachment.file));
       } else {
-        inline_.push_back(attachment);
+        inlined.push_back(attachment);
       }
     }
-    if (!inline_.empty()) input.attachments = std::move(inline_);
+    if (!inlined.empty()) input.attachments = std::move(inlined);
     const bool uploaded = !files.empty();
     if (uploaded) input.files = std::move(files);
     input.to = copied(to);

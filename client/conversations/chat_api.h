@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <filesystem>
 #include <optional>
@@ -24,11 +26,14 @@
 #include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
 #include "client/conversations/card_wake.h"
-#include "client/conversations/chat_agent_group.h"
-#include "client/conversations/chat_agent_ref.h"
 #include "client/conversations/chat_attachment.h"
 #include "client/conversations/chat_context_chip.h"
 #include "client/conversations/chat_mention.h"
+#include "client/conversations/chat_search_hit.h"
+#include "client/conversations/conversation_event_stream.h"
+#include "client/conversations/conversation_row.h"
+#include "client/conversations/chat_agent_group.h"
+#include "client/conversations/chat_agent_ref.h"
 #include "client/conversations/conversation_media.h"
 #include "client/conversations/conversation_open_access.h"
 #include "client/conversations/conversation_history_binding.h"
@@ -38,10 +43,11 @@
 #include "client/conversations/chat_roster.h"
 #include "client/conversations/default_conversation.h"
 #include "client/conversations/draft_preview.h"
-#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/send_receipt.h"
+#include "client/conversations/thread_directed_receipt.h"
+#include "client/conversations/thread_page.h"
 #include "client/conversations/chat_request_control.h"
 #include "client/conversations/chat_stored_file.h"
-#include "client/conversations/default_conversation.h"
 #include "client/conversations/thread_activity_page.h"
 #include "client/conversations/velto_recipient_page.h"
 #include "client/conversations/waiting_question.h"
@@ -112,6 +118,145 @@ struct ChatAPI {
   // Blocks; safe on any thread.
   [[nodiscard]] ChatSendLookup turnSent(std::string_view conversationID,
                                         std::string_view key) const;
+
+  // The live events of the conversation `conversationID`, from Core's route
+  // "/api/conversations/<id in lower case>/events": resumed after the event id `after`
+  // (sent as Last-Event-ID), or without it caught up with catchup=latest. A token the
+  // server refuses is renewed once; the stream never reconnects by itself. `onOpen` runs
+  // at most once, on any thread, when the stream opens. The whole life of the stream is
+  // one attempt at the "chat.live" journey (see ConversationEventStream). Returns at once
+  // and never throws: an id that is no UUID is reported ("a conversation's id is a UUID")
+  // and sent as given; failures arrive through the stream. Defined in chat_events.cpp.
+  [[nodiscard]] ConversationEventStream events(std::string_view conversationID,
+                                               std::optional<std::string> after = std::nullopt,
+                                               std::function<void()> onOpen = nullptr) const;
+
+  // The signed-in person's Core user id in lower case: velto_status (30 seconds); none
+  // when the answer's person has no "coreId" or an empty one. Throws the unreadable
+  // failure naming velto_status when the answer has no "person" object (or a "coreId"
+  // that is not text), the unreadable failure naming "canonical account identity" for a
+  // "coreId" that is no UUID, and the tool client's VeltoError. Blocks.
+  [[nodiscard]] std::optional<std::string> coreUserID() const;
+
+  // The row of the conversation `conversationID`: velto_conversation_entry (30 seconds),
+  // its "conversation" read by ConversationRow::read. Throws UnexpectedFailure for an id
+  // isConversationID refuses, before anything is sent; the unreadable failure naming the
+  // tool when the answer holds no readable row; the tool client's VeltoError. Defined in
+  // chat_rows.cpp. Blocks.
+  [[nodiscard]] ConversationRow entry(std::string_view conversationID) const;
+
+  // Sets (true) or clears (false) the person's own unread mark on the conversation:
+  // velto_conversation_read with "markedUnread" always sent (30 seconds); the answer is
+  // not read. Throws as entry does, less the unreadable failure. Blocks.
+  void setMarkedUnread(std::string_view conversationID, bool marked) const;
+
+  // Makes a new conversation named by the client key `key` (1 to 200 characters) with an
+  // optional `title` (at most 200 characters; empty allowed), sent unchanged:
+  // velto_conversation_create (30 seconds). Returns the new id: the text of
+  // "conversationId", else "conversation"."id", else "session"."id". Throws
+  // UnexpectedFailure for a broken argument before anything is sent, the unreadable
+  // failure naming the tool when no id is given, and the tool client's VeltoError. Blocks.
+  [[nodiscard]] std::string newConversation(std::optional<std::string_view> title,
+                                            std::string_view key) const;
+
+  // The most items read from each list of a directed-receipts answer.
+  static constexpr std::int64_t maximumDirectedMessages = 5'000;
+
+  // The receipts of the messages directed from the private conversation `conversationID`
+  // (a UUID in any case, sent in lower case), by message id: velto_message_receipts (30
+  // seconds). Each of the first 5,000 "messages" has its keys rewritten to snake_case
+  // (JSONValue::snakeCasingKeys) and becomes a receipt when it is a non-empty object with
+  // a readable "id": "state" and "read_at" as text, read acknowledged when "read_ack" is
+  // present and not null, the detail read by ThreadDirectedDetail::read; a later receipt of
+  // an id replaces an earlier one. Throws UnexpectedFailure for an id that is no UUID,
+  // before anything is sent; the unreadable failure naming "directed message receipts"
+  // when the answer is for another conversation, lacks the "messages" or "receipts"
+  // array, or when "receipts" names (by "messageId") a message it did not send readably
+  // (also reported as "every receipt the tool names is read"); the tool client's
+  // VeltoError. Defined in chat_directed_receipts.cpp. Blocks.
+  [[nodiscard]] std::map<std::string, ThreadDirectedReceipt> directedReceipts(
+      std::string_view conversationID) const;
+
+  // Sends one message of the person into `conversationID` under the client message key
+  // `key` (1 to 200 characters, sent unchanged; a repeat after a failure uses the same key):
+  // `text` (sent untrimmed, left out when empty), up to five `attachments` (photos, at
+  // most one voice memo, stored originals), a recipient `to`, an explicit group of
+  // `recipientSessions` (1 to 20 exact session keys, words alone), `replyTo`, up to twenty
+  // `mentions` and twenty `context` chips (sent in their wire form) and Core's
+  // `continuation` object. Each stored original is uploaded first (uploadFile), one at a
+  // time in attachment order, and its manifest goes under "files"; the other attachments
+  // go under "attachments". The tool is velto_message_send_group for a group, else
+  // velto_message_send_files when an original was uploaded, else velto_message_send (30
+  // seconds). The send is one attempt at the "voice.send" journey (with a voice memo) or
+  // "chat.send", so the uploads and the send share its request id. Throws
+  // UnexpectedFailure for a broken argument before anything is uploaded or sent; the first
+  // upload's failure, before any tool is called; for a group the server does not know
+  // (unknown_tool), unknown_tool "This Velto server needs an update before it can send a
+  // selected group. Your selection is kept." with the reason "group_send_not_supported"
+  // and the refused status; every other failure unchanged. Defined in chat_send.cpp.
+  // Blocks.
+  [[nodiscard]] SendReceipt send(
+      std::string_view conversationID, std::string_view key, std::string_view text,
+      const std::vector<ChatAttachment>& attachments = {},
+      std::optional<std::string_view> to = std::nullopt,
+      const std::optional<std::vector<std::string>>& recipientSessions = std::nullopt,
+      std::optional<std::string_view> replyTo = std::nullopt,
+      const std::vector<ChatMention>& mentions = {},
+      const std::vector<ChatContextChip>& context = {},
+      const std::optional<JSONValue>& continuation = std::nullopt) const;
+
+  // Asks the server to stop routing the message `messageID` (the owner's recorded delivery
+  // id, 1 to 200 characters) under the retry key `key` (1 to 200 characters, sent as
+  // "idempotencyKey"): velto_message_handle with "action" "stop" (30 seconds). Returns the
+  // answer unread. Throws UnexpectedFailure for a broken argument before anything is sent,
+  // and the tool client's VeltoError. Blocks.
+  [[nodiscard]] JSONValue stopRouting(std::string_view messageID, std::string_view key) const;
+
+  // The most hits of one search page.
+  static constexpr std::int64_t maximumSearchHits = 50;
+
+  // One page of hits for `words` (not blank once trimmed; at most 200 characters, sent
+  // untrimmed) across the person's conversations, or within `conversationID`
+  // (isConversationID) and further within `discussionID` (only with a conversation):
+  // velto_conversation_search (30 seconds) with the ids, `cursor` and `limit` (1 to 50)
+  // sent unchanged when given. Of "results", the first `limit` items (50 without one) are
+  // read by ChatSearchHit::read and the unreadable ones dropped; "next" is read as text
+  // and "total" as a whole number. Throws UnexpectedFailure for a broken argument before
+  // anything is sent, the unreadable failure naming the tool when "results" is not an
+  // array, and the tool client's VeltoError. Defined in chat_search.cpp. Blocks.
+  [[nodiscard]] ChatSearchPage search(std::string_view words,
+                                      std::optional<std::string_view> conversationID = std::nullopt,
+                                      std::optional<std::string_view> discussionID = std::nullopt,
+                                      std::optional<std::string_view> cursor = std::nullopt,
+                                      std::optional<std::int64_t> limit = std::nullopt) const;
+
+  // The largest page of a thread.
+  static constexpr std::int64_t maximumThreadPage = 200;
+
+  // One page of the conversation's history, newest first. With `before` (the cursor a
+  // page gave), the next older page: velto_conversation_show read by ThreadPage::read.
+  // Without it, the newest page: the show page and the conversation sync (syncChanges,
+  // which needs the expected account) are asked for at once, and the sync's "snapshot",
+  // when the answer has that member, is applied with its top-level "cursor" (a whole
+  // number of at least 0) by ThreadPage::readSnapshot, scoped to `discussionID` when one
+  // is given. `limit` (1 to 200) and `discussionID` are sent unchanged when given. Both
+  // requests have ended when it returns or throws. Throws UnexpectedFailure for a broken
+  // argument before anything is sent, or for a page holding a message id twice ("every
+  // message once"); the unreadable failure naming "conversation snapshot cursor"; the
+  // failures of the show call, the sync and the page readers (the show's first). Defined
+  // in chat_thread_pages.cpp. Blocks.
+  [[nodiscard]] ThreadPage thread(std::string_view conversationID,
+                                  std::optional<std::string_view> before = std::nullopt,
+                                  std::optional<std::int64_t> limit = std::nullopt,
+                                  std::optional<std::string_view> discussionID = std::nullopt) const;
+
+  // The facts of the conversation (or of one discussion in it) with a page of one
+  // message: velto_conversation_show with "limit" 1 and never "before", read by
+  // ThreadPage::read. Throws UnexpectedFailure for an id isConversationID refuses ("a
+  // scoped conversation"), before anything is sent; the reader's and the tool client's
+  // failures. Blocks.
+  [[nodiscard]] ThreadPage threadFacts(std::string_view conversationID,
+                                       std::optional<std::string_view> discussionID = std::nullopt) const;
 
   // The steps of turn `turnID` older than `before` (a page's cursor): velto_turn_show with
   // the conversation, the turn and "activityBefore"; the answer's "activity" items read as

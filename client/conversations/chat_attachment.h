@@ -72,6 +72,11 @@ struct ChatAttachment {
   [[nodiscard]] static bool isBoundedMedia(std::string_view mediaType, std::size_t byteCount,
                                            std::optional<std::int64_t> durationMs);
 
+  // Whether it is a voice memo: it has a duration.
+  [[nodiscard]] bool isAudio() const { return durationMs.has_value(); }
+  // Whether it refers to an original kept on disk: it has a stored file.
+  [[nodiscard]] bool isFile() const { return file.has_value(); }
+
   // The model content block: {"type": "audio" with a duration, else "image", "source":
   // {"type": "base64", "media_type": mediaType, "data": data}, "duration_ms": the duration
   // (only for a memo)}. Postcondition "the frozen original is unchanged".

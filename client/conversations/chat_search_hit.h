@@ -1,8 +1,8 @@
 // ChatSearchHit and ChatSearchPage: the hits of a search over the person's conversations,
-// each naming one message, where it lies and the words that matched; and a saved hit made
-// from a message of a page.
+// each naming one message, where it lies and the words that matched; the reader of one hit
+// of the server's answer; and a saved hit made from a message of a page.
 //
-// Not for running the search; the chat operations read its answer into these records.
+// Not for running the search: ChatAPI::search calls the server and reads its page.
 #ifndef VELTO_CLIENT_CONVERSATIONS_CHAT_SEARCH_HIT_H_
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_SEARCH_HIT_H_
 
@@ -14,6 +14,7 @@
 
 #include "client/conversations/thread_message.h"
 #include "client/core/date.h"
+#include "client/core/json_value.h"
 
 namespace velto {
 
@@ -39,6 +40,17 @@ struct ChatSearchHit {
 
   // The word for a message with neither agent nor author name.
   static constexpr std::string_view someone = "Someone";
+  // The most highlight items read from one hit.
+  static constexpr std::int64_t maximumHighlights = 1'000;
+
+  // One hit of a search answer (camelCase keys only; texts through JSONValue::readText);
+  // none unless it is a non-empty object with a "conversationId", a "messageId" and a
+  // "snippet" object whose "text" is a non-empty string (kept untrimmed). `at` is read
+  // only from a string; `who` is "agent"."name", else "author"."name", else "Someone".
+  // Of the first 1,000 items of "snippet"."highlights", a range start..<end is kept when
+  // both read as whole numbers (readInt) and 0 <= start <= end <= the snippet's Unicode
+  // scalars; the rest are dropped. Never throws.
+  [[nodiscard]] static std::optional<ChatSearchHit> read(JSONValueRef json);
 
   // A saved hit of `message`: its id and time, `who` its agent, else its author's name,
   // else "Someone"; no shared id and no highlights. Precondition "a saved hit identifies its

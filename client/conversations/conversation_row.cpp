@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "client/conversations/velto_time.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -29,7 +30,88 @@ void checkRules(const ConversationRow& row) {
   VELTO_PRE(once, "each earlier chat once");
 }
 
+// The time of `value` when it is a string that reads as one.
+std::optional<Date> timeOf(JSONValueRef value) {
+  const auto text = value.string();
+  if (!text) return std::nullopt;
+  return VeltoTime::date(*text);
+}
+
+// A count: the whole number read, 0 when missing, unreadable or negative.
+std::int64_t countOf(JSONValueRef value) {
+  const auto count = JSONValue::readInt(value);
+  return count && *count > 0 ? *count : 0;
+}
+
+bool flagOf(JSONValueRef value) { return value.boolValue().value_or(false); }
+
 }  // namespace
+
+std::optional<ConversationRow> ConversationRow::read(JSONValueRef json) {
+  auto id = JSONValue::readText(json["id"]);
+  if (!id) id = JSONValue::readText(json["conversationId"]);
+  if (!id) return std::nullopt;
+
+  ConversationKind kind = ConversationKind::own;
+  if (const auto word = json["kind"].string()) {
+    if (*word == "shared") {
+      kind = ConversationKind::shared;
+    } else if (*word == "space" || *word == "box") {
+      kind = ConversationKind::space;
+    }
+  }
+
+  std::optional<std::string> agentSlug = JSONValue::readText(json["agentSlug"]);
+  if (agentSlug && agentSlug->starts_with('@')) {
+    agentSlug->erase(0, 1);
+    if (agentSlug->empty()) agentSlug.reset();
+  }
+
+  std::optional<std::string> title = JSONValue::readText(json["title"]);
+  if (!title) title = JSONValue::readText(json["metadata"]["title"]);
+  if (!title && agentSlug) title = "@" + *agentSlug;
+  if (!title) {
+    title = std::string(kind == ConversationKind::shared ? sharedTitle : plainTitle);
+  }
+
+  std::vector<ConversationRow> history;
+  if (json["history"].array() != nullptr) {
+    for (const JSONValue& item : JSONValue::readItems(json["history"], maximumHistory)) {
+      auto chat = read(item);
+      if (!chat) continue;
+      const bool seen = std::any_of(history.begin(), history.end(),
+                                    [&](const ConversationRow& row) { return row.id == chat->id; });
+      if (!seen) history.push_back(std::move(*chat));
+    }
+    const bool holdsThisChat = std::any_of(
+        history.begin(), history.end(), [&](const ConversationRow& row) { return row.id == *id; });
+    if (!holdsThisChat || history.size() < 2) history.clear();
+  }
+
+  std::optional<Date> updatedAt;
+  for (const JSONValueRef candidate : {json["updatedAt"], json["lastActiveAt"],
+                                       json["preview"]["at"], json["startedAt"]}) {
+    updatedAt = timeOf(candidate);
+    if (updatedAt) break;
+  }
+
+  std::optional<std::string> preview = JSONValue::readText(json["preview"]);
+  if (!preview) preview = JSONValue::readText(json["preview"]["line"]);
+  if (!preview) preview = JSONValue::readText(json["lastMessage"]);
+
+  // The camelCase key decides whenever it is present, even as null.
+  std::optional<std::string> sharedID = json["sharedId"]
+                                            ? JSONValue::readText(json["sharedId"])
+                                            : JSONValue::readText(json["shared_id"]);
+  if (sharedID && text::characterCount(*sharedID) > maximumSharedID) sharedID.reset();
+
+  return make(std::move(*id), kind, std::move(*title), countOf(json["unread"]),
+              countOf(json["waiting"]), updatedAt, std::move(preview), flagOf(json["left"]),
+              flagOf(json["markedUnread"]), flagOf(json["isDefault"]),
+              JSONValue::readText(json["agentId"]), std::move(agentSlug),
+              JSONValue::readText(json["spaceId"]), timeOf(json["createdAt"]),
+              std::move(history), std::move(sharedID));
+}
 
 ConversationRow ConversationRow::make(
     std::string id, ConversationKind kind, std::string title, std::int64_t unread,

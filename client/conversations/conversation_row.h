@@ -1,9 +1,9 @@
 // ConversationRow: one row of the person's list of conversations (own chats with the
 // assistant, shared conversations and conversations of a space) with its unread and
 // waiting counts and, for an entry that holds several chats, the history of its chats;
-// its rules, its stored form and marking it read or unread.
+// its rules, its stored form, its reader of server JSON and marking it read or unread.
 //
-// Not for reading rows from the server's answers; the chat operations build rows.
+// Not for fetching rows: the chat operations (ChatAPI::entry) call the server.
 #ifndef VELTO_CLIENT_CONVERSATIONS_CONVERSATION_ROW_H_
 #define VELTO_CLIENT_CONVERSATIONS_CONVERSATION_ROW_H_
 
@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/core/date.h"
+#include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "contract/raw_value.h"
 
@@ -55,6 +57,22 @@ struct ConversationRow {
 
   // The longest shared conversation id, in characters.
   static constexpr std::size_t maximumSharedID = 210;
+  // The most earlier chats read from one row's "history".
+  static constexpr std::int64_t maximumHistory = 500;
+  // The titles of a row that names none: a shared row, and any other without an agent.
+  static constexpr std::string_view sharedTitle = "Shared conversation";
+  static constexpr std::string_view plainTitle = "Conversation";
+
+  // A row read leniently from server JSON (camelCase keys; texts through
+  // JSONValue::readText, counts through readInt, times only from strings through
+  // VeltoTime::date); none only when neither "id" nor "conversationId" gives text. The
+  // title falls back to "metadata"."title", then "@" and the agent slug (one leading "@"
+  // of "agentSlug" dropped), then "Shared conversation" for a shared row, else
+  // "Conversation". A negative or unreadable count is 0. "history" (its first 500 items,
+  // read by this reader, the first row of each id kept) is taken only when it holds this
+  // row's id and at least two rows, else it is empty. A shared id over 210 characters is
+  // dropped. Never throws.
+  [[nodiscard]] static std::optional<ConversationRow> read(JSONValueRef json);
 
   // A row of the sixteen values, in this order. Each broken rule is reported, in order: "a
   // conversation has an id and a title", "a shared conversation is named by its id",

@@ -1,0 +1,67 @@
+// ChatAPI::search: one page of hits for words in the person's conversations.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/conversations/chat_api.h"
+#include "client/conversations/chat_search_hit.h"
+#include "client/core/stored_form.h"
+#include "client/core/text.h"
+#include "client/core/velto_error.h"
+#include "contract/check.h"
+#include "contract/unexpected_failure.h"
+
+namespace velto {
+
+namespace {
+
+constexpr double kTimeout = 30;
+constexpr std::string_view kTool = "velto_conversation_search";
+constexpr std::size_t kLongestQuery = 200;
+
+struct SearchInput {
+  std::string query;
+  std::optional<std::string> conversationId;
+  std::optional<std::string> discussionId;
+  std::optional<std::string> cursor;
+  std::optional<std::int64_t> limit;
+};
+VELTO_STORED_FIELDS(SearchInput, query, conversationId, discussionId, cursor, limit)
+
+std::optional<std::string> copied(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+}  // namespace
+
+ChatSearchPage ChatAPI::search(std::string_view words,
+                               std::optional<std::string_view> conversationID,
+                               std::optional<std::string_view> discussionID,
+                               std::optional<std::string_view> cursor,
+                               std::optional<std::int64_t> limit) const {
+  VELTO_REQUIRE(!text::trimmed(words).empty() && text::characterCount(words) <= kLongestQuery,
+                "words to find, at most 200 characters");
+  VELTO_REQUIRE(!conversationID || isConversationID(*conversationID),
+                "a conversation is named by its id");
+  VELTO_REQUIRE(!discussionID || conversationID, "a discussion narrows one conversation");
+  VELTO_REQUIRE(!limit || (*limit >= 1 && *limit <= maximumSearchHits), "a page of 1 to 50");
+  const JSONValue answer = tools.call<JSONValue>(
+      Tool(std::string(kTool)),
+      SearchInput{std::string(words), copied(conversationID), copied(discussionID),
+                  copied(cursor), limit},
+      kTimeout);
+  if (answer["results"].array() == nullptr) throw VeltoError::unreadable(kTool);
+
+  ChatSearchPage page;
+  // More results than were asked for are the server's excess: cut, never counted.
+  for (const JSONValue& item :
+       JSONValue::readItems(answer["results"], limit.value_or(maximumSearchHits))) {
+    if (auto hit = ChatSearchHit::read(item)) page.hits.push_back(std::move(*hit));
+  }
+  page.next = JSONValue::readText(answer["next"]);
+  page.total = JSONValue::readInt(answer["total"]);
+  return page;
+}
+
+}  // namespace velto

@@ -1,10 +1,12 @@
 #include "client/conversations/thread_page.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <unordered_set>
 #include <utility>
 
+#include "client/conversations/internal/id_set.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -18,10 +20,9 @@ ThreadPage ThreadPage::make(Parts parts) {
             "at most twenty agents at work, each in words");
   VELTO_PRE(
       [&] {
-        std::unordered_set<std::string_view> ids;
-        ids.reserve(parts.messages.size());
-        for (const auto& message : parts.messages) ids.insert(message.id);
-        return ids.size() == parts.messages.size();
+        conversations_internal::IDSet ids(parts.messages.size());
+        return std::all_of(parts.messages.begin(), parts.messages.end(),
+                           [&](const ThreadMessage& message) { return ids.insert(message.id); });
       }(),
       "every message once");
   VELTO_PRE(!parts.cardsRevision || (!parts.cardsRevision->empty() &&

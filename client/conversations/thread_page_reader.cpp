@@ -12,6 +12,7 @@
 #include <spdlog/logger.h>
 
 #include "client/conversations/agents_working.h"
+#include "client/conversations/internal/id_set.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_page.h"
 #include "client/core/log.h"
@@ -113,8 +114,7 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   const auto items = JSONValue::readItems(answer["messages"], maximumItemsRead);
   // Reserved up front, so the ids seen stay where they are while messages are added.
   parts.messages.reserve(items.size());
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(items.size());
+  conversations_internal::IDSet seen(items.size());
   for (const JSONValue& item : items) {
     auto message = parts.shared ? ThreadMessage::readShared(item) : ThreadMessage::readOwn(item);
     if (!message || seen.contains(message->id)) continue;

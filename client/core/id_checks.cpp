@@ -1,11 +1,13 @@
 #include "client/core/id_checks.h"
 
+#include <array>
+
 #include "client/core/text.h"
 
 namespace velto {
 namespace {
 
-bool isHexDigit(char c) {
+constexpr bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
@@ -13,11 +15,19 @@ bool isHexDigit(char c) {
 
 bool isUUIDString(std::string_view text) {
   if (text.size() != 36) return false;
+  if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return false;
+  // Ids are read by the thousand: every digit place is checked without a branch each.
+  static constexpr auto hexDigits = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isHexDigit(static_cast<char>(c));
+    return table;
+  }();
+  bool hex = true;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphenPlace ? text[i] != '-' : !isHexDigit(text[i])) return false;
+    hex &= hyphenPlace || hexDigits[static_cast<unsigned char>(text[i])];
   }
-  return true;
+  return hex;
 }
 
 std::optional<std::string> uuidStringOrNil(std::string_view text) {

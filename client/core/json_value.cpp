@@ -294,6 +294,23 @@ struct JSONValue::Internal {
     return out;
   }
 
+  // The block for `count` members of an object in `document`, with room for its key summary
+  // just before it (Object::mayHold reads it there); nullptr for none.
+  static Object::Member* allocateMembers(Document& document, std::size_t count) {
+    if (count == 0) return nullptr;
+    static_assert(alignof(Object::Member) >= alignof(Object::KeySummary) &&
+                  sizeof(Object::KeySummary) % alignof(Object::Member) == 0);
+    char* bytes = static_cast<char*>(document.allocate(
+        sizeof(Object::KeySummary) + count * sizeof(Object::Member), alignof(Object::Member)));
+    return reinterpret_cast<Object::Member*>(bytes + sizeof(Object::KeySummary));
+  }
+
+  static void storeSummary(Object::Member* block, std::size_t count,
+                           Object::KeySummary summary) noexcept {
+    if (count == 0) return;
+    std::memcpy(reinterpret_cast<char*>(block) - sizeof summary, &summary, sizeof summary);
+  }
+
   static JSONValue viewObject(Object::Member* members, std::size_t count) noexcept {
     JSONValue out;
     out.kind_ = Kind::object;
@@ -463,11 +480,14 @@ struct JSONValue::Internal {
       last = out;
     }
     const auto kept = static_cast<std::size_t>(last - first);
-    Object::Member* block = document.allocateArray<Object::Member>(kept);
+    Object::Member* block = allocateMembers(document, kept);
+    Object::KeySummary summary = 0;
     for (std::size_t i = 0; i < kept; ++i) {
       PendingMember& member = pending[first[i]];
       new (block + i) Object::Member(member.key, std::move(member.value));
+      summary |= Object::keyBit(member.key.canonical());
     }
+    storeSummary(block, kept, summary);
     stacks.members.resize(base);
     stacks.prefixes.resize(base);
     if (rewriting) stacks.rewrites.resize(rewriteBase);
@@ -497,7 +517,8 @@ struct JSONValue::Internal {
         return total;
       }
       case Kind::object: {
-        std::size_t total = source.payload_.object.size_ * sizeof(Object::Member) + alignof(Object::Member);
+        std::size_t total = source.payload_.object.size_ * sizeof(Object::Member) +
+                            sizeof(Object::KeySummary) + alignof(Object::Member);
         for (const Object::Member& member : source.payload_.object) {
           total += member.key_.size + (member.key_.info & ~TextBytes::kOwned) + measure(member.value_);
         }
@@ -529,12 +550,15 @@ struct JSONValue::Internal {
       case Kind::object: {
         const Object& object = source.payload_.object;
         if (rewrite == nullptr) {
-          Object::Member* block = document.allocateArray<Object::Member>(object.size_);
+          Object::Member* block = allocateMembers(document, object.size_);
+          Object::KeySummary summary = 0;
           for (std::size_t i = 0; i < object.size_; ++i) {
             auto* member = new (block + i) Object::Member();
             member->key_ = document.keyCopy(object.data_[i].key_);
             member->value_ = copyInto(document, object.data_[i].value_, rewrite);
+            summary |= Object::keyBit(member->key_.canonical());
           }
+          storeSummary(block, object.size_, summary);
           return viewObject(block, object.size_);
         }
         const std::size_t base = scratch().members.size();
@@ -1144,25 +1168,27 @@ void JSONValue::Object::insertAt(std::size_t index, Member&& member) {
   ++size_;
 }
 
-const JSONValue* JSONValue::Object::find(std::string_view key) const noexcept {
-  const auto search = [this](std::string_view canonical) -> const JSONValue* {
-    if (size_ <= 8) {
-      // A few members: one pass, most keys told apart by their length.
-      for (std::uint32_t i = 0; i < size_; ++i) {
-        const std::string_view member = data_[i].canonicalKey();
-        if (member.size() == canonical.size() && compareKeys(member, canonical) == 0) {
-          return &data_[i].value();
-        }
+const JSONValue* JSONValue::Object::findCanonical(std::string_view canonical) const noexcept {
+  if (size_ <= 16) {
+    // A few members: one pass, most keys told apart by their length.
+    for (std::uint32_t i = 0; i < size_; ++i) {
+      const std::string_view member = data_[i].canonicalKey();
+      if (member.size() == canonical.size() && compareKeys(member, canonical) == 0) {
+        return &data_[i].value();
       }
-      return nullptr;
     }
-    const std::size_t index = lowerBound(canonical);
-    if (index == size_ || compareKeys(data_[index].canonicalKey(), canonical) != 0) return nullptr;
-    return &data_[index].value();
-  };
-  if (isCanonicalKey(key)) return search(key);
+    return nullptr;
+  }
+  const std::size_t index = lowerBound(canonical);
+  if (index == size_ || compareKeys(data_[index].canonicalKey(), canonical) != 0) return nullptr;
+  return &data_[index].value();
+}
+
+const JSONValue* JSONValue::Object::findAny(std::string_view key) const noexcept {
+  if (isCanonicalKey(key)) return mayHold(key) ? findCanonical(key) : nullptr;
   try {
-    return search(text::nfc(key));
+    const std::string canonical = text::nfc(key);
+    return mayHold(canonical) ? findCanonical(canonical) : nullptr;
   } catch (...) {
     return nullptr;
   }

@@ -241,7 +241,11 @@ class JSONValue {
     [[nodiscard]] std::span<const Member> members() const noexcept;
 
     // The member under `key` (canonically equivalent keys match), or nullptr.
-    [[nodiscard]] const JSONValue* find(std::string_view key) const noexcept;
+    [[nodiscard]] const JSONValue* find(std::string_view key) const noexcept {
+      // A short ASCII key is its own canonical form: most absent ones are turned away here.
+      if (isShortASCII(key)) return mayHold(key) ? findCanonical(key) : nullptr;
+      return findAny(key);
+    }
     [[nodiscard]] bool contains(std::string_view key) const noexcept { return find(key) != nullptr; }
 
     // The non-const members below may change members. The object of a parsed document first
@@ -264,6 +268,38 @@ class JSONValue {
     friend class JSONValue;
     friend struct JSONValue::Internal;
     static constexpr std::uint32_t kView = 0xFFFF'FFFFu;
+
+    // The object of a parsed document keeps, just before its members, a summary of its keys:
+    // one bit per key (keyBit of its canonical form), so most absent keys are turned away
+    // without a search.
+    using KeySummary = std::uint64_t;
+    [[nodiscard]] static KeySummary keyBit(std::string_view canonical) noexcept {
+      std::uint64_t mix = canonical.size();
+      if (!canonical.empty()) {
+        mix |= std::uint64_t{static_cast<unsigned char>(canonical.front())} << 8 |
+               std::uint64_t{static_cast<unsigned char>(canonical[canonical.size() / 2])} << 16 |
+               std::uint64_t{static_cast<unsigned char>(canonical.back())} << 24;
+      }
+      return KeySummary{1} << ((mix * 0x9E37'79B9'7F4A'7C15u) >> 58);
+    }
+    // Whether a member with canonical key `canonical` may be here: false only when this view
+    // of a document has none.
+    [[nodiscard]] bool mayHold(std::string_view canonical) const noexcept {
+      if (capacity_ != kView || size_ == 0) return true;
+      KeySummary summary;
+      std::memcpy(&summary, reinterpret_cast<const char*>(data_) - sizeof summary, sizeof summary);
+      return (summary & keyBit(canonical)) != 0;
+    }
+
+    [[nodiscard]] static bool isShortASCII(std::string_view key) noexcept {
+      if (key.size() > 16) return false;
+      unsigned char any = 0;
+      for (const char c : key) any |= static_cast<unsigned char>(c);
+      return any < 0x80;
+    }
+    // find() for a key in its canonical form that mayHold() let through, and for any key.
+    [[nodiscard]] const JSONValue* findCanonical(std::string_view canonical) const noexcept;
+    [[nodiscard]] const JSONValue* findAny(std::string_view key) const noexcept;
 
     // Where a member with canonical key `canonical` is or would go.
     [[nodiscard]] std::size_t lowerBound(std::string_view canonical) const noexcept;

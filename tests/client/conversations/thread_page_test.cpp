@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "client/conversations/internal/id_set.h"
 #include "tests/client/conversations/reader_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -36,6 +38,22 @@ ThreadPage page(bool shared = true) {
   parts.conversationID = "c1";
   parts.shared = shared;
   return ThreadPage::make(std::move(parts));
+}
+
+// The id set behind the page's repeat checks keeps telling repeats apart when it holds more
+// ids than it was sized for, and an empty id is an id like any other.
+TEST(ThreadPage, IDSetTellsRepeatsApartPastItsSize) {
+  std::vector<std::string> ids = {""};
+  for (int i = 0; i < 200; ++i) ids.push_back("m" + std::to_string(i));
+  conversations_internal::IDSet set(2);
+  for (const auto& id : ids) EXPECT_TRUE(set.insert(id)) << id;
+  for (const auto& id : ids) {
+    EXPECT_TRUE(set.contains(std::string(id))) << id;
+    EXPECT_FALSE(set.insert(std::string(id))) << id;
+  }
+  EXPECT_EQ(set.size(), ids.size());
+  EXPECT_FALSE(set.contains("m200"));
+  EXPECT_FALSE(set.contains("m"));
 }
 
 TEST(ThreadPage, MakeReportsEachBrokenRuleAndStillBuilds) {

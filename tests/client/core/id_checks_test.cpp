@@ -27,6 +27,9 @@ TEST(IdChecks, UUIDStringForm) {
       {"3f2504e04-f89-11d3-9a0c-0305e82c3301", false},
       {"3f2504e0-4f89-11d3-9a0c-0305e82c330g", false},
       {"3f2504e0-4f89-11d3-9a0c-0305e82c33011", false},
+      {"3f2504e0-4f89-11d3-9a0c-0305-82c3301", false},
+      {"3f2504e0-4f89-11d3-9a0c-0305e82c33\xc3\xa9", false},
+      {std::string("3f2504e0-4f89-11d3-9a0c-0305e82c330\0", 36), false},
       {"", false},
   };
   for (const auto& [text, expected] : cases) {

@@ -449,6 +449,45 @@ TEST(JSONValue, CanonicallyEquivalentKeysAreOneKey) {
   EXPECT_EQ(JSONValue::parse(mixed.encoded()), mixed);
 }
 
+// Lookups in a parsed object turn absent keys away early: every key held is still found,
+// in every form a document's object takes (parsed, copied out, rewritten, made one's own),
+// and only those.
+TEST(JSONValue, LookupFindsExactlyTheKeysHeld) {
+  const std::vector<std::string> held = {
+      "",  "a", "id", "ab", "ba", "seq", "text", "aXb", "aYb", "replyTo", "caf\u00e9",
+      "a key longer than sixteen bytes", "a key longer than sixteen bytez", "Z"};
+  const std::vector<std::string> absent = {
+      "b", "AB", "aZb", "replyTO", "Text", "idd", "a key longer than sixteen byte",
+      "caf\u00e8", "\u00e9", "seq ", "clientMessageKey", "agent_group"};
+  for (const std::size_t count : {std::size_t{3}, std::size_t{8}, held.size()}) {
+    SCOPED_TRACE(count);
+    JSONValue::Object built;
+    for (std::size_t i = 0; i < count; ++i) built.insertOrAssign(held[i], static_cast<double>(i));
+    const JSONValue parsed = JSONValue::parse(JSONValue(JSONValue::Object{{"inner", built}}).encoded());
+    const JSONValue& inner = *parsed["inner"];
+    JSONValue copied = inner;
+    const JSONValue rewritten = inner.camelCasingKeys();
+    JSONValue changed = parsed["inner"].copy().value();
+    changed.object()->insertOrAssign("added", true);
+    const JSONValue* const forms[] = {&inner, &copied, &rewritten, &changed};
+    for (const JSONValue* value : forms) {
+      const JSONValue::Object& object = *value->object();
+      for (std::size_t i = 0; i < held.size(); ++i) {
+        const JSONValue* found = object.find(held[i]);
+        if (i < count) {
+          ASSERT_NE(found, nullptr) << held[i];
+          EXPECT_EQ(found->number(), static_cast<double>(i));
+        } else {
+          EXPECT_EQ(found, nullptr) << held[i];
+        }
+      }
+      EXPECT_EQ(object.find("cafe\u0301") != nullptr, count > 10) << "canonical form";
+      for (const std::string& key : absent) EXPECT_EQ(object.find(key), nullptr) << key;
+      EXPECT_EQ(object.contains("added"), value == &changed);
+    }
+  }
+}
+
 // Rewriting keys while parsing gives what rewriting a parsed value gives, collisions and
 // repeated keys included.
 TEST(JSONValue, ParseCamelCasingKeysMatchesRewritingAfterwards) {

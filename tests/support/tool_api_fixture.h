@@ -69,6 +69,19 @@ class ToolClientTest : public ::testing::Test {
     return request.body;
   }
 
+  // Runs each case's `call` against a fresh request log: it must not throw, and it must send
+  // exactly one request, to the case's `tool`, with the case's `body`. `cases` is any range of
+  // records with `name`, `call`, `tool` and `body`.
+  template <typename Cases>
+  void expectSends(const Cases& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      core.clearRequests();
+      ASSERT_NO_THROW(c.call());
+      EXPECT_EQ(onlyBody(c.tool), c.body);
+    }
+  }
+
   // Runs each case's `call`: it must throw UnexpectedFailure after one broken precondition
   // whose message is the case's `phrase`, reported from a file ending `file`; and nothing
   // may reach the server. `cases` is any range of records with `name`, `call` and `phrase`.

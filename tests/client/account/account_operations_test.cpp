@@ -74,12 +74,7 @@ TEST_F(AccountAPITest, SendsEachOperationsInputObject) {
        "velto_account_delete", R"({"confirmEmail":"ada@x.org"})"},
       {"verify", [&] { (void)api.verify(" m1 "); }, "velto_verify", R"({"messageId":"m1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

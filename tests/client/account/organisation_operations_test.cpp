@@ -59,12 +59,7 @@ TEST_F(AccountAPITest, SendsEachOrgOperationsInputObject) {
       {"update name only", [&] { (void)api.updateOrg("o1", std::string(80, 'n'), std::nullopt); },
        "velto_org_update", R"({"name":")" + std::string(80, 'n') + R"(","orgId":"o1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

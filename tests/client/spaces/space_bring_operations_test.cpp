@@ -29,12 +29,7 @@ TEST_F(SpacesAPITest, SendsEachBringingInputObject) {
       {"bring", [&] { (void)api.bring("s1", "c1"); }, "velto_space_add", R"({"capId":"c1","spaceId":"s1"})"},
       {"live caps", [&] { (void)api.liveCaps(); }, "velto_list", "{}"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   const struct {
     const char* name;
     std::function<void()> call;

@@ -67,12 +67,7 @@ TEST_F(SpacesAPITest, SendsEachMakeAndChangeInputObject) {
       {"here as", [&] { (void)api.hereAs("s1", org64); }, "velto_space_as",
        R"({"orgId":")" + org64 + R"(","spaceId":"s1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

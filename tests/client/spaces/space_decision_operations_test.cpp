@@ -78,12 +78,7 @@ TEST_F(SpacesAPITest, SendsEachDecisionInputObject) {
       {"send as held", [&] { (void)api.decideAnswer(" h 1", "s1", true, std::nullopt, true); },
        "velto_space_answer", R"({"answerId":" h 1","send":true,"sharedOnly":true,"spaceId":"s1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

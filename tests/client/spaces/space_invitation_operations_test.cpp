@@ -63,12 +63,7 @@ TEST_F(SpacesAPITest, SendsEachInvitationAndJoiningInputObject) {
       {"decline an invitation", [&] { (void)api.answer("i1", false); }, "velto_invite_answer",
        R"({"accept":false,"inviteId":"i1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

@@ -49,12 +49,7 @@ TEST_F(SpacesAPITest, SendsEachOperationsInputObject) {
       {"remove tag", [&] { (void)api.setTag("s1", "w", SpaceTagScope::space, true); },
        "velto_space_tag_set", R"({"remove":true,"scope":"space","spaceId":"s1","tag":"w"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

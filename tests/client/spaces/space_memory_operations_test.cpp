@@ -39,12 +39,7 @@ TEST_F(SpacesAPITest, SendsEachMemoryInputObject) {
       {"ask", [&] { (void)api.memoryAsk("s1", "r1"); }, "velto_space_memory_ask_show",
        R"({"requestId":"r1","spaceId":"s1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
   const struct {

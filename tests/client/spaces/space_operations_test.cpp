@@ -95,12 +95,7 @@ TEST_F(SpacesAPITest, SendsEachConversationAndCapInputObject) {
       {"make for a while", [&] { (void)api.makeCap("v1", "L", 3600); }, "velto_make_cap",
        R"({"label":"L","ttlSeconds":3600,"versionId":"v1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

@@ -38,12 +38,7 @@ TEST_F(SpacesAPITest, SendsEachShareLinkInputObject) {
       {"turn away", [&] { (void)api.decideShare("r1", "s1", false); }, "velto_space_share_decide",
        R"({"admit":false,"requestId":"r1","spaceId":"s1"})"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    core.clearRequests();
-    ASSERT_NO_THROW(c.call());
-    EXPECT_EQ(onlyBody(c.tool), c.body);
-  }
+  expectSends(cases);
 
   const struct {
     const char* name;

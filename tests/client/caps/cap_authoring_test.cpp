@@ -73,14 +73,7 @@ TEST_F(CapsAPITest, RefusesWriterRequestsBeforeSending) {
        },
        "fixed cases or a review of observed traces is supplied"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 }  // namespace

@@ -146,14 +146,7 @@ TEST_F(CapsAPITest, RefusesQuestionsAndMarksItCannotSend) {
       {"ULID of 25", [&] { (void)api.guestPage("01ARZ3NDEKTSV4RRFFQ69G5FA"); },
        "a cap is named by its id"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST_F(CapsAPITest, MarksAnAnswerFineAndReturnsTheNewReceipt) {

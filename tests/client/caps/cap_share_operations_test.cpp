@@ -118,14 +118,7 @@ TEST_F(CapsAPITest, RefusesShareArgumentsBeforeSending) {
       {"no introduction", [&] { (void)api.removeGuestAgent("s1", "", "a"); }, agent},
       {"no agent", [&] { (void)api.removeGuestAgent("s1", "i", ""); }, agent},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 }  // namespace

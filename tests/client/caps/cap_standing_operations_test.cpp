@@ -125,14 +125,7 @@ TEST_F(CapsAPITest, RefusesVersionsAndOperationsBeforeSending) {
       {"operation of 41", [&] { (void)api.tryOut("c1", std::nullopt, repeated("o", 41), {}); },
        "an operation of the cap"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 }  // namespace

@@ -98,14 +98,7 @@ TEST_F(CapsAPITest, RefusesSuggestionIdsBeforeSending) {
       {"suggestion of 41", [&] { (void)api.dismiss(repeated("s", 41)); },
        "a suggestion is named by its id"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 }  // namespace

@@ -105,14 +105,7 @@ TEST_F(CapsAPITest, RefusesBadArgumentsBeforeSending) {
        "a link and a label"},
       {"label of 121", [&] { (void)api.addHeld("u", repeated("l", 121)); }, "a link and a label"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
   // The bounds themselves go out.
   (void)api.handOver(repeated("😀", 40));
   (void)api.addHeld(repeated("u", 2000), repeated("l", 120));

@@ -147,14 +147,7 @@ TEST_F(SharedAPITest, RefusesBadArgumentsBeforeSending) {
       {"show cursor of 501", [&] { (void)api.show("c1", "h", cursor501); },
        "a cursor the page before gave"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::precondition, c.phrase, kFile)));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST_F(SharedAPITest, ReadsTheSourcesAMemoryCapCovers) {

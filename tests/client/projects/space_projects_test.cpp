@@ -231,15 +231,7 @@ TEST_F(SpacesAPITest, RefusesBrokenSharedReadsWithoutSending) {
       {"code folder without a connection",
        [&] { (void)api.projectCode(kSpace, "", "code:r"); }, "an opaque connection id"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST(SpacesAPI, ReadsTheNotesOfASourcesAnswer) {

@@ -120,15 +120,7 @@ TEST_F(SpacesAPITest, RefusesBrokenMakeAndChangeArgumentsBeforeSending) {
        "an org by its id"},
       {"here as an org with a tab", [&] { (void)api.hereAs("s1", "o\t1"); }, "an org by its id"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST_F(SpacesAPITest, CreateReadsTheSpaceOrgAndNote) {

@@ -114,15 +114,7 @@ TEST_F(SpacesAPITest, RefusesBrokenDecisionArgumentsBeforeSending) {
       {"10,001 words, not sent", [&] { (void)api.decideAnswer("h1", "s1", false, std::string(10001, 'w')); },
        "words, when there are any"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call));
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
-  }
-  EXPECT_EQ(core.requestCount(), 0u);
+  expectRefusedBeforeSending(cases, kFile);
 }
 
 TEST_F(SpacesAPITest, DecisionsGiveTheStatusAsText) {

@@ -7,7 +7,9 @@
 #ifndef VELTO_CLIENT_ASSISTANT_ASSISTANT_ACTIONS_H_
 #define VELTO_CLIENT_ASSISTANT_ASSISTANT_ACTIONS_H_
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "client/assistant/assistant_waiting.h"
 #include "client/conversations/card.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/clock.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 
@@ -37,8 +40,9 @@ struct AssistantAnswer {
   friend bool operator==(const AssistantAnswer&, const AssistantAnswer&) = default;
 };
 
-// The actions over one API root (for the voice assistant, Assistant::api's). A value, cheap
-// to copy; holds nothing else. The static members are pure and safe on any thread.
+// The actions over one API root (for the voice assistant, Assistant::api's) and the clock
+// that asking waits on. A value, cheap to copy; holds nothing else. The static members are
+// pure and safe on any thread.
 struct AssistantActions {
   // The longest text an action hands back to be spoken, in characters.
   static constexpr std::int64_t spoken = 600;
@@ -54,7 +58,16 @@ struct AssistantActions {
       "Velto couldn't be reached. Try again in a moment.";
   static constexpr std::string_view couldNot = "Velto couldn't do that.";
 
+  // The longest request asking takes, in characters once trimmed.
+  static constexpr std::size_t longestRequest = 10'000;
+  // The longest asking waits for the reply.
+  static constexpr std::chrono::seconds longestWait{60};
+  // The invalid-input message of a request that is blank or too long.
+  static constexpr std::string_view sayWhatToAsk =
+      "Say what to ask your Velto, in under 10,000 characters.";
+
   VeltoAPI api;
+  std::shared_ptr<const Clock> clock = Clock::system();
 
   // What waits on the person, for the widget and the what-waits intent: the waiting cards
   // (velto_card_list: waiting, needs input, a limit of 3) and the waiting questions, read
@@ -69,6 +82,22 @@ struct AssistantActions {
   // wait, in page order. Throws the card list's failures, and `UnexpectedFailure` when a
   // card comes twice ("each card once").
   [[nodiscard]] std::vector<Card> waitingCards() const;
+
+  // Asks Velto: sends `request`, trimmed, into the person's default conversation under a
+  // new random client key, then reads the newest 20 messages of that conversation every
+  // 2 seconds (the first read 2 seconds after the send) until the reply to it comes or
+  // `wait` has passed on the continuous clock, and returns the reply shortened to `spoken`
+  // characters, or `working`. A wait of 0 sends and returns `working` without reading.
+  // The reads are the show page alone: the API root acts without an expected account, so
+  // the conversation sync would refuse them. Sends exactly once.
+  // Throws VeltoError invalidInput sayWhatToAsk for a request that is blank or longer than
+  // `longestRequest` characters once trimmed, and UnexpectedFailure for a wait outside 0 to
+  // 60 seconds ("a wait of at most a minute", reported), both before anything is sent; the
+  // default conversation's and the send's failures unchanged; VeltoError unreadable naming
+  // velto_conversation_default for a default conversation whose id fails isPlainID (nothing
+  // sent); a read's failure, unless it is unavailable or offline, which only waits for the
+  // next read; CancellationError when the calling task is cancelled. Blocks.
+  [[nodiscard]] AssistantAnswer ask(std::string_view request, std::chrono::nanoseconds wait) const;
 
   // The sentence to speak for `error`: needsYou for needs_person and not_allowed; the
   // turn-on-first words for unauthorized with reason "assistant_off"; sessionEnded for any

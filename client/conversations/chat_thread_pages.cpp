@@ -1,5 +1,6 @@
 // The operations of ChatAPI that read a conversation's history page by page: the newest
-// page joined with the conversation sync snapshot, older pages, and a page's facts.
+// page joined with the conversation sync snapshot, older pages, and a page's facts; and the
+// show call they share.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -8,7 +9,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/thread_page.h"
-#include "client/core/stored_form.h"
+#include "client/conversations/thread_show.h"
 #include "client/core/task.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -21,21 +22,9 @@ namespace {
 constexpr double kTimeout = 30;
 constexpr std::string_view kCursorAnswer = "conversation snapshot cursor";
 
-struct ShowInput {
-  std::string conversationId;
-  std::optional<std::string> before;
-  std::optional<std::int64_t> limit;
-  std::optional<std::string> discussionId;
-};
-VELTO_STORED_FIELDS(ShowInput, conversationId, before, limit, discussionId)
-
 std::optional<std::string> copied(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   return std::string(*text);
-}
-
-JSONValue show(const ChatAPI& api, const ShowInput& input) {
-  return api.tools.call<JSONValue>(Tool(std::string(ThreadPage::showTool)), input, kTimeout);
 }
 
 bool eachMessageOnce(const ThreadPage& page) {
@@ -49,8 +38,8 @@ bool eachMessageOnce(const ThreadPage& page) {
 // The newest page: the show page and the sync snapshot are asked for at once. The sync
 // child is cancelled and awaited on every way out before it was read; the show child is
 // always awaited first, so no request outlives the call.
-ThreadPage newestPage(const ChatAPI& api, const ShowInput& input, bool discussion) {
-  Task<JSONValue> showChild = spawn([&api, &input] { return show(api, input); });
+ThreadPage newestPage(const ChatAPI& api, const ThreadShowInput& input, bool discussion) {
+  Task<JSONValue> showChild = spawn([&api, &input] { return showThread(api.tools, input); });
   Task<JSONValue> syncChild = spawn([&api, &input] {
     return api.syncChanges(input.conversationId, std::nullopt);
   });
@@ -79,13 +68,18 @@ ThreadPage newestPage(const ChatAPI& api, const ShowInput& input, bool discussio
 
 }  // namespace
 
+JSONValue showThread(const ToolClient& tools, const ThreadShowInput& input) {
+  return tools.call<JSONValue>(Tool(std::string(ThreadPage::showTool)), input, kTimeout);
+}
+
 ThreadPage ChatAPI::thread(std::string_view conversationID, std::optional<std::string_view> before,
                            std::optional<std::int64_t> limit,
                            std::optional<std::string_view> discussionID) const {
   VELTO_REQUIRE(isConversationID(conversationID), "a conversation is named by its id");
   VELTO_REQUIRE(!limit || (*limit >= 1 && *limit <= maximumThreadPage), "a page of 1 to 200");
-  const ShowInput input{std::string(conversationID), copied(before), limit, copied(discussionID)};
-  ThreadPage page = before ? ThreadPage::read(show(*this, input), conversationID)
+  const ThreadShowInput input{std::string(conversationID), copied(before), limit,
+                              copied(discussionID)};
+  ThreadPage page = before ? ThreadPage::read(showThread(tools, input), conversationID)
                            : newestPage(*this, input, discussionID.has_value());
   VELTO_ENSURE(eachMessageOnce(page), "every message once");
   return page;
@@ -94,8 +88,8 @@ ThreadPage ChatAPI::thread(std::string_view conversationID, std::optional<std::s
 ThreadPage ChatAPI::threadFacts(std::string_view conversationID,
                                 std::optional<std::string_view> discussionID) const {
   VELTO_REQUIRE(isConversationID(conversationID), "a scoped conversation");
-  const ShowInput input{std::string(conversationID), std::nullopt, 1, copied(discussionID)};
-  return ThreadPage::read(show(*this, input), conversationID);
+  const ThreadShowInput input{std::string(conversationID), std::nullopt, 1, copied(discussionID)};
+  return ThreadPage::read(showThread(tools, input), conversationID);
 }
 
 }  // namespace velto

@@ -61,6 +61,12 @@ bool groupDirectionIsComplete(const std::vector<std::string>& sessions,
 }  // namespace
 
 ThreadMessage ThreadMessage::make(Parts parts) {
+  ThreadMessage message;
+  message.assemble(std::move(parts));
+  return message;
+}
+
+void ThreadMessage::assemble(Parts&& parts) {
   VELTO_PRE(!parts.id.empty(), "a message has an id");
   VELTO_PRE(parts.photos >= 0, "a count of photos");
   VELTO_PRE(parts.photos >= static_cast<std::int64_t>(parts.images.size()),
@@ -75,7 +81,7 @@ ThreadMessage ThreadMessage::make(Parts parts) {
                             [](const ChatAttachment& a) { return a.durationMs.has_value(); }),
             "at most one voice memo");
 
-  ThreadMessage message;
+  ThreadMessage& message = *this;
   message.id = std::move(parts.id);
   message.role = parts.role;
   message.text = std::move(parts.text);
@@ -120,7 +126,6 @@ ThreadMessage ThreadMessage::make(Parts parts) {
   message.images = std::move(parts.images);
   message.files = std::move(parts.files);
   message.audios = std::move(parts.audios);
-  return message;
 }
 
 namespace {

@@ -198,6 +198,17 @@ struct ThreadMessage {
       std::span<const JSONValue> blocks);
 
   friend bool operator==(const ThreadMessage&, const ThreadMessage&) = default;
+
+ private:
+  friend struct ThreadPage;
+
+  // make(), into this message, fresh from the default constructor.
+  void assemble(Parts&& parts);
+  // readShared() and readOwn() into `out`, a message fresh from the default constructor, so
+  // that a page reads its messages where they are kept; false, leaving `out` partly set, for
+  // a message the reader drops.
+  [[nodiscard]] static bool readSharedInto(JSONValueRef value, ThreadMessage& out);
+  [[nodiscard]] static bool readOwnInto(JSONValueRef value, ThreadMessage& out);
 };
 
 template <>

@@ -1,5 +1,7 @@
 // The two readers of ThreadMessage: messages of shared conversations and of the person's own
 // conversation with the assistant.
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 namespace velto {
 
 using conversations_internal::firstPresent;
+using conversations_internal::holdsAnyKey;
 using conversations_internal::isString;
 using conversations_internal::stringOf;
 
@@ -115,34 +118,23 @@ std::optional<std::string> agentHandle(JSONValueRef agent) {
   return "@" + slug->substr(first, last - first + 1);
 }
 
-}  // namespace
+// The members of the message that readSharedDetails and readSharedThread read, themselves or
+// through the readers they call: with none of them, those readers find nothing. The reply
+// preview is only read for a reply ("replyTo").
+constexpr conversations_internal::KeySet kSharedDetailKeys{std::array<std::string_view, 36>{
+    "access", "agentGroup", "agent_group", "askOwner", "ask_owner", "clientMessageKey",
+    "client_message_key", "communication", "fromCloud", "from_cloud", "humanReceipts",
+    "human_receipts", "intendedHumanRecipients", "intended_human_recipients", "mentions",
+    "privateSources", "private_sources", "receiptInfo", "replyCount", "replyTo",
+    "reply_count", "revision", "rootId", "root_id",
+    "sourceReferences", "source_references", "threadLastReplyAt", "threadRepliers",
+    "threadReplyCount", "threadUnread", "thread_last_reply_at", "thread_repliers",
+    "thread_reply_count", "thread_unread", "veltoRouting", "velto_routing"}};
 
-std::optional<ThreadMessage> ThreadMessage::readShared(JSONValueRef value) {
-  auto reactions = ThreadMessageReaction::list(value["reactions"]);
-  if (!reactions) return std::nullopt;
-  auto id = textOf(value["id"]);
-  if (!id) return std::nullopt;
-  const JSONValueRef agentMember = value["agent"];
-  const std::span<const JSONValue> blocks = firstArray(value, {"content_blocks", "contentBlocks"});
-
-  Parts parts;
-  parts.id = std::move(*id);
-  parts.role = Role::shared;
-  parts.text = stringOf(value["text"]).value_or(std::string());
-  parts.at = dateOf(value["at"]);
-  parts.seq = JSONValue::readInt(value["seq"]);
-  const JSONValueRef author = value["author"];
-  parts.authorID = textOf(author["coreUserId"]);
-  if (!parts.authorID) parts.authorID = textOf(author["core_user_id"]);
-  if (!parts.authorID) parts.authorID = textOf(author["userId"]);
-  parts.authorName = textOf(author["name"]);
-  parts.authorGuest = booleanOf(author["guest"]);
-  if (const auto agentText = agentMember.string()) {
-    parts.agent = std::string(*agentText);
-  } else {
-    parts.agent = textOf(agentMember["name"]);
-    if (!parts.agent) parts.agent = agentHandle(agentMember);
-  }
+// The rarer parts of a shared message made before it is: the reply, the client key, the
+// receipt details, the communication, routing and evidence, the intended recipients, the
+// revision and the receipts of people.
+void readSharedDetails(ThreadMessage::Parts& parts, JSONValueRef value) {
   parts.replyTo = textOf(value["replyTo"]);
   parts.clientKey = textOf(value["clientMessageKey"]);
   if (!parts.clientKey) parts.clientKey = textOf(value["client_message_key"]);
@@ -162,17 +154,10 @@ std::optional<ThreadMessage> ThreadMessage::readShared(JSONValueRef value) {
   parts.intendedHumanRecipients = intendedRecipientsOf(value);
   parts.revision = revisionOf(value);
   parts.humanReceipts = humanReceiptsOf(value);
-  for (const JSONValue& block : blocks) {
-    if (auto audio = ChatAttachment::audio(block)) {
-      parts.audios.push_back(std::move(*audio));
-      break;
-    }
-  }
-  parts.files = readRetainedFiles(blocks);
-  parts.reactions = std::move(*reactions);
+}
 
-  ThreadMessage message = make(std::move(parts));
-  message.agentID = uuidTextOf(textOf(agentMember["id"]));
+// The thread facts, access lines, owner offers and mentions of a shared message.
+void readSharedThread(ThreadMessage& message, JSONValueRef value) {
   message.threadRootID = uuidTextOf(textOf(firstPresent(value, "rootId", "root_id")));
   message.groupStatus = ChatGroupStatus::read(firstPresent(value, "agent_group", "agentGroup"));
   JSONValueRef replyCount = value["threadReplyCount"];
@@ -192,8 +177,60 @@ std::optional<ThreadMessage> ThreadMessage::readShared(JSONValueRef value) {
       noneWhenEmpty(ThreadAskOwner::readList(firstPresent(value, "askOwner", "ask_owner")));
   message.sessionMentionIDs = noneWhenEmpty(readSessionMentions(value["mentions"]));
   message.personMentionIDs = noneWhenEmpty(readPersonMentions(value["mentions"]));
-  readSharedExtras(message, value, blocks);
+}
+
+}  // namespace
+
+std::optional<ThreadMessage> ThreadMessage::readShared(JSONValueRef value) {
+  ThreadMessage message;
+  if (!readSharedInto(value, message)) return std::nullopt;
   return message;
+}
+
+bool ThreadMessage::readSharedInto(JSONValueRef value, ThreadMessage& message) {
+  auto reactions = ThreadMessageReaction::list(value["reactions"]);
+  if (!reactions) return false;
+  auto id = textOf(value["id"]);
+  if (!id) return false;
+  const JSONValueRef agentMember = value["agent"];
+  const std::span<const JSONValue> blocks = firstArray(value, {"content_blocks", "contentBlocks"});
+  // Most messages carry none of the rarer members; when so, their readers, which would all
+  // find nothing, are not asked.
+  const bool details = holdsAnyKey(value, kSharedDetailKeys);
+
+  Parts parts;
+  parts.id = std::move(*id);
+  parts.role = Role::shared;
+  parts.text = stringOf(value["text"]).value_or(std::string());
+  parts.at = dateOf(value["at"]);
+  parts.seq = JSONValue::readInt(value["seq"]);
+  const JSONValueRef author = value["author"];
+  parts.authorID = textOf(author["coreUserId"]);
+  if (!parts.authorID) parts.authorID = textOf(author["core_user_id"]);
+  if (!parts.authorID) parts.authorID = textOf(author["userId"]);
+  parts.authorName = textOf(author["name"]);
+  parts.authorGuest = booleanOf(author["guest"]);
+  if (const auto agentText = agentMember.string()) {
+    parts.agent = std::string(*agentText);
+  } else {
+    parts.agent = textOf(agentMember["name"]);
+    if (!parts.agent) parts.agent = agentHandle(agentMember);
+  }
+  if (details) readSharedDetails(parts, value);
+  for (const JSONValue& block : blocks) {
+    if (auto audio = ChatAttachment::audio(block)) {
+      parts.audios.push_back(std::move(*audio));
+      break;
+    }
+  }
+  parts.files = readRetainedFiles(blocks);
+  parts.reactions = std::move(*reactions);
+
+  message.assemble(std::move(parts));
+  message.agentID = uuidTextOf(textOf(agentMember["id"]));
+  if (details) readSharedThread(message, value);
+  readSharedExtras(message, value, blocks);
+  return true;
 }
 
 namespace {
@@ -218,13 +255,19 @@ std::optional<std::string> pausePageOf(JSONValueRef delivery) {
 }  // namespace
 
 std::optional<ThreadMessage> ThreadMessage::readOwn(JSONValueRef value) {
+  ThreadMessage message;
+  if (!readOwnInto(value, message)) return std::nullopt;
+  return message;
+}
+
+bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   auto id = textOf(value["id"]);
-  if (!id) return std::nullopt;
+  if (!id) return false;
   const auto wireRole = value["role"].string();
-  if (!wireRole || (*wireRole != "user" && *wireRole != "assistant")) return std::nullopt;
+  if (!wireRole || (*wireRole != "user" && *wireRole != "assistant")) return false;
   const bool fromUser = *wireRole == "user";
   auto reactions = ThreadMessageReaction::list(value["reactions"]);
-  if (!reactions) return std::nullopt;
+  if (!reactions) return false;
 
   const JSONValueRef content = value["content"];
   std::span<const JSONValue> blocks;
@@ -349,7 +392,7 @@ std::optional<ThreadMessage> ThreadMessage::readOwn(JSONValueRef value) {
   parts.files = readRetainedFiles(blocks);
   parts.reactions = std::move(*reactions);
 
-  ThreadMessage message = make(std::move(parts));
+  message.assemble(std::move(parts));
   if (!fromUser) {
     message.operationalAlert = ThreadOperationalAlert::read(blocks);
     message.runEntry = ThreadRunEntry::make(blocks);
@@ -371,7 +414,7 @@ std::optional<ThreadMessage> ThreadMessage::readOwn(JSONValueRef value) {
   message.saidBy = saidByWords;
   if (!message.saidBy && unknownAuthor) message.saidBy = "Unknown author";
   readSharedExtras(message, value, blocks);
-  return message;
+  return true;
 }
 
 }  // namespace velto

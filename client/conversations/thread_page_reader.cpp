@@ -116,9 +116,12 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   parts.messages.reserve(items.size());
   conversations_internal::IDSet seen(items.size());
   for (const JSONValue& item : items) {
-    auto message = parts.shared ? ThreadMessage::readShared(item) : ThreadMessage::readOwn(item);
-    if (!message || seen.contains(message->id)) continue;
-    seen.insert(parts.messages.emplace_back(std::move(*message)).id);
+    // Each message is read where the page keeps it, and dropped again when unreadable or a
+    // repeat of an earlier id.
+    ThreadMessage& message = parts.messages.emplace_back();
+    const bool read = parts.shared ? ThreadMessage::readSharedInto(item, message)
+                                   : ThreadMessage::readOwnInto(item, message);
+    if (!read || !seen.insert(message.id)) parts.messages.pop_back();
   }
   orderMessages(parts.messages);
 

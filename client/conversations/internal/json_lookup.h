@@ -38,6 +38,56 @@ namespace velto::conversations_internal {
   return text && *text == expected;
 }
 
+// A fixed set of keys, made at compile time, that tells whether a key is one of them
+// mostly without comparing bytes: an open-addressed table of 128 slots hashed on the
+// length and three of the bytes.
+class KeySet {
+ public:
+  template <std::size_t N>
+  consteval explicit KeySet(const std::array<std::string_view, N>& keys) {
+    static_assert(N <= kSlots / 2, "a table at most half full");
+    for (const std::string_view key : keys) {
+      std::size_t at = slotOf(key);
+      while (!slots_[at].empty()) at = (at + 1) % kSlots;
+      slots_[at] = key;
+    }
+  }
+
+  [[nodiscard]] constexpr bool contains(std::string_view key) const noexcept {
+    for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
+      const std::string_view slot = slots_[at];
+      if (slot.empty()) return false;
+      if (slot == key) return true;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+
+  [[nodiscard]] static constexpr std::size_t slotOf(std::string_view key) noexcept {
+    std::size_t mix = key.size();
+    if (!key.empty()) {
+      mix = mix * 31 + static_cast<unsigned char>(key.front());
+      mix = mix * 31 + static_cast<unsigned char>(key[key.size() / 2]);
+      mix = mix * 31 + static_cast<unsigned char>(key.back());
+    }
+    return (mix * 0x9E37'79B9u >> 8) % kSlots;
+  }
+
+  std::array<std::string_view, kSlots> slots_{};
+};
+
+// Whether the object `value` has a member under any of `keys` (canonical keys); false for
+// anything but an object. One pass over the members: cheaper than a lookup per key when
+// there are many keys and most of them are absent.
+[[nodiscard]] inline bool holdsAnyKey(JSONValueRef value, const KeySet& keys) {
+  const JSONValue::Object* members = value.object();
+  if (members == nullptr) return false;
+  return std::any_of(members->begin(), members->end(), [&](const JSONValue::Object::Member& m) {
+    return keys.contains(m.canonicalKey());
+  });
+}
+
 // Whether `text` is one of `words`, exactly.
 template <std::size_t N>
 [[nodiscard]] bool isOneOf(const std::array<std::string_view, N>& words, std::string_view text) {

@@ -130,6 +130,89 @@ TEST(ThreadMessageReaders, SharedRoutingKeysAreRewrittenBeforeReading) {
   EXPECT_EQ(message->veltoRouting->revision, 1);
 }
 
+// A shared message is read on a quicker road when it has none of the rarer members. Each of
+// them, on its own, must still reach the message, and read as it does beside another rarer
+// member that changes nothing ("revision" 0 is not a revision; "thread_unread" -1 no count).
+TEST(ThreadMessageReaders, EachRarerSharedMemberIsReadOnItsOwn) {
+  ScopedContractRecorder contracts;
+  const std::string core = R"("id":"m1","text":"hi","author":{"name":"Ann","userId":")" +
+                           std::string(kUser) + R"("},"seq":3)";
+  const std::string user = kUser;
+  const std::string agent = kAgent;
+  const std::string receipts =
+      R"({"schema":"velto/shared-message-receipt/v2","observedAt":"2024-05-01T10:20:30Z",)"
+      R"("recipients":[{"coreUserId":")" + user + R"(","name":"Ana","lines":["Delivered"]}]})";
+  const std::string communication =
+      R"({"schema":"velto-communication/v1","audience":"conversation","replyTarget":)"
+      R"({"kind":"session","label":"Ana's session","ownerId":")" + user + R"("}})";
+  const std::string routing =
+      R"({"schema":"velto-contextual-routing/v1","revision":1,"state":"queued",)"
+      R"("recipients":[],"canCorrect":false})";
+  const std::string group = R"({"lead_agent_id":")" + agent +
+                            R"(","lead_version":2,"coverage":"complete","contributions":[]})";
+  const std::string artifact =
+      R"([{"kind":"artifact","artifactId":")" + agent + R"(","artifactVersionId":")" + user +
+      R"(","title":"Plan"}])";
+  const std::string members[] = {
+      R"("access":[{"words":"Ana may read this"}])",
+      R"("agentGroup":)" + group,
+      R"("agent_group":)" + group,
+      R"("askOwner":[{"ownerUserId":")" + user + R"(","words":"Ask Ana"}])",
+      R"("ask_owner":[{"owner_user_id":")" + user + R"(","words":"Ask Ana"}])",
+      R"("clientMessageKey":"k1")",
+      R"("client_message_key":"k1")",
+      R"("communication":)" + communication,
+      R"("fromCloud":true)",
+      R"("from_cloud":true)",
+      R"("humanReceipts":[{"userId":")" + user + R"(","readAt":"2024-05-01T11:00:00Z"}])",
+      R"("human_receipts":[{"userId":")" + user + R"(","readAt":"2024-05-01T11:00:00Z"}])",
+      R"("intendedHumanRecipients":[")" + user + R"("])",
+      R"("intended_human_recipients":[{"user_id":")" + user + R"("}])",
+      R"("mentions":[{"kind":"person","personId":")" + user + R"("}])",
+      R"("mentions":[{"kind":"session","contextId":")" + agent + R"("}])",
+      R"("privateSources":true)",
+      R"("private_sources":true)",
+      R"("receiptInfo":)" + receipts,
+      R"("replyCount":2)",
+      R"("replyTo":"m0")",
+      R"("reply_count":2)",
+      R"("revision":4)",
+      R"("rootId":")" + agent + "\"",
+      R"("root_id":")" + agent + "\"",
+      R"("sourceReferences":)" + artifact,
+      R"("source_references":)" + artifact,
+      R"("threadLastReplyAt":"2024-05-01T11:00:00Z")",
+      R"("threadRepliers":[{"userId":")" + user + R"(","name":"Ana"}])",
+      R"("threadReplyCount":2)",
+      R"("threadUnread":1)",
+      R"("thread_last_reply_at":"2024-05-01T11:00:00Z")",
+      R"("thread_repliers":[{"user_id":")" + user + R"(","name":"Ana"}])",
+      R"("thread_reply_count":2)",
+      R"("thread_unread":1)",
+      R"("veltoRouting":)" + routing,
+      R"("velto_routing":)" + routing,
+  };
+  // Receipt details made from the intended recipients are observed now: set apart.
+  const auto read = [&](const std::string& members) {
+    auto message = shared("{" + core + members + "}");
+    if (message && message->receiptInfo) message->receiptInfo->observedAt = Date();
+    return message;
+  };
+  const auto plain = read("");
+  ASSERT_TRUE(plain);
+  for (const std::string& member : members) {
+    SCOPED_TRACE(member);
+    const auto alone = read("," + member);
+    ASSERT_TRUE(alone);
+    EXPECT_NE(*alone, *plain);
+    const std::string idle = member.starts_with(R"("revision")") ? R"("thread_unread":-1)"
+                                                                 : R"("revision":0)";
+    EXPECT_EQ(*alone, *read("," + member + "," + idle));
+  }
+  EXPECT_EQ(*plain, *read(R"(,"revision":0)"));
+  EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
+}
+
 TEST(ThreadMessageReaders, OwnMessagesNeedAnExactRole) {
   for (const char* role : {R"("system")", R"("User")", "null", "1"}) {
     EXPECT_EQ(own(std::string(R"({"id":"m","role":)") + role + "}"), std::nullopt) << role;

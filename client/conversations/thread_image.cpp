@@ -1,5 +1,7 @@
 #include "client/conversations/thread_image.h"
 
+#include <algorithm>
+
 #include "client/conversations/internal/json_lookup.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -14,6 +16,11 @@ bool isSpaceNotNewline(char32_t scalar) {
   return text::isWhiteSpace(scalar) && !text::isNewline(scalar);
 }
 
+bool isImageBlock(const JSONValue& block) {
+  const auto* object = block.object();
+  return object != nullptr && !object->empty() && isString(block["type"], "image");
+}
+
 }  // namespace
 
 ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
@@ -24,12 +31,13 @@ ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
 std::vector<JSONValue> ThreadImage::readBlocks(std::span<const JSONValue> blocks) {
   std::vector<JSONValue> images;
   for (const JSONValue& block : blocks) {
-    const auto* object = block.object();
-    if (object != nullptr && !object->empty() && isString(block["type"], "image")) {
-      images.push_back(block);
-    }
+    if (isImageBlock(block)) images.push_back(block);
   }
   return images;
+}
+
+std::size_t ThreadImage::countBlocks(std::span<const JSONValue> blocks) {
+  return static_cast<std::size_t>(std::count_if(blocks.begin(), blocks.end(), isImageBlock));
 }
 
 std::optional<ThreadImage> ThreadImage::read(JSONValueRef block) {

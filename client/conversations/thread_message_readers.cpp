@@ -131,6 +131,10 @@ constexpr conversations_internal::KeySet kSharedDetailKeys{std::array<std::strin
     "threadReplyCount", "threadUnread", "thread_last_reply_at", "thread_repliers",
     "thread_reply_count", "thread_unread", "veltoRouting", "velto_routing"}};
 
+// The members of an own message that its evidence is read from.
+constexpr conversations_internal::KeySet kOwnEvidenceKeys{std::array<std::string_view, 4>{
+    "referencedArtifacts", "referenced_artifacts", "toolTrace", "tool_trace"}};
+
 // The rarer parts of a shared message made before it is: the reply, the client key, the
 // receipt details, the communication, routing and evidence, the intended recipients, the
 // revision and the receipts of people.
@@ -368,7 +372,7 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   parts.machine = textOf(carried["machine"]);
   if (!parts.machine) parts.machine = textOf(trace["destination"]["machine"]);
   parts.replyTo = readReplyTarget(trace, *wireRole);
-  parts.photos = static_cast<std::int64_t>(ThreadImage::readBlocks(blocks).size());
+  parts.photos = static_cast<std::int64_t>(ThreadImage::countBlocks(blocks));
   for (const JSONValue& block : blocks) {
     if (auto image = ThreadImage::read(block)) parts.images.push_back(std::move(*image));
   }
@@ -383,8 +387,10 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
       parts.recipientSessions = std::move(sessions);
     }
   }
-  std::optional<std::string> sessionID = textOf(value["sessionId"]);
-  parts.evidence = ThreadMessageEvidence::read(value, sessionID);
+  // Evidence comes from the referenced artifacts and the tool trace alone.
+  if (holdsAnyKey(value, kOwnEvidenceKeys)) {
+    parts.evidence = ThreadMessageEvidence::read(value, textOf(value["sessionId"]));
+  }
   parts.revision = revisionOf(value);
   parts.humanReceipts = humanReceiptsOf(value);
   auto audios = readAudioBlocks(blocks);

@@ -7,6 +7,7 @@
 
 #include "client/assistant/assistant_actions.h"
 #include "client/conversations/chat_api.h"
+#include "client/conversations/default_conversation.h"
 #include "client/conversations/send_receipt.h"
 #include "client/conversations/thread_page.h"
 #include "client/conversations/thread_show.h"
@@ -18,7 +19,6 @@
 namespace velto {
 namespace {
 
-constexpr std::string_view kDefaultConversationTool = "velto_conversation_default";
 constexpr std::chrono::seconds kBetweenReads{2};
 constexpr std::int64_t kNewestMessages = 20;
 
@@ -40,7 +40,7 @@ AssistantAnswer AssistantActions::ask(std::string_view request,
 
   const ChatAPI chat = api.chat();
   const std::string conversation = chat.defaultConversation().conversationId;
-  if (!isPlainID(conversation)) throw VeltoError::unreadable(kDefaultConversationTool);
+  if (!isPlainID(conversation)) throw VeltoError::unreadable(DefaultConversation::tool);
 
   const std::string key = randomUUID();
   const SendReceipt receipt = chat.send(conversation, key, text);

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
@@ -18,6 +19,9 @@ namespace velto {
 // "activeTurnId" (any JSON value); other keys are ignored, and a missing
 // "conversationId" or a value of another kind fails the decoding. A plain value.
 struct DefaultConversation {
+  // The tool that answers with it.
+  static constexpr std::string_view tool = "velto_conversation_default";
+
   std::string conversationId;                       // the default conversation
   std::optional<std::string> activeConversationId;  // the conversation active now
   std::optional<JSONValue> activeTurnId;            // the active turn, as the server sent it

@@ -79,7 +79,8 @@ class AssistantAskTest : public testing::ToolClientTest {
 TEST_F(AssistantAskTest, SendsOnceThenReadsTheNewestPageUntilTheReply) {
   showInTurn({Reply::json(R"({"messages":[],"turns":[{"turnId":"t1","state":"running"}]})"),
               Reply::json(answeredPage("  Tuesday at ten.  "))});
-  EXPECT_EQ(actions.ask("  When is the dentist?\n", 30s), AssistantAnswer::answered("Tuesday at ten."));
+  EXPECT_EQ(actions.ask("  When is the dentist?\n", 30s),
+            AssistantAnswer::answered("Tuesday at ten."));
 
   EXPECT_THAT(paths(), ElementsAre(toolPath(kDefault), toolPath(kSend), toolPath(kShow),
                                    toolPath(kShow)));
@@ -138,7 +139,8 @@ TEST_F(AssistantAskTest, RefusedBeforeAnythingIsSent) {
     const char* name;
     std::string request;
   };
-  const Case blankOrLong[] = {{"empty", ""}, {"white space", " \n\t "}, {"too long", longest + "x"}};
+  const Case blankOrLong[] = {
+      {"empty", ""}, {"white space", " \n\t "}, {"too long", longest + "x"}};
   for (const Case& c : blankOrLong) {
     SCOPED_TRACE(c.name);
     EXPECT_THAT([&] { (void)actions.ask(c.request, 10s); },

@@ -18,7 +18,7 @@ constexpr double kTimeout = 30;
 }  // namespace
 
 DefaultConversation ChatAPI::defaultConversation() const {
-  const Tool tool(std::string(DefaultConversation::tool));
+  const Tool tool{std::string(DefaultConversation::tool)};
   auto answer = tools.call<DefaultConversation>(tool, NoInput{}, kTimeout);
   if (answer.conversationId.empty()) {
     // A default conversation is named: an answer without one is the server's fault, not a

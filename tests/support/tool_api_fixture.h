@@ -84,11 +84,18 @@ class ToolClientTest : public ::testing::Test {
 
   // Runs each case's `call`: it must throw UnexpectedFailure after one broken precondition
   // whose message is the case's `phrase`, reported from a file ending `file`; and nothing
-  // may reach the server. `cases` is any range of records with `name`, `call` and `phrase`.
+  // may reach the server. `cases` is any range of records with `call`, `phrase` and,
+  // optionally, `name` (else the phrase names the case).
   template <typename Cases>
   void expectRefusedBeforeSending(const Cases& cases, const std::string& file) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(c.name);
+      const ::testing::ScopedTrace trace(__FILE__, __LINE__, [&c]() -> std::string {
+        if constexpr (requires { c.name; }) {
+          return c.name;
+        } else {
+          return c.phrase;
+        }
+      }());
       const std::size_t before = contracts.violations().size();
       EXPECT_TRUE(failureOf<UnexpectedFailure>(c.call).has_value());
       const auto violations = contracts.violations();

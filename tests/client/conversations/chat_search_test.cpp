@@ -101,15 +101,7 @@ TEST_F(ChatSearchTest, BrokenArgumentsThrowBeforeSending) {
       {"a page of 1 to 50", [&] { (void)api.search("x", std::nullopt, std::nullopt, std::nullopt, 0); }},
       {"a page of 1 to 50", [&] { (void)api.search("x", std::nullopt, std::nullopt, std::nullopt, 51); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.phrase);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_THROW(c.call(), UnexpectedFailure);
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_EQ(violations.back().message(), c.phrase);
-  }
-  EXPECT_EQ(core.requestCount(), 0U);
+  expectRefusedBeforeSending(cases, "chat_search.cpp");
 }
 
 }  // namespace

@@ -171,15 +171,7 @@ TEST_F(ChatThreadPagesTest, BrokenArgumentsThrowBeforeSending) {
       {"a page of 1 to 200", [&] { (void)api.thread("c1", "b1", 201); }},
       {"a scoped conversation", [&] { (void)api.threadFacts("c 1"); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.phrase);
-    const std::size_t before = contracts.violations().size();
-    EXPECT_THROW(c.call(), UnexpectedFailure);
-    const auto violations = contracts.violations();
-    ASSERT_EQ(violations.size(), before + 1);
-    EXPECT_EQ(violations.back().message(), c.phrase);
-  }
-  EXPECT_EQ(core.requestCount(), 0U);
+  expectRefusedBeforeSending(cases, "chat_thread_pages.cpp");
 }
 
 }  // namespace

@@ -41,8 +41,16 @@ bool modifiesPictograph(char32_t scalar) {
 }  // namespace
 
 bool ThreadMessageReaction::isReactionEmoji(std::string_view emoji) {
-  if (emoji.empty() || text::scalarCount(emoji) > maximumEmojiScalars) return false;
-  if (!hasControlCharacter(emoji)) return true;
+  if (emoji.empty()) return false;
+  // Most reactions are a pictograph or two with no control or format character: one pass
+  // counts the scalars and looks for such a character, and only then are sequences checked.
+  std::size_t count = 0;
+  bool plain = true;
+  for (const char32_t scalar : text::Scalars(emoji)) {
+    if (++count > maximumEmojiScalars) return false;
+    plain = plain && !text::isControl(scalar) && !text::isFormat(scalar);
+  }
+  if (plain) return true;
   std::vector<char32_t> scalars;
   for (const char32_t scalar : text::Scalars(emoji)) scalars.push_back(scalar);
   bool afterPictograph = false;

@@ -435,6 +435,8 @@ bool isSpaceSeparator(char32_t scalar) {
 
 bool isFormat(char32_t scalar) {
   if (scalar < 0x80) return false;
+  // The pictograph blocks (U+1F000-1FAFF) hold symbols only: emoji are answered here.
+  if (scalar >= 0x1F000 && scalar <= 0x1FAFF) return false;
   return u_charType(static_cast<UChar32>(scalar)) == U_FORMAT_CHAR;
 }
 

@@ -38,6 +38,22 @@ TEST(IdChecks, UUIDStringForm) {
   }
 }
 
+// Every byte in every place: a hex digit passes only off the hyphen places, and a hyphen only
+// on them.
+TEST(IdChecks, UUIDStringEveryByteInEveryPlace) {
+  const std::string uuid = "3f2504e0-4f89-11d3-9a0c-0305e82c3301";
+  for (std::size_t place = 0; place < uuid.size(); ++place) {
+    const bool hyphenPlace = place == 8 || place == 13 || place == 18 || place == 23;
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      std::string text = uuid;
+      text[place] = c;
+      EXPECT_EQ(isUUIDString(text), hyphenPlace ? c == '-' : hex) << place << " " << byte;
+    }
+  }
+}
+
 TEST(IdChecks, UUIDReadersKeepOrLowerTheCase) {
   EXPECT_EQ(uuidStringOrNil(kUpperUUID), std::string(kUpperUUID));
   EXPECT_EQ(lowercasedUUID(kUpperUUID), "3f2504e0-4f89-11d3-9a0c-0305e82c3301");

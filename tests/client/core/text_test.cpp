@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <unicode/uchar.h>
+
 namespace velto {
 namespace {
 
@@ -148,6 +150,17 @@ TEST(Text, ScalarCategories) {
     EXPECT_EQ(text::isControl(c.scalar), c.control);
     EXPECT_EQ(text::isSpaceSeparator(c.scalar), c.spaceSeparator);
     EXPECT_EQ(text::isFormat(c.scalar), c.format);
+  }
+}
+
+// isFormat answers some scalars without asking ICU: it must agree with ICU on every one.
+TEST(Text, FormatAgreesWithTheCharacterDatabaseEverywhere) {
+  for (char32_t scalar = 0; scalar <= 0x10FFFF; ++scalar) {
+    const bool format = u_charType(static_cast<UChar32>(scalar)) == U_FORMAT_CHAR;
+    if (text::isFormat(scalar) != format) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(scalar);
+      break;
+    }
   }
 }
 

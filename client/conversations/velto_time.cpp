@@ -81,6 +81,18 @@ std::string normalisedFraction(std::string_view text) {
   return out;
 }
 
+// The form the server writes, "2024-05-01T10:15:30.123Z": nothing to trim, three fraction
+// digits already, and the strict shape; serverForm() reads it as iso() would, without the
+// copy.
+bool isServerForm(std::string_view text) {
+  return text.size() == 24 && text[19] == '.' && text[23] == 'Z' && VeltoTime::strictShape(text);
+}
+
+std::optional<Date> serverForm(std::string_view text) {
+  if (auto date = VeltoTime::fractionalStyle.parse(text)) return date;
+  return VeltoTime::wholeStyle.parse(text);
+}
+
 }  // namespace
 
 std::string ISO8601FormatStyle::format(Date date) const {
@@ -100,6 +112,7 @@ std::optional<Date> ISO8601FormatStyle::parse(std::string_view text) const {
 }
 
 std::optional<Date> VeltoTime::date(std::string_view text) {
+  if (isServerForm(text)) return serverForm(text);
   const std::string_view inner = text::trimmedWhere(text, &isSpaceOrTab);
   const std::size_t characters = text::characterCount(inner);
   if (characters < 10 || characters > 64) return std::nullopt;
@@ -107,6 +120,7 @@ std::optional<Date> VeltoTime::date(std::string_view text) {
 }
 
 std::optional<Date> VeltoTime::iso(std::string_view text) {
+  if (isServerForm(text)) return serverForm(text);
   const std::string normal = normalisedFraction(text);
   if (strictShape(normal)) {
     // Three fraction digits at most, so the result is already whole milliseconds.

@@ -95,6 +95,8 @@ TEST(VeltoTime, IsoNormalisesTheFractionToMilliseconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(VeltoTime::iso(c.text), c.expected);
+    // Each text is of a length that date() passes on to iso() untrimmed.
+    EXPECT_EQ(VeltoTime::date(c.text), c.expected);
   }
 }
 
@@ -107,6 +109,8 @@ TEST(VeltoTime, IsoFallsBackToRFC3339ForOtherTexts) {
   const std::vector<Case> cases = {
       {"2024-05-01t10:00:00Z", ten},
       {"2024-05-01t10:00:00.5Z", ten + 500ms},
+      {"2024-05-01t10:00:00.000Z", ten},
+      {"2024-05-01T24:00:00.000Z", std::nullopt},
       {"2024-05-01T10:00:00+15:00", ten - 15h},
       {"2024-05-01T24:00:00Z", std::nullopt},
       {"2024-05-01T10:00:00", std::nullopt},
@@ -118,6 +122,8 @@ TEST(VeltoTime, IsoFallsBackToRFC3339ForOtherTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(VeltoTime::iso(c.text), c.expected);
+    // Each text is of a length that date() passes on to iso() untrimmed.
+    EXPECT_EQ(VeltoTime::date(c.text), c.expected);
   }
 }
 

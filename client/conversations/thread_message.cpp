@@ -62,32 +62,12 @@ bool groupDirectionIsComplete(const std::vector<std::string>& sessions,
 
 ThreadMessage ThreadMessage::make(Parts parts) {
   ThreadMessage message;
-  message.assemble(std::move(parts));
-  return message;
-}
-
-void ThreadMessage::assemble(Parts&& parts) {
-  VELTO_PRE(!parts.id.empty(), "a message has an id");
-  VELTO_PRE(parts.photos >= 0, "a count of photos");
-  VELTO_PRE(parts.photos >= static_cast<std::int64_t>(parts.images.size()),
-            "no more photos shown than it carries");
-  VELTO_PRE(!parts.revision || *parts.revision >= 1, "a known revision is positive");
-  VELTO_PRE(reactionsAreBoundedAndExact(parts.reactions), "bounded unique exact reaction actors");
-  VELTO_PRE(!parts.reactionCursor || *parts.reactionCursor >= 0,
-            "known reaction sequence is nonnegative");
-  VELTO_PRE(parts.files.size() <= maximumFiles, "bounded file manifests");
-  VELTO_PRE(parts.audios.size() <= maximumAudios &&
-                std::all_of(parts.audios.begin(), parts.audios.end(),
-                            [](const ChatAttachment& a) { return a.durationMs.has_value(); }),
-            "at most one voice memo");
-
-  ThreadMessage& message = *this;
   message.id = std::move(parts.id);
   message.role = parts.role;
   message.text = std::move(parts.text);
   message.at = parts.at;
   message.seq = parts.seq;
-  if (parts.authorID) message.authorID = text::lowercased(*parts.authorID);
+  message.authorID = std::move(parts.authorID);
   message.authorName = std::move(parts.authorName);
   message.authorGuest = parts.authorGuest;
   message.agent = std::move(parts.agent);
@@ -98,26 +78,12 @@ void ThreadMessage::assemble(Parts&& parts) {
   message.revision = parts.revision;
   message.reactions = std::move(parts.reactions);
   message.reactionCursor = parts.reactionCursor;
-  message.humanReceipts = ThreadHumanReceipt::merging(parts.humanReceipts, std::nullopt);
-  if (parts.intendedHumanRecipients) {
-    std::set<std::string> recipients;
-    for (const auto& id : *parts.intendedHumanRecipients) recipients.insert(text::lowercased(id));
-    message.intendedHumanRecipients.emplace(recipients.begin(), recipients.end());
-  }
-  message.directedGroupComplete =
-      parts.directedGroupComplete &&
-      groupDirectionIsComplete(parts.recipientSessions, parts.directedIDs);
-  if (parts.directedGroup) {
-    std::set<std::string_view> seen;
-    for (auto& id : parts.directedIDs) {
-      if (id.empty() || !seen.insert(id).second) continue;
-      message.directedIDs.push_back(id);
-    }
-  } else if (parts.directedID) {
-    message.directedIDs.push_back(*parts.directedID);
-  }
+  message.humanReceipts = std::move(parts.humanReceipts);
+  message.intendedHumanRecipients = std::move(parts.intendedHumanRecipients);
   message.directedID = std::move(parts.directedID);
   message.directedGroup = parts.directedGroup;
+  message.directedGroupComplete = parts.directedGroupComplete;
+  message.directedIDs = std::move(parts.directedIDs);
   message.recipientSessions = std::move(parts.recipientSessions);
   message.receiptInfo = std::move(parts.receiptInfo);
   message.veltoRouting = std::move(parts.veltoRouting);
@@ -126,6 +92,55 @@ void ThreadMessage::assemble(Parts&& parts) {
   message.images = std::move(parts.images);
   message.files = std::move(parts.files);
   message.audios = std::move(parts.audios);
+  message.settle();
+  return message;
+}
+
+void ThreadMessage::settle() {
+  VELTO_PRE(!id.empty(), "a message has an id");
+  VELTO_PRE(photos >= 0, "a count of photos");
+  VELTO_PRE(photos >= static_cast<std::int64_t>(images.size()),
+            "no more photos shown than it carries");
+  VELTO_PRE(!revision || *revision >= 1, "a known revision is positive");
+  VELTO_PRE(reactionsAreBoundedAndExact(reactions), "bounded unique exact reaction actors");
+  VELTO_PRE(!reactionCursor || *reactionCursor >= 0, "known reaction sequence is nonnegative");
+  VELTO_PRE(files.size() <= maximumFiles, "bounded file manifests");
+  VELTO_PRE(audios.size() <= maximumAudios &&
+                std::all_of(audios.begin(), audios.end(),
+                            [](const ChatAttachment& a) { return a.durationMs.has_value(); }),
+            "at most one voice memo");
+
+  if (authorID) {
+    if (text::isASCII(*authorID)) {
+      for (char& c : *authorID) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+    } else {
+      authorID = text::lowercased(*authorID);
+    }
+  }
+  if (humanReceipts) humanReceipts = ThreadHumanReceipt::merging(humanReceipts, std::nullopt);
+  if (intendedHumanRecipients) {
+    std::set<std::string> recipients;
+    for (const auto& id : *intendedHumanRecipients) recipients.insert(text::lowercased(id));
+    intendedHumanRecipients->assign(recipients.begin(), recipients.end());
+  }
+  // Whether the group direction is complete is judged on the ids as given, before they are
+  // deduplicated below.
+  directedGroupComplete =
+      directedGroupComplete && groupDirectionIsComplete(recipientSessions, directedIDs);
+  if (directedGroup) {
+    std::vector<std::string> given = std::move(directedIDs);
+    directedIDs.clear();
+    std::set<std::string_view> seen;
+    for (const auto& id : given) {
+      if (id.empty() || !seen.insert(id).second) continue;
+      directedIDs.push_back(id);
+    }
+  } else {
+    directedIDs.clear();
+    if (directedID) directedIDs.push_back(*directedID);
+  }
 }
 
 namespace {

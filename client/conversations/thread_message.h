@@ -202,8 +202,10 @@ struct ThreadMessage {
  private:
   friend struct ThreadPage;
 
-  // make(), into this message, fresh from the default constructor.
-  void assemble(Parts&& parts);
+  // The rules of make(), applied to this message's own fields as given: each reported when
+  // broken, then the fields make() normalises are normalised in place. The readers set the
+  // fields themselves and then call this.
+  void settle();
   // readShared() and readOwn() into `out`, a message fresh from the default constructor, so
   // that a page reads its messages where they are kept; false, leaving `out` partly set, for
   // a message the reader drops.

@@ -14,7 +14,6 @@
 
 namespace velto {
 
-using conversations_internal::firstPresent;
 using conversations_internal::stringOf;
 
 std::string ThreadMessageReaction::identity() const {
@@ -91,13 +90,22 @@ bool ThreadMessageReaction::valid() const {
   return true;
 }
 
+namespace {
+
+// The members of a reaction row that readRow looks up, found in one pass.
+constexpr conversations_internal::KeyIndex kRowKeys{std::array<std::string_view, 8>{
+    "emoji", "userId", "user_id", "agentId", "agent_id", "name", "agentName", "agent_name"}};
+
+}  // namespace
+
 std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef value) {
   if (!value.object()) return std::nullopt;
-  auto emoji = stringOf(value["emoji"]);
+  const conversations_internal::KeyedMembers<kRowKeys> row(value);
+  auto emoji = stringOf(row["emoji"]);
   if (!emoji) return std::nullopt;
-  const auto user = firstPresent(value, "userId", "user_id").string();
+  const auto user = row.firstPresent("userId", "user_id").string();
   if (!user || !isUUIDString(*user)) return std::nullopt;
-  const JSONValueRef agent = firstPresent(value, "agentId", "agent_id");
+  const JSONValueRef agent = row.firstPresent("agentId", "agent_id");
   if (!agent) return std::nullopt;
   std::optional<std::string> agentID;
   if (!agent.isNull()) {
@@ -106,8 +114,8 @@ std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef
     agentID = text::lowercased(*text);
   }
   ThreadMessageReaction reaction{std::move(*emoji), text::lowercased(*user), std::move(agentID),
-                                 stringOf(value["name"]),
-                                 stringOf(firstPresent(value, "agentName", "agent_name"))};
+                                 stringOf(row["name"]),
+                                 stringOf(row.firstPresent("agentName", "agent_name"))};
   // The rule and the promise are one test: a row that breaks it is refused above all else.
   if (!reaction.valid()) return std::nullopt;
   return reaction;

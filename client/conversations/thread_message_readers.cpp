@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "client/conversations/internal/block_kinds.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/message_facts.h"
 #include "client/conversations/retained_files.h"
@@ -15,8 +16,10 @@
 
 namespace velto {
 
+using conversations_internal::BlockKinds;
 using conversations_internal::firstPresent;
-using conversations_internal::holdsAnyKey;
+using conversations_internal::KeyedMembers;
+using conversations_internal::KeyIndex;
 using conversations_internal::isString;
 using conversations_internal::stringOf;
 
@@ -32,21 +35,23 @@ std::optional<Date> dateOf(JSONValueRef value) {
 
 bool booleanOf(JSONValueRef value) { return value.boolValue().value_or(false); }
 
-// The elements of the first of the keys whose member is an array.
-std::span<const JSONValue> firstArray(JSONValueRef value,
-                                      std::initializer_list<std::string_view> keys) {
-  for (const std::string_view key : keys) {
-    if (const auto* items = value[key].array()) return {items->data(), items->size()};
-  }
-  return {};
-}
-
 const JSONValue::Array* firstArrayOrNull(JSONValueRef value,
                                          std::initializer_list<std::string_view> keys) {
   for (const std::string_view key : keys) {
     if (const auto* items = value[key].array()) return items;
   }
   return nullptr;
+}
+
+// The first of two members that is an array, or nullptr.
+const JSONValue::Array* firstArrayOf(JSONValueRef first, JSONValueRef second) {
+  if (const auto* items = first.array()) return items;
+  return second.array();
+}
+
+std::span<const JSONValue> elementsOf(const JSONValue::Array* items) {
+  if (items == nullptr) return {};
+  return {items->data(), items->size()};
 }
 
 std::optional<std::string> uuidTextOf(const std::optional<std::string>& text) {
@@ -59,14 +64,15 @@ std::optional<std::int64_t> nonNegative(std::optional<std::int64_t> value) {
   return value;
 }
 
-std::optional<std::int64_t> revisionOf(JSONValueRef message) {
-  const auto revision = JSONValue::readInt(message["revision"]);
+// The message's "revision" member, when a whole number of at least 1.
+std::optional<std::int64_t> revisionOf(JSONValueRef member) {
+  const auto revision = JSONValue::readInt(member);
   if (revision && *revision >= 1) return revision;
   return std::nullopt;
 }
 
-std::optional<std::vector<ThreadHumanReceipt>> humanReceiptsOf(JSONValueRef message) {
-  const auto* items = firstArrayOrNull(message, {"humanReceipts", "human_receipts"});
+// The message's "humanReceipts" (else "human_receipts") array, its readable receipts.
+std::optional<std::vector<ThreadHumanReceipt>> humanReceiptsOf(const JSONValue::Array* items) {
   if (!items) return std::nullopt;
   std::vector<ThreadHumanReceipt> receipts;
   for (const JSONValue& item : *items) {
@@ -98,15 +104,17 @@ std::optional<std::vector<T>> noneWhenEmpty(std::vector<T> list) {
   return list;
 }
 
-// The parts both readers set after the initializer: reply preview, media and transcript.
+// The parts both readers set after the rules of make(): reply preview, media and transcript.
 void readSharedExtras(ThreadMessage& message, JSONValueRef value,
-                      std::span<const JSONValue> blocks) {
+                      std::span<const JSONValue> blocks, const BlockKinds& kinds) {
   if (message.replyTo) {
     message.replyPreview = ThreadReplyPreview::read(firstPresent(value, "replyPreview",
                                                                  "reply_preview"));
   }
-  message.historicalMedia = ConversationMedia::readBlocks(blocks, message.id);
-  message.voiceTranscript = ThreadVoiceTranscript::make(blocks);
+  if (kinds.image || kinds.audio) {
+    message.historicalMedia = ConversationMedia::readBlocks(blocks, message.id);
+  }
+  if (kinds.audio) message.voiceTranscript = ThreadVoiceTranscript::make(blocks);
 }
 
 std::optional<std::string> agentHandle(JSONValueRef agent) {
@@ -118,10 +126,12 @@ std::optional<std::string> agentHandle(JSONValueRef agent) {
   return "@" + slug->substr(first, last - first + 1);
 }
 
-// The members of the message that readSharedDetails and readSharedThread read, themselves or
-// through the readers they call: with none of them, those readers find nothing. The reply
-// preview is only read for a reply ("replyTo").
-constexpr conversations_internal::KeySet kSharedDetailKeys{std::array<std::string_view, 36>{
+// The members of a shared message its reader looks up, found in one pass. From "access" on
+// come the members that readSharedDetails and readSharedThread read, themselves or through
+// the readers they call: with none of them, those readers find nothing. The reply preview
+// is only read for a reply ("replyTo").
+constexpr KeyIndex kSharedKeys{std::array<std::string_view, 45>{
+    "id", "reactions", "agent", "content_blocks", "contentBlocks", "text", "at", "seq", "author",
     "access", "agentGroup", "agent_group", "askOwner", "ask_owner", "clientMessageKey",
     "client_message_key", "communication", "fromCloud", "from_cloud", "humanReceipts",
     "human_receipts", "intendedHumanRecipients", "intended_human_recipients", "mentions",
@@ -131,33 +141,38 @@ constexpr conversations_internal::KeySet kSharedDetailKeys{std::array<std::strin
     "threadReplyCount", "threadUnread", "thread_last_reply_at", "thread_repliers",
     "thread_reply_count", "thread_unread", "veltoRouting", "velto_routing"}};
 
-// The members of an own message that its evidence is read from.
-constexpr conversations_internal::KeySet kOwnEvidenceKeys{std::array<std::string_view, 4>{
+// The members of an own message its reader looks up, found in one pass. From
+// "referencedArtifacts" on come those its evidence is read from.
+constexpr KeyIndex kOwnKeys{std::array<std::string_view, 23>{
+    "id", "role", "reactions", "content", "content_blocks", "contentBlocks", "text", "author",
+    "clientMessageKey", "idempotencyKey", "createdAt", "at", "messageSeq", "seq", "revision",
+    "humanReceipts", "human_receipts", "staffDelivery", "staff_delivery",
     "referencedArtifacts", "referenced_artifacts", "toolTrace", "tool_trace"}};
 
-// The rarer parts of a shared message made before it is: the reply, the client key, the
-// receipt details, the communication, routing and evidence, the intended recipients, the
-// revision and the receipts of people.
-void readSharedDetails(ThreadMessage::Parts& parts, JSONValueRef value) {
-  parts.replyTo = textOf(value["replyTo"]);
-  parts.clientKey = textOf(value["clientMessageKey"]);
-  if (!parts.clientKey) parts.clientKey = textOf(value["client_message_key"]);
+// The rarer parts of a shared message set before the rules of make() apply: the reply, the
+// client key, the receipt details, the communication, routing and evidence, the intended
+// recipients, the revision and the receipts of people.
+void readSharedDetails(ThreadMessage& message, JSONValueRef value) {
+  message.replyTo = textOf(value["replyTo"]);
+  message.clientKey = textOf(value["clientMessageKey"]);
+  if (!message.clientKey) message.clientKey = textOf(value["client_message_key"]);
   if (const JSONValueRef receipt = value["receiptInfo"]) {
-    parts.receiptInfo = ThreadMessageReceiptInfo::read(receipt);
+    message.receiptInfo = ThreadMessageReceiptInfo::read(receipt);
   }
-  if (!parts.receiptInfo) {
-    parts.receiptInfo = ThreadMessageReceiptInfo::fromIntendedRecipients(value);
+  if (!message.receiptInfo) {
+    message.receiptInfo = ThreadMessageReceiptInfo::fromIntendedRecipients(value);
   }
   if (const JSONValueRef communication = value["communication"]) {
-    parts.communication = ThreadCommunication::read(communication);
+    message.communication = ThreadCommunication::read(communication);
   }
   if (const JSONValueRef routing = firstPresent(value, "veltoRouting", "velto_routing")) {
-    parts.veltoRouting = ThreadVeltoRouting::read(routing->snakeCasingKeys());
+    message.veltoRouting = ThreadVeltoRouting::read(routing->snakeCasingKeys());
   }
-  parts.evidence = ThreadMessageEvidence::readSources(value);
-  parts.intendedHumanRecipients = intendedRecipientsOf(value);
-  parts.revision = revisionOf(value);
-  parts.humanReceipts = humanReceiptsOf(value);
+  message.evidence = ThreadMessageEvidence::readSources(value);
+  message.intendedHumanRecipients = intendedRecipientsOf(value);
+  message.revision = revisionOf(value["revision"]);
+  message.humanReceipts =
+      humanReceiptsOf(firstArrayOrNull(value, {"humanReceipts", "human_receipts"}));
 }
 
 // The thread facts, access lines, owner offers and mentions of a shared message.
@@ -192,48 +207,52 @@ std::optional<ThreadMessage> ThreadMessage::readShared(JSONValueRef value) {
 }
 
 bool ThreadMessage::readSharedInto(JSONValueRef value, ThreadMessage& message) {
-  auto reactions = ThreadMessageReaction::list(value["reactions"]);
+  const KeyedMembers<kSharedKeys> members(value);
+  auto reactions = ThreadMessageReaction::list(members["reactions"]);
   if (!reactions) return false;
-  auto id = textOf(value["id"]);
+  auto id = textOf(members["id"]);
   if (!id) return false;
-  const JSONValueRef agentMember = value["agent"];
-  const std::span<const JSONValue> blocks = firstArray(value, {"content_blocks", "contentBlocks"});
+  const JSONValueRef agentMember = members["agent"];
+  const std::span<const JSONValue> blocks =
+      elementsOf(firstArrayOf(members["content_blocks"], members["contentBlocks"]));
+  const BlockKinds kinds = BlockKinds::of(blocks);
   // Most messages carry none of the rarer members; when so, their readers, which would all
   // find nothing, are not asked.
-  const bool details = holdsAnyKey(value, kSharedDetailKeys);
+  const bool details = members.anyPresentFrom("access");
 
-  Parts parts;
-  parts.id = std::move(*id);
-  parts.role = Role::shared;
-  parts.text = stringOf(value["text"]).value_or(std::string());
-  parts.at = dateOf(value["at"]);
-  parts.seq = JSONValue::readInt(value["seq"]);
-  const JSONValueRef author = value["author"];
-  parts.authorID = textOf(author["coreUserId"]);
-  if (!parts.authorID) parts.authorID = textOf(author["core_user_id"]);
-  if (!parts.authorID) parts.authorID = textOf(author["userId"]);
-  parts.authorName = textOf(author["name"]);
-  parts.authorGuest = booleanOf(author["guest"]);
+  message.id = std::move(*id);
+  message.role = Role::shared;
+  message.text = stringOf(members["text"]).value_or(std::string());
+  message.at = dateOf(members["at"]);
+  message.seq = JSONValue::readInt(members["seq"]);
+  const JSONValueRef author = members["author"];
+  message.authorID = textOf(author["coreUserId"]);
+  if (!message.authorID) message.authorID = textOf(author["core_user_id"]);
+  if (!message.authorID) message.authorID = textOf(author["userId"]);
+  message.authorName = textOf(author["name"]);
+  message.authorGuest = booleanOf(author["guest"]);
   if (const auto agentText = agentMember.string()) {
-    parts.agent = std::string(*agentText);
+    message.agent = std::string(*agentText);
   } else {
-    parts.agent = textOf(agentMember["name"]);
-    if (!parts.agent) parts.agent = agentHandle(agentMember);
+    message.agent = textOf(agentMember["name"]);
+    if (!message.agent) message.agent = agentHandle(agentMember);
   }
-  if (details) readSharedDetails(parts, value);
-  for (const JSONValue& block : blocks) {
-    if (auto audio = ChatAttachment::audio(block)) {
-      parts.audios.push_back(std::move(*audio));
-      break;
+  if (details) readSharedDetails(message, value);
+  if (kinds.audio) {
+    for (const JSONValue& block : blocks) {
+      if (auto audio = ChatAttachment::audio(block)) {
+        message.audios.push_back(std::move(*audio));
+        break;
+      }
     }
   }
-  parts.files = readRetainedFiles(blocks);
-  parts.reactions = std::move(*reactions);
+  if (kinds.attachment) message.files = readRetainedFiles(blocks);
+  message.reactions = std::move(*reactions);
 
-  message.assemble(std::move(parts));
+  message.settle();
   message.agentID = uuidTextOf(textOf(agentMember["id"]));
   if (details) readSharedThread(message, value);
-  readSharedExtras(message, value, blocks);
+  readSharedExtras(message, value, blocks, kinds);
   return true;
 }
 
@@ -265,17 +284,18 @@ std::optional<ThreadMessage> ThreadMessage::readOwn(JSONValueRef value) {
 }
 
 bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
-  auto id = textOf(value["id"]);
+  const KeyedMembers<kOwnKeys> members(value);
+  auto id = textOf(members["id"]);
   if (!id) return false;
-  const auto wireRole = value["role"].string();
+  const auto wireRole = members["role"].string();
   if (!wireRole || (*wireRole != "user" && *wireRole != "assistant")) return false;
   const bool fromUser = *wireRole == "user";
-  auto reactions = ThreadMessageReaction::list(value["reactions"]);
+  auto reactions = ThreadMessageReaction::list(members["reactions"]);
   if (!reactions) return false;
 
-  const JSONValueRef content = value["content"];
+  const JSONValueRef content = members["content"];
   std::span<const JSONValue> blocks;
-  if (const auto* items = firstArrayOrNull(value, {"content_blocks", "contentBlocks"})) {
+  if (const auto* items = firstArrayOf(members["content_blocks"], members["contentBlocks"])) {
     blocks = {items->data(), items->size()};
   } else if (const auto* nested = content["blocks"].array()) {
     blocks = {nested->data(), nested->size()};
@@ -286,7 +306,7 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   std::string text;
   if (const auto words = content.string()) {
     text = *words;
-  } else if (const auto plain = value["text"].string()) {
+  } else if (const auto plain = members["text"].string()) {
     text = *plain;
   } else if (const auto nested = content["text"].string(); content && nested) {
     text = *nested;
@@ -298,8 +318,8 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
     }
   }
 
-  const JSONValueRef trace = firstPresent(value, "toolTrace", "tool_trace");
-  JSONValueRef author = value["author"];
+  const JSONValueRef trace = members.firstPresent("toolTrace", "tool_trace");
+  JSONValueRef author = members["author"];
   if (!author) author = firstPresent(trace, "messageAuthor", "message_author");
   const bool participant = isString(author["kind"], "shared_participant");
   const auto saidByWords = participant ? std::nullopt : readSaidBy(trace, author);
@@ -329,83 +349,90 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
         directedIDs.size() == messages.size() && sessions.size() == sessionItems.size();
   }
 
-  std::optional<std::string> clientKey = textOf(value["clientMessageKey"]);
+  std::optional<std::string> clientKey = textOf(members["clientMessageKey"]);
   if (!clientKey) {
-    if (const auto key = textOf(value["idempotencyKey"])) {
+    if (const auto key = textOf(members["idempotencyKey"])) {
       const std::size_t colon = key->find(':');
       if (colon != std::string::npos) clientKey = key->substr(colon + 1);
     }
   }
 
-  Parts parts;
-  parts.id = std::move(*id);
-  parts.role = mine ? Role::person : Role::assistant;
-  parts.text = std::move(text);
-  parts.at = dateOf(value["createdAt"]);
-  if (!parts.at) parts.at = dateOf(value["at"]);
-  parts.seq = JSONValue::readInt(value["messageSeq"]);
-  if (!parts.seq) parts.seq = JSONValue::readInt(value["seq"]);
+  message.id = std::move(*id);
+  message.role = mine ? Role::person : Role::assistant;
+  message.text = std::move(text);
+  message.at = dateOf(members["createdAt"]);
+  if (!message.at) message.at = dateOf(members["at"]);
+  message.seq = JSONValue::readInt(members["messageSeq"]);
+  if (!message.seq) message.seq = JSONValue::readInt(members["seq"]);
 
   const JSONValueRef carried = trace["carriedReport"];
   if (participant) {
-    parts.authorID = textOf(author["userId"] ? author["userId"] : author["user_id"]);
-    parts.authorName = textOf(author["displayName"] ? author["displayName"]
+    message.authorID = textOf(author["userId"] ? author["userId"] : author["user_id"]);
+    message.authorName = textOf(author["displayName"] ? author["displayName"]
                                                     : author["display_name"]);
-    if (!parts.authorName) parts.authorName = textOf(author["name"]);
+    if (!message.authorName) message.authorName = textOf(author["name"]);
   } else {
-    parts.agent = name;
-    if (isExactly(parts.agent, "Velto")) parts.agent.reset();
+    message.agent = name;
+    if (isExactly(message.agent, "Velto")) message.agent.reset();
     if (!name) {
       if (!carried) {
-        parts.agent = textOf(trace["destination"]["label"]);
-        if (isExactly(parts.agent, "Velto")) parts.agent.reset();
+        message.agent = textOf(trace["destination"]["label"]);
+        if (isExactly(message.agent, "Velto")) message.agent.reset();
       } else {
-        parts.agent = textOf(carried["agent"]);
-        if (!parts.agent) {
-          if (const auto slug = textOf(carried["slug"])) parts.agent = "@" + *slug;
+        message.agent = textOf(carried["agent"]);
+        if (!message.agent) {
+          if (const auto slug = textOf(carried["slug"])) message.agent = "@" + *slug;
         }
-        if (!parts.agent) parts.agent = textOf(trace["author"]["name"]);
-        if (!parts.agent) parts.agent = std::string(anAgentWords);
+        if (!message.agent) message.agent = textOf(trace["author"]["name"]);
+        if (!message.agent) message.agent = std::string(anAgentWords);
       }
     }
   }
-  parts.machine = textOf(carried["machine"]);
-  if (!parts.machine) parts.machine = textOf(trace["destination"]["machine"]);
-  parts.replyTo = readReplyTarget(trace, *wireRole);
-  parts.photos = static_cast<std::int64_t>(ThreadImage::countBlocks(blocks));
-  for (const JSONValue& block : blocks) {
-    if (auto image = ThreadImage::read(block)) parts.images.push_back(std::move(*image));
+  message.machine = textOf(carried["machine"]);
+  if (!message.machine) message.machine = textOf(trace["destination"]["machine"]);
+  message.replyTo = readReplyTarget(trace, *wireRole);
+  const BlockKinds kinds = BlockKinds::of(blocks);
+  if (kinds.image) {
+    message.photos = static_cast<std::int64_t>(ThreadImage::countBlocks(blocks));
+    for (const JSONValue& block : blocks) {
+      if (auto image = ThreadImage::read(block)) message.images.push_back(std::move(*image));
+    }
   }
   if (mine) {
-    parts.clientKey = std::move(clientKey);
+    message.clientKey = std::move(clientKey);
     if (directed) {
-      parts.directedID = textOf(directed["messageId"]);
-      if (!parts.directedID) parts.directedID = textOf(directed["message_id"]);
-      parts.directedGroup = booleanOf(directed["group"]);
-      parts.directedGroupComplete = everyDirectedRead;
-      parts.directedIDs = std::move(directedIDs);
-      parts.recipientSessions = std::move(sessions);
+      message.directedID = textOf(directed["messageId"]);
+      if (!message.directedID) message.directedID = textOf(directed["message_id"]);
+      message.directedGroup = booleanOf(directed["group"]);
+      message.directedGroupComplete = everyDirectedRead;
+      message.directedIDs = std::move(directedIDs);
+      message.recipientSessions = std::move(sessions);
     }
   }
   // Evidence comes from the referenced artifacts and the tool trace alone.
-  if (holdsAnyKey(value, kOwnEvidenceKeys)) {
-    parts.evidence = ThreadMessageEvidence::read(value, textOf(value["sessionId"]));
+  if (members.anyPresentFrom("referencedArtifacts")) {
+    message.evidence = ThreadMessageEvidence::read(value, textOf(value["sessionId"]));
   }
-  parts.revision = revisionOf(value);
-  parts.humanReceipts = humanReceiptsOf(value);
-  auto audios = readAudioBlocks(blocks);
-  if (!audios.empty()) parts.audios.push_back(std::move(audios.front()));
-  parts.files = readRetainedFiles(blocks);
-  parts.reactions = std::move(*reactions);
+  message.revision = revisionOf(members["revision"]);
+  message.humanReceipts =
+      humanReceiptsOf(firstArrayOf(members["humanReceipts"], members["human_receipts"]));
+  if (kinds.audio) {
+    auto audios = readAudioBlocks(blocks);
+    if (!audios.empty()) message.audios.push_back(std::move(audios.front()));
+  }
+  if (kinds.attachment) message.files = readRetainedFiles(blocks);
+  message.reactions = std::move(*reactions);
 
-  message.assemble(std::move(parts));
+  message.settle();
   if (!fromUser) {
-    message.operationalAlert = ThreadOperationalAlert::read(blocks);
-    message.runEntry = ThreadRunEntry::make(blocks);
-    if (!message.runEntry) message.runSummary = ThreadRunSummary::make(blocks, message.text);
+    if (kinds.staffItem) message.operationalAlert = ThreadOperationalAlert::read(blocks);
+    if (kinds.staffRun) message.runEntry = ThreadRunEntry::make(blocks);
+    if (!message.runEntry && kinds.runSummary) {
+      message.runSummary = ThreadRunSummary::make(blocks, message.text);
+    }
   }
   if (mine) {
-    const JSONValueRef delivery = firstPresent(value, "staffDelivery", "staff_delivery");
+    const JSONValueRef delivery = members.firstPresent("staffDelivery", "staff_delivery");
     if (delivery) {
       message.staffDelivery = textOf(delivery["words"]);
       message.staffDeliveryState = textOf(delivery["state"]);
@@ -419,7 +446,7 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   }
   message.saidBy = saidByWords;
   if (!message.saidBy && unknownAuthor) message.saidBy = "Unknown author";
-  readSharedExtras(message, value, blocks);
+  readSharedExtras(message, value, blocks, kinds);
   return true;
 }
 

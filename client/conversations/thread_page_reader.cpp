@@ -54,6 +54,20 @@ std::vector<ThreadReceipt> readMarks(JSONValueRef value, bool camelCasing) {
   return receipts;
 }
 
+// Asks the processor to start loading the members of `value`, an object, into the cache.
+void prefetchMembers(const JSONValue& value) {
+  const JSONValue::Object* object = value.object();
+  if (object == nullptr || object->empty()) return;
+  const std::span<const JSONValue::Object::Member> members = object->members();
+  const char* const first = reinterpret_cast<const char*>(members.data());
+  const std::size_t bytes = members.size_bytes();
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kMostBytes = 8 * kLine;
+  for (std::size_t offset = 0; offset < std::min(bytes, kMostBytes); offset += kLine) {
+    __builtin_prefetch(first + offset);
+  }
+}
+
 // Whether `later` (further on in the answer) goes before `earlier`: only when both have a
 // sequence number and the later one's is lower.
 bool goesBefore(const ThreadMessage& later, const ThreadMessage& earlier) {
@@ -115,7 +129,11 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   // Reserved up front, so the ids seen stay where they are while messages are added.
   parts.messages.reserve(items.size());
   conversations_internal::IDSet seen(items.size());
-  for (const JSONValue& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const JSONValue& item = items[i];
+    // The next message's members are fetched into the cache while this one is read: the
+    // decoded page is larger than the cache, and its messages are read once each.
+    if (i + 1 < items.size()) prefetchMembers(items[i + 1]);
     // Each message is read where the page keeps it, and dropped again when unreadable or a
     // repeat of an earlier id.
     ThreadMessage& message = parts.messages.emplace_back();

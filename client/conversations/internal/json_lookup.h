@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "client/core/json_value.h"
 
@@ -38,31 +39,49 @@ namespace velto::conversations_internal {
   return text && *text == expected;
 }
 
-// A fixed set of keys, made at compile time, that tells whether a key is one of them
-// mostly without comparing bytes: an open-addressed table of 128 slots hashed on the
-// length and three of the bytes.
-class KeySet {
+// A fixed list of keys, made at compile time, that tells a key's place in the list mostly
+// without comparing bytes: an open-addressed table of 128 slots hashed on the length and
+// three of the bytes.
+template <std::size_t N>
+class KeyIndex {
  public:
-  template <std::size_t N>
-  consteval explicit KeySet(const std::array<std::string_view, N>& keys) {
+  // How many keys are listed.
+  static constexpr std::size_t size = N;
+
+  consteval explicit KeyIndex(const std::array<std::string_view, N>& keys) {
     static_assert(N <= kSlots / 2, "a table at most half full");
-    for (const std::string_view key : keys) {
-      std::size_t at = slotOf(key);
-      while (!slots_[at].empty()) at = (at + 1) % kSlots;
-      slots_[at] = key;
+    for (std::size_t place = 0; place < N; ++place) {
+      if (keys[place].empty() || indexOf(keys[place]) != N) throw "keys are distinct, not empty";
+      std::size_t at = slotOf(keys[place]);
+      while (!slots_[at].key.empty()) at = (at + 1) % kSlots;
+      slots_[at] = Slot{keys[place], place};
     }
   }
 
-  [[nodiscard]] constexpr bool contains(std::string_view key) const noexcept {
+  // The place of `key` in the list, or N when it is not listed.
+  [[nodiscard]] constexpr std::size_t indexOf(std::string_view key) const noexcept {
     for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
-      const std::string_view slot = slots_[at];
-      if (slot.empty()) return false;
-      if (slot == key) return true;
+      const Slot& slot = slots_[at];
+      if (slot.key.empty()) return N;
+      if (slot.key == key) return slot.place;
     }
+  }
+  [[nodiscard]] constexpr bool contains(std::string_view key) const noexcept {
+    return indexOf(key) != N;
+  }
+  // The place of `key`, which must be listed: a key that is not fails to compile.
+  [[nodiscard]] consteval std::size_t placeOf(std::string_view key) const {
+    const std::size_t place = indexOf(key);
+    if (place == N) throw "not a listed key";
+    return place;
   }
 
  private:
   static constexpr std::size_t kSlots = 128;
+  struct Slot {
+    std::string_view key;
+    std::size_t place = 0;
+  };
 
   [[nodiscard]] static constexpr std::size_t slotOf(std::string_view key) noexcept {
     std::size_t mix = key.size();
@@ -74,19 +93,66 @@ class KeySet {
     return (mix * 0x9E37'79B9u >> 8) % kSlots;
   }
 
-  std::array<std::string_view, kSlots> slots_{};
+  std::array<Slot, kSlots> slots_{};
 };
 
 // Whether the object `value` has a member under any of `keys` (canonical keys); false for
 // anything but an object. One pass over the members: cheaper than a lookup per key when
 // there are many keys and most of them are absent.
-[[nodiscard]] inline bool holdsAnyKey(JSONValueRef value, const KeySet& keys) {
+template <std::size_t N>
+[[nodiscard]] bool holdsAnyKey(JSONValueRef value, const KeyIndex<N>& keys) {
   const JSONValue::Object* members = value.object();
   if (members == nullptr) return false;
   return std::any_of(members->begin(), members->end(), [&](const JSONValue::Object::Member& m) {
     return keys.contains(m.canonicalKey());
   });
 }
+
+// The members of one object under the keys of `Keys` (a KeyIndex), found in one pass over
+// the object's members and then looked up by key as the object itself would be:
+//   const KeyedMembers<kMessageKeys> message(value);  message["role"].string();
+// Cheaper than a lookup per key when the object has few members and the reader asks for
+// many keys, most of them absent. A key that `Keys` does not list fails to compile. All are
+// absent for anything but an object.
+template <const auto& Keys>
+class KeyedMembers {
+ public:
+  // A listed key, made from a string literal at compile time.
+  class Key {
+   public:
+    template <std::size_t L>
+    consteval Key(const char (&key)[L])  // NOLINT: implicit, so message["role"] reads
+        : place_(Keys.placeOf(std::string_view(key, L - 1))) {}
+
+   private:
+    friend class KeyedMembers;
+    std::size_t place_;
+  };
+
+  explicit KeyedMembers(JSONValueRef value) noexcept {
+    const JSONValue::Object* object = value.object();
+    if (object == nullptr) return;
+    for (const JSONValue::Object::Member& member : *object) {
+      const std::size_t place = Keys.indexOf(member.canonicalKey());
+      if (place < found_.size()) found_[place] = &member.value();
+    }
+  }
+
+  [[nodiscard]] JSONValueRef operator[](Key key) const noexcept { return found_[key.place_]; }
+  // The member under `first` when present (null included), else the one under `second`.
+  [[nodiscard]] JSONValueRef firstPresent(Key first, Key second) const noexcept {
+    const JSONValue* member = found_[first.place_];
+    return member != nullptr ? member : found_[second.place_];
+  }
+  // Whether a member is present under `first` or any key listed after it.
+  [[nodiscard]] bool anyPresentFrom(Key first) const noexcept {
+    return std::any_of(found_.begin() + static_cast<std::ptrdiff_t>(first.place_), found_.end(),
+                       [](const JSONValue* member) { return member != nullptr; });
+  }
+
+ private:
+  std::array<const JSONValue*, std::remove_cvref_t<decltype(Keys)>::size> found_{};
+};
 
 // Whether `text` is one of `words`, exactly.
 template <std::size_t N>

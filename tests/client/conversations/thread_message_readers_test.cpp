@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "client/conversations/thread_message.h"
 #include "tests/client/conversations/reader_test_support.h"
@@ -350,6 +352,56 @@ TEST(ThreadMessageReaders, OwnPhotosAudioAndAssistantParts) {
   EXPECT_EQ(message->seq, 3);
   EXPECT_EQ(message->staffDelivery, std::nullopt);
   EXPECT_EQ(message->receiptInfo, std::nullopt);
+}
+
+// Each kind of content block reaches the message, from either reader, beside a text block:
+// the readers ask only for the kinds a message carries.
+TEST(ThreadMessageReaders, EachBlockKindReachesTheMessage) {
+  ScopedContractRecorder contracts;
+  const std::string id = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
+  struct Case {
+    const char* name;
+    std::string block;
+    bool ownOnly;  // read for an assistant's message of the person's own conversation only
+    std::function<bool(const ThreadMessage&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {"alert",
+       R"({"type":"staff_item","kind":"failure","subject":"Nightly sync","alert":{"state":"delayed"}})",
+       true, [](const ThreadMessage& m) { return m.operationalAlert.has_value(); }},
+      {"run entry",
+       R"({"type":"staff_run","cycleId":"0f8fad5b-d9cb-469f-a165-70867728950e","slug":"scout","seq":1})",
+       true, [](const ThreadMessage& m) { return m.runEntry.has_value(); }},
+      {"run summary",
+       R"({"type":"run_summary","cycle_id":"16fd2706-8baf-433b-82eb-8c7fada847da","summary":"Done"})",
+       true, [](const ThreadMessage& m) { return m.runSummary.has_value(); }},
+      {"retained file",
+       R"({"type":"attachment","attachment_id":"3F2504E0-4F89-41D3-9A0C-0305E82C3399","fileName":"A.pdf"})",
+       false, [](const ThreadMessage& m) { return m.files.size() == 1; }},
+      {"voice memo", kAudio, false, [](const ThreadMessage& m) { return m.audios.size() == 1; }},
+      {"transcript",
+       R"({"type":"audio","transcription":{"status":"transcribed"},"transcript":"hello"})", false,
+       [](const ThreadMessage& m) { return m.voiceTranscript.has_value(); }},
+      {"stored photo",
+       R"({"type":"image","source":{"type":"velto_conversation_media","message_id":")" + id +
+           R"(","block_index":0,"revision":1,"media_type":"image/png"}})",
+       false, [](const ThreadMessage& m) { return m.historicalMedia.has_value(); }},
+  };
+  const std::string text = R"({"type":"text","text":"hi"})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string blocks = R"("content_blocks":[)" + text + "," + c.block + "]";
+    const auto mine = own(R"({"id":")" + id + R"(","role":"assistant",)" + blocks + "}");
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(c.holds(*mine));
+    EXPECT_FALSE(c.holds(*own(R"({"id":")" + id + R"(","role":"assistant","content_blocks":[)" +
+                              text + "]}")));
+    if (c.ownOnly) continue;
+    const auto theirs = shared(R"({"id":")" + id + R"(","text":"hi",)" + blocks + "}");
+    ASSERT_TRUE(theirs);
+    EXPECT_TRUE(c.holds(*theirs));
+  }
+  EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
 }
 
 }  // namespace

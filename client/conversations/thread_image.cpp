@@ -1,6 +1,5 @@
 #include "client/conversations/thread_image.h"
 
-#include <algorithm>
 
 #include "client/conversations/internal/json_lookup.h"
 #include "client/core/text.h"
@@ -34,10 +33,6 @@ std::vector<JSONValue> ThreadImage::readBlocks(std::span<const JSONValue> blocks
     if (isImageBlock(block)) images.push_back(block);
   }
   return images;
-}
-
-std::size_t ThreadImage::countBlocks(std::span<const JSONValue> blocks) {
-  return static_cast<std::size_t>(std::count_if(blocks.begin(), blocks.end(), isImageBlock));
 }
 
 std::optional<ThreadImage> ThreadImage::read(JSONValueRef block) {

@@ -27,8 +27,6 @@ struct ThreadImage {
   // The image blocks among a message's content blocks, in order and unchanged: the
   // non-empty objects whose "type" is the string "image".
   [[nodiscard]] static std::vector<JSONValue> readBlocks(std::span<const JSONValue> blocks);
-  // How many blocks readBlocks gives, without copying them.
-  [[nodiscard]] static std::size_t countBlocks(std::span<const JSONValue> blocks);
 
   // One image block: "type" "image"; "source"."data" a non-empty string; the media type
   // "source"."media_type" when a string, else "source"."mediaType" when a string, else

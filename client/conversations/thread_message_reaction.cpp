@@ -111,9 +111,9 @@ std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef
   if (!agent.isNull()) {
     const auto text = agent.string();
     if (!text || !isUUIDString(*text)) return std::nullopt;
-    agentID = text::lowercased(*text);
+    agentID = lowercasedUUID(*text);
   }
-  ThreadMessageReaction reaction{std::move(*emoji), text::lowercased(*user), std::move(agentID),
+  ThreadMessageReaction reaction{std::move(*emoji), *lowercasedUUID(*user), std::move(agentID),
                                  stringOf(row["name"]),
                                  stringOf(row.firstPresent("agentName", "agent_name"))};
   // The rule and the promise are one test: a row that breaks it is refused above all else.

@@ -111,9 +111,7 @@ void readSharedExtras(ThreadMessage& message, JSONValueRef value,
     message.replyPreview = ThreadReplyPreview::read(firstPresent(value, "replyPreview",
                                                                  "reply_preview"));
   }
-  if (kinds.image || kinds.audio) {
-    message.historicalMedia = ConversationMedia::readBlocks(blocks, message.id);
-  }
+  if (kinds.storedMedia) message.historicalMedia = ConversationMedia::readBlocks(blocks, message.id);
   if (kinds.audio) message.voiceTranscript = ThreadVoiceTranscript::make(blocks);
 }
 
@@ -392,8 +390,8 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (!message.machine) message.machine = textOf(trace["destination"]["machine"]);
   message.replyTo = readReplyTarget(trace, *wireRole);
   const BlockKinds kinds = BlockKinds::of(blocks);
-  if (kinds.image) {
-    message.photos = static_cast<std::int64_t>(ThreadImage::countBlocks(blocks));
+  if (kinds.images > 0) {
+    message.photos = static_cast<std::int64_t>(kinds.images);
     for (const JSONValue& block : blocks) {
       if (auto image = ThreadImage::read(block)) message.images.push_back(std::move(*image));
     }

@@ -12,23 +12,43 @@
 
 namespace velto {
 
-ThreadPage ThreadPage::make(Parts parts) {
+namespace {
+
+// The rules of make(), each reported when broken; "every message once" only when the
+// messages are not known to be distinct.
+void checkPageRules(const ThreadPage::Parts& parts, bool distinctMessages) {
   VELTO_PRE(!parts.conversationID.empty(), "a page is of a conversation");
-  VELTO_PRE(parts.agentsWorking.size() <= maximumAgentsWorking &&
+  VELTO_PRE(parts.agentsWorking.size() <= ThreadPage::maximumAgentsWorking &&
                 std::none_of(parts.agentsWorking.begin(), parts.agentsWorking.end(),
                              [](const std::string& line) { return line.empty(); }),
             "at most twenty agents at work, each in words");
-  VELTO_PRE(
-      [&] {
-        conversations_internal::IDSet ids(parts.messages.size());
-        return std::all_of(parts.messages.begin(), parts.messages.end(),
-                           [&](const ThreadMessage& message) { return ids.insert(message.id); });
-      }(),
-      "every message once");
+  VELTO_PRE(distinctMessages ||
+                [&] {
+                  conversations_internal::IDSet ids(parts.messages.size());
+                  return std::all_of(
+                      parts.messages.begin(), parts.messages.end(),
+                      [&](const ThreadMessage& message) { return ids.insert(message.id); });
+                }(),
+            "every message once");
   VELTO_PRE(!parts.cardsRevision || (!parts.cardsRevision->empty() &&
                                      text::characterCount(*parts.cardsRevision) <=
-                                         maximumCardsRevision),
+                                         ThreadPage::maximumCardsRevision),
             "a cards revision of at most 200 characters");
+}
+
+}  // namespace
+
+ThreadPage ThreadPage::make(Parts parts) {
+  checkPageRules(parts, false);
+  return build(std::move(parts));
+}
+
+ThreadPage ThreadPage::makeOfDistinctMessages(Parts parts) {
+  checkPageRules(parts, true);
+  return build(std::move(parts));
+}
+
+ThreadPage ThreadPage::build(Parts&& parts) {
   ThreadPage page;
   page.conversationID = std::move(parts.conversationID);
   page.shared = parts.shared;

@@ -177,6 +177,13 @@ struct ThreadPage {
       const JSONValue& raw, const SnapshotContext& context);
 
   friend bool operator==(const ThreadPage&, const ThreadPage&) = default;
+
+ private:
+  // make() for parts whose messages hold each id once already, as read() keeps them: the
+  // other rules are checked as make() checks them.
+  [[nodiscard]] static ThreadPage makeOfDistinctMessages(Parts parts);
+  // The page of `parts`, its rules checked already.
+  [[nodiscard]] static ThreadPage build(Parts&& parts);
 };
 
 }  // namespace velto

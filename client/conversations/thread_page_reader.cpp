@@ -185,7 +185,8 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
           .string();
   parts.supportsResponseAssociation = contract && *contract == responseAssociationSchema;
 
-  ThreadPage page = make(std::move(parts));
+  // Each id was kept once above.
+  ThreadPage page = makeOfDistinctMessages(std::move(parts));
   page.agentApprovalLinks = readApprovalLinks(agents);
   return page;
 }

@@ -7,6 +7,7 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_INTERNAL_BLOCK_KINDS_H_
 #define VELTO_CLIENT_CONVERSATIONS_INTERNAL_BLOCK_KINDS_H_
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -15,8 +16,9 @@
 namespace velto::conversations_internal {
 
 struct BlockKinds {
-  bool image = false;       // "image": photos (and stored media, with audio)
-  bool audio = false;       // "audio": voice memos and their transcripts
+  std::size_t images = 0;    // "image": photos, counted (ThreadImage::readBlocks gives as many)
+  bool audio = false;        // "audio": voice memos and their transcripts
+  bool storedMedia = false;  // "image" or "audio" from a "velto_conversation_media" source
   bool attachment = false;  // "attachment": retained files
   bool staffItem = false;   // "staff_item": operational alerts
   bool staffRun = false;    // "staff_run": agent run entries
@@ -28,8 +30,14 @@ struct BlockKinds {
       if (block.object() == nullptr) continue;
       const auto type = block["type"].string();
       if (!type) continue;
-      kinds.image |= *type == "image";
-      kinds.audio |= *type == "audio";
+      const bool image = *type == "image";
+      const bool audio = *type == "audio";
+      kinds.images += image ? 1 : 0;
+      kinds.audio |= audio;
+      if ((image || audio) && !kinds.storedMedia) {
+        const auto source = block["source"]["type"].string();
+        kinds.storedMedia = source && *source == "velto_conversation_media";
+      }
       kinds.attachment |= *type == "attachment";
       kinds.staffItem |= *type == "staff_item";
       kinds.staffRun |= *type == "staff_run";

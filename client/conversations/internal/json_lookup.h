@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,7 +64,7 @@ class KeyIndex {
     for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
       const Slot& slot = slots_[at];
       if (slot.key.empty()) return N;
-      if (slot.key == key) return slot.place;
+      if (sameBytes(slot.key, key)) return slot.place;
     }
   }
   [[nodiscard]] constexpr bool contains(std::string_view key) const noexcept {
@@ -82,6 +83,15 @@ class KeyIndex {
     std::string_view key;
     std::size_t place = 0;
   };
+
+  // Keys are short: compared here, without a call.
+  [[nodiscard]] static constexpr bool sameBytes(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
 
   [[nodiscard]] static constexpr std::size_t slotOf(std::string_view key) noexcept {
     std::size_t mix = key.size();
@@ -134,24 +144,37 @@ class KeyedMembers {
     if (object == nullptr) return;
     for (const JSONValue::Object::Member& member : *object) {
       const std::size_t place = Keys.indexOf(member.canonicalKey());
-      if (place < found_.size()) found_[place] = &member.value();
+      if (place == kCount) continue;
+      found_[place] = &member.value();
+      present_ |= std::uint64_t{1} << place;
     }
   }
 
-  [[nodiscard]] JSONValueRef operator[](Key key) const noexcept { return found_[key.place_]; }
+  [[nodiscard]] JSONValueRef operator[](Key key) const noexcept { return at(key.place_); }
   // The member under `first` when present (null included), else the one under `second`.
   [[nodiscard]] JSONValueRef firstPresent(Key first, Key second) const noexcept {
-    const JSONValue* member = found_[first.place_];
-    return member != nullptr ? member : found_[second.place_];
+    return at(isPresent(first.place_) ? first.place_ : second.place_);
   }
   // Whether a member is present under `first` or any key listed after it.
   [[nodiscard]] bool anyPresentFrom(Key first) const noexcept {
-    return std::any_of(found_.begin() + static_cast<std::ptrdiff_t>(first.place_), found_.end(),
-                       [](const JSONValue* member) { return member != nullptr; });
+    return (present_ >> first.place_) != 0;
   }
 
  private:
-  std::array<const JSONValue*, std::remove_cvref_t<decltype(Keys)>::size> found_{};
+  static constexpr std::size_t kCount = std::remove_cvref_t<decltype(Keys)>::size;
+  static_assert(kCount <= 64, "a bit of present_ per key");
+
+  [[nodiscard]] bool isPresent(std::size_t place) const noexcept {
+    return ((present_ >> place) & 1u) != 0;
+  }
+  [[nodiscard]] const JSONValue* at(std::size_t place) const noexcept {
+    return isPresent(place) ? found_[place] : nullptr;
+  }
+
+  // Only the places marked in present_ are set: a reader asks for a few of many keys, and
+  // clearing them all would cost more than the pass.
+  std::uint64_t present_ = 0;
+  std::array<const JSONValue*, kCount> found_;
 };
 
 // Whether `text` is one of `words`, exactly.

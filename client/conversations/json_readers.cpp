@@ -14,8 +14,11 @@ namespace {
 
 // A number that is whole with magnitude below 9e15, as an integer.
 std::optional<std::int64_t> wholeNumber(double x) {
-  if (!(std::fabs(x) < 9e15) || std::round(x) != x) return std::nullopt;
-  return static_cast<std::int64_t>(x);
+  if (!(std::fabs(x) < 9e15)) return std::nullopt;
+  // Within the bound the conversion is exact for whole numbers and cuts any fraction off.
+  const auto whole = static_cast<std::int64_t>(x);
+  if (static_cast<double>(whole) != x) return std::nullopt;
+  return whole;
 }
 
 }  // namespace

@@ -59,9 +59,8 @@ std::optional<std::string> uuidStringOrNil(std::string_view text) {
 std::optional<std::string> lowercasedUUID(std::string_view text) {
   if (!isUUIDString(text)) return std::nullopt;
   std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  }
+  // Digits and "-" have the 0x20 bit already; it turns "A"-"F" into "a"-"f".
+  for (char& c : lower) c = static_cast<char>(c | 0x20);
   return lower;
 }
 

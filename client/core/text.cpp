@@ -595,12 +595,19 @@ std::string uppercased(std::string_view text) {
   return mapCase(text, &u_strToUpper);
 }
 
+void lowercaseASCII(std::string& text) {
+  // Without a branch a letter: ids mix letters and digits at random, which a branch would
+  // mispredict about once a letter.
+  for (char& c : text) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    c = static_cast<char>(c | (upper ? 0x20 : 0));
+  }
+}
+
 std::string lowercased(std::string_view text) {
   if (isASCII(text)) {
     std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    lowercaseASCII(out);
     return out;
   }
   return mapCase(text, &u_strToLower);

@@ -99,6 +99,9 @@ namespace velto::text {
 // Ill-formed bytes become U+FFFD.
 [[nodiscard]] std::string uppercased(std::string_view text);
 [[nodiscard]] std::string lowercased(std::string_view text);
+// "A"-"Z" in `text` lowered in place; every other byte kept. For text known to be ASCII,
+// where it is lowercased() without a copy.
+void lowercaseASCII(std::string& text);
 
 // One scalar read from UTF-8: the scalar (U+FFFD for an ill-formed subsequence) and the
 // number of bytes it took (at least 1).

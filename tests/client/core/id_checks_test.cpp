@@ -39,7 +39,7 @@ TEST(IdChecks, UUIDStringForm) {
 }
 
 // Every byte in every place: a hex digit passes only off the hyphen places, and a hyphen only
-// on them.
+// on them; what passes lower-cases to the same id with that one letter lowered.
 TEST(IdChecks, UUIDStringEveryByteInEveryPlace) {
   const std::string uuid = "3f2504e0-4f89-11d3-9a0c-0305e82c3301";
   for (std::size_t place = 0; place < uuid.size(); ++place) {
@@ -50,6 +50,10 @@ TEST(IdChecks, UUIDStringEveryByteInEveryPlace) {
       std::string text = uuid;
       text[place] = c;
       EXPECT_EQ(isUUIDString(text), hyphenPlace ? c == '-' : hex) << place << " " << byte;
+      if (!isUUIDString(text)) continue;
+      std::string lower = text;
+      if (c >= 'A' && c <= 'F') lower[place] = static_cast<char>(c - 'A' + 'a');
+      EXPECT_EQ(lowercasedUUID(text), lower) << place << " " << byte;
     }
   }
 }

@@ -258,6 +258,16 @@ TEST(Text, FullCaseMapping) {
     SCOPED_TRACE(input);
     EXPECT_EQ(text::lowercased(input), expected);
   }
+  // Every ASCII byte: only "A"-"Z" change, whether lowered in place or by copy.
+  std::string ascii;
+  std::string asciiLowered;
+  for (int c = 0; c < 0x80; ++c) {
+    ascii.push_back(static_cast<char>(c));
+    asciiLowered.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  }
+  EXPECT_EQ(text::lowercased(ascii), asciiLowered);
+  text::lowercaseASCII(ascii);
+  EXPECT_EQ(ascii, asciiLowered);
 }
 
 TEST(Text, ScalarsIterateWithOffsets) {

@@ -81,16 +81,17 @@ std::string normalisedFraction(std::string_view text) {
   return out;
 }
 
-// The form the server writes, "2024-05-01T10:15:30.123Z": nothing to trim, three fraction
-// digits already, and the strict shape; serverForm() reads it as iso() would, without the
-// copy.
+// Texts of the length of the form the server writes, "2024-05-01T10:15:30.123Z", with its
+// "." and "Z" in place. iso() reads such a text as it stands: there is nothing to trim, and
+// its fraction is already three digits whenever any reader could take it. The strict
+// reading and the RFC 3339 fallback then agree on it: both fix every place before the ".",
+// and only the fallback takes a "t", which iso() too takes through the fallback.
 bool isServerForm(std::string_view text) {
-  return text.size() == 24 && text[19] == '.' && text[23] == 'Z' && VeltoTime::strictShape(text);
+  return text.size() == 24 && text[19] == '.' && text[23] == 'Z';
 }
 
 std::optional<Date> serverForm(std::string_view text) {
-  if (auto date = VeltoTime::fractionalStyle.parse(text)) return date;
-  return VeltoTime::wholeStyle.parse(text);
+  return date_time_text::readDateTime(text, kFallbackWithFraction);
 }
 
 }  // namespace

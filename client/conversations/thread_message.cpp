@@ -60,6 +60,16 @@ bool groupDirectionIsComplete(const std::vector<std::string>& sessions,
 
 }  // namespace
 
+ThreadMessage::~ThreadMessage() {
+  // A page frees thousands of messages in a row, and each spans many cache lines that its
+  // members' destructors visit last to first, one miss after another. Asked for together
+  // first, the lines arrive at once.
+  const char* const first = reinterpret_cast<const char*>(this);
+  for (std::size_t offset = 0; offset < sizeof(ThreadMessage); offset += 64) {
+    __builtin_prefetch(first + offset);
+  }
+}
+
 ThreadMessage ThreadMessage::make(Parts parts) {
   ThreadMessage message;
   message.id = std::move(parts.id);
@@ -112,9 +122,7 @@ void ThreadMessage::settle() {
 
   if (authorID) {
     if (text::isASCII(*authorID)) {
-      for (char& c : *authorID) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      }
+      text::lowercaseASCII(*authorID);
     } else {
       authorID = text::lowercased(*authorID);
     }

@@ -50,6 +50,13 @@ struct ThreadMessage {
   // person's own conversation, or anyone in a shared conversation.
   enum class Role { person, assistant, shared };
 
+  ThreadMessage() = default;
+  ThreadMessage(const ThreadMessage&) = default;
+  ThreadMessage(ThreadMessage&&) = default;
+  ThreadMessage& operator=(const ThreadMessage&) = default;
+  ThreadMessage& operator=(ThreadMessage&&) = default;
+  ~ThreadMessage();
+
   // Large parts most messages lack are Boxed: a page holds thousands of messages, and an
   // absent part then costs a pointer, not its size.
   Boxed<ThreadOperationalAlert> operationalAlert;  // an alert an assistant message carries

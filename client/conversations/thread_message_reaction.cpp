@@ -98,26 +98,38 @@ constexpr conversations_internal::KeyIndex kRowKeys{std::array<std::string_view,
 
 }  // namespace
 
-std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef value) {
-  if (!value.object()) return std::nullopt;
+namespace {
+
+// readRow() into `out`, a reaction fresh from the default constructor; false, leaving `out`
+// partly set, for a row it refuses. A list reads its rows where it keeps them.
+bool readRowInto(JSONValueRef value, ThreadMessageReaction& out) {
+  if (!value.object()) return false;
   const conversations_internal::KeyedMembers<kRowKeys> row(value);
-  auto emoji = stringOf(row["emoji"]);
-  if (!emoji) return std::nullopt;
+  const auto emoji = row["emoji"].string();
+  if (!emoji) return false;
   const auto user = row.firstPresent("userId", "user_id").string();
-  if (!user || !isUUIDString(*user)) return std::nullopt;
+  auto userID = user ? lowercasedUUID(*user) : std::nullopt;
+  if (!userID) return false;
   const JSONValueRef agent = row.firstPresent("agentId", "agent_id");
-  if (!agent) return std::nullopt;
-  std::optional<std::string> agentID;
+  if (!agent) return false;
   if (!agent.isNull()) {
     const auto text = agent.string();
-    if (!text || !isUUIDString(*text)) return std::nullopt;
-    agentID = lowercasedUUID(*text);
+    out.agentID = text ? lowercasedUUID(*text) : std::nullopt;
+    if (!out.agentID) return false;
   }
-  ThreadMessageReaction reaction{std::move(*emoji), *lowercasedUUID(*user), std::move(agentID),
-                                 stringOf(row["name"]),
-                                 stringOf(row.firstPresent("agentName", "agent_name"))};
+  out.emoji = *emoji;
+  out.userID = std::move(*userID);
+  out.name = stringOf(row["name"]);
+  out.agentName = stringOf(row.firstPresent("agentName", "agent_name"));
   // The rule and the promise are one test: a row that breaks it is refused above all else.
-  if (!reaction.valid()) return std::nullopt;
+  return out.valid();
+}
+
+}  // namespace
+
+std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef value) {
+  ThreadMessageReaction reaction;
+  if (!readRowInto(value, reaction)) return std::nullopt;
   return reaction;
 }
 
@@ -150,9 +162,7 @@ std::optional<std::vector<ThreadMessageReaction>> ThreadMessageReaction::list(JS
   std::vector<ThreadMessageReaction> reactions;
   reactions.reserve(items->size());
   for (const JSONValue& item : *items) {
-    auto reaction = readRow(item);
-    if (!reaction) return std::nullopt;
-    reactions.push_back(std::move(*reaction));
+    if (!readRowInto(item, reactions.emplace_back())) return std::nullopt;
   }
   if (!distinctActors(reactions)) return std::nullopt;
   VELTO_POST(std::all_of(reactions.begin(), reactions.end(),

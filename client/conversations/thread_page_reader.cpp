@@ -74,21 +74,28 @@ bool goesBefore(const ThreadMessage& later, const ThreadMessage& earlier) {
   return later.seq && earlier.seq && *later.seq < *earlier.seq;
 }
 
+// Whether no message would go before an earlier one: the sequence numbers there never go
+// down. Fed the messages in answer order.
+class SequenceWatch {
+ public:
+  void see(const ThreadMessage& message) {
+    if (!message.seq) return;
+    if (highest_ && *message.seq < *highest_) inOrder_ = false;
+    highest_ = message.seq;
+  }
+  [[nodiscard]] bool inOrder() const { return inOrder_; }
+
+ private:
+  std::optional<std::int64_t> highest_;
+  bool inOrder_ = true;
+};
+
 // Stable merge sort by goesBefore. The comparison is not a strict weak order when only some
 // messages have a sequence number; this merge stays within the list and ends for any
-// comparison, and keeps answer order wherever it does not decide.
-void orderMessages(std::vector<ThreadMessage>& messages) {
-  // When the sequence numbers there are never go down, no message goes before an earlier
-  // one and the merge would keep answer order: the usual case, checked in one pass.
-  std::optional<std::int64_t> highest;
-  const bool inOrder =
-      std::all_of(messages.begin(), messages.end(), [&](const ThreadMessage& message) {
-        if (!message.seq) return true;
-        if (highest && *message.seq < *highest) return false;
-        highest = message.seq;
-        return true;
-      });
-  if (inOrder) return;
+// comparison, and keeps answer order wherever it does not decide. Messages already in order
+// (SequenceWatch), the usual case, are left as they are.
+void orderMessages(std::vector<ThreadMessage>& messages, const SequenceWatch& watch) {
+  if (watch.inOrder()) return;
 
   const std::size_t count = messages.size();
   std::vector<std::size_t> order(count);
@@ -129,6 +136,7 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   // Reserved up front, so the ids seen stay where they are while messages are added.
   parts.messages.reserve(items.size());
   conversations_internal::IDSet seen(items.size());
+  SequenceWatch watch;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const JSONValue& item = items[i];
     // The next message's members are fetched into the cache while this one is read: the
@@ -139,9 +147,13 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
     ThreadMessage& message = parts.messages.emplace_back();
     const bool read = parts.shared ? ThreadMessage::readSharedInto(item, message)
                                    : ThreadMessage::readOwnInto(item, message);
-    if (!read || !seen.insert(message.id)) parts.messages.pop_back();
+    if (!read || !seen.insert(message.id)) {
+      parts.messages.pop_back();
+    } else {
+      watch.see(message);
+    }
   }
-  orderMessages(parts.messages);
+  orderMessages(parts.messages, watch);
 
   for (const JSONValue& item : JSONValue::readItems(answer["turns"], maximumItemsRead)) {
     if (auto turn = ThreadTurn::read(item)) parts.turns.push_back(std::move(*turn));

@@ -21,17 +21,24 @@ class IDSet {
     while (size < most + most / 2) size *= 2;
     slots_.resize(size);
     mask_ = size - 1;
+    ids_.reserve(most);
   }
 
   // Adds `id`, whose bytes must stay where they are while the set is used; false when an
   // equal id is there already (and nothing is added). Holds any number of ids, slower past
   // `most`.
   bool insert(std::string_view id) {
-    if (count_ + 1 > slots_.size() / 4 * 3) grow();
+    if (ids_.size() + 1 > slots_.size() / 4 * 3) grow();
     const std::size_t hash = std::hash<std::string_view>{}(id);
-    if (!place(slots_, mask_, id, hash)) return false;
-    ++count_;
-    return true;
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.place == 0) {
+        ids_.push_back(id);
+        slot = Slot{tagOf(hash), static_cast<std::uint32_t>(ids_.size())};
+        return true;
+      }
+      if (slot.tag == tagOf(hash) && ids_[slot.place - 1] == id) return false;
+    }
   }
 
   // Whether an equal id is there.
@@ -39,38 +46,33 @@ class IDSet {
     const std::size_t hash = std::hash<std::string_view>{}(id);
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
-      if (!slot.used) return false;
-      if (slot.hash == hash && slot.id == id) return true;
+      if (slot.place == 0) return false;
+      if (slot.tag == tagOf(hash) && ids_[slot.place - 1] == id) return true;
     }
   }
 
-  [[nodiscard]] std::size_t size() const noexcept { return count_; }
+  [[nodiscard]] std::size_t size() const noexcept { return ids_.size(); }
 
  private:
+  // Eight bytes a slot, so that the table a page's ids are probed in stays small: the high
+  // half of the id's hash, and the id's place in ids_ plus one (0: an empty slot).
   struct Slot {
-    std::string_view id;
-    std::size_t hash = 0;
-    bool used = false;
+    std::uint32_t tag = 0;
+    std::uint32_t place = 0;
   };
 
-  // Puts `id` into `slots` unless an equal one is there.
-  static bool place(std::vector<Slot>& slots, std::size_t mask, std::string_view id,
-                    std::size_t hash) {
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots[at];
-      if (!slot.used) {
-        slot = Slot{id, hash, true};
-        return true;
-      }
-      if (slot.hash == hash && slot.id == id) return false;
-    }
+  [[nodiscard]] static std::uint32_t tagOf(std::size_t hash) noexcept {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
   }
 
   void grow() {
     std::vector<Slot> larger(slots_.size() * 2);
     const std::size_t mask = larger.size() - 1;
-    for (const Slot& slot : slots_) {
-      if (slot.used) place(larger, mask, slot.id, slot.hash);
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+      const std::size_t hash = std::hash<std::string_view>{}(ids_[i]);
+      std::size_t at = hash & mask;
+      while (larger[at].place != 0) at = (at + 1) & mask;
+      larger[at] = Slot{tagOf(hash), static_cast<std::uint32_t>(i + 1)};
     }
     slots_ = std::move(larger);
     mask_ = mask;
@@ -78,7 +80,7 @@ class IDSet {
 
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
-  std::size_t count_ = 0;
+  std::vector<std::string_view> ids_;
 };
 
 }  // namespace velto::conversations_internal

@@ -1,6 +1,6 @@
 // Small lookups shared by the thread readers: a member under one of two key spellings, the
-// text of a member that is a JSON string, and a word out of a fixed list. Internal to
-// client/conversations.
+// text of a member that is a JSON string, a word out of a fixed list, and the members of an
+// object under a fixed list of keys, found in one pass. Internal to client/conversations.
 //
 // Not for callers outside the readers: the readers' own headers are the interface.
 #ifndef VELTO_CLIENT_CONVERSATIONS_INTERNAL_JSON_LOOKUP_H_
@@ -67,9 +67,6 @@ class KeyIndex {
       if (sameBytes(slot.key, key)) return slot.place;
     }
   }
-  [[nodiscard]] constexpr bool contains(std::string_view key) const noexcept {
-    return indexOf(key) != N;
-  }
   // The place of `key`, which must be listed: a key that is not fails to compile.
   [[nodiscard]] consteval std::size_t placeOf(std::string_view key) const {
     const std::size_t place = indexOf(key);
@@ -105,18 +102,6 @@ class KeyIndex {
 
   std::array<Slot, kSlots> slots_{};
 };
-
-// Whether the object `value` has a member under any of `keys` (canonical keys); false for
-// anything but an object. One pass over the members: cheaper than a lookup per key when
-// there are many keys and most of them are absent.
-template <std::size_t N>
-[[nodiscard]] bool holdsAnyKey(JSONValueRef value, const KeyIndex<N>& keys) {
-  const JSONValue::Object* members = value.object();
-  if (members == nullptr) return false;
-  return std::any_of(members->begin(), members->end(), [&](const JSONValue::Object::Member& m) {
-    return keys.contains(m.canonicalKey());
-  });
-}
 
 // The members of one object under the keys of `Keys` (a KeyIndex), found in one pass over
 // the object's members and then looked up by key as the object itself would be:

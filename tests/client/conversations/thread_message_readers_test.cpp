@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_message.h"
 #include "tests/client/conversations/reader_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -352,6 +354,31 @@ TEST(ThreadMessageReaders, OwnPhotosAudioAndAssistantParts) {
   EXPECT_EQ(message->seq, 3);
   EXPECT_EQ(message->staffDelivery, std::nullopt);
   EXPECT_EQ(message->receiptInfo, std::nullopt);
+}
+
+constexpr conversations_internal::KeyIndex kTestKeys{
+    std::array<std::string_view, 5>{"id", "userId", "user_id", "note", "extra"}};
+
+// The members found in one pass answer as lookups on the object would: a null member is
+// present, the first present key decides, and anything but an object has none.
+TEST(ThreadMessageReaders, KeyedMembersAnswerAsLookups) {
+  using Members = conversations_internal::KeyedMembers<kTestKeys>;
+  const JSONValue value =
+      JSONValue::parse(R"({"user_id":"b","userId":null,"id":"m","other":1,"extra":2})");
+  const Members members(value);
+  EXPECT_EQ(members["id"].string(), "m");
+  EXPECT_TRUE(members["userId"].isNull());
+  EXPECT_TRUE(members.firstPresent("userId", "user_id").isNull());
+  EXPECT_EQ(members.firstPresent("note", "user_id").string(), "b");
+  EXPECT_FALSE(members["note"]);
+  EXPECT_TRUE(members.anyPresentFrom("note"));
+  EXPECT_FALSE(Members(JSONValue::parse(R"({"note":1})"))["extra"]);
+  EXPECT_FALSE(Members(JSONValue::parse(R"({"id":1})")).anyPresentFrom("note"));
+  for (const char* other : {R"([{"id":"m"}])", R"("id")", "null", "{}"}) {
+    const Members none((JSONValue::parse(other)));
+    EXPECT_FALSE(none["id"]) << other;
+    EXPECT_FALSE(none.anyPresentFrom("id")) << other;
+  }
 }
 
 // Each kind of content block reaches the message, from either reader, beside a text block:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -59,6 +60,11 @@ bool groupDirectionIsComplete(const std::vector<std::string>& sessions,
 }
 
 }  // namespace
+
+// A page's vector moves its messages when it grows: only without a copy when moving cannot
+// throw.
+static_assert(std::is_nothrow_move_constructible_v<ThreadMessage>);
+static_assert(std::is_nothrow_move_assignable_v<ThreadMessage>);
 
 ThreadMessage::~ThreadMessage() {
   // A page frees thousands of messages in a row, and each spans many cache lines that its

@@ -50,6 +50,8 @@ struct ThreadMessage {
   // person's own conversation, or anyone in a shared conversation.
   enum class Role { person, assistant, shared };
 
+  // Made, copied and moved field by field. The destructor is out of line only to free a
+  // page of messages faster (thread_message.cpp).
   ThreadMessage() = default;
   ThreadMessage(const ThreadMessage&) = default;
   ThreadMessage(ThreadMessage&&) = default;

@@ -1,10 +1,11 @@
 #include "client/conversations/thread_message_reaction.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
-#include "client/conversations/chat_stored_file.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
@@ -95,10 +96,6 @@ namespace {
 // The members of a reaction row that readRow looks up, found in one pass.
 constexpr conversations_internal::KeyIndex kRowKeys{std::array<std::string_view, 8>{
     "emoji", "userId", "user_id", "agentId", "agent_id", "name", "agentName", "agent_name"}};
-
-}  // namespace
-
-namespace {
 
 // readRow() into `out`, a reaction fresh from the default constructor; false, leaving `out`
 // partly set, for a row it refuses. A list reads its rows where it keeps them.

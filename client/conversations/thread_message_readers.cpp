@@ -111,7 +111,9 @@ void readSharedExtras(ThreadMessage& message, JSONValueRef value,
     message.replyPreview = ThreadReplyPreview::read(firstPresent(value, "replyPreview",
                                                                  "reply_preview"));
   }
-  if (kinds.storedMedia) message.historicalMedia = ConversationMedia::readBlocks(blocks, message.id);
+  if (kinds.storedMedia) {
+    message.historicalMedia = ConversationMedia::readBlocks(blocks, message.id);
+  }
   if (kinds.audio) message.voiceTranscript = ThreadVoiceTranscript::make(blocks);
 }
 

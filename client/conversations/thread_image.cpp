@@ -1,6 +1,5 @@
 #include "client/conversations/thread_image.h"
 
-
 #include "client/conversations/internal/json_lookup.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -15,11 +14,6 @@ bool isSpaceNotNewline(char32_t scalar) {
   return text::isWhiteSpace(scalar) && !text::isNewline(scalar);
 }
 
-bool isImageBlock(const JSONValue& block) {
-  const auto* object = block.object();
-  return object != nullptr && !object->empty() && isString(block["type"], "image");
-}
-
 }  // namespace
 
 ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
@@ -30,7 +24,10 @@ ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
 std::vector<JSONValue> ThreadImage::readBlocks(std::span<const JSONValue> blocks) {
   std::vector<JSONValue> images;
   for (const JSONValue& block : blocks) {
-    if (isImageBlock(block)) images.push_back(block);
+    const auto* object = block.object();
+    if (object != nullptr && !object->empty() && isString(block["type"], "image")) {
+      images.push_back(block);
+    }
   }
   return images;
 }

@@ -35,20 +35,13 @@ std::optional<Date> dateOf(JSONValueRef value) {
 
 bool booleanOf(JSONValueRef value) { return value.boolValue().value_or(false); }
 
-const JSONValue::Array* firstArrayOrNull(JSONValueRef value,
-                                         std::initializer_list<std::string_view> keys) {
-  for (const std::string_view key : keys) {
-    if (const auto* items = value[key].array()) return items;
-  }
-  return nullptr;
-}
-
 // The first of two members that is an array, or nullptr.
 const JSONValue::Array* firstArrayOf(JSONValueRef first, JSONValueRef second) {
   if (const auto* items = first.array()) return items;
   return second.array();
 }
 
+// The elements of an array, none for nullptr.
 std::span<const JSONValue> elementsOf(const JSONValue::Array* items) {
   if (items == nullptr) return {};
   return {items->data(), items->size()};
@@ -82,8 +75,8 @@ std::optional<std::vector<ThreadHumanReceipt>> humanReceiptsOf(const JSONValue::
 }
 
 std::optional<std::vector<std::string>> intendedRecipientsOf(JSONValueRef message) {
-  const auto* items =
-      firstArrayOrNull(message, {"intendedHumanRecipients", "intended_human_recipients"});
+  const auto* items = firstArrayOf(message["intendedHumanRecipients"],
+                                   message["intended_human_recipients"]);
   if (!items) return std::nullopt;
   std::vector<std::string> ids;
   for (const JSONValue& item : *items) {
@@ -172,7 +165,7 @@ void readSharedDetails(ThreadMessage& message, JSONValueRef value) {
   message.intendedHumanRecipients = intendedRecipientsOf(value);
   message.revision = revisionOf(value["revision"]);
   message.humanReceipts =
-      humanReceiptsOf(firstArrayOrNull(value, {"humanReceipts", "human_receipts"}));
+      humanReceiptsOf(firstArrayOf(value["humanReceipts"], value["human_receipts"]));
 }
 
 // The thread facts, access lines, owner offers and mentions of a shared message.
@@ -294,14 +287,10 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (!reactions) return false;
 
   const JSONValueRef content = members["content"];
-  std::span<const JSONValue> blocks;
-  if (const auto* items = firstArrayOf(members["content_blocks"], members["contentBlocks"])) {
-    blocks = {items->data(), items->size()};
-  } else if (const auto* nested = content["blocks"].array()) {
-    blocks = {nested->data(), nested->size()};
-  } else if (const auto* direct = content.array()) {
-    blocks = {direct->data(), direct->size()};
-  }
+  const JSONValue::Array* blockItems =
+      firstArrayOf(members["content_blocks"], members["contentBlocks"]);
+  if (blockItems == nullptr) blockItems = firstArrayOf(content["blocks"], content);
+  const std::span<const JSONValue> blocks = elementsOf(blockItems);
 
   std::string text;
   if (const auto words = content.string()) {
@@ -336,14 +325,10 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   std::vector<std::string> sessions;
   bool everyDirectedRead = true;
   if (directed) {
-    std::span<const JSONValue> messages;
-    if (const auto* items = directed["messages"].array()) messages = {items->data(), items->size()};
+    const std::span<const JSONValue> messages = elementsOf(directed["messages"].array());
     directedIDs = directedMessageIDs(messages);
-    std::span<const JSONValue> sessionItems;
-    if (const auto* items =
-            firstPresent(directed, "recipientSessions", "recipient_sessions").array()) {
-      sessionItems = {items->data(), items->size()};
-    }
+    const std::span<const JSONValue> sessionItems =
+        elementsOf(firstPresent(directed, "recipientSessions", "recipient_sessions").array());
     sessions = recipientSessionTexts(sessionItems);
     everyDirectedRead =
         directedIDs.size() == messages.size() && sessions.size() == sessionItems.size();

@@ -1,5 +1,7 @@
 #include "client/assistant/assistant_waiting.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "contract/check.h"
@@ -48,7 +50,9 @@ std::string AssistantWaiting::words() const {
     words = joiner == std::string::npos
                 ? shown
                 : shown.substr(0, joiner) + " and " + shown.substr(joiner + kJoiner.size());
-    words += cards + questions == 1 ? " is waiting for you." : " are waiting for you.";
+    // A count below 1 is not said, so it adds nothing to the number that chooses the verb.
+    const std::int64_t said = std::max<std::int64_t>(cards, 0) + std::max<std::int64_t>(questions, 0);
+    words += said == 1 ? " is waiting for you." : " are waiting for you.";
     if (!titles.empty()) {
       words += ' ';
       for (std::size_t i = 0; i < titles.size(); ++i) {

@@ -9,13 +9,19 @@ namespace velto {
 
 namespace {
 
-// `text` without a trailing " (line N)" (N one or more decimal digits).
+// `text` without a trailing " (line N)" (N one or more decimal digits). A detail is read
+// trimmed, so one that was only " (line N)" arrives as "(line N)": that goes too.
 std::string_view withoutLineReference(std::string_view text) {
   if (!text.ends_with(")")) return text;
-  const std::size_t open = text.rfind(" (line ");
-  if (open == std::string_view::npos) return text;
-  const std::string_view digits =
-      text.substr(open + 7, text.size() - 1 - (open + 7));
+  constexpr std::string_view kReference = " (line ";
+  std::size_t open = text.rfind(kReference);
+  std::size_t digitsAt = open + kReference.size();
+  if (open == std::string_view::npos) {
+    if (!text.starts_with(kReference.substr(1))) return text;
+    open = 0;
+    digitsAt = kReference.size() - 1;
+  }
+  const std::string_view digits = text.substr(digitsAt, text.size() - 1 - digitsAt);
   if (digits.empty()) return text;
   for (const char32_t scalar : text::Scalars(digits)) {
     if (!text::isDecimalDigit(scalar)) return text;

@@ -490,8 +490,8 @@ struct ChatAPI {
   // One page of cards: velto_card_list with the conversation, the state, the cursor, the
   // limit, the settled-since time (UTC, whole seconds) and needsInput only when true.
   // Rules: a conversation id that isConversationID accepts, a limit of 1 to 100, a
-  // settled-since time not after now. Throws UnexpectedFailure when the page lists a card
-  // twice ("every card once").
+  // settled-since time not after now. A card the page lists twice is kept once, where it
+  // first stands.
   [[nodiscard]] CardPage cards(std::optional<std::string_view> conversationID,
                                CardState state,
                                std::optional<std::string_view> cursor = std::nullopt,

@@ -256,6 +256,11 @@ class JSONValue {
 
     // The member under `key`, inserted as null when missing.
     JSONValue& operator[](std::string_view key);
+    // Not keys: an integer or a null pointer would become a null string_view.
+    template <typename Index>
+      requires std::is_integral_v<Index>
+    JSONValue& operator[](Index index) = delete;
+    JSONValue& operator[](std::nullptr_t) = delete;
     // Sets the member under `key`, replacing one that is there.
     void insertOrAssign(std::string_view key, JSONValue value);
     // Removes the member under `key`; whether there was one.
@@ -415,6 +420,12 @@ class JSONValue {
   [[nodiscard]] JSONValueRef operator[](std::string_view key) const& noexcept;
   JSONValueRef subscript(std::string_view key) const&& = delete;   // would dangle
   JSONValueRef operator[](std::string_view key) const&& = delete;  // would dangle
+  // An integer or a null pointer is not a key: v[0] would otherwise turn 0 into a null
+  // string_view. Index an array through array() instead.
+  template <typename Index>
+    requires std::is_integral_v<Index>
+  JSONValueRef operator[](Index index) const = delete;
+  JSONValueRef operator[](std::nullptr_t) const = delete;
 
   // Decodes this value as T through T's stored form (stored_form.h; include it where used).
   // None when the value holds a number that cannot be written (NaN, infinity) or does not
@@ -620,6 +631,11 @@ class JSONValueRef {
     return value_ ? value_->subscript(key) : JSONValueRef();
   }
   [[nodiscard]] JSONValueRef operator[](std::string_view key) const noexcept { return subscript(key); }
+  // Not keys; see JSONValue.
+  template <typename Index>
+    requires std::is_integral_v<Index>
+  JSONValueRef operator[](Index index) const = delete;
+  JSONValueRef operator[](std::nullptr_t) const = delete;
 
  private:
   const JSONValue* value_ = nullptr;

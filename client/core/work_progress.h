@@ -58,8 +58,10 @@ struct WorkProgress {
   [[nodiscard]] static std::optional<WorkProgress> read(JSONValueRef json);
 
   // The newer of this snapshot (held) and `received`: a different request replaces it; of
-  // the same request a terminal snapshot is kept over one that is not, then the higher
-  // sequence wins, and on equal sequences this one only when observed later. Precondition
+  // the same request a held terminal snapshot is kept over a received one that is not;
+  // otherwise the higher sequence wins (a received terminal snapshot with a lower sequence
+  // does not replace a running one), and on equal sequences this one only when observed
+  // later. Precondition
   // "two identified progress snapshots" (both request ids not empty) is reported when broken.
   [[nodiscard]] WorkProgress keepingNewest(const WorkProgress& received) const;
 

@@ -45,9 +45,9 @@ struct PicturesAPI {
   // {"place":{"id","kind"},"user_ids":[lower-cased ids]}. The map holds, under the
   // lower-cased id, each person the answer names among those asked: their picture, or none
   // when the server's entry is not a valid picture. An answer without a "pictures" object
-  // gives an empty map. Preconditions "1 to 200 people at once", then "people by Core id"
-  // (every id a UUID in any case). Throws `UnexpectedFailure` when a key of the result is not
-  // among the ids asked ("only the people asked for").
+  // gives an empty map; entries for people who were not asked for are left out.
+  // Preconditions "1 to 200 people at once", then "people by Core id" (every id a UUID in
+  // any case).
   [[nodiscard]] std::map<std::string, std::optional<PersonPicture>> handles(
       const PicturePlace& place, const std::vector<std::string>& userIDs) const;
 

@@ -34,9 +34,11 @@ SpaceMemoryAsk SpacesAPI::memoryAsk(const std::string& spaceID, const std::strin
       "velto_space_memory_ask_show",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"requestId", requestID}}), kTimeout);
   auto ask = SpaceMemoryAsk::read(answer["ask"]);
-  if (!ask) throw VeltoError::unreadable("velto_space_memory_ask_show");
-  VELTO_ENSURE(ask->id == requestID && ask->spaceID == spaceID,
-                      "the ask asked for, of that space");
+  // An answer about another ask, or of another space, is the server's fault, not a broken
+  // rule of ours: it reads as unreadable rather than as a contract violation.
+  if (!ask || ask->id != requestID || ask->spaceID != spaceID) {
+    throw VeltoError::unreadable("velto_space_memory_ask_show");
+  }
   return std::move(*ask);
 }
 

@@ -24,7 +24,8 @@ struct Message {
   ~Message() { sd_bus_message_unref(message); }
 };
 struct Error {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  // Zeroed, as SD_BUS_ERROR_NULL makes it; that macro is a C compound literal, not C++.
+  sd_bus_error error{};
   ~Error() { sd_bus_error_free(&error); }
 };
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,23 +59,42 @@ struct Arguments {
   std::optional<std::string> info;
 };
 
-int usage() {
-  std::fprintf(stderr, "%s", kUsageText);
+// The usage after a line saying what was wrong with the command line.
+int usage(const std::string& complaint) {
+  std::fprintf(stderr, "velto-widgets: %s\n%s", complaint.c_str(), kUsageText);
   return kUsage;
 }
 
-std::string placeNames() {
+// The raw values of every case of E, joined with ", ".
+template <typename E, typename Cases>
+std::string namesOf(const Cases& cases) {
   std::string names;
-  for (const VeltoPlace place : VeltoPlaces::allCases()) {
+  for (const E value : cases) {
     if (!names.empty()) names += ", ";
-    names += rawValue(place);
+    names += rawValue(value);
   }
   return names;
 }
 
-// The arguments, or none after a complaint on standard error.
-std::optional<Arguments> readArguments(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
+std::string placeNames() { return namesOf<VeltoPlace>(VeltoPlaces::allCases()); }
+
+// The arguments, or what is wrong with them.
+struct ReadArguments {
+  std::optional<Arguments> arguments;
+  std::string complaint;
+};
+
+ReadArguments refused(std::string complaint) { return {std::nullopt, std::move(complaint)}; }
+
+// The parts one after another.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
+
+ReadArguments readArguments(int argc, char** argv) {
+  if (argc < 2) return refused("no command given");
   Arguments arguments;
   const std::string_view command = argv[1];
   if (command == "timeline") {
@@ -84,27 +104,40 @@ std::optional<Arguments> readArguments(int argc, char** argv) {
   } else if (command == "open") {
     arguments.command = Command::open;
   } else {
-    return std::nullopt;
+    return refused(joined({"unknown command \"", command, "\""}));
   }
+  const bool opening = arguments.command == Command::open;
   for (int i = 2; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--info" && i + 1 < argc) {
+    const bool valueFollows = i + 1 < argc;
+    if (argument == "--info") {
+      if (!valueFollows) return refused("--info needs a file");
       arguments.info = argv[++i];
-    } else if (argument == "--family" && i + 1 < argc && arguments.command != Command::open) {
-      const auto family = fromRawValue<WidgetFamily>(argv[++i]);
-      if (!family) return std::nullopt;
+    } else if (argument == "--family" && !opening) {
+      if (!valueFollows) return refused("--family needs a value");
+      const std::string_view given = argv[++i];
+      const auto family = fromRawValue<WidgetFamily>(given);
+      if (!family) {
+        return refused(joined({"unknown family \"", given, "\"; the families are: ",
+                               namesOf<WidgetFamily>(WhatsWaitingWidget::supportedFamilies)}));
+      }
       arguments.family = *family;
-    } else if (argument == "--launch" && arguments.command == Command::open) {
+    } else if (argument == "--launch" && opening) {
       arguments.launch = true;
-    } else if (arguments.command == Command::open && !arguments.place &&
-               !argument.starts_with("--")) {
+    } else if (opening && !arguments.place && !argument.starts_with("--")) {
       arguments.place = std::string(argument);
+    } else if (argument == "--family" || argument == "--launch") {
+      return refused(joined({argument, " does not go with ", command}));
+    } else if (argument.starts_with("--")) {
+      return refused(joined({"unknown option \"", argument, "\""}));
     } else {
-      return std::nullopt;
+      return refused(joined({"unexpected argument \"", argument, "\""}));
     }
   }
-  if (arguments.command == Command::open && !arguments.place) return std::nullopt;
-  return arguments;
+  if (opening && !arguments.place) {
+    return refused(joined({"open needs a place; the places are: ", placeNames()}));
+  }
+  return {std::move(arguments), {}};
 }
 
 JSONValue strings(const std::vector<std::string>& texts) {
@@ -186,8 +219,9 @@ int run(int argc, char** argv) {
     std::printf("%s", kUsageText);
     return kDone;
   }
-  const auto arguments = readArguments(argc, argv);
-  if (!arguments) return usage();
+  const ReadArguments read = readArguments(argc, argv);
+  if (!read.arguments) return usage(read.complaint);
+  const auto& arguments = read.arguments;
   if (arguments->info) {
     auto bundle = Bundle::load(*arguments->info);
     if (!bundle) {
@@ -215,7 +249,7 @@ int run(int argc, char** argv) {
       return kDone;
     }
   }
-  return usage();
+  return kUsage;
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ ImageHint readImage(sd_bus_message* reply) {
 // The Notify calls the mock recorded, in order.
 std::vector<NotifyCall> notifyCalls(sd_bus* bus) {
   std::vector<NotifyCall> calls;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL is a C compound literal
   sd_bus_message* reply = nullptr;
   if (sd_bus_call_method(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                          "org.freedesktop.DBus.Mock", "GetCalls", &error, &reply, "") < 0) {

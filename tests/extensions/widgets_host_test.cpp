@@ -25,6 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using testing::ChildOptions;
 using testing::ChildResult;
 using testing::runToEnd;
@@ -152,14 +153,30 @@ TEST_F(WidgetsHostTest, LaunchHandsTheLinkToTheDesktopsOpener) {
   EXPECT_EQ(result.output, "velto-debug://world\n");
 }
 
-TEST_F(WidgetsHostTest, BadArgumentsExitWith64) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {}, {"draw"}, {"open"}, {"timeline", "--family", "large"}, {"open", "chat", "x"},
-           {"snapshot", "--launch"}}) {
-    SCOPED_TRACE(arguments.empty() ? "" : arguments.front());
-    const ChildResult result = run(arguments);
+TEST_F(WidgetsHostTest, BadArgumentsSayWhatIsWrongThenTheUsage) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string complaint;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"draw"}, "unknown command \"draw\""},
+      {{"open"}, "open needs a place; the places are: askVelto, chat, waiting, "},
+      {{"timeline", "--family"}, "--family needs a value"},
+      {{"timeline", "--family", "large"},
+       "unknown family \"large\"; the families are: systemSmall, systemMedium"},
+      {{"snapshot", "--info"}, "--info needs a file"},
+      {{"open", "chat", "x"}, "unexpected argument \"x\""},
+      {{"snapshot", "--launch"}, "--launch does not go with snapshot"},
+      {{"open", "world", "--family", "systemSmall"}, "--family does not go with open"},
+      {{"timeline", "--loud"}, "unknown option \"--loud\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.complaint);
+    const ChildResult result = run(c.arguments);
     EXPECT_EQ(result.status, 64);
-    EXPECT_THAT(result.error, HasSubstr("usage: velto-widgets"));
+    EXPECT_EQ(result.output, "");
+    EXPECT_THAT(result.error, StartsWith("velto-widgets: " + c.complaint));
+    EXPECT_THAT(result.error, HasSubstr("\nusage: velto-widgets"));
   }
 }
 

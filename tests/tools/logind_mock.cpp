@@ -20,7 +20,7 @@ LogindBus::LogindBus(bool withLogind) {
 
 std::vector<Inhibitor> LogindBus::inhibitors() {
   std::vector<Inhibitor> result;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL is a C compound literal
   sd_bus_message* reply = nullptr;
   int r = sd_bus_call_method(bus_.bus(), kLogindName, kLogindPath, "org.freedesktop.login1.Manager",
                              "ListInhibitors", &error, &reply, "");
@@ -45,7 +45,7 @@ std::vector<Inhibitor> LogindBus::inhibitors() {
 }
 
 void LogindBus::emitPrepareForSleep(bool sleeping) {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL is a C compound literal
   const int r =
       sd_bus_call_method(bus_.bus(), kLogindName, kLogindPath, "org.freedesktop.DBus.Mock",
                          "EmitSignal", &error, nullptr, "sssav", "org.freedesktop.login1.Manager",

@@ -56,7 +56,7 @@ sd_bus_slot* watchSleepNotices(sd_bus* bus, SleepNoticeHandler handler, void* co
 }
 
 int takeInhibitor(sd_bus* bus, const char* what, const char* why, const char* mode) {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL is a C compound literal
   sd_bus_message* reply = nullptr;
   const int called = sd_bus_call_method(bus, kLogindName, kLogindPath, kManagerInterface,
                                         "Inhibit", &error, &reply, "ssss", what, "Velto", why,

@@ -51,6 +51,19 @@ TEST(AssistantWaiting, BrokenCountsAreReportedAndKept) {
   const AssistantWaiting waiting = AssistantWaiting::make(-1, 2, {"a", "b", "c", "d"});
   EXPECT_EQ(waiting, (AssistantWaiting{-1, 2, {"a", "b", "c", "d"}}));
   EXPECT_EQ(waiting.line(), "2 questions");
+  // A count below 1 is not said and counts as 0 for the verb.
+  const struct {
+    std::int64_t cards, questions;
+    const char* words;
+  } counts[] = {
+      {-2, 1, "1 question is waiting for you."},
+      {1, -5, "1 card is waiting for you."},
+      {-1, 2, "2 questions are waiting for you."},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.words);
+    EXPECT_EQ((AssistantWaiting{c.cards, c.questions, {}}.words()), c.words);
+  }
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition, "counts are not negative",
                                       "assistant_waiting.cpp"),

@@ -31,6 +31,13 @@ TEST(CapTryOutcome, ReadsAWorkingAndAFailedRun) {
   }
 }
 
+TEST(CapTryOutcome, ADetailThatIsOnlyALineReferenceFallsBackToTheMessage) {
+  const auto failed =
+      outcome(R"({"operation":"o","ok":false,"error":{"message":"Broke.","detail":" (line 3)"}})");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->because(), "It did not work: Broke.");
+}
+
 TEST(CapTryOutcome, SaysWhyARunDidNotWork) {
   const struct {
     const char* code;
@@ -42,6 +49,9 @@ TEST(CapTryOutcome, SaysWhyARunDidNotWork) {
       {"failed", "m", "KeyError: 'city' (line 12)", "It did not work: KeyError: 'city'."},
       {"invalid_input", "Give a city.", "KeyError (line 3)", "It did not work: Give a city."},
       {"failed", "Fell over", " (line 3)", "It did not work: Fell over."},
+      {"failed", "Fell over", "(line 3)", "It did not work: Fell over."},
+      {"failed", "m", "(line 3) then more", "It did not work: (line 3) then more."},
+      {"failed", "m", "(line )", "It did not work: (line )."},
       {"failed", "m", "Ends with two..", "It did not work: Ends with two.."},
       {"failed", "m", "  spaced (line x)  ", "It did not work: spaced (line x)."},
   };

@@ -18,6 +18,27 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// A subscript takes keys only: v["files"][0] would turn 0 into a null string_view.
+template <typename Value, typename Index>
+concept Subscriptable = requires(Value& value, Index index) { value[index]; };
+// The literal 0 is a null pointer constant, which would convert to a string_view.
+template <typename Value>
+concept TakesLiteralZero = requires(Value& value) { value[0]; };
+static_assert(!TakesLiteralZero<const JSONValue>);
+static_assert(!TakesLiteralZero<JSONValueRef>);
+static_assert(!TakesLiteralZero<JSONValue::Object>);
+static_assert(Subscriptable<const JSONValue, const char*>);
+static_assert(Subscriptable<const JSONValue, std::string>);
+static_assert(!Subscriptable<const JSONValue, int>);
+static_assert(!Subscriptable<const JSONValue, std::size_t>);
+static_assert(!Subscriptable<const JSONValue, std::nullptr_t>);
+static_assert(Subscriptable<JSONValueRef, std::string_view>);
+static_assert(!Subscriptable<JSONValueRef, int>);
+static_assert(!Subscriptable<JSONValueRef, std::nullptr_t>);
+static_assert(Subscriptable<JSONValue::Object, std::string_view>);
+static_assert(!Subscriptable<JSONValue::Object, int>);
+static_assert(Subscriptable<const JSONValue::Array, std::size_t>);
+
 TEST(JSONValue, DecodesEachKindOnly) {
   struct Case {
     const char* text;

@@ -133,22 +133,17 @@ TEST_F(SpacesAPITest, MemoryAskMustBeTheOneAskedForInThatSpace) {
   auto unreadable = IsVeltoError(VeltoError::Code::unreadable,
                                  "Velto's answer to velto_space_memory_ask_show couldn't be read. "
                                  "This app may need an update.");
+  // An answer about another ask or another space is the server's fault: unreadable, never
+  // a broken rule of the client.
   for (const char* body : {R"({})", R"({"ask":{"id":"r1","spaceId":"s1"}})",
-                           R"({"ask":{"id":"r1","status":"waiting"}})", R"({"ask":{"spaceId":"s1","status":"w"}})"}) {
+                           R"({"ask":{"id":"r1","status":"waiting"}})", R"({"ask":{"spaceId":"s1","status":"w"}})",
+                           R"({"ask":{"id":"r2","spaceId":"s1","status":"waiting"}})",
+                           R"({"ask":{"id":"r1","spaceId":"S1","status":"waiting"}})"}) {
     SCOPED_TRACE(body);
     answer("velto_space_memory_ask_show", body);
     EXPECT_THAT([&] { (void)api.memoryAsk("s1", "r1"); }, ::testing::Throws<VeltoError>(unreadable));
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
-
-  for (const char* body : {R"({"ask":{"id":"r2","spaceId":"s1","status":"waiting"}})",
-                           R"({"ask":{"id":"r1","spaceId":"S1","status":"waiting"}})"}) {
-    SCOPED_TRACE(body);
-    answer("velto_space_memory_ask_show", body);
-    EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.memoryAsk("s1", "r1"); }));
-    EXPECT_THAT(contracts.violations().back(),
-                IsViolation(ContractKind::postcondition, "the ask asked for, of that space", kFile));
-  }
   answer("velto_space_memory_ask_show", R"({"ask":{"id":" r1 ","spaceId":"s1","status":"waiting"}})");
   EXPECT_TRUE(api.memoryAsk("s1", "r1").waiting());
 }

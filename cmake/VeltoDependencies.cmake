@@ -18,3 +18,75 @@ endif()
 if(VELTO_BUILD_BENCHMARKS)
   find_package(benchmark CONFIG REQUIRED)
 endif()
+
+# velto_package(<name> LINK <item>... [INCLUDES <dir>...] [NO_MODULE] [LIBS <flag>...])
+#   Declares one dependency of the installed libraries for velto_link_packages: what CMake
+#   links for it (LINK), the include folders our sources need for it (INCLUDES), and what
+#   velto-client.pc needs so that a program linking our static libraries links it too.
+#   <name> is its pkg-config module, which the .pc file requires; a package without a .pc
+#   file says NO_MODULE and gives the linker flags that follow our libraries in the .pc
+#   file's Libs (LIBS; none for headers in the system's include folder).
+function(velto_package name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_MODULE" "" "LINK;INCLUDES;LIBS")
+  if(NOT arg_LINK)
+    message(FATAL_ERROR "velto_package(${name}): LINK names what the targets link")
+  endif()
+  if(arg_LIBS AND NOT arg_NO_MODULE)
+    message(FATAL_ERROR "velto_package(${name}): LIBS is for a package without a .pc file")
+  endif()
+  set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_LINK ${arg_LINK})
+  set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_INCLUDES ${arg_INCLUDES})
+  if(arg_NO_MODULE)
+    set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_MODULE "")
+  else()
+    set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_MODULE ${name})
+  endif()
+  set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_LIBS ${arg_LIBS})
+endfunction()
+
+# velto_link_packages(<target> <PUBLIC|PRIVATE> <name>...)
+#   Links an installed library with packages declared by velto_package, and records on the
+#   target what velto-client.pc must name for them: the modules in VELTO_PC_REQUIRES and
+#   the flags in VELTO_PC_LIBS (cmake/VeltoInstall.cmake reads both). Programs and
+#   libraries that are not installed link with target_link_libraries.
+function(velto_link_packages target scope)
+  foreach(name IN LISTS ARGN)
+    get_property(declared GLOBAL PROPERTY VELTO_PACKAGE_${name}_LINK SET)
+    if(NOT declared)
+      message(FATAL_ERROR "velto_link_packages(${target}): no package ${name} is declared")
+    endif()
+    get_property(link GLOBAL PROPERTY VELTO_PACKAGE_${name}_LINK)
+    get_property(includes GLOBAL PROPERTY VELTO_PACKAGE_${name}_INCLUDES)
+    get_property(module GLOBAL PROPERTY VELTO_PACKAGE_${name}_MODULE)
+    get_property(libs GLOBAL PROPERTY VELTO_PACKAGE_${name}_LIBS)
+    target_link_libraries(${target} ${scope} ${link})
+    if(includes)
+      target_include_directories(${target} PRIVATE ${includes})
+    endif()
+    if(module)
+      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_REQUIRES ${module})
+    endif()
+    if(libs)
+      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_LIBS ${libs})
+    endif()
+  endforeach()
+endfunction()
+
+# The packages of the installed libraries, by their pkg-config names. libsecret and GLib,
+# stb and TurboJPEG are linked by name, so that the installed CMake package needs no
+# imported target of ours for them.
+velto_package(threads NO_MODULE LINK Threads::Threads LIBS -pthread)
+velto_package(libcurl LINK CURL::libcurl)
+velto_package(openssl LINK OpenSSL::SSL OpenSSL::Crypto)
+velto_package(simdjson LINK simdjson::simdjson)
+velto_package(fmt LINK fmt::fmt)
+velto_package(spdlog LINK spdlog::spdlog)
+# Howard Hinnant's date: headers only, in the system's include folder.
+velto_package(date NO_MODULE LINK date::date)
+velto_package(icu-uc LINK ICU::uc ICU::data)
+velto_package(icu-i18n LINK ICU::i18n)
+velto_package(libsecret-1 LINK ${VELTO_LIBSECRET_LIBRARIES}
+              INCLUDES ${VELTO_LIBSECRET_INCLUDE_DIRS})
+# stb_image (libstb-dev) and libjpeg-turbo's TurboJPEG API (libturbojpeg0-dev).
+velto_package(stb LINK stb)
+velto_package(libturbojpeg LINK turbojpeg)

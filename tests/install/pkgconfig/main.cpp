@@ -1,0 +1,60 @@
+// Built with nothing but `c++ main.cpp $(pkg-config --cflags --libs velto-client)` against
+// the installed tree (tests/install/run_consumer.sh), so that every library the code uses
+// must come from the pkg-config file: reads JSON, calls a tool on a loopback port where
+// nothing listens, asks for a photo's conversion and keeps an item in the secret store.
+// Argument: a folder the program may write in. Run with no session bus named.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "client/assistant/secret_store.h"
+#include "client/conversations/chat_portable_image.h"
+#include "client/core/json_value.h"
+#include "client/core/tool_client.h"
+#include "client/core/velto_error.h"
+
+namespace {
+
+class FixedToken final : public velto::AccessTokenProvider {
+ public:
+  std::string accessToken() override { return "token"; }
+  std::string renewAccessToken(const std::string&) override { return "token"; }
+};
+
+bool holds(bool fact, const char* what) {
+  if (!fact) std::fprintf(stderr, "pkg-config consumer: %s failed\n", what);
+  return fact;
+}
+
+// Whether the call failed as a request nobody answered.
+bool callUnanswered() {
+  const velto::ToolClient tools(velto::VeltoServer::fromOrigin("http://127.0.0.1:1"),
+                                std::make_shared<FixedToken>(),
+                                velto::VeltoHTTP(velto::VeltoHTTP::Options{}));
+  try {
+    (void)tools.call<velto::JSONValue>("velto_directory");
+  } catch (const velto::VeltoError& error) {
+    return !error.status.has_value();
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const auto json = velto::JSONValue::parse(R"({"name":"velto","sides":[3,4]})");
+  bool ok = holds(json["name"].string() == "velto", "reading JSON");
+  ok &= holds(callUnanswered(), "a tool call to a closed port");
+  ok &= holds(!velto::ChatPortableImage::portable("not a photo", "note.png"),
+              "leaving a small photo unconverted");
+  ok &= holds(velto::SecretStore::secretService() == nullptr, "finding no Secret Service");
+  const auto store = velto::SecretStore::files(std::filesystem::path(argv[1]) / "keychain");
+  const velto::SecretItemName item{.service = "velto", .account = "consumer"};
+  ok &= holds(store->add(item, "kept") == velto::SecretStatus::success &&
+                  store->copy(item).data == "kept",
+              "keeping a secret item");
+  std::puts(ok ? "pkg-config consumer: ok" : "pkg-config consumer: failed");
+  return ok ? 0 : 1;
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through ctest.
+# UndefinedBehaviorSanitizer and runs every test through ctest, then builds and runs every
+# test again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -10,11 +11,12 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANI
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 
-# The concurrency tests again under ThreadSanitizer.
+# Every test again under ThreadSanitizer: the library shares state across threads well beyond
+# the tests labelled "concurrency", which exist to race.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANITIZE=thread \
   -DVELTO_BUILD_BENCHMARKS=OFF -DVELTO_BUILD_TOOLS=OFF
 cmake --build build/tsan -j "$jobs"
-ctest --test-dir build/tsan -j "$jobs" -L concurrency --output-on-failure
+ctest --test-dir build/tsan -j "$jobs" --output-on-failure
 
 # Every fuzz target, for a short smoke run.
 bash scripts/fuzz-smoke.sh 100000

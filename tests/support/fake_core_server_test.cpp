@@ -358,7 +358,11 @@ TEST(FakeCoreServer, StreamsLargeGeneratedBodiesWithoutHoldingThem) {
 
   for (const char* path : {"/length", "/chunked"}) {
     SCOPED_TRACE(path);
-    const Transfer transfer = perform(server.url(path));
+    // Making and checking 48 MiB byte by byte takes tens of seconds under ThreadSanitizer on
+    // a busy machine, so this transfer gets ctest's limit in place of the usual 30 seconds.
+    const Transfer transfer = perform(server.url(path), [](CURL* curl) {
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+    });
     ASSERT_EQ(transfer.code, CURLE_OK) << curl_easy_strerror(transfer.code);
     EXPECT_EQ(transfer.bytes, size);
     EXPECT_TRUE(transfer.generatedBytesIntact);

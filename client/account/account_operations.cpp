@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/account/account_api.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -111,11 +111,6 @@ bool isAPNsToken(std::string_view token) {
 
 bool isSpaceOrTab(char32_t scalar) { return scalar == U'\t' || text::isSpaceSeparator(scalar); }
 
-// A member of the answer under `object` then `key` when it is a boolean.
-std::optional<bool> settingFlag(const JSONValue& answer, std::string_view key) {
-  return answer["settings"][key].boolValue();
-}
-
 }  // namespace
 
 AccountStatus AccountAPI::status() const {
@@ -163,8 +158,7 @@ std::string AccountAPI::setTimeZone(const std::string& zone) const {
       "an IANA zone");
   const auto answer =
       tools.call<JSONValue>("velto_account_update", SetTimeZoneInput{zone, "person"}, kTimeout);
-  if (const auto saved = answer["settings"]["timeZone"].string()) return std::string(*saved);
-  return zone;
+  return reading::string(answer["settings"]["timeZone"]).value_or(zone);
 }
 
 bool AccountAPI::showsCode() const {
@@ -173,25 +167,24 @@ bool AccountAPI::showsCode() const {
   if (!person["id"].string() && !person["coreId"].string()) {
     throw VeltoError::unreadable("velto_status");
   }
-  return person["advanced"].boolValue().value_or(false);
+  return reading::flag(person["advanced"]);
 }
 
 bool AccountAPI::setShowsCode(bool flag) const {
   const auto answer =
       tools.call<JSONValue>("velto_account_update", ShowsCodeInput{flag}, kTimeout);
-  return settingFlag(answer, "advanced").value_or(flag);
+  return reading::flag(answer["settings"]["advanced"], flag);
 }
 
 bool AccountAPI::manageTips() const {
   const auto answer = tools.call<JSONValue>("velto_self_show", NoInput{}, kTimeout);
-  if (const auto flag = answer["person"]["manageTips"].boolValue()) return *flag;
-  return answer["manageTips"].boolValue().value_or(true);
+  return reading::flag(answer["person"]["manageTips"], reading::flag(answer["manageTips"], true));
 }
 
 bool AccountAPI::setManageTips(bool flag) const {
   const auto answer =
       tools.call<JSONValue>("velto_account_update", ManageTipsInput{flag}, kTimeout);
-  return settingFlag(answer, "manageTips").value_or(flag);
+  return reading::flag(answer["settings"]["manageTips"], flag);
 }
 
 JSONValue AccountAPI::setPeopleMayAddToSpaces(bool flag) const {
@@ -204,9 +197,9 @@ std::string AccountAPI::noteAddress(const std::string& address, const std::strin
   VELTO_REQUIRE(text::hasCharacterCount(address, 3, 254), "an address");
   const auto answer = tools.call<JSONValue>("velto_collaborator_address",
                                             AddressInput{person, address, remove}, kTimeout);
-  const auto said = answer["said"].string();
-  if (!said || said->empty()) throw VeltoError::unreadable("velto_collaborator_address");
-  return std::string(*said);
+  auto said = reading::stringOfLength(answer["said"], 1, reading::kAnyLength);
+  if (!said) throw VeltoError::unreadable("velto_collaborator_address");
+  return std::move(*said);
 }
 
 MailLearning AccountAPI::mailLearning() const {
@@ -234,16 +227,14 @@ JSONValue AccountAPI::rename(const std::string& name) const {
 bool AccountAPI::revoke(const std::string& device) const {
   VELTO_REQUIRE(text::hasCharacterCount(device, 1, 200), "a device, by its id");
   const auto answer = tools.call<JSONValue>("velto_device_revoke", RevokeInput{device}, kTimeout);
-  return answer["revoked"].boolValue().value_or(true);
+  return reading::flag(answer["revoked"], true);
 }
 
 AccountExport AccountAPI::exportAccount() const {
   const auto answer = tools.call<JSONValue>("velto_account_export", NoInput{}, kTimeout);
   auto url = JSONValue::readText(answer["downloadUrl"]);
   if (!url) throw VeltoError::unreadable("velto_account_export");
-  std::optional<Date> expiresAt;
-  if (const auto text = answer["expiresAt"].string()) expiresAt = VeltoTime::date(*text);
-  return AccountExport{std::move(*url), expiresAt};
+  return AccountExport{std::move(*url), reading::time(answer["expiresAt"])};
 }
 
 bool AccountAPI::deleteAccount(const std::string& confirmEmail) const {
@@ -253,7 +244,7 @@ bool AccountAPI::deleteAccount(const std::string& confirmEmail) const {
       "the person's email");
   const auto answer = tools.call<JSONValue>(
       "velto_account_delete", DeleteAccountInput{std::string(trimmed)}, kTimeout);
-  return answer["deleted"].boolValue().value_or(false);
+  return reading::flag(answer["deleted"]);
 }
 
 std::optional<std::string> AccountAPI::verify(const std::string& messageID) const {

@@ -4,27 +4,13 @@
 #include <set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-// A JSON object with at least one member.
-bool isFilledObject(JSONValueRef json) {
-  const JSONValue::Object* object = json.object();
-  return object != nullptr && !object->empty();
-}
-
-bool isRole(const std::optional<std::string>& role) {
-  return !role || *role == "admin" || *role == "member";
-}
-
-bool isNamed(std::string_view name, bool personal) {
-  return personal ? name == AccountOrg::personalName : !name.empty();
-}
 
 // Whether no two orgs share an id and `active` is the id of one of them.
 bool orgsHoldActiveOnce(const AccountOrgs& orgs) {
@@ -47,17 +33,17 @@ AccountOrg::AccountOrg(std::string id, std::string name, bool personal,
       role(std::move(role)),
       mark(std::move(mark)) {
   VELTO_PRE(org_rules::isOrgID(this->id), "an org by its id");
-  VELTO_PRE(isNamed(this->name, this->personal), "an org is named; a personal org is Personal");
-  VELTO_PRE(isRole(this->role), "admin or member");
+  VELTO_PRE(org_rules::isNamed(this->name, this->personal),
+            "an org is named; a personal org is Personal");
+  VELTO_PRE(org_rules::isRole(this->role), "admin or member");
 }
 
 std::optional<AccountOrg> AccountOrg::read(JSONValueRef json) {
-  if (!isFilledObject(json)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   const auto id = json["id"].string();
   if (!id || !org_rules::isOrgID(*id)) return std::nullopt;
-  const bool personal = json["personal"].boolValue().value_or(json["kind"].string() == "personal");
-  std::optional<std::string> name;
-  if (const auto given = json["name"].string()) name = org_rules::trimmedName(*given, 120);
+  const bool personal = reading::flag(json["personal"], json["kind"].string() == "personal");
+  std::optional<std::string> name = reading::trimmedText(json["name"], 120);
   std::optional<std::string> role;
   if (const auto given = json["role"].string(); given && (*given == "admin" || *given == "member")) {
     role = std::string(*given);
@@ -71,13 +57,9 @@ std::optional<AccountOrg> AccountOrg::read(JSONValueRef json) {
 }
 
 std::optional<AccountOrgs> AccountOrgs::read(const JSONValue& answer) {
-  if (!isFilledObject(answer)) return std::nullopt;
-  const auto person = answer["person"]["id"].string();
-  if (!person) return std::nullopt;
-  const std::size_t personLength = text::characterCount(*person);
-  if (personLength < 1 || personLength > 200 || containsSpaceOrControl(*person)) {
-    return std::nullopt;
-  }
+  if (!reading::isFilledObject(answer)) return std::nullopt;
+  auto person = reading::stringOfLength(answer["person"]["id"], 1, 200);
+  if (!person || containsSpaceOrControl(*person)) return std::nullopt;
   std::vector<AccountOrg> orgs;
   std::set<std::string, std::less<>> ids;
   for (const JSONValue& element : JSONValue::readItems(answer["orgs"], 100)) {
@@ -97,7 +79,7 @@ std::optional<AccountOrgs> AccountOrgs::read(const JSONValue& answer) {
                                        [](const AccountOrg& org) { return org.personal; });
     active = personal != orgs.end() ? personal->id : orgs.front().id;
   }
-  AccountOrgs result{std::string(*person), std::move(orgs), std::move(active)};
+  AccountOrgs result{std::move(*person), std::move(orgs), std::move(active)};
   VELTO_POST(orgsHoldActiveOnce(result), "each org once, the one worked in among them");
   return result;
 }
@@ -127,10 +109,8 @@ AccountSelf::AccountSelf(const JSONValue& answer) {
   std::set<std::string, std::less<>> seen;
   if (const JSONValue::Array* items = answer["aliases"].array()) {
     for (const JSONValue& item : *items) {
-      std::optional<std::string> alias;
-      if (const auto plain = item.string()) {
-        alias = std::string(*plain);
-      } else if (item.object() != nullptr) {
+      std::optional<std::string> alias = reading::string(item);
+      if (!alias && item.object() != nullptr) {
         for (const std::string_view key : {"value", "name", "alias"}) {
           alias = JSONValue::readText(item[key]);
           if (alias) break;
@@ -142,10 +122,7 @@ AccountSelf::AccountSelf(const JSONValue& answer) {
     }
   }
 
-  if (const auto zone = answer["timeZone"].string()) {
-    const std::size_t length = text::characterCount(*zone);
-    if (length >= 1 && length <= 64) timeZone = std::string(*zone);
-  }
+  timeZone = reading::stringOfLength(answer["timeZone"], 1, 64);
 }
 
 // ---- HandoffCode
@@ -177,7 +154,7 @@ std::optional<OrgView::Plan> OrgView::Plan::read(JSONValueRef json) {
 }
 
 std::optional<OrgView> OrgView::read(const JSONValue& answer) {
-  if (!isFilledObject(answer)) return std::nullopt;
+  if (!reading::isFilledObject(answer)) return std::nullopt;
   const JSONValueRef org = answer["org"];
   if (!org) return std::nullopt;
   auto id = JSONValue::readText(org["id"]);
@@ -187,8 +164,8 @@ std::optional<OrgView> OrgView::read(const JSONValue& answer) {
   OrgView view;
   view.id = std::move(*id);
   view.name = std::move(*name);
-  view.personal = org["personal"].boolValue().value_or(false);
-  view.admin = org["admin"].boolValue().value_or(false);
+  view.personal = reading::flag(org["personal"]);
+  view.admin = reading::flag(org["admin"]);
 
   std::set<std::string, std::less<>> seen;
   if (const JSONValue::Array* items = answer["people"].array()) {
@@ -201,7 +178,7 @@ std::optional<OrgView> OrgView::read(const JSONValue& answer) {
       std::string shown = JSONValue::readText(item["name"]).value_or(email.value_or("Someone"));
       view.people.push_back(Person{std::move(*userID), std::move(shown), std::move(email),
                                    item["role"].string() == "admin",
-                                   item["you"].boolValue().value_or(false)});
+                                   reading::flag(item["you"])});
     }
   }
 

@@ -14,11 +14,9 @@ namespace {
 
 using Rejection = HandoffLink::Rejection;
 
-char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string lowered(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = lowerASCII(c);
+  text::lowercaseASCII(out);
   return out;
 }
 

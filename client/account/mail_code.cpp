@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -48,13 +49,8 @@ bool MailCode::addressable(std::string_view address) {
   if (text::characterCount(trimmed) > 254) return false;
   const auto at = trimmed.find('@');
   if (at == std::string_view::npos || at == 0 || at + 1 >= trimmed.size()) return false;
-  if (trimmed.find('@', at + 1) != std::string_view::npos) return false;
-  for (std::size_t offset = 0; offset < trimmed.size();) {
-    const auto scalar = text::decodeScalar(trimmed, offset);
-    if (text::isWhiteSpace(scalar.scalar)) return false;
-    offset += scalar.length == 0 ? 1 : scalar.length;
-  }
-  return true;
+  return trimmed.find('@', at + 1) == std::string_view::npos &&
+         !reading::holdsWhiteSpace(trimmed);
 }
 
 bool MailCode::unsupported(const VeltoError& failure) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "client/account/account_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
@@ -149,13 +150,13 @@ bool AccountAPI::deleteOrg(const std::string& org) const {
   VELTO_REQUIRE(org_rules::isOrgID(org), "an org by its id");
   const auto answer =
       tools.call<JSONValue>("velto_org_delete", OrgDeleteInput{org, std::nullopt}, kTimeout);
-  return answer["deleted"].boolValue().value_or(false);
+  return reading::flag(answer["deleted"]);
 }
 
 bool AccountAPI::leaveOrg(const std::string& org) const {
   VELTO_REQUIRE(!org.empty(), "an org");
   const auto answer = tools.call<JSONValue>("velto_org_leave", OrgLeaveInput{org}, kTimeout);
-  return answer["left"].boolValue().value_or(true);
+  return reading::flag(answer["left"], true);
 }
 
 JSONValue AccountAPI::createOrg(const std::string& name, const std::optional<OrgMark>& mark) const {

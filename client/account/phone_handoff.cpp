@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "client/core/answer_reading.h"
 #include "client/core/date_time_text.h"
 #include "client/core/json_value.h"
 #include "client/core/work_progress_clock.h"
@@ -13,23 +14,16 @@ namespace {
 
 using Seconds = std::chrono::duration<double>;
 
-std::optional<std::string> member(const JSONValue& object, std::string_view key) {
-  const JSONValue* found = object.object()->find(key);
-  if (found == nullptr) return std::nullopt;
-  auto text = found->string();
-  return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
-}
-
 }  // namespace
 
 std::optional<PhoneHandoff> PhoneHandoff::decode(std::string_view json) {
   auto parsed = JSONValue::tryParse(json);
   if (!parsed || parsed->object() == nullptr) return std::nullopt;
   const JSONValue value = parsed->camelCasingKeys();
-  auto code = member(value, "code");
-  auto url = member(value, "url");
-  auto deepLink = member(value, "deepLink");
-  auto expiresAt = member(value, "expiresAt");
+  auto code = reading::string(value["code"]);
+  auto url = reading::string(value["url"]);
+  auto deepLink = reading::string(value["deepLink"]);
+  auto expiresAt = reading::string(value["expiresAt"]);
   if (!code || !url || !deepLink || !expiresAt) return std::nullopt;
   return PhoneHandoff{std::move(*code), std::move(*url), std::move(*deepLink),
                       std::move(*expiresAt), std::nullopt};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -13,24 +14,35 @@ namespace {
 
 constexpr std::string_view kFallbackColor = "slate";
 
-// Whether any character of `letter` is white space, a newline or a control character.
-bool holdsSpaceOrControl(std::string_view letter) {
-  for (const char32_t scalar : text::Scalars(letter)) {
-    if (text::isWhiteSpace(scalar) || text::isNewline(scalar) || text::isControl(scalar)) {
-      return true;
-    }
-  }
-  return false;
-}
+constexpr std::size_t kLongestLetter = 2;
+constexpr std::size_t kLongestColor = 32;
 
+// Whether `letter` is a mark's letter: 1 or 2 characters without white space or a newline
+// (reading::holdsWhiteSpace) and, beyond that rule, without a control character.
 bool isLetter(std::string_view letter) {
-  const std::size_t count = text::characterCount(letter);
-  return count >= 1 && count <= 2 && !holdsSpaceOrControl(letter);
+  if (!reading::hasCharacters(letter, 1, kLongestLetter) || reading::holdsWhiteSpace(letter)) {
+    return false;
+  }
+  const text::Scalars scalars(letter);
+  return std::none_of(scalars.begin(), scalars.end(), text::isControl);
 }
 
 bool isColorName(std::string_view color) {
-  const std::size_t count = text::characterCount(color);
-  return count >= 1 && count <= 32;
+  return reading::hasCharacters(color, 1, kLongestColor);
+}
+
+}  // namespace
+
+namespace org_rules {
+
+bool isOrgID(std::string_view id) {
+  return reading::hasCharacters(id, 1, 64) && !containsSpaceOrControl(id);
+}
+
+std::optional<std::string> trimmedName(std::string_view name, std::size_t max) {
+  const std::string_view trimmed = text::trimmed(name);
+  if (!reading::hasCharacters(trimmed, 1, max)) return std::nullopt;
+  return std::string(trimmed);
 }
 
 bool isRole(const std::optional<std::string>& role) {
@@ -39,22 +51,6 @@ bool isRole(const std::optional<std::string>& role) {
 
 bool isNamed(std::string_view name, bool personal) {
   return personal ? name == "Personal" : !name.empty();
-}
-
-}  // namespace
-
-namespace org_rules {
-
-bool isOrgID(std::string_view id) {
-  const std::size_t count = text::characterCount(id);
-  return count >= 1 && count <= 64 && !containsSpaceOrControl(id);
-}
-
-std::optional<std::string> trimmedName(std::string_view name, std::size_t max) {
-  const std::string_view trimmed = text::trimmed(name);
-  const std::size_t count = text::characterCount(trimmed);
-  if (count < 1 || count > max) return std::nullopt;
-  return std::string(trimmed);
 }
 
 }  // namespace org_rules
@@ -70,17 +66,14 @@ bool OrgMark::fits(std::string_view letter, std::string_view color) {
 }
 
 std::optional<OrgMark> OrgMark::read(JSONValueRef json) {
-  const JSONValue::Object* object = json.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
-  const auto letter = json["letter"].string();
-  if (!letter) return std::nullopt;
-  const std::string_view trimmed = text::trimmed(*letter);
-  if (!isLetter(trimmed)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto letter = reading::trimmedText(json["letter"], kLongestLetter);
+  if (!letter || !isLetter(*letter)) return std::nullopt;
   std::string color(kFallbackColor);
-  if (const auto given = json["color"].string(); given && isColorName(*given)) {
+  if (const auto given = reading::stringOfLength(json["color"], 1, kLongestColor)) {
     color = text::lowercased(*given);
   }
-  return OrgMark(std::string(trimmed), std::move(color));
+  return OrgMark(std::move(*letter), std::move(color));
 }
 
 std::string OrgMark::drawn() const {
@@ -99,18 +92,17 @@ RowOrg::RowOrg(std::string id, std::string name, bool personal, std::optional<st
       role(std::move(role)),
       mark(std::move(mark)) {
   VELTO_PRE(org_rules::isOrgID(this->id), "an org by its id");
-  VELTO_PRE(isNamed(this->name, this->personal), "an org is named; a personal org is Personal");
-  VELTO_PRE(isRole(this->role), "admin or member");
+  VELTO_PRE(org_rules::isNamed(this->name, this->personal),
+            "an org is named; a personal org is Personal");
+  VELTO_PRE(org_rules::isRole(this->role), "admin or member");
 }
 
 std::optional<RowOrg> RowOrg::read(JSONValueRef json) {
-  const JSONValue::Object* object = json.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   const auto id = json["id"].string();
   if (!id || !org_rules::isOrgID(*id)) return std::nullopt;
-  const bool personal = json["personal"].boolValue().value_or(false);
-  std::optional<std::string> name;
-  if (const auto given = json["name"].string()) name = org_rules::trimmedName(*given, 120);
+  const bool personal = reading::flag(json["personal"]);
+  std::optional<std::string> name = reading::trimmedText(json["name"], 120);
   std::optional<std::string> role;
   if (const auto given = json["role"].string(); given && (*given == "admin" || *given == "member")) {
     role = std::string(*given);
@@ -118,8 +110,8 @@ std::optional<RowOrg> RowOrg::read(JSONValueRef json) {
   std::string shown = personal ? std::string("Personal") : name.value_or("An org");
   RowOrg badge(std::string(*id), std::move(shown), personal, std::move(role),
                OrgMark::read(json["mark"]));
-  VELTO_POST(org_rules::isOrgID(badge.id) && isNamed(badge.name, badge.personal) &&
-                 isRole(badge.role),
+  VELTO_POST(org_rules::isOrgID(badge.id) && org_rules::isNamed(badge.name, badge.personal) &&
+                 org_rules::isRole(badge.role),
              "the org the row names");
   return badge;
 }

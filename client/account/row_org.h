@@ -112,6 +112,12 @@ namespace org_rules {
 // The trimmed `name` when it has 1 to `max` characters, else none.
 [[nodiscard]] std::optional<std::string> trimmedName(std::string_view name, std::size_t max);
 
+// Whether `role` is none, "admin" or "member" (exactly, case-sensitive).
+[[nodiscard]] bool isRole(const std::optional<std::string>& role);
+
+// Whether `name` names an org: exactly "Personal" for a personal org, else not empty.
+[[nodiscard]] bool isNamed(std::string_view name, bool personal);
+
 }  // namespace org_rules
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/assistant/assistant.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -60,11 +61,7 @@ std::string AssistantActions::shortened(std::string_view text, std::int64_t limi
 }
 
 bool AssistantActions::isPlainID(std::string_view text) {
-  if (text.empty() || text::characterCount(text) > longestID) return false;
-  for (const char32_t scalar : text::Scalars(text)) {
-    if (text::isWhiteSpace(scalar)) return false;
-  }
-  return true;
+  return reading::hasCharacters(text, 1, longestID) && !reading::holdsWhiteSpace(text);
 }
 
 std::string AssistantActions::atMost(std::int64_t limit) {

@@ -3,16 +3,12 @@
 #include <exception>
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/people/bundle.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 // The JSON form of a session; none when it cannot be written.
 std::optional<std::string> encoded(const AssistantSession& session) {
@@ -29,18 +25,16 @@ AssistantKeychain::AssistantKeychain(std::optional<std::string> accessGroup,
                                      std::shared_ptr<SecretStore> store)
     : accessGroup_(std::move(accessGroup)),
       store_(store ? std::move(store) : SecretStore::none()) {
-  VELTO_PRE(!accessGroup_ || (!accessGroup_->empty() && !startsWith(*accessGroup_, "$(")),
+  VELTO_PRE(!accessGroup_ || (!accessGroup_->empty() && !accessGroup_->starts_with("$(")),
             "a resolved Keychain group, or none");
 }
 
 std::shared_ptr<AssistantKeychain> AssistantKeychain::forThisApp(
     const Bundle& bundle, std::shared_ptr<SecretStore> store) {
   std::optional<std::string> group;
-  if (const auto value = bundle.infoValue(groupKey).string()) {
-    const std::string_view trimmed = text::trimmed(*value);
-    if (!trimmed.empty() && !startsWith(trimmed, "$(") && !startsWith(trimmed, ".")) {
-      group = std::string(trimmed);
-    }
+  if (auto value = reading::trimmedText(bundle.infoValue(groupKey));
+      value && !value->starts_with("$(") && !value->starts_with(".")) {
+    group = std::move(value);
   }
   return std::make_shared<AssistantKeychain>(std::move(group), std::move(store));
 }

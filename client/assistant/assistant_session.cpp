@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/core/velto_server.h"
 #include "contract/check.h"
 
@@ -12,8 +12,7 @@ namespace {
 bool onServer(const std::string& origin) { return VeltoServer::make(origin).has_value(); }
 
 bool namedWell(const std::string& name) {
-  const std::size_t count = text::characterCount(name);
-  return count >= 1 && count <= AssistantSession::longestName;
+  return reading::hasCharacters(name, 1, AssistantSession::longestName);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "client/account/device_registration.h"
 #include "client/account/sign_in_api.h"
 #include "client/assistant/assistant.h"
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
@@ -25,15 +26,6 @@ constexpr std::size_t kLongestAgentID = 200;
 
 VeltoError unavailable(std::string_view message) {
   return VeltoError(VeltoError::Code::unavailable, std::string(message));
-}
-
-// A text member of 1 to `longest` characters, or none.
-std::optional<std::string> boundedText(JSONValueRef value, std::size_t longest) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  const std::size_t count = text::characterCount(*text);
-  if (count < 1 || count > longest) return std::nullopt;
-  return std::string(*text);
 }
 
 // Calls velto_agent_revoke; the answer is not read.
@@ -65,8 +57,9 @@ AssistantSession Assistant::turnOn(const VeltoAPI& app, std::string_view deviceN
   const JSONValue answer = app.tools.call<JSONValue>(
       Tool(std::string(kConnect)), JSONValue(JSONValue::Object{{"name", JSONValue(name)}}),
       kTimeout);
-  const auto code = boundedText(answer["code"], kLongestCode);
-  const auto coreAgentID = boundedText(answer["agent"]["coreAgentId"], kLongestAgentID);
+  const auto code = reading::stringOfLength(answer["code"], 1, kLongestCode);
+  const auto coreAgentID =
+      reading::stringOfLength(answer["agent"]["coreAgentId"], 1, kLongestAgentID);
   if (!code || !coreAgentID) throw VeltoError::unreadable(kConnect);
 
   try {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr std::size_t kLongestOptionID = 40;
 constexpr std::size_t kLongestCardID = 200;
 constexpr std::size_t kLongestEdgeID = 64;
-
-std::optional<std::string> stringAt(JSONValueRef object, std::string_view key) {
-  const auto text = object[key].string();
-  return text ? std::optional<std::string>(*text) : std::nullopt;
-}
 
 bool isAllow(std::string_view id) {
   const std::string lower = text::lowercased(id);
@@ -39,30 +35,27 @@ DesktopCardOption DesktopCardOption::make(std::string id, std::string label,
 }
 
 std::optional<DesktopCardOption> DesktopCardOption::read(JSONValueRef json) {
-  if (const auto text = json.string()) {
-    const std::string_view label = text::trimmed(*text);
-    if (label.empty()) return std::nullopt;
-    return make(std::string(text::prefixCharacters(label, kLongestOptionID)), std::string(label),
-                false, false);
+  if (auto label = reading::trimmedText(json)) {
+    std::string id = reading::cut(*label, kLongestOptionID);
+    return make(std::move(id), std::move(*label), false, false);
   }
   if (json.object() == nullptr) return std::nullopt;
-  std::optional<std::string> id = stringAt(json, "id");
-  if (!id) id = stringAt(json, "value");
-  if (!id) id = stringAt(json, "label");
-  std::optional<std::string> label = stringAt(json, "label");
-  if (!label) label = stringAt(json, "title");
+  std::optional<std::string> id = reading::string(json["id"]);
+  if (!id) id = reading::string(json["value"]);
+  if (!id) id = reading::string(json["label"]);
+  std::optional<std::string> label = reading::string(json["label"]);
+  if (!label) label = reading::string(json["title"]);
   if (!label) label = id;
   if (!id || id->empty() || !label || label->empty()) return std::nullopt;
-  return make(std::move(*id), std::move(*label), json["requiresUnlock"].boolValue() == true,
-              json["destructive"].boolValue() == true);
+  return make(std::move(*id), std::move(*label), reading::flag(json["requiresUnlock"]),
+              reading::flag(json["destructive"]));
 }
 
 std::optional<DesktopCard> DesktopCard::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  const auto id = json["id"].string();
-  if (!id || id->empty() || text::characterCount(*id) > kLongestCardID) return std::nullopt;
-  const auto kind = json["kind"].string();
-  if (!kind || kind->empty()) return std::nullopt;
+  auto id = reading::stringOfLength(json["id"], 1, kLongestCardID);
+  auto kind = reading::stringOfLength(json["kind"], 1, reading::kAnyLength);
+  if (!id || !kind) return std::nullopt;
   std::optional<std::string_view> titleText;
   for (const std::string_view key : {"title", "question", "summary"}) {
     titleText = json[key].string();
@@ -73,27 +66,24 @@ std::optional<DesktopCard> DesktopCard::read(JSONValueRef json) {
   if (title.empty()) return std::nullopt;
 
   DesktopCard card;
-  card.id = std::string(*id);
-  card.kind = std::string(*kind);
+  card.id = std::move(*id);
+  card.kind = std::move(*kind);
   card.title = std::string(title);
-  if (const auto body = json["body"].string()) {
-    const std::string_view trimmedBody = text::trimmed(*body);
-    if (!trimmedBody.empty()) card.body = std::string(trimmedBody);
-  }
+  card.body = reading::trimmedText(json["body"]);
   if (const auto* items = json["options"].array()) {
     for (const JSONValue& item : *items) {
       if (auto option = DesktopCardOption::read(item)) card.options.push_back(std::move(*option));
     }
   }
-  card.actionURL = stringAt(json, "actionUrl");
-  if (auto source = stringAt(json, "source")) {
+  card.actionURL = reading::string(json["actionUrl"]);
+  if (auto source = reading::string(json["source"])) {
     card.source = std::move(*source);
   } else {
     card.source = card.actionURL ? "edge" : "agent";
   }
-  card.state = stringAt(json, "state").value_or("waiting");
-  card.conversationID = stringAt(json, "conversationId");
-  card.agentSlug = stringAt(json["agent"], "slug");
+  card.state = reading::string(json["state"]).value_or("waiting");
+  card.conversationID = reading::string(json["conversationId"]);
+  card.agentSlug = reading::string(json["agent"]["slug"]);
   VELTO_POST(!card.id.empty() && !card.title.empty(), "a card has an id and a title");
   return card;
 }
@@ -112,7 +102,7 @@ std::optional<std::string> DesktopCard::edgeCardID(std::string_view answerURL) {
   const std::size_t n = pieces.size();
   if (n < 3 || pieces[n - 1] != "answer" || pieces[n - 3] != "cards") return std::nullopt;
   auto id = percentDecoded(pieces[n - 2]);
-  if (!id || id->empty() || text::characterCount(*id) > kLongestEdgeID ||
+  if (!id || !reading::hasCharacters(*id, 1, kLongestEdgeID) ||
       id->find(' ') != std::string::npos) {
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/home/desktop_api.h"
@@ -17,10 +18,11 @@ constexpr std::string_view kListTool = "velto_card_list";
 constexpr std::string_view kAnswerTool = "velto_card_answer";
 constexpr std::int64_t kMostWaiting = 1'000'000;
 
+// A count of what waits: a whole number (reading::whole) of at most kMostWaiting; none for
+// anything else.
 std::optional<std::int64_t> countOf(JSONValueRef value) {
-  const auto count = value.intValue();
-  if (!count) return std::nullopt;
-  if (*count < 0 || *count > kMostWaiting) return std::nullopt;
+  const auto count = reading::whole(value);
+  if (!count || *count > kMostWaiting) return std::nullopt;
   return count;
 }
 
@@ -62,10 +64,9 @@ WaitingCards DesktopAPI::waiting(std::int64_t limit) const {
 
 JSONValue DesktopAPI::answer(std::string_view card, std::optional<std::string_view> option,
                              std::optional<std::string_view> text, bool hold) const {
-  const std::size_t length = text::characterCount(card);
-  if (!VELTO_PRE(length >= 1 && length <= 200 && card.find(' ') == std::string_view::npos,
+  if (!VELTO_PRE(reading::hasCharacters(card, 1, 200) && card.find(' ') == std::string_view::npos,
                  "a card is named by its id") ||
-      !VELTO_PRE(!option || (!option->empty() && text::characterCount(*option) <= 40),
+      !VELTO_PRE(!option || reading::hasCharacters(*option, 1, 40),
                  "an option is named by its id, up to 40 characters") ||
       !VELTO_PRE(option || !text::trimmed(text.value_or("")).empty(), "an option or words")) {
     throw UnexpectedFailure();

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/curl_transport.h"
 #include "client/core/http_request.h"
 #include "client/core/json_writer.h"
@@ -73,14 +74,6 @@ struct FlushRelease {
     reporterState().flushing = false;
   }
 };
-
-std::optional<std::int64_t> wholeNumber(const JSONValue* value) {
-  if (value == nullptr) return std::nullopt;
-  const auto number = value->number();
-  if (!number || !std::isfinite(*number) || std::floor(*number) != *number) return std::nullopt;
-  if (std::fabs(*number) > 9.0e15) return std::nullopt;
-  return static_cast<std::int64_t>(*number);
-}
 
 }  // namespace
 
@@ -350,11 +343,9 @@ JourneyReporter::FailureDelivery JourneyReporter::sendFailure(const JSONValue& r
   const auto decoded = JSONValue::tryParse(answer->body);
   if (!decoded || decoded->object() == nullptr) return FailureDelivery::later;
   const JSONValue::Object& fields = *decoded->object();
-  if (const auto* limited = fields.find("limited"); limited && limited->boolValue() == true) {
-    return FailureDelivery::later;
-  }
-  const auto accepted = wholeNumber(fields.find("accepted"));
-  const auto refused = wholeNumber(fields.find("refused"));
+  if (reading::flag((*decoded)["limited"])) return FailureDelivery::later;
+  const auto accepted = reading::whole((*decoded)["accepted"]);
+  const auto refused = reading::whole((*decoded)["refused"]);
   if (!accepted || !refused) return FailureDelivery::later;
 
   if (*accepted == 1 && *refused == 0) {

@@ -2,18 +2,17 @@
 #include <string>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/keys/internal/answer_reader.h"
 #include "client/waiting/internal/operation_rules.h"
-#include "client/waiting/internal/waiting_json.h"
 #include "client/waiting/stream_api.h"
 
 namespace velto {
 
 namespace {
 
-using waiting_internal::hasCharacters;
 using waiting_internal::kTimeout;
 
 constexpr const char* kDecide = "velto_approval_decide";
@@ -23,8 +22,7 @@ constexpr const char* kCaps = "velto_caps";
 // Whether `card` is a use card whose "ref" names `request` (lower-cased), both compared
 // lower-cased.
 bool namesRequest(const JSONValue& card, const std::string& request) {
-  const JSONValue::Object* object = card.object();
-  if (object == nullptr || object->empty()) return false;
+  if (!reading::isFilledObject(card)) return false;
   const auto kind = card["kind"].string();
   const auto ref = card["ref"].string();
   return kind && ref && text::lowercased(*kind) == "use" && text::lowercased(*ref) == request;
@@ -41,7 +39,7 @@ StreamAPI::Answer StoredCoding<StreamAPI::Answer>::decode(const JSONValue& value
 JSONValue StreamAPI::decide(const std::string& approvalId, ApprovalKind kind,
                             ApprovalDecision decision, bool hold,
                             const std::optional<std::string>& shown) const {
-  VELTO_REQUIRE(hasCharacters(approvalId, 1, maxApprovalID),
+  VELTO_REQUIRE(reading::hasCharacters(approvalId, 1, maxApprovalID),
                         "an approval is named by its id");
   VELTO_REQUIRE(!hold || decision == ApprovalDecision::allow, "only an Allow is held");
   VELTO_REQUIRE(!shown || (kind == ApprovalKind::use &&
@@ -54,8 +52,8 @@ JSONValue StreamAPI::decide(const std::string& approvalId, ApprovalKind kind,
 }
 
 std::optional<UseReview> StreamAPI::use(const std::string& requestID) const {
-  if (!hasCharacters(requestID, 1, maxRequestID) ||
-      waiting_internal::holdsWhiteSpace(requestID)) {
+  if (!reading::hasCharacters(requestID, 1, maxRequestID) ||
+      reading::holdsWhiteSpace(requestID)) {
     throw VeltoError::invalidInput(std::string(unnamedRequest));
   }
   const JSONValue input =
@@ -74,7 +72,7 @@ std::optional<UseReview> StreamAPI::use(const std::string& requestID) const {
 }
 
 std::optional<StreamCapLimits> StreamAPI::limits(const std::string& capID) const {
-  VELTO_REQUIRE(hasCharacters(capID, 1, maxCapID), "a cap is named by its id");
+  VELTO_REQUIRE(reading::hasCharacters(capID, 1, maxCapID), "a cap is named by its id");
   auto answer = tools.call<Answer>(kCaps, NoInput{}, kTimeout);
   for (StreamCapLimits& cap : answer.caps) {
     if (cap.capId != capID) continue;

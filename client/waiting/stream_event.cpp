@@ -1,5 +1,6 @@
 #include "client/waiting/stream_event.h"
 
+#include "client/core/answer_reading.h"
 #include "client/core/date_time_text.h"
 #include "client/keys/internal/answer_reader.h"
 
@@ -65,7 +66,7 @@ bool StreamEvent::isWaiting() const { return outcome == "waiting"; }
 std::optional<std::string> StreamEvent::useRequestID() const {
   for (const auto* source : {&waiting, &ref}) {
     if (!*source) continue;
-    if (const auto id = (**source)[kUseRequest].string()) return std::string(*id);
+    if (auto id = reading::string((**source)[kUseRequest])) return id;
   }
   return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/waiting/internal/waiting_json.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -10,7 +10,7 @@ namespace velto {
 namespace {
 
 bool namesID(const std::optional<std::string>& id) {
-  return !id || waiting_internal::hasCharacters(*id, 1, StreamFilter::maxID);
+  return !id || reading::hasCharacters(*id, 1, StreamFilter::maxID);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <string>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/waiting/internal/operation_rules.h"
-#include "client/waiting/internal/waiting_json.h"
 #include "client/waiting/stream_api.h"
 
 namespace velto {
@@ -52,7 +52,7 @@ StreamPage StreamAPI::follow(const std::string& after, const StreamFilter& filte
 }
 
 StreamDetail StreamAPI::event(const std::string& id) const {
-  VELTO_REQUIRE(waiting_internal::hasCharacters(id, 1, maxEventID),
+  VELTO_REQUIRE(reading::hasCharacters(id, 1, maxEventID),
                         "an event is named by its id");
   StreamDetail detail = tools.call<StreamDetail>(kShow, Show{id}, kTimeout);
   // The answer must be about the event asked for, letter for letter.

@@ -5,17 +5,14 @@
 #include <array>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/waiting/internal/waiting_json.h"
 #include "client/waiting/stream_event.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-using waiting_internal::hasCharacters;
-using waiting_internal::textOf;
 
 constexpr std::size_t kHashLength = 64;
 constexpr std::size_t kMaxName = 300;
@@ -43,13 +40,12 @@ std::string sha256Hex(std::string_view text) {
 // The command of a "command" member that is neither absent nor null; none when it breaks a
 // rule, also when its digest is not the digest of its words.
 std::optional<UseReview::Command> commandOf(JSONValueRef value) {
-  const auto text = value["text"].string();
-  const auto folder = value["folder"].string();
-  const auto digest = value["sha256"].string();
-  if (!text || text->empty() || !hasCharacters(*text, 1, kMaxCommand)) return std::nullopt;
-  if (!folder || !hasCharacters(*folder, 0, kMaxFolder)) return std::nullopt;
+  auto text = reading::stringOfLength(value["text"], 1, kMaxCommand);
+  auto folder = reading::stringOfLength(value["folder"], 0, kMaxFolder);
+  auto digest = reading::string(value["sha256"]);
+  if (!text || !folder) return std::nullopt;
   if (!digest || !UseReview::isHash(*digest) || sha256Hex(*text) != *digest) return std::nullopt;
-  return UseReview::Command{std::string(*text), std::string(*folder), std::string(*digest)};
+  return UseReview::Command{std::move(*text), std::move(*folder), std::move(*digest)};
 }
 
 }  // namespace
@@ -59,14 +55,11 @@ bool UseReview::isHash(std::string_view text) {
 }
 
 std::optional<UseReview> UseReview::of(JSONValueRef detail, std::string_view id) {
-  const JSONValue::Object* object = detail.object();
-  if (object == nullptr || object->empty() || detail["kind"].string() != "use") {
-    return std::nullopt;
-  }
-  auto who = textOf(detail["who"], kMaxName);
+  if (!reading::isFilledObject(detail) || detail["kind"].string() != "use") return std::nullopt;
+  auto who = reading::trimmedText(detail["who"], kMaxName);
   if (!who) return std::nullopt;
-  auto cap = textOf(detail["cap"]["title"], kMaxName);
-  if (!cap) cap = textOf(detail["cap"]["label"], kMaxName);
+  auto cap = reading::trimmedText(detail["cap"]["title"], kMaxName);
+  if (!cap) cap = reading::trimmedText(detail["cap"]["label"], kMaxName);
   if (!cap) return std::nullopt;
   std::optional<Command> command;
   if (const JSONValueRef given = detail["command"]; given && !given.isNull()) {
@@ -79,15 +72,15 @@ std::optional<UseReview> UseReview::of(JSONValueRef detail, std::string_view id)
   review.who = std::move(*who);
   review.cap = std::move(*cap);
   review.command = std::move(command);
-  review.summary = textOf(detail["operation"]["summary"], kMaxSummary);
+  review.summary = reading::trimmedText(detail["operation"]["summary"], kMaxSummary);
   for (const JSONValue& element : JSONValue::readItems(detail["fields"], maxFields)) {
     if (element.object() == nullptr) continue;
-    auto label = textOf(element["label"], kMaxLabel);
-    auto value = textOf(element["value"], kMaxLongText);
+    auto label = reading::trimmedText(element["label"], kMaxLabel);
+    auto value = reading::trimmedText(element["value"], kMaxLongText);
     if (label && value) review.fields.push_back(Field{std::move(*label), std::move(*value)});
   }
-  review.question = textOf(detail["question"], kMaxLongText);
-  if (const auto expiry = textOf(detail["expiresAt"], kMaxExpiry)) {
+  review.question = reading::trimmedText(detail["question"], kMaxLongText);
+  if (const auto expiry = reading::trimmedText(detail["expiresAt"], kMaxExpiry)) {
     review.expiresAt = StreamTimes::date(*expiry);
   }
   VELTO_POST(!review.command || isHash(review.command->sha256),

@@ -4,18 +4,14 @@
 #include <unordered_set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
-#include "client/waiting/internal/waiting_json.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
 namespace velto {
 
 namespace {
-
-using waiting_internal::instantOf;
-using waiting_internal::sitePath;
-using waiting_internal::textOf;
 
 constexpr std::size_t kMaxGroupText = 80;
 constexpr std::size_t kMaxNote = 400;
@@ -53,36 +49,36 @@ std::optional<WaitingReadGroup> readGroup(const JSONValue& element,
     items.push_back(std::move(*item));
   }
   unreadable += static_cast<std::int64_t>(elements.size() - items.size());
-  auto title = textOf(element["title"], kMaxGroupText);
+  auto title = reading::trimmedText(element["title"], kMaxGroupText);
   if (!title) {
     unreadable += static_cast<std::int64_t>(items.size());
     return std::nullopt;
   }
-  std::string id = textOf(element["id"], kMaxGroupText).value_or(*title);
+  std::string id = reading::trimmedText(element["id"], kMaxGroupText).value_or(*title);
   auto folds = WaitingReadFold::read(element["folds"], items);
   return WaitingReadGroup(std::move(id), std::move(*title), std::move(items),
-                          textOf(element["note"], kMaxNote), std::move(folds));
+                          reading::trimmedText(element["note"], kMaxNote), std::move(folds));
 }
 
 std::optional<WaitingReadAnswered> readAnswered(const JSONValue& element) {
   if (element.object() == nullptr) return std::nullopt;
-  auto id = textOf(element["id"], kMaxEntryID);
-  auto title = textOf(element["title"], kMaxEntryTitle);
+  auto id = reading::trimmedText(element["id"], kMaxEntryID);
+  auto title = reading::trimmedText(element["title"], kMaxEntryTitle);
   if (!id || !title) return std::nullopt;
   return WaitingReadAnswered{std::move(*id),
                              std::move(*title),
-                             textOf(element["answer"], kMaxShortText),
-                             instantOf(element["at"]),
-                             sitePath(element["href"]),
+                             reading::trimmedText(element["answer"], kMaxShortText),
+                             reading::time(element["at"]),
+                             reading::sitePath(element["href"]),
                              WaitingReadAction::read(element["undo"])};
 }
 
-// The count: Core's whole number of 0 to maxCount; none for null; `fallback` otherwise.
+// The count: Core's whole number (reading::whole) of 0 to maxCount; none for null, and
+// `fallback` for a missing member and every other value.
 std::optional<std::int64_t> countOf(JSONValueRef value, std::int64_t fallback) {
-  if (!value) return fallback;
   if (value.isNull()) return std::nullopt;
-  const auto number = value.intValue();
-  if (number && *number >= 0 && *number <= WaitingRead::maxCount) return number;
+  const auto number = reading::whole(value);
+  if (number && *number <= WaitingRead::maxCount) return number;
   return fallback;
 }
 
@@ -103,9 +99,9 @@ WaitingReadGroup::WaitingReadGroup(std::string id, std::string title,
 
 std::optional<WaitingReadCleared> WaitingReadCleared::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto id = textOf(json["id"], kMaxEntryID);
-  auto title = textOf(json["title"], kMaxEntryTitle);
-  auto words = textOf(json["words"], kMaxShortText);
+  auto id = reading::trimmedText(json["id"], kMaxEntryID);
+  auto title = reading::trimmedText(json["title"], kMaxEntryTitle);
+  auto words = reading::trimmedText(json["words"], kMaxShortText);
   if (!id || !title || !words) return std::nullopt;
   WaitingReadCleared entry;
   entry.id = std::move(*id);
@@ -118,8 +114,8 @@ std::optional<WaitingReadCleared> WaitingReadCleared::read(JSONValueRef json) {
       break;
     }
   }
-  entry.who = textOf(json["who"], kMaxWho);
-  entry.href = sitePath(json["href"]);
+  entry.who = reading::trimmedText(json["who"], kMaxWho);
+  entry.href = reading::sitePath(json["href"]);
   return entry;
 }
 
@@ -154,11 +150,11 @@ WaitingRead WaitingRead::of(JSONValueRef answer) {
     if (entry && clearedIDs.insert(entry->id).second) read.cleared.push_back(std::move(*entry));
   }
 
-  for (const JSONValue& element : JSONValue::readItems(answer["gaps"], maxGaps)) {
-    if (auto gap = textOf(element, kMaxShortText)) read.gaps.push_back(std::move(*gap));
+  read.gaps = JSONValue::readStrings(answer["gaps"], maxGaps, kMaxShortText);
+  if (auto askLess = reading::sitePath(answer["paths"]["askLess"])) {
+    read.askLess = std::move(*askLess);
   }
-  if (auto askLess = sitePath(answer["paths"]["askLess"])) read.askLess = std::move(*askLess);
-  read.truncated = answer["truncated"].boolValue().value_or(false);
+  read.truncated = reading::flag(answer["truncated"]);
 
   std::unordered_set<std::string_view> distinct;
   for (const WaitingReadGroup& group : read.groups) {
@@ -178,7 +174,7 @@ std::optional<WaitingReadAction> WaitingRead::action(JSONValueRef json) {
 }
 
 std::optional<std::string> WaitingRead::path(JSONValueRef json) {
-  return waiting_internal::sitePath(json);
+  return reading::sitePath(json);
 }
 
 }  // namespace velto

@@ -2,15 +2,13 @@
 
 #include <utility>
 
-#include "client/waiting/internal/waiting_json.h"
+#include "client/core/answer_reading.h"
+#include "client/core/tool.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-using waiting_internal::sitePath;
-using waiting_internal::textOf;
 
 constexpr std::string_view kToolPrefix = "velto_";
 constexpr std::size_t kMaxToolWords = 80;
@@ -34,13 +32,7 @@ std::optional<WaitingReadTool> toolOf(JSONValueRef value) {
 }  // namespace
 
 bool WaitingReadTool::isName(std::string_view name) {
-  if (!name.starts_with(kToolPrefix)) return false;
-  const std::string_view words = name.substr(kToolPrefix.size());
-  if (words.empty() || words.size() > kMaxToolWords) return false;
-  for (const char c : words) {
-    if (!((c >= 'a' && c <= 'z') || c == '_')) return false;
-  }
-  return true;
+  return Tool::isName(name) && name.size() - kToolPrefix.size() <= kMaxToolWords;
 }
 
 WaitingReadChoice::WaitingReadChoice(std::string field, std::string label,
@@ -52,43 +44,42 @@ WaitingReadChoice::WaitingReadChoice(std::string field, std::string label,
 
 std::optional<WaitingReadChoice> WaitingReadChoice::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto field = textOf(json["field"], kMaxField);
+  auto field = reading::trimmedText(json["field"], kMaxField);
   if (!field || json["options"].array() == nullptr) return std::nullopt;
   std::vector<Option> options;
   for (const JSONValue& element : JSONValue::readItems(json["options"], maxOptions)) {
     if (element.object() == nullptr) continue;
-    auto value = textOf(element["value"], WaitingReadAction::maxText);
+    auto value = reading::trimmedText(element["value"], WaitingReadAction::maxText);
     if (!value) continue;
-    auto shown = textOf(element["label"], WaitingReadAction::maxText);
+    auto shown = reading::trimmedText(element["label"], WaitingReadAction::maxText);
     std::string label = shown ? std::move(*shown) : *value;
     options.push_back(Option{std::move(*value), std::move(label)});
   }
   if (options.empty()) return std::nullopt;
-  auto label = textOf(json["label"], WaitingReadAction::maxText);
+  auto label = reading::trimmedText(json["label"], WaitingReadAction::maxText);
   return WaitingReadChoice(std::move(*field), label ? std::move(*label) : std::string(defaultLabel),
                            std::move(options));
 }
 
 std::optional<WaitingReadAction> WaitingReadAction::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto label = textOf(json["label"], maxText);
+  auto label = reading::trimmedText(json["label"], maxText);
   if (!label) return std::nullopt;
   WaitingReadAction action;
-  action.open = sitePath(json["open"]);
+  action.open = reading::sitePath(json["open"]);
   if (!action.open) {
     action.tool = toolOf(json["tool"]);
     if (!action.tool) return std::nullopt;
   }
   action.style = styleOf(json["style"]);
-  auto id = textOf(json["id"], maxText);
+  auto id = reading::trimmedText(json["id"], maxText);
   action.id = id ? std::move(*id) : *label;
   action.label = std::move(*label);
   if (action.tool) {
-    action.holdable = json["holdable"].boolValue() == true ||
-                      json["hold"].boolValue().value_or(false);
+    action.holdable = reading::flag(json["holdable"]) || reading::flag(json["hold"]);
     action.choice = WaitingReadChoice::read(json["choose"]);
   }
-  action.more = json["more"].boolValue().value_or(false);
+  action.more = reading::flag(json["more"]);
   VELTO_POST(!action.label.empty(), "an answer says what it does");
   VELTO_POST(action.open.has_value() != action.tool.has_value(),
              "an answer opens a page or calls a tool");

@@ -4,15 +4,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "client/waiting/internal/waiting_json.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-using waiting_internal::instantOf;
-using waiting_internal::textOf;
 
 constexpr std::size_t kMaxFoldText = 400;
 constexpr std::size_t kMaxKind = 80;
@@ -38,8 +35,8 @@ std::vector<WaitingReadFold> WaitingReadFold::read(JSONValueRef json,
 
   for (const JSONValue& element : JSONValue::readItems(json, maxFolds)) {
     if (element.object() == nullptr) continue;
-    auto id = textOf(element["id"], kMaxFoldText);
-    auto title = textOf(element["title"], kMaxFoldText);
+    auto id = reading::trimmedText(element["id"], kMaxFoldText);
+    auto title = reading::trimmedText(element["title"], kMaxFoldText);
     if (!id || !title) continue;
     WaitingReadFold fold;
     for (const JSONValue& itemID : JSONValue::readItems(element["itemIds"], maxItemIDs)) {
@@ -53,13 +50,13 @@ std::vector<WaitingReadFold> WaitingReadFold::read(JSONValueRef json,
     if (fold.itemIDs.empty()) continue;
     fold.id = std::move(*id);
     fold.title = std::move(*title);
-    fold.kind = textOf(element["kind"], kMaxKind).value_or("");
+    fold.kind = reading::trimmedText(element["kind"], kMaxKind).value_or("");
     fold.who = WaitingReadWho::read(element["who"]);
-    fold.oldestAt = instantOf(element["oldestAt"]);
+    fold.oldestAt = reading::time(element["oldestAt"]);
     for (const JSONValue& value : JSONValue::readItems(element["actions"], maxActions)) {
       if (auto action = WaitingReadAction::read(value)) fold.actions.push_back(std::move(*action));
     }
-    fold.review = element["review"].boolValue().value_or(false);
+    fold.review = reading::flag(element["review"]);
     VELTO_POST(!fold.id.empty() && !fold.title.empty(), "a fold by its id, with words");
     VELTO_POST(!fold.itemIDs.empty() && holdsEachOnce(fold.itemIDs),
                "a fold holds items, each once");

@@ -3,19 +3,13 @@
 #include <utility>
 
 #include "client/account/row_org.h"
+#include "client/core/answer_reading.h"
 #include "client/directory/directory_row_key.h"
-#include "client/waiting/internal/waiting_json.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-using waiting_internal::hasCharacters;
-using waiting_internal::holdsWhiteSpace;
-using waiting_internal::instantOf;
-using waiting_internal::sitePath;
-using waiting_internal::textOf;
 
 constexpr std::size_t kMaxKind = 80;
 constexpr std::size_t kMaxName = 200;
@@ -26,8 +20,6 @@ constexpr std::size_t kMaxRowKey = 80;
 constexpr std::size_t kMaxItemID = 400;
 constexpr std::size_t kMaxItemText = 2000;
 
-bool isOrgName(std::string_view name) { return hasCharacters(name, 1, kMaxName); }
-
 }  // namespace
 
 WaitingReadWho WaitingReadWho::read(JSONValueRef json) {
@@ -36,60 +28,58 @@ WaitingReadWho WaitingReadWho::read(JSONValueRef json) {
   if (const auto word = json["kind"].string()) {
     who.kind = fromRawValue<Kind>(*word).value_or(Kind::other);
   }
-  who.name = textOf(json["name"], kMaxName).value_or("");
+  who.name = reading::trimmedText(json["name"], kMaxName).value_or("");
   return who;
 }
 
 std::optional<WaitingReadCard> WaitingReadCard::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto pill = textOf(json["pill"], kMaxPill);
-  auto asked = textOf(json["asked"], kMaxCardText);
+  auto pill = reading::trimmedText(json["pill"], kMaxPill);
+  auto asked = reading::trimmedText(json["asked"], kMaxCardText);
   if (!pill || !asked) return std::nullopt;
   WaitingReadCard card;
   card.pill = std::move(*pill);
   card.asked = std::move(*asked);
-  for (const JSONValue& line : JSONValue::readItems(json["lines"], maxLines)) {
-    if (auto text = textOf(line, kMaxCardText)) card.lines.push_back(std::move(*text));
-  }
+  card.lines = JSONValue::readStrings(json["lines"], maxLines, kMaxCardText);
   card.warn = json["tone"].string() == "warn";
-  card.quote = textOf(json["quote"], kMaxCardText);
+  card.quote = reading::trimmedText(json["quote"], kMaxCardText);
   return card;
 }
 
 std::optional<WaitingReadPlace> WaitingReadPlace::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto conversation = textOf(json["conversationId"], kMaxConversation);
-  if (!conversation || holdsWhiteSpace(*conversation)) return std::nullopt;
+  auto conversation = reading::word(json["conversationId"], kMaxConversation);
+  if (!conversation) return std::nullopt;
   WaitingReadPlace place;
   place.conversationID = std::move(*conversation);
-  if (auto key = textOf(json["rowKey"], kMaxRowKey);
+  if (auto key = reading::trimmedText(json["rowKey"], kMaxRowKey);
       key && (*key == DirectoryRowKey::velto || DirectoryRowKey::isPlaceable(*key))) {
     place.rowKey = std::move(*key);
   }
-  place.discussionID = textOf(json["discussionId"], kMaxConversation);
+  place.discussionID = reading::trimmedText(json["discussionId"], kMaxConversation);
   return place;
 }
 
 WaitingReadOrg::WaitingReadOrg(std::string id, std::string name)
     : id(std::move(id)), name(std::move(name)) {
   VELTO_PRE(org_rules::isOrgID(this->id), "an org by its id");
-  VELTO_PRE(isOrgName(this->name), "words to show");
+  VELTO_PRE(reading::hasCharacters(this->name, 1, kMaxName), "words to show");
 }
 
 std::optional<WaitingReadOrg> WaitingReadOrg::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
   const auto id = json["id"].string();
   if (!id || !org_rules::isOrgID(*id)) return std::nullopt;
-  auto name = textOf(json["name"], kMaxName);
+  auto name = reading::trimmedText(json["name"], kMaxName);
   if (!name) return std::nullopt;
   return WaitingReadOrg(std::string(*id), std::move(*name));
 }
 
 std::optional<WaitingReadItem> WaitingReadItem::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto id = textOf(json["id"], kMaxItemID);
+  auto id = reading::trimmedText(json["id"], kMaxItemID);
   if (!id) return std::nullopt;
-  auto title = textOf(json["title"], kMaxItemText);
+  auto title = reading::trimmedText(json["title"], kMaxItemText);
   if (!title) return std::nullopt;
   WaitingReadItem item;
   item.id = std::move(*id);
@@ -97,18 +87,18 @@ std::optional<WaitingReadItem> WaitingReadItem::read(JSONValueRef json) {
   for (const JSONValue& element : JSONValue::readItems(json["actions"], maxActions)) {
     if (auto action = WaitingReadAction::read(element)) item.actions.push_back(std::move(*action));
   }
-  item.counted = json["counted"].boolValue().value_or(true);
-  item.kind = textOf(json["kind"], kMaxKind).value_or("");
+  item.counted = reading::flag(json["counted"], true);
+  item.kind = reading::trimmedText(json["kind"], kMaxKind).value_or("");
   item.who = WaitingReadWho::read(json["who"]);
-  item.detail = textOf(json["detail"], kMaxItemText);
-  item.at = instantOf(json["at"]);
-  item.href = sitePath(json["href"]);
+  item.detail = reading::trimmedText(json["detail"], kMaxItemText);
+  item.at = reading::time(json["at"]);
+  item.href = reading::sitePath(json["href"]);
   item.card = WaitingReadCard::read(json["card"]);
-  item.heldUntil = instantOf(json["heldUntil"]);
+  item.heldUntil = reading::time(json["heldUntil"]);
   if (item.counted) item.place = WaitingReadPlace::read(json["place"]);
-  item.dueAt = instantOf(json["dueAt"]);
+  item.dueAt = reading::time(json["dueAt"]);
   item.org = WaitingReadOrg::read(json["org"]);
-  item.why = textOf(json["why"], kMaxItemText);
+  item.why = reading::trimmedText(json["why"], kMaxItemText);
   VELTO_POST(!item.id.empty() && !item.title.empty(), "an item by its id, with a title");
   VELTO_POST(!item.place || item.counted, "only a counted ask has a place");
   VELTO_POST(!item.why || !item.why->empty(), "a reason has words");

@@ -1,11 +1,11 @@
 #include "client/caps/callable_cap.h"
 
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
 
 namespace velto {
 
 CallableCap StoredCoding<CallableCap>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   CallableCap cap;
   cap.handle = in.optional<std::string>("handle");
   cap.capId = in.required<std::string>("capId");

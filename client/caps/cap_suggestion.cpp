@@ -6,10 +6,10 @@
 
 #include "client/caps/cap_suggestion.h"
 #include "client/caps/caps_api.h"
+#include "client/core/answer_reader.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
-#include "client/keys/internal/answer_reader.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -42,7 +42,7 @@ std::vector<CapSuggestion> CapsAPI::suggestions(const std::optional<std::string>
   std::optional<std::vector<CapSuggestion>> read;
   try {
     StoredPath path;
-    const keys_internal::AnswerReader in(answer, path);
+    const AnswerReader in(answer, path);
     read = in.optionalList<CapSuggestion>("suggestions", kMostSuggestions);
   } catch (const DecodingError&) {
     throw VeltoError::unreadable(kListTool);

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "client/conversations/velto_time.h"
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
 
 namespace velto {
 
@@ -31,7 +31,7 @@ std::optional<Date> CapSummary::expiryDate() const {
 }
 
 CapSummary StoredCoding<CapSummary>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   CapSummary cap;
   cap.capId = in.required<std::string>("capId");
   cap.handle = in.optional<std::string>("handle");
@@ -49,7 +49,7 @@ CapSummary StoredCoding<CapSummary>::decode(const JSONValue& value, StoredPath& 
 }
 
 CapList StoredCoding<CapList>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   CapList list;
   list.caps = in.list<CapSummary>("caps", CapList::maxCaps);
   list.proxies = in.optionalList<JSONValue>("proxies", CapList::maxExtras);
@@ -58,7 +58,7 @@ CapList StoredCoding<CapList>::decode(const JSONValue& value, StoredPath& path) 
 }
 
 CapRevoked StoredCoding<CapRevoked>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   CapRevoked revoked;
   revoked.revoked = in.required<bool>("revoked");
   revoked.alsoRevoked = in.optionalList<std::string>("alsoRevoked", CapRevoked::maxAlsoRevoked);

@@ -5,8 +5,8 @@
 
 #include "client/caps/cap_link.h"
 #include "client/caps/caps_api.h"
+#include "client/core/answer_reader.h"
 #include "client/core/no_input.h"
-#include "client/keys/internal/answer_reader.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/waiting/stream_api.h"
@@ -63,7 +63,7 @@ std::optional<std::vector<T>> listOf(const JSONValue& answer, std::string_view k
                                      std::size_t max, const char* tool) {
   try {
     StoredPath path;
-    const keys_internal::AnswerReader in(answer, path);
+    const AnswerReader in(answer, path);
     return in.optionalList<T>(key, max);
   } catch (const DecodingError&) {
     throw VeltoError::unreadable(tool);

@@ -1,6 +1,6 @@
 #include "client/caps/public_cap_address.h"
 
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
 
 namespace velto {
 
@@ -11,7 +11,7 @@ std::string PublicCapAddress::address() const {
 
 PublicCapAddress StoredCoding<PublicCapAddress>::decode(const JSONValue& value,
                                                         StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   PublicCapAddress address;
   address.id = in.required<std::string>("id");
   address.name = in.required<std::string>("name");

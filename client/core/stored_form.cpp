@@ -27,9 +27,28 @@ void StoredPath::fail(DecodingError::Kind kind, std::string_view key,
   throw DecodingError(kind, std::move(path), std::move(description));
 }
 
+const JSONValue::Object& storedObject(const JSONValue& value, const StoredPath& path) {
+  const JSONValue::Object* object = value.object();
+  if (object == nullptr) stored_form_internal::mismatch(path, "an object", value);
+  return *object;
+}
+
 StoredKeyedReader::StoredKeyedReader(const JSONValue& value, StoredPath& path)
-    : object_(value.object()), path_(path) {
-  if (object_ == nullptr) stored_form_internal::mismatch(path, "an object", value);
+    : object_(&storedObject(value, path)), path_(path) {}
+
+const JSONValue* StoredKeyedReader::found(std::string_view key) const {
+  const JSONValue* member = object_->find(key);
+  if (member == nullptr) stored_form_internal::missingKey(path_, key);
+  return member;
+}
+
+const JSONValue& StoredKeyedReader::present(std::string_view key) const {
+  const JSONValue* member = found(key);
+  if (member->isNull()) {
+    const StoredPathStep step(path_, key);
+    stored_form_internal::foundNull(path_);
+  }
+  return *member;
 }
 
 namespace stored_form_internal {
@@ -56,6 +75,15 @@ void mismatch(const StoredPath& path, std::string_view expected, const JSONValue
   path.fail(DecodingError::Kind::typeMismatch, "Expected to decode " + std::string(expected) +
                                                    " but found " +
                                                    std::string(kindPhrase(found)) + " instead.");
+}
+
+void missingKey(const StoredPath& path, std::string_view key) {
+  path.fail(DecodingError::Kind::keyNotFound,
+            "No value associated with key \"" + std::string(key) + "\".");
+}
+
+void foundNull(const StoredPath& path) {
+  path.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null instead.");
 }
 
 void integerRange(const StoredPath& path, double number, std::string_view type) {

@@ -43,7 +43,8 @@
 //
 // A type whose stored form has rules of its own specialises StoredCoding<T> with
 //   static JSONValue encode(const T&);  static T decode(const JSONValue&, StoredPath&);
-// and can use StoredKeyedReader to read its keys with the standard errors.
+// and can use StoredKeyedReader to read its keys with the standard errors (lists to a bound)
+// and StoredPathStep to name the place of a failure of its own.
 #ifndef VELTO_CLIENT_CORE_STORED_FORM_H_
 #define VELTO_CLIENT_CORE_STORED_FORM_H_
 
@@ -115,6 +116,26 @@ class StoredPath {
   std::vector<Step> steps_;
 };
 
+// Pushes a key or an index on a path for the length of a scope, so that a failure inside
+// names the member or element being decoded. A key's text must outlive the step.
+class StoredPathStep {
+ public:
+  template <typename Step>
+  StoredPathStep(StoredPath& path, Step step) : path_(path) {
+    path_.push(step);
+  }
+  ~StoredPathStep() { path_.pop(); }
+  StoredPathStep(const StoredPathStep&) = delete;
+  StoredPathStep& operator=(const StoredPathStep&) = delete;
+
+ private:
+  StoredPath& path_;
+};
+
+// The members of `value`. Throws DecodingError (typeMismatch, at `path`) when `value` is not
+// an object, null included.
+const JSONValue::Object& storedObject(const JSONValue& value, const StoredPath& path);
+
 // Customisation point: specialise for a type whose stored form has rules of its own. The
 // primary template marks "not specialised".
 template <typename T>
@@ -164,6 +185,10 @@ struct IsVariant<std::variant<T...>> : std::true_type {};
 [[noreturn]] void mismatch(const StoredPath& path, std::string_view expected,
                            const JSONValue& found);
 [[noreturn]] void integerRange(const StoredPath& path, double number, std::string_view type);
+// keyNotFound for `key` at `path`.
+[[noreturn]] void missingKey(const StoredPath& path, std::string_view key);
+// valueNotFound at `path`: null where a value is required.
+[[noreturn]] void foundNull(const StoredPath& path);
 
 template <typename T>
 std::string_view integerName() {
@@ -180,20 +205,11 @@ std::string_view integerName() {
   }
 }
 
-// Pushes a key for the length of a scope.
-class PathStep {
- public:
-  template <typename Key>
-  PathStep(StoredPath& path, Key key) : path_(path) {
-    path_.push(key);
-  }
-  ~PathStep() { path_.pop(); }
-  PathStep(const PathStep&) = delete;
-  PathStep& operator=(const PathStep&) = delete;
-
- private:
-  StoredPath& path_;
-};
+// The first `max` elements of the array `value`, each decoded as a List element (the
+// elements past `max` are never read). Throws typeMismatch when `value` is not an array and
+// the error of an element, with its index on the path.
+template <typename List>
+List decodeList(const JSONValue& value, StoredPath& path, std::size_t max);
 
 }  // namespace stored_form_internal
 
@@ -206,7 +222,8 @@ template <typename T>
 [[nodiscard]] T decodeStored(const JSONValue& value, StoredPath& path);
 
 // Reads the keys of one object for a hand-written StoredCoding, with the standard errors.
-// Refers to the value and the path, which must outlive it.
+// Lists are read to a bound: the elements past it are never decoded, so they can neither
+// fail the read nor be counted. Refers to the value and the path, which must outlive it.
 class StoredKeyedReader {
  public:
   // Throws DecodingError (typeMismatch) when `value` is not an object.
@@ -214,11 +231,13 @@ class StoredKeyedReader {
 
   // Whether `key` is present (null counts as present).
   [[nodiscard]] bool contains(std::string_view key) const { return object_->contains(key); }
+  // The member under `key` as it stands (null included); absent when missing.
+  [[nodiscard]] JSONValueRef member(std::string_view key) const { return object_->find(key); }
   // The member under `key`, decoded. Throws keyNotFound, valueNotFound or the member's error.
   template <typename T>
   [[nodiscard]] T required(std::string_view key) const {
     const JSONValue* member = found(key);
-    stored_form_internal::PathStep step(path_, key);
+    StoredPathStep step(path_, key);
     return decodeStored<T>(*member, path_);
   }
   // The member under `key`, decoded; none when missing or null.
@@ -226,13 +245,37 @@ class StoredKeyedReader {
   [[nodiscard]] std::optional<T> optional(std::string_view key) const {
     const JSONValue* member = object_->find(key);
     if (member == nullptr || member->isNull()) return std::nullopt;
-    stored_form_internal::PathStep step(path_, key);
+    StoredPathStep step(path_, key);
     return decodeStored<T>(*member, path_);
+  }
+  // The first `max` elements of the array under `key`, each decoded as T. Throws keyNotFound
+  // when the key is missing, valueNotFound when it is null, typeMismatch when it is not an
+  // array, and the error of an element (its index on the path).
+  //   keys.list<Passage>("passages", 1000)
+  template <typename T>
+  [[nodiscard]] std::vector<T> list(std::string_view key, std::size_t max) const {
+    const JSONValue& member = present(key);
+    StoredPathStep step(path_, key);
+    return stored_form_internal::decodeList<std::vector<T>>(member, path_, max);
+  }
+  // As list(), but none when the key is missing or null.
+  template <typename T>
+  [[nodiscard]] std::optional<std::vector<T>> optionalList(std::string_view key,
+                                                           std::size_t max) const {
+    const JSONValue* member = object_->find(key);
+    if (member == nullptr || member->isNull()) return std::nullopt;
+    StoredPathStep step(path_, key);
+    return stored_form_internal::decodeList<std::vector<T>>(*member, path_, max);
   }
   // Throws dataCorrupted for `key` with `description`.
   [[noreturn]] void corrupted(std::string_view key, std::string description) const {
     path_.fail(DecodingError::Kind::dataCorrupted, key, std::move(description));
   }
+
+ protected:
+  // The member under `key`. Throws keyNotFound when it is missing, valueNotFound (with the key
+  // on the path) when it is null.
+  [[nodiscard]] const JSONValue& present(std::string_view key) const;
 
  private:
   const JSONValue* found(std::string_view key) const;
@@ -299,8 +342,7 @@ template <typename Record, typename Tuple>
 Record decodeRecord(const JSONValue& value, StoredPath& path, const Tuple& fields) {
   static_assert(std::is_default_constructible_v<Record>,
                 "a record with a generated stored form needs a default constructor");
-  const auto* object = value.object();
-  if (object == nullptr) mismatch(path, "an object", value);
+  const JSONValue::Object& object = storedObject(value, path);
   Record record{};
   std::apply(
       [&](const auto&... field) {
@@ -308,17 +350,14 @@ Record decodeRecord(const JSONValue& value, StoredPath& path, const Tuple& field
             [&] {
               auto& member = record.*(field.member);
               using Member = std::remove_cvref_t<decltype(member)>;
-              const JSONValue* found = object->find(field.key);
+              const JSONValue* found = object.find(field.key);
               if constexpr (IsOptional<Member>::value) {
                 if (found == nullptr || found->isNull()) return;
-                PathStep step(path, field.key);
+                StoredPathStep step(path, field.key);
                 member = decodeStored<typename Member::value_type>(*found, path);
               } else {
-                if (found == nullptr) {
-                  path.fail(DecodingError::Kind::keyNotFound,
-                            "No value associated with key \"" + std::string(field.key) + "\".");
-                }
-                PathStep step(path, field.key);
+                if (found == nullptr) missingKey(path, field.key);
+                StoredPathStep step(path, field.key);
                 member = decodeStored<Member>(*found, path);
               }
             }(),
@@ -347,12 +386,11 @@ JSONValue encodeCase(const Variant& value, std::index_sequence<I...>) {
 template <typename Variant, std::size_t... I>
 Variant decodeCase(const JSONValue& value, StoredPath& path, std::index_sequence<I...>) {
   constexpr auto names = veltoStoredCases(std::type_identity<Variant>{});
-  const auto* object = value.object();
-  if (object == nullptr) mismatch(path, "an object", value);
+  const JSONValue::Object& object = storedObject(value, path);
   std::size_t found = 0;
   std::size_t which = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (object->contains(names[i])) {
+    if (object.contains(names[i])) {
       ++found;
       which = i;
     }
@@ -364,10 +402,10 @@ Variant decodeCase(const JSONValue& value, StoredPath& path, std::index_sequence
   (
       [&] {
         if (which == I) {
-          PathStep step(path, names[I]);
+          StoredPathStep step(path, names[I]);
           result.emplace(std::in_place_index<I>,
                          decodeStored<std::variant_alternative_t<I, Variant>>(
-                             *object->find(names[I]), path));
+                             *object.find(names[I]), path));
         }
       }(),
       ...);
@@ -434,9 +472,7 @@ T decodeStored(const JSONValue& value, StoredPath& path) {
     if (value.isNull()) return std::nullopt;
     return decodeStored<typename T::value_type>(value, path);
   } else {
-    if (value.isNull()) {
-      path.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null instead.");
-    }
+    if (value.isNull()) foundNull(path);
     if constexpr (std::is_same_v<T, bool>) {
       const auto flag = value.boolValue();
       if (!flag) mismatch(path, "a boolean", value);
@@ -470,21 +506,11 @@ T decodeStored(const JSONValue& value, StoredPath& path) {
       }
       return *date;
     } else if constexpr (IsVector<T>::value) {
-      const auto* items = value.array();
-      if (items == nullptr) mismatch(path, "an array", value);
-      T out;
-      out.reserve(items->size());
-      for (std::size_t i = 0; i < items->size(); ++i) {
-        PathStep step(path, i);
-        out.push_back(decodeStored<typename T::value_type>((*items)[i], path));
-      }
-      return out;
+      return decodeList<T>(value, path, std::numeric_limits<std::size_t>::max());
     } else if constexpr (IsMap<T>::value) {
-      const auto* object = value.object();
-      if (object == nullptr) mismatch(path, "an object", value);
       T out;
-      for (const auto& [key, item] : *object) {
-        PathStep step(path, std::string_view(key));
+      for (const auto& [key, item] : storedObject(value, path)) {
+        StoredPathStep step(path, std::string_view(key));
         out.emplace(key, decodeStored<typename T::mapped_type>(item, path));
       }
       return out;
@@ -509,14 +535,23 @@ T decodeStored(const JSONValue& value, StoredPath& path) {
   }
 }
 
-inline const JSONValue* StoredKeyedReader::found(std::string_view key) const {
-  const JSONValue* member = object_->find(key);
-  if (member == nullptr) {
-    path_.fail(DecodingError::Kind::keyNotFound,
-               "No value associated with key \"" + std::string(key) + "\".");
+namespace stored_form_internal {
+
+template <typename List>
+List decodeList(const JSONValue& value, StoredPath& path, std::size_t max) {
+  const JSONValue::Array* items = value.array();
+  if (items == nullptr) mismatch(path, "an array", value);
+  const std::size_t count = items->size() < max ? items->size() : max;
+  List out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    StoredPathStep step(path, i);
+    out.push_back(decodeStored<typename List::value_type>((*items)[i], path));
   }
-  return member;
+  return out;
 }
+
+}  // namespace stored_form_internal
 
 template <typename T>
 std::optional<T> JSONValue::decodeTools() const noexcept {

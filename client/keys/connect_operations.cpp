@@ -13,7 +13,6 @@
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/url_encoding.h"
-#include "client/keys/internal/answer_reader.h"
 #include "client/keys/internal/operation_rules.h"
 #include "client/keys/keys_api.h"
 #include "client/keys/web_address.h"
@@ -22,7 +21,6 @@ namespace velto {
 
 namespace {
 
-using keys_internal::holds;
 using keys_internal::kTimeout;
 using keys_internal::requireAnswer;
 
@@ -193,7 +191,7 @@ ServiceDetail KeysAPI::service(const std::string& serviceID) const {
 ServiceConnected KeysAPI::connect(const std::string& service, const std::string& way,
                                   const ServiceEntry& entry) const {
   VELTO_REQUIRE(ServiceSummary::isID(service), "a service by its id");
-  VELTO_REQUIRE(holds(way, 1, 200), "one of its ways, by its id");
+  VELTO_REQUIRE(text::hasCharacterCount(way, 1, 200), "one of its ways, by its id");
   JSONValue::Object body = entry.body();
   const auto secrets = typedValues(body, {});
   body.insertOrAssign("way", way);
@@ -208,7 +206,7 @@ ServiceConnected KeysAPI::connect(const std::string& service, const std::string&
 }
 
 OfficialConnected KeysAPI::addOfficial(const std::string& server) const {
-  VELTO_REQUIRE(holds(server, 1, 200), "an official server, by its name");
+  VELTO_REQUIRE(text::hasCharacterCount(server, 1, 200), "an official server, by its name");
   constexpr std::string_view tool = "velto_key_add";
   auto added = tools.call<OfficialConnected>(Tool(std::string(tool)),
                                              OfficialInput{"official_mcp", server}, kTimeout);
@@ -246,9 +244,9 @@ ServerConnected KeysAPI::connect(const ServerForm& server) const {
 KeyAdded::Key KeysAPI::addWebhook(const std::string& name, const std::string& url,
                                   const std::string& notes) const {
   const std::string trimmedURL(text::trimmed(url));
-  VELTO_REQUIRE(holds(trimmedURL, 1, 2100) && text::characterCount(name) <= 200 &&
-                         text::characterCount(notes) <= 1000,
-                     "a URL, a name and notes the route takes");
+  VELTO_REQUIRE(text::hasCharacterCount(trimmedURL, 1, 2100) &&
+                    text::characterCount(name) <= 200 && text::characterCount(notes) <= 1000,
+                "a URL, a name and notes the route takes");
   if (!isEnteredServerAddress(trimmedURL)) {
     throw VeltoError::invalidInput(std::string(kWebhookAddressRefused));
   }
@@ -284,7 +282,8 @@ KeyConnected KeysAPI::connect(const std::string& url, const std::optional<std::s
 
 FoundServers KeysAPI::findServers(const std::string& search, std::optional<FindPart> part) const {
   const std::string_view trimmed = text::trimmed(search);
-  VELTO_REQUIRE(holds(trimmed, 1, 100), "a service's name, of up to 100 characters");
+  VELTO_REQUIRE(text::hasCharacterCount(trimmed, 1, 100),
+                "a service's name, of up to 100 characters");
   FindInput input{std::string(trimmed), std::nullopt};
   if (part) input.part = std::string(rawValue(*part));
   constexpr std::string_view tool = "velto_find_mcp";

@@ -4,25 +4,20 @@
 #include <set>
 #include <utility>
 
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
+#include "client/core/answer_reading.h"
+#include "client/keys/internal/list_bound.h"
 #include "client/keys/web_address.h"
 
 namespace velto {
 
 namespace {
 
-using keys_internal::AnswerReader;
 using keys_internal::kListBound;
 
 std::optional<std::string> linkOf(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return webLink(*text);
-}
-
-std::optional<std::string> nonEmptyString(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text || text->empty()) return std::nullopt;
-  return std::string(*text);
 }
 
 }  // namespace
@@ -76,10 +71,12 @@ const std::string& KeyUse::words() const {
 
 std::optional<bool> KeyRefreshed::ok() const { return result["ok"].boolValue(); }
 
-std::optional<std::string> KeyRefreshed::message() const { return nonEmptyString(result["message"]); }
+std::optional<std::string> KeyRefreshed::message() const {
+  return reading::stringOfLength(result["message"], 1, reading::kAnyLength);
+}
 
 std::optional<std::string> KeyRefreshed::technicalError() const {
-  return nonEmptyString(result["technicalError"]);
+  return reading::stringOfLength(result["technicalError"], 1, reading::kAnyLength);
 }
 
 bool KeyRefreshed::canFixWithAssistant() const {

@@ -5,9 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -19,18 +18,6 @@ constexpr std::size_t kFolderPath = 1040;
 constexpr std::size_t kDevice = 80;
 constexpr std::size_t kDetail = 2000;
 
-std::optional<std::string> stringOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
-std::optional<Date> timeOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
-}
-
 bool eachPathOnce(const std::vector<KeyFolder>& folders) {
   std::set<std::string_view> seen;
   return std::all_of(folders.begin(), folders.end(),
@@ -41,34 +28,32 @@ bool eachPathOnce(const std::vector<KeyFolder>& folders) {
 
 std::optional<KeyChanger> KeyChanger::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  const auto name = json["name"].string();
+  auto name = reading::cutTrimmedText(json["name"], kChangerName);
   if (!name) return std::nullopt;
-  const std::string_view trimmed = text::trimmed(*name);
-  if (trimmed.empty()) return std::nullopt;
   return KeyChanger{json["kind"].string() == std::optional<std::string_view>("agent"),
-                    std::string(text::prefixCharacters(trimmed, kChangerName))};
+                    std::move(*name)};
 }
 
 std::optional<KeyFolder> KeyFolder::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  const auto path = json["path"].string();
-  if (!path || path->empty() || text::characterCount(*path) > kFolderPath) return std::nullopt;
+  auto path = reading::stringOfLength(json["path"], 1, kFolderPath);
+  if (!path) return std::nullopt;
   KeyFolder folder;
-  folder.path = std::string(*path);
-  folder.foundBy = stringOf(json["foundBy"]);
+  folder.path = std::move(*path);
+  folder.foundBy = reading::string(json["foundBy"]);
   if (const auto sessions = json["sessions"].intValue()) folder.sessions = std::max<std::int64_t>(*sessions, 0);
-  folder.lastReadAt = timeOf(json["lastReadAt"]);
-  folder.state = stringOf(json["state"]);
+  folder.lastReadAt = reading::time(json["lastReadAt"]);
+  folder.state = reading::string(json["state"]);
   const JSONValueRef excluded = json["excluded"];
   if (excluded.object() != nullptr) {
     folder.excluded = true;
     folder.excludedBy = KeyChanger::read(excluded["by"]);
-    folder.excludedAt = timeOf(excluded["at"]);
+    folder.excludedAt = reading::time(excluded["at"]);
   }
   const JSONValueRef added = json["added"];
   if (added.object() != nullptr) {
     folder.addedBy = KeyChanger::read(added["by"]);
-    folder.addedAt = timeOf(added["at"]);
+    folder.addedAt = reading::time(added["at"]);
   }
   return folder;
 }
@@ -80,16 +65,16 @@ std::optional<KeyLocal> KeyLocal::read(JSONValueRef json) {
   if (!health) return std::nullopt;
   KeyLocal report;
   report.health = *health;
-  report.source = stringOf(json["source"]);
-  if (const auto device = json["device"].string(); device && !device->empty()) {
-    report.device = std::string(text::prefixCharacters(*device, kDevice));
+  report.source = reading::string(json["source"]);
+  if (auto device = reading::stringOfLength(json["device"], 1, reading::kAnyLength)) {
+    report.device = reading::cut(std::move(*device), kDevice);
   }
   if (const auto id = json["deviceId"].string()) report.deviceID = lowercasedUUID(*id);
-  report.at = timeOf(json["at"]);
-  report.lastReadAt = timeOf(json["lastReadAt"]);
+  report.at = reading::time(json["at"]);
+  report.lastReadAt = reading::time(json["lastReadAt"]);
   report.by = KeyChanger::read(json["by"]);
-  if (const auto detail = json["detail"].string(); detail && !text::trimmed(*detail).empty()) {
-    report.detail = std::string(text::prefixCharacters(*detail, kDetail));
+  if (auto detail = reading::sentText(json["detail"])) {
+    report.detail = reading::cut(std::move(*detail), kDetail);
   }
   std::set<std::string, std::less<>> paths;
   for (const JSONValue& element : JSONValue::readItems(json["folders"], maximumFolders)) {

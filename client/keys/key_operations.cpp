@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "client/core/stored_form.h"
+#include "client/core/answer_reader.h"
 #include "client/core/text.h"
-#include "client/keys/internal/answer_reader.h"
+#include "client/keys/internal/list_bound.h"
 #include "client/keys/internal/operation_rules.h"
 #include "client/keys/keys_api.h"
 
@@ -16,7 +17,6 @@ namespace velto {
 
 namespace {
 
-using keys_internal::holds;
 using keys_internal::kTimeout;
 using keys_internal::requireAnswer;
 
@@ -71,7 +71,7 @@ struct UsesAnswer {
   std::vector<KeyUse> wouldStop;
 };
 
-bool isKeyID(std::string_view id) { return holds(id, 1, 40); }
+bool isKeyID(std::string_view id) { return text::hasCharacterCount(id, 1, 40); }
 
 // The most keys a listing reads.
 constexpr std::int64_t kListedKeys = 1000;
@@ -85,7 +85,7 @@ constexpr std::size_t kQuestionUnits = 2000;
 template <>
 struct StoredCoding<UsesAnswer> {
   static UsesAnswer decode(const JSONValue& value, StoredPath& path) {
-    const keys_internal::AnswerReader in(value, path);
+    const AnswerReader in(value, path);
     return UsesAnswer{in.list<KeyUse>("wouldStop", keys_internal::kListBound)};
   }
 };
@@ -109,7 +109,7 @@ KeysListing KeysAPI::list() const {
 }
 
 KeyDetail KeysAPI::key(const std::string& key) const {
-  VELTO_REQUIRE(holds(key, 1, 64), "a key is named by its id or its handle");
+  VELTO_REQUIRE(text::hasCharacterCount(key, 1, 64), "a key is named by its id or its handle");
   auto detail = tools.call<KeyDetail>("velto_key_show", KeyInput{key}, kTimeout);
   requireAnswer(detail.key.id == key || detail.key.handle == text::lowercased(key),
                 "velto_key_show");
@@ -122,8 +122,10 @@ KeyAdded KeysAPI::add(KeyService service, const std::optional<std::string>& keyI
   VELTO_REQUIRE(service != KeyService::local,
                      "a local source is registered by the daemon on its machine, not by the app");
   VELTO_REQUIRE(std::all_of(extras.begin(), extras.end(),
-                                 [](const std::string& extra) { return holds(extra, 1, 40); }),
-                     "extras by name");
+                            [](const std::string& extra) {
+                              return text::hasCharacterCount(extra, 1, 40);
+                            }),
+                "extras by name");
   AddInput input{std::string(rawValue(service)), keyID, std::nullopt};
   if (!extras.empty()) input.extras = extras;
   auto added = tools.call<KeyAdded>("velto_key_add", input, kTimeout);
@@ -133,7 +135,7 @@ KeyAdded KeysAPI::add(KeyService service, const std::optional<std::string>& keyI
 
 KeyAdded KeysAPI::addGoogleFirstRead(const std::string& showing, bool disclosed,
                                      bool warned) const {
-  VELTO_REQUIRE(holds(showing, 1, 1000), "the words the person read");
+  VELTO_REQUIRE(text::hasCharacterCount(showing, 1, 1000), "the words the person read");
   auto added = tools.call<KeyAdded>(
       "velto_key_add", GoogleInput{"google", disclosed, warned, showing}, kTimeout);
   requireAnswer(added.openURL().has_value(), "velto_key_add");
@@ -165,7 +167,7 @@ KeyRefreshed KeysAPI::refresh(const std::string& keyID, KeyRefresh what) const {
 KeyUpdated KeysAPI::update(const std::string& keyID, const KeyChange& change) const {
   VELTO_REQUIRE(isKeyID(keyID), "a key is named by its id");
   VELTO_REQUIRE(!change.isEmpty(), "something changes");
-  VELTO_REQUIRE(!change.handle || holds(*change.handle, 1, 40),
+  VELTO_REQUIRE(!change.handle || text::hasCharacterCount(*change.handle, 1, 40),
                      "a handle of up to 40 characters");
   VELTO_REQUIRE((!change.notes || change.notes->size() <= kNotes) &&
                          (!change.makers || change.makers->size() <= kMakers),
@@ -177,7 +179,7 @@ KeyUpdated KeysAPI::update(const std::string& keyID, const KeyChange& change) co
 }
 
 KeyAnswer KeysAPI::ask(const std::string& key, const std::optional<std::string>& question) const {
-  VELTO_REQUIRE(holds(key, 1, 64), "a key is named by its handle");
+  VELTO_REQUIRE(text::hasCharacterCount(key, 1, 64), "a key is named by its handle");
   VELTO_REQUIRE(!question || (!text::trimmed(*question).empty() &&
                                    text::utf16Count(*question) <= kQuestionUnits),
                      "a question of up to 2,000 characters");

@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
+#include "client/keys/internal/list_bound.h"
 
 namespace velto {
 
@@ -16,7 +17,7 @@ std::ostream& operator<<(std::ostream& out, const KeyRecord& record) {
 }
 
 KeyRecord StoredCoding<KeyRecord>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   KeyRecord key;
   key.id = in.required<std::string>("id");
   key.handle = in.required<std::string>("handle");

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "client/core/text.h"
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
+#include "client/core/answer_reading.h"
+#include "client/keys/internal/list_bound.h"
 
 namespace velto {
 
@@ -11,23 +12,18 @@ namespace {
 
 constexpr std::int64_t kUsedByBound = 10'000;
 
-std::optional<std::string> stringOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 // A mark with a "letter" of exactly one character; "logo" and "path" when texts.
 std::optional<ServiceMark> markOf(JSONValueRef value) {
-  const auto letter = value["letter"].string();
-  if (!letter || text::characterCount(*letter) != 1) return std::nullopt;
-  return ServiceMark{std::string(*letter), stringOf(value["logo"]), stringOf(value["path"])};
+  auto letter = reading::stringOfLength(value["letter"], 1, 1);
+  if (!letter) return std::nullopt;
+  return ServiceMark{std::move(*letter), reading::string(value["logo"]),
+                     reading::string(value["path"])};
 }
 
 std::optional<KeySummary::Health> healthOf(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  return KeySummary::Health{value["ok"].boolValue(), stringOf(value["checkedAt"]),
-                            stringOf(value["problem"])};
+  return KeySummary::Health{value["ok"].boolValue(), reading::string(value["checkedAt"]),
+                            reading::string(value["problem"])};
 }
 
 }  // namespace
@@ -40,7 +36,7 @@ std::string KeyCapability::namespaceName() const {
 }
 
 KeySummary StoredCoding<KeySummary>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   KeySummary key;
   key.handle = in.required<std::string>("handle");
   key.name = in.optional<std::string>("name");
@@ -51,12 +47,12 @@ KeySummary StoredCoding<KeySummary>::decode(const JSONValue& value, StoredPath& 
   if (const auto text = service.string()) {
     key.service = std::string(*text);
   } else if (service.object() != nullptr) {
-    key.service = stringOf(service["title"]);
+    key.service = reading::string(service["title"]);
   }
   if (const auto id = in.member("serviceId").string()) {
     key.serviceID = std::string(*id);
   } else if (service) {
-    key.serviceID = stringOf(service["id"]);
+    key.serviceID = reading::string(service["id"]);
   }
   const JSONValueRef mark = in.member("mark");
   key.mark = markOf(mark && !mark.isNull() ? mark : service["mark"]);

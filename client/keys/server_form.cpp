@@ -14,8 +14,6 @@ namespace {
 constexpr std::size_t kAddress = 2000;
 constexpr std::size_t kTitle = 80;
 
-std::string trimmedText(std::string_view text) { return std::string(text::trimmed(text)); }
-
 bool isBlank(char32_t scalar) { return scalar == U'\t' || text::isSpaceSeparator(scalar); }
 
 std::map<std::string, std::string> named(std::map<std::string, std::string> entries) {
@@ -36,15 +34,15 @@ ServerForm::ServerForm(std::string url, std::string title, Auth auth, std::strin
                        std::map<std::string, std::string> headers,
                        std::map<std::string, std::string> arguments, std::string clientID,
                        std::string clientSecret, std::string scope)
-    : url(trimmedText(url)),
-      title(trimmedText(title)),
+    : url(std::string(text::trimmed(url))),
+      title(std::string(text::trimmed(title))),
       auth(auth),
-      token(trimmedText(token)),
+      token(std::string(text::trimmed(token))),
       headers(named(std::move(headers))),
       arguments(named(std::move(arguments))),
-      clientID(trimmedText(clientID)),
-      clientSecret(trimmedText(clientSecret)),
-      scope(trimmedText(scope)) {
+      clientID(std::string(text::trimmed(clientID))),
+      clientSecret(std::string(text::trimmed(clientSecret))),
+      scope(std::string(text::trimmed(scope))) {
   VELTO_PRE(text::characterCount(url) <= kAddress && text::characterCount(title) <= kTitle,
             "an address and a title the route takes");
 }

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <utility>
 
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
+#include "client/keys/internal/list_bound.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
 
-using keys_internal::AnswerReader;
 using keys_internal::kListBound;
 
 // The group of the services without a category: an organisation's own connectors.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "client/core/answer_reader.h"
 #include "client/core/url_encoding.h"
-#include "client/keys/internal/answer_reader.h"
+#include "client/keys/internal/list_bound.h"
 #include "client/keys/web_address.h"
 #include "contract/check.h"
 
@@ -59,7 +60,7 @@ std::optional<std::string> ServiceDetail::page(std::string_view path) const {
 }
 
 ServiceDetail StoredCoding<ServiceDetail>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   ServiceDetail detail;
   detail.service = in.required<ServiceSummary>("service");
   detail.ways = in.list<ServiceWayDetail>("ways", keys_internal::kListBound);

@@ -13,8 +13,6 @@ namespace velto {
 
 namespace {
 
-std::string trimmedText(std::string_view text) { return std::string(text::trimmed(text)); }
-
 bool namesTheHostsParts(const std::map<std::string, std::string>& site) {
   return std::all_of(site.begin(), site.end(),
                      [](const auto& entry) { return WayForm::isSiteName(entry.first); });
@@ -42,13 +40,13 @@ std::string namesDescription(std::string_view type, const JSONValue::Object& bod
 ServiceEntry::ServiceEntry(std::string token, std::string username, std::string password,
                            std::string clientID, std::string clientSecret,
                            std::map<std::string, std::string> site)
-    : token(trimmedText(token)),
-      username(trimmedText(username)),
-      password(trimmedText(password)),
-      clientID(trimmedText(clientID)),
-      clientSecret(trimmedText(clientSecret)) {
+    : token(std::string(text::trimmed(token))),
+      username(std::string(text::trimmed(username))),
+      password(std::string(text::trimmed(password))),
+      clientID(std::string(text::trimmed(clientID))),
+      clientSecret(std::string(text::trimmed(clientSecret))) {
   VELTO_PRE(namesTheHostsParts(site), "a host's parts by their names");
-  for (auto& [name, value] : site) this->site.emplace(name, trimmedText(value));
+  for (auto& [name, value] : site) this->site.emplace(name, std::string(text::trimmed(value)));
 }
 
 JSONValue::Object ServiceEntry::body() const {

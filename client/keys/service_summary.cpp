@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
+#include "client/keys/internal/list_bound.h"
 
 namespace velto {
 
 namespace {
 
-using keys_internal::AnswerReader;
 using keys_internal::kListBound;
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "client/core/answer_reader.h"
 #include "client/core/text.h"
-#include "client/keys/internal/answer_reader.h"
+#include "client/keys/internal/list_bound.h"
 #include "client/keys/web_address.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -12,9 +13,7 @@ namespace velto {
 
 namespace {
 
-using keys_internal::AnswerReader;
 using keys_internal::kListBound;
-using keys_internal::PathScope;
 
 constexpr std::size_t kOfficialServerName = 200;
 
@@ -126,9 +125,9 @@ WayForm StoredCoding<WayForm>::decode(const JSONValue& value, StoredPath& path) 
       names.emplace_back(name);
     }
     std::sort(names.begin(), names.end());
-    PathScope step(path, "site");
+    StoredPathStep step(path, "site");
     for (const std::string& name : names) {
-      PathScope field(path, std::string_view(name));
+      StoredPathStep field(path, std::string_view(name));
       auto read = decodeStored<SiteEntry>(*members->find(name), path);
       form.site.push_back(WayForm::SiteField{name, std::move(read.label), std::move(read.help)});
     }

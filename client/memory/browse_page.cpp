@@ -1,13 +1,12 @@
 #include "client/memory/browse_page.h"
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/memory/internal/memory_reading.h"
 
 namespace velto {
 
 namespace {
-
-using memory_internal::stringOf;
 
 // The last non-empty piece of `path` split at "/", or none.
 std::optional<std::string_view> lastPiece(std::string_view path) {
@@ -30,15 +29,17 @@ std::string BrowseEntry::name() const {
 
 BrowseEntry StoredCoding<BrowseEntry>::decode(const JSONValue& value, StoredPath& path) {
   const StoredKeyedReader keys(value, path);
-  return BrowseEntry{stringOf(value["handle"]), stringOf(value["title"]), stringOf(value["path"]),
-                     stringOf(value["sourceType"]), stringOf(value["at"])};
+  return BrowseEntry{reading::string(value["handle"]), reading::string(value["title"]),
+                     reading::string(value["path"]), reading::string(value["sourceType"]),
+                     reading::string(value["at"])};
 }
 
 BrowsePage StoredCoding<BrowsePage>::decode(const JSONValue& value, StoredPath& path) {
+  const StoredKeyedReader keys(value, path);
   BrowsePage page;
-  page.entries = memory_internal::requiredItems<BrowseEntry>(value, path, "entries");
-  std::optional<std::string> cursor = stringOf(value["cursor"]);
-  if (!cursor) cursor = stringOf(value["nextCursor"]);
+  page.entries = keys.list<BrowseEntry>("entries", memory_internal::listBound);
+  std::optional<std::string> cursor = reading::string(value["cursor"]);
+  if (!cursor) cursor = reading::string(value["nextCursor"]);
   page.cursor = memory_internal::boundedContinuation(std::move(cursor), BrowsePage::cursorLimit);
   return page;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/memory/internal/url_reference.h"
@@ -11,17 +12,6 @@
 namespace velto {
 
 namespace {
-
-// A string that is not blank once trimmed and has at most maximumText characters, untrimmed;
-// none for anything else.
-std::optional<std::string> usableText(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text || text::trimmed(*text).empty() ||
-      text::characterCount(*text) > LineSources::maximumText) {
-    return std::nullopt;
-  }
-  return std::string(*text);
-}
 
 // Whether `handle` is "a" or "o", "/" and a UUID, once split at its first "/" that follows
 // a non-empty piece (leading "/"s skipped).
@@ -55,31 +45,33 @@ bool holdsInvariant(const LineSources& sources) {
 
 std::optional<LineSources> LineSources::read(JSONValueRef line) {
   if (line.object() == nullptr) return std::nullopt;
-  auto label = usableText(line["source"]);
+  auto label = reading::sentText(line["source"], maximumText);
   if (!label) return std::nullopt;
 
   LineSources sources;
   sources.label = std::move(*label);
   for (const JSONValue& element : JSONValue::readItems(line["sources"], maximumSources)) {
     if (element.object() == nullptr) continue;
-    auto words = usableText(element["label"]);
+    auto words = reading::sentText(element["label"], maximumText);
     if (!words) continue;
     LineSource source;
     source.id = static_cast<std::int64_t>(sources.list.size());
     source.label = std::move(*words);
-    if (auto handle = usableText(element["handle"]); handle && isSourceHandle(*handle)) {
+    if (auto handle = reading::sentText(element["handle"], maximumText);
+        handle && isSourceHandle(*handle)) {
       source.handle = std::move(*handle);
     }
-    if (auto app = usableText(element["app"]); app && isAppLink(*app)) {
+    if (auto app = reading::sentText(element["app"], maximumText); app && isAppLink(*app)) {
       source.app = std::move(*app);
     }
-    source.kind = usableText(element["kind"]).value_or(std::string(LineSource::defaultKind));
+    source.kind = reading::sentText(element["kind"], maximumText)
+                      .value_or(std::string(LineSource::defaultKind));
     sources.list.push_back(std::move(source));
   }
 
   JSONValueRef more = line["sourcesMore"];
   if (!more || more.isNull()) more = line["sources_more"];
-  sources.more = usableText(more);
+  sources.more = reading::sentText(more, maximumText);
 
   VELTO_INVARIANT(holdsInvariant(sources), "a label, and each source with its words, in order");
   return sources;

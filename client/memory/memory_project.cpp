@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/memory/internal/memory_reading.h"
@@ -13,41 +14,25 @@ namespace velto {
 namespace {
 
 using memory_internal::listBound;
-using memory_internal::stringOf;
 
 // The rule phrase of a project read whole.
 constexpr const char* kProjectRead = "people named, and heads that are UUIDs";
 
-// A JSON object with at least one member.
-bool isFilledObject(JSONValueRef json) {
-  const JSONValue::Object* object = json.object();
-  return object != nullptr && object->size() > 0;
-}
-
-// A string that is not empty; none for anything else.
-std::optional<std::string> nonEmptyString(JSONValueRef value) {
-  auto text = stringOf(value);
-  if (!text || text->empty()) return std::nullopt;
-  return text;
-}
-
-// The non-empty string items among the first listBound of the list `value`.
+// The non-empty string items among the first listBound of the list `value`, as sent.
 std::vector<std::string> nonEmptyStrings(JSONValueRef value) {
-  std::vector<std::string> out;
-  for (const JSONValue& item : JSONValue::readItems(value, listBound)) {
-    if (auto text = nonEmptyString(item)) out.push_back(std::move(*text));
-  }
-  return out;
+  return reading::records(value, listBound, [](const JSONValue& item) {
+    return reading::stringOfLength(item, 1, reading::kAnyLength);
+  });
 }
 
 // The display name of one "collaborators" item: an object's string "label", else its string
 // "name"; a string item itself; none otherwise.
 std::optional<std::string> collaboratorName(const JSONValue& item) {
   if (item.object() != nullptr) {
-    if (auto label = stringOf(item["label"])) return label;
-    return stringOf(item["name"]);
+    if (auto label = reading::string(item["label"])) return label;
+    return reading::string(item["name"]);
   }
-  return stringOf(item);
+  return reading::string(item);
 }
 
 bool isReadWhole(const MemoryProject& project) {
@@ -63,9 +48,9 @@ bool isReadWhole(const MemoryProject& project) {
 }  // namespace
 
 std::optional<MemoryProject::Person> MemoryProject::Person::read(JSONValueRef json) {
-  if (!isFilledObject(json)) return std::nullopt;
-  auto given = stringOf(json["name"]);
-  if (!given) given = stringOf(json["label"]);
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto given = reading::string(json["name"]);
+  if (!given) given = reading::string(json["label"]);
   if (!given) return std::nullopt;
   const std::string_view name = text::trimmed(*given);
   if (name.empty()) return std::nullopt;
@@ -74,7 +59,7 @@ std::optional<MemoryProject::Person> MemoryProject::Person::read(JSONValueRef js
   if (const auto contact = json["contact"].string()) {
     if (!contact->empty()) person.contact = std::string(*contact);
   } else {
-    person.contact = nonEmptyString(json["identityHint"]);
+    person.contact = reading::stringOfLength(json["identityHint"], 1, reading::kAnyLength);
   }
   const JSONValueRef account = json["veltoAccount"];
   person.onVelto = account && !account.isNull();
@@ -98,9 +83,9 @@ MemoryProject StoredCoding<MemoryProject>::decode(const JSONValue& value, Stored
   const StoredKeyedReader keys(value, path);
   MemoryProject project;
   project.id = keys.required<std::string>("id");
-  project.name = stringOf(value["name"]);
-  project.currentName = stringOf(value["currentName"]);
-  project.state = stringOf(value["state"]);
+  project.name = reading::string(value["name"]);
+  project.currentName = reading::string(value["currentName"]);
+  project.state = reading::string(value["state"]);
 
   for (const JSONValue& item : JSONValue::readItems(value["collaborators"], listBound)) {
     if (auto name = collaboratorName(item)) project.collaborators.push_back(std::move(*name));
@@ -112,16 +97,13 @@ MemoryProject StoredCoding<MemoryProject>::decode(const JSONValue& value, Stored
     project.sources = static_cast<std::int64_t>(evidence->size());
   }
   project.added = value["added"].boolValue().value_or(false);
-  if (auto description = stringOf(value["description"]);
-      description && !text::trimmed(*description).empty()) {
-    project.description = std::move(description);
-  }
+  project.description = reading::sentText(value["description"]);
   project.repositories = nonEmptyStrings(value["repositories"]);
   project.folders = nonEmptyStrings(value["folders"]);
   for (const JSONValue& item : JSONValue::readItems(value["repositoriesShared"], listBound)) {
-    if (!isFilledObject(item)) continue;
-    auto repository = nonEmptyString(item["repository"]);
-    auto ownedBy = nonEmptyString(item["ownedBy"]);
+    if (!reading::isFilledObject(item)) continue;
+    auto repository = reading::stringOfLength(item["repository"], 1, reading::kAnyLength);
+    auto ownedBy = reading::stringOfLength(item["ownedBy"], 1, reading::kAnyLength);
     if (repository && ownedBy) {
       project.shared.push_back({std::move(*repository), std::move(*ownedBy)});
     }
@@ -129,7 +111,7 @@ MemoryProject StoredCoding<MemoryProject>::decode(const JSONValue& value, Stored
   for (std::string& head : nonEmptyStrings(value["heads"])) {
     if (isUUIDString(head)) project.heads.push_back(std::move(head));
   }
-  project.mergedInto = nonEmptyString(value["mergedInto"]);
+  project.mergedInto = reading::stringOfLength(value["mergedInto"], 1, reading::kAnyLength);
 
   // The reading above keeps only named people and UUID heads, so no server data breaks
   // this; a failure would be a fault of the reader itself.
@@ -138,7 +120,8 @@ MemoryProject StoredCoding<MemoryProject>::decode(const JSONValue& value, Stored
 }
 
 ProjectsRead StoredCoding<ProjectsRead>::decode(const JSONValue& value, StoredPath& path) {
-  return ProjectsRead{memory_internal::requiredItems<MemoryProject>(value, path, "projects")};
+  const StoredKeyedReader keys(value, path);
+  return ProjectsRead{keys.list<MemoryProject>("projects", listBound)};
 }
 
 }  // namespace velto

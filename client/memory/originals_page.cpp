@@ -2,13 +2,12 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/memory/internal/memory_reading.h"
 
 namespace velto {
 
 namespace {
-
-using memory_internal::stringOf;
 
 // The rule phrase of a search answer without its hits.
 constexpr const char* kSearchAnswers = "a search answers its passages";
@@ -47,20 +46,19 @@ OriginalHit StoredCoding<OriginalHit>::decode(const JSONValue& value, StoredPath
   const StoredKeyedReader keys(value, path);
   OriginalHit hit;
   hit.artifactId = keys.required<std::string>("artifactId");
-  hit.artifactVersionId = stringOf(value["artifactVersionId"]);
+  hit.artifactVersionId = reading::string(value["artifactVersionId"]);
   const JSONValueRef source = value["sourceEnvelope"]["source"];
   if (source) {
-    hit.source = stringOf(source["sourceType"]);
-    hit.title = stringOf(source["title"]);
-    hit.uri = stringOf(source["uri"]);
-    hit.at = stringOf(source["sourceModifiedAt"]);
-    if (!hit.at) hit.at = stringOf(source["sourceCreatedAt"]);
+    hit.source = reading::string(source["sourceType"]);
+    hit.title = reading::string(source["title"]);
+    hit.uri = reading::string(source["uri"]);
+    hit.at = reading::string(source["sourceModifiedAt"]);
+    if (!hit.at) hit.at = reading::string(source["sourceCreatedAt"]);
   }
   for (const JSONValue& excerpt :
        JSONValue::readItems(value["excerpts"], memory_internal::listBound)) {
-    const JSONValue::Object* members = excerpt.object();
-    if (members == nullptr || members->size() == 0) continue;
-    if (auto text = stringOf(excerpt["text"])) hit.excerpts.push_back(std::move(*text));
+    if (!reading::isFilledObject(excerpt)) continue;
+    if (auto text = reading::string(excerpt["text"])) hit.excerpts.push_back(std::move(*text));
   }
   return hit;
 }
@@ -77,8 +75,8 @@ std::vector<Passage> OriginalsPage::passages() const {
 
 OriginalsPage StoredCoding<OriginalsPage>::decode(const JSONValue& value, StoredPath& path) {
   const StoredKeyedReader keys(value, path);
-  auto passages = memory_internal::optionalItems<OriginalHit>(value, path, "passages");
-  auto results = memory_internal::optionalItems<OriginalHit>(value, path, "results");
+  auto passages = keys.optionalList<OriginalHit>("passages", memory_internal::listBound);
+  auto results = keys.optionalList<OriginalHit>("results", memory_internal::listBound);
   if (passages) return OriginalsPage{std::move(*passages)};
   if (results) return OriginalsPage{std::move(*results)};
   keys.corrupted("passages", kSearchAnswers);

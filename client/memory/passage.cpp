@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_instant.h"
 #include "client/memory/internal/memory_reading.h"
@@ -13,8 +14,6 @@
 namespace velto {
 
 namespace {
-
-using memory_internal::stringOf;
 
 // The provenance keys that may carry a passage's time, in the order they are tried.
 constexpr std::array<std::string_view, 4> kTimeKeys{"at", "authoredAt", "publishedAt",
@@ -32,15 +31,15 @@ Passage Passage::make(std::string handle, std::optional<std::string> text,
 }
 
 std::optional<std::string> Passage::title() const {
-  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
-  std::optional<std::string> candidate = stringOf(provenanceRef["title"]);
+  const JSONValueRef provenanceRef = provenance;
+  std::optional<std::string> candidate = reading::string(provenanceRef["title"]);
   if (!candidate) candidate = pinTitle;
   if (!candidate || text::trimmed(*candidate).empty()) return std::nullopt;
   return candidate;
 }
 
 std::optional<Date> Passage::at() const {
-  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
+  const JSONValueRef provenanceRef = provenance;
   for (const std::string_view key : kTimeKeys) {
     if (const auto date = VeltoInstant::parse(provenanceRef[key].string())) return date;
   }
@@ -48,12 +47,12 @@ std::optional<Date> Passage::at() const {
 }
 
 std::optional<std::string> Passage::link() const {
-  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
+  const JSONValueRef provenanceRef = provenance;
   return MemoryLinks::web(provenanceRef["uri"].string());
 }
 
 Authorship Passage::authorship() const {
-  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
+  const JSONValueRef provenanceRef = provenance;
   const auto kind = provenanceRef["kind"].string();
   if (kind == "view" || memory_internal::beginsWith(handle, "v/")) {
     return Authorship::of(Authorship::Kind::view);
@@ -79,23 +78,21 @@ Passage StoredCoding<Passage>::decode(const JSONValue& value, StoredPath& path) 
   const StoredKeyedReader keys(value, path);
   Passage passage;
   passage.handle = keys.required<std::string>("handle");
-  passage.text = stringOf(value["text"]);
-  if (const JSONValue* provenance = memory_internal::presentMember(value, "provenance")) {
-    passage.provenance = *provenance;
-  }
+  passage.text = reading::string(value["text"]);
+  passage.provenance = keys.optional<JSONValue>("provenance");
   const JSONValueRef source = value["source"];
   if (const auto text = source.string()) {
     passage.source = std::string(*text);
   } else if (source.object() != nullptr) {
-    passage.source = stringOf(source["source"]);
-    if (!passage.source) passage.source = stringOf(source["sourceType"]);
+    passage.source = reading::string(source["source"]);
+    if (!passage.source) passage.source = reading::string(source["sourceType"]);
   }
   if (!passage.source) {
-    passage.source = stringOf(memory_internal::refTo(passage.provenance)["source"]);
+    passage.source = reading::string(JSONValueRef(passage.provenance)["source"]);
   }
-  passage.pinTitle = stringOf(value["title"]);
+  passage.pinTitle = reading::string(value["title"]);
   passage.available = value["available"].boolValue();
-  passage.reason = stringOf(value["reason"]);
+  passage.reason = reading::string(value["reason"]);
   return passage;
 }
 

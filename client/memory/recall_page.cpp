@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/memory/internal/memory_reading.h"
 
 namespace velto {
@@ -9,13 +10,6 @@ namespace velto {
 namespace {
 
 using memory_internal::boundedContinuation;
-using memory_internal::presentMember;
-using memory_internal::stringOf;
-
-std::optional<JSONValue> presentCopy(const JSONValue& value, std::string_view key) {
-  if (const JSONValue* member = presentMember(value, key)) return *member;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -31,19 +25,19 @@ bool RecallPage::partlyUnavailable() const {
 RecallPage StoredCoding<RecallPage>::decode(const JSONValue& value, StoredPath& path) {
   const StoredKeyedReader keys(value, path);
   RecallPage page;
-  page.passages = memory_internal::requiredItems<Passage>(value, path, "passages");
+  page.passages = keys.list<Passage>("passages", memory_internal::listBound);
   page.cursor = boundedContinuation(keys.optional<std::string>("cursor"), RecallPage::cursorLimit);
-  page.coverage = presentCopy(value, "coverage");
+  page.coverage = keys.optional<JSONValue>("coverage");
   return page;
 }
 
 Passage ShownOriginal::passage() const {
-  const JSONValueRef provenanceRef = memory_internal::refTo(provenance);
-  const JSONValueRef artifactRef = memory_internal::refTo(artifact);
-  std::optional<std::string> source = stringOf(provenanceRef["source"]);
-  if (!source) source = stringOf(artifactRef["sourceType"]);
-  return Passage::make(handle, text, std::move(source), provenance, stringOf(artifactRef["title"]),
-                       std::nullopt, std::nullopt);
+  const JSONValueRef provenanceRef = provenance;
+  const JSONValueRef artifactRef = artifact;
+  std::optional<std::string> source = reading::string(provenanceRef["source"]);
+  if (!source) source = reading::string(artifactRef["sourceType"]);
+  return Passage::make(handle, text, std::move(source), provenance,
+                       reading::string(artifactRef["title"]), std::nullopt, std::nullopt);
 }
 
 ShownOriginal StoredCoding<ShownOriginal>::decode(const JSONValue& value, StoredPath& path) {
@@ -51,9 +45,9 @@ ShownOriginal StoredCoding<ShownOriginal>::decode(const JSONValue& value, Stored
   ShownOriginal shown;
   shown.handle = keys.required<std::string>("handle");
   shown.text = keys.required<std::string>("text");
-  shown.next = boundedContinuation(stringOf(value["next"]), ShownOriginal::nextLimit);
-  shown.provenance = presentCopy(value, "provenance");
-  shown.artifact = presentCopy(value, "artifact");
+  shown.next = boundedContinuation(reading::string(value["next"]), ShownOriginal::nextLimit);
+  shown.provenance = keys.optional<JSONValue>("provenance");
+  shown.artifact = keys.optional<JSONValue>("artifact");
   shown.totalChars = value["totalChars"].intValue();
   return shown;
 }

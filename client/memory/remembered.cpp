@@ -5,7 +5,8 @@
 namespace velto {
 
 EvidencePage StoredCoding<EvidencePage>::decode(const JSONValue& value, StoredPath& path) {
-  return EvidencePage{memory_internal::requiredItems<Passage>(value, path, "passages")};
+  const StoredKeyedReader keys(value, path);
+  return EvidencePage{keys.list<Passage>("passages", memory_internal::listBound)};
 }
 
 }  // namespace velto

@@ -2,23 +2,15 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/memory/internal/memory_reading.h"
 
 namespace velto {
 
 namespace {
 
-using memory_internal::stringOf;
-
 // The rule phrase of a view without its key.
 constexpr const char* kViewNamed = "a view is named by its key";
-
-// A whole number below 9e15 in magnitude that is not negative; none otherwise.
-std::optional<std::int64_t> count(JSONValueRef value) {
-  const auto number = value.intValue();
-  if (!number || *number < 0) return std::nullopt;
-  return number;
-}
 
 }  // namespace
 
@@ -36,8 +28,8 @@ MemoryViewSummary StoredCoding<MemoryViewSummary>::decode(const JSONValue& value
 
   MemoryViewSummary summary;
   summary.viewKey = std::string(*viewKey);
-  summary.id = stringOf(view["id"]).value_or(summary.viewKey);
-  summary.freshness = stringOf(value["freshness"]);
+  summary.id = reading::string(view["id"]).value_or(summary.viewKey);
+  summary.freshness = reading::string(value["freshness"]);
 
   const JSONValueRef version = value["version"];
   const JSONValueRef coverage = value["coverage"];
@@ -49,13 +41,13 @@ MemoryViewSummary StoredCoding<MemoryViewSummary>::decode(const JSONValue& value
     review = version["insufficiency"]["review"];
   }
 
-  summary.purpose = stringOf(review["request"]["purpose"]);
-  if (!summary.purpose) summary.purpose = stringOf(view["purpose"]);
+  summary.purpose = reading::string(review["request"]["purpose"]);
+  if (!summary.purpose) summary.purpose = reading::string(view["purpose"]);
   if (review["membership"].string() == "explicit") {
-    summary.reviewedInputs = count(review["reviewedCount"]);
+    summary.reviewedInputs = reading::whole(review["reviewedCount"]);
   }
-  summary.pendingInputs = count(coverage["pendingChanges"]["count"]);
-  summary.nextReviewAt = stringOf(review["nextEligibleAt"]);
+  summary.pendingInputs = reading::whole(coverage["pendingChanges"]["count"]);
+  summary.nextReviewAt = reading::string(review["nextEligibleAt"]);
   for (const JSONValue& condition :
        JSONValue::readItems(review["wakeConditions"], memory_internal::listBound)) {
     if (condition["kind"].string() == "response") {
@@ -65,8 +57,8 @@ MemoryViewSummary StoredCoding<MemoryViewSummary>::decode(const JSONValue& value
   }
 
   summary.version = version["version"].intValue();
-  summary.body = stringOf(version["body"]);
-  summary.publishedAt = stringOf(version["publishedAt"]);
+  summary.body = reading::string(version["body"]);
+  summary.publishedAt = reading::string(version["publishedAt"]);
   summary.workOpen = value["workOpen"].boolValue() == true;
   if (const JSONValue::Array* refs = value["originalRefs"].array()) {
     summary.originals = static_cast<std::int64_t>(refs->size());
@@ -77,7 +69,7 @@ MemoryViewSummary StoredCoding<MemoryViewSummary>::decode(const JSONValue& value
 ViewsPage StoredCoding<ViewsPage>::decode(const JSONValue& value, StoredPath& path) {
   const StoredKeyedReader keys(value, path);
   ViewsPage page;
-  page.views = memory_internal::requiredItems<MemoryViewSummary>(value, path, "views");
+  page.views = keys.list<MemoryViewSummary>("views", memory_internal::listBound);
   page.next = memory_internal::boundedContinuation(keys.optional<std::string>("next"),
                                                    ViewsPage::nextLimit);
   return page;

@@ -12,7 +12,7 @@ EntityProfile StoredCoding<EntityProfile>::decode(const JSONValue& value, Stored
   profile.name = keys.optional<std::string>("name");
   profile.email = keys.optional<std::string>("email");
   profile.userSummary = keys.optional<std::string>("userSummary");
-  profile.aliases = memory_internal::optionalItems<EntityProfile::Alias>(value, path, "aliases");
+  profile.aliases = keys.optionalList<EntityProfile::Alias>("aliases", memory_internal::listBound);
   profile.mentionCounts = keys.optional<EntityProfile::Mentions>("mentionCounts");
   return profile;
 }
@@ -20,7 +20,7 @@ EntityProfile StoredCoding<EntityProfile>::decode(const JSONValue& value, Stored
 WhoAnswer StoredCoding<WhoAnswer>::decode(const JSONValue& value, StoredPath& path) {
   const StoredKeyedReader keys(value, path);
   WhoAnswer answer;
-  answer.candidates = memory_internal::requiredItems<WhoCandidate>(value, path, "candidates");
+  answer.candidates = keys.list<WhoCandidate>("candidates", memory_internal::listBound);
   answer.profile = keys.optional<EntityProfile>("profile");
   answer.card = keys.optional<CardAnswer>("card");
   return answer;

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "client/projects/internal/project_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/projects/project_keys.h"
 #include "client/projects/sessions_page.h"
 #include "contract/check.h"
@@ -12,9 +12,6 @@
 namespace velto {
 
 namespace {
-
-using projects_internal::isFilledObject;
-using projects_internal::nonEmptyString;
 
 constexpr std::int64_t kBound = static_cast<std::int64_t>(projectListBound);
 
@@ -25,21 +22,21 @@ bool CollaboratorSuggestion::valid(std::string_view text) {
 }
 
 std::optional<CollaboratorSuggestion> CollaboratorSuggestion::read(JSONValueRef json) {
-  if (!isFilledObject(json)) return std::nullopt;
-  auto key = projects_internal::stringOf(json["key"]);
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto key = reading::string(json["key"]);
   if (!key || !valid(*key)) return std::nullopt;
-  auto line = nonEmptyString(json["line"]);
-  auto invite = nonEmptyString(json["invite"]);
+  auto line = reading::stringOfLength(json["line"], 1, reading::kAnyLength);
+  auto invite = reading::stringOfLength(json["invite"], 1, reading::kAnyLength);
   if (!line || !invite) return std::nullopt;
   CollaboratorSuggestion suggestion;
   suggestion.key = std::move(*key);
   suggestion.line = std::move(*line);
   suggestion.invite = std::move(*invite);
-  suggestion.sub = nonEmptyString(json["sub"]);
+  suggestion.sub = reading::stringOfLength(json["sub"], 1, reading::kAnyLength);
   for (const JSONValue& item : JSONValue::readItems(json["same"], kBound)) {
-    if (!isFilledObject(item)) continue;
-    auto sameKey = projects_internal::stringOfLength(item["key"], 1, 200);
-    auto label = nonEmptyString(item["label"]);
+    if (!reading::isFilledObject(item)) continue;
+    auto sameKey = reading::stringOfLength(item["key"], 1, 200);
+    auto label = reading::stringOfLength(item["label"], 1, reading::kAnyLength);
     if (sameKey && label) suggestion.same.push_back({std::move(*sameKey), std::move(*label)});
   }
   return suggestion;

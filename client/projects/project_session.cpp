@@ -2,31 +2,22 @@
 
 #include <cmath>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/core/velto_instant.h"
-#include "client/projects/internal/project_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
 
-using projects_internal::nonEmptyString;
-using projects_internal::stringOf;
-
 // The most elements of "scores" looked at.
 constexpr std::int64_t kMostScores = 1000;
 
+// A JSON number that is finite; none for anything else.
 std::optional<double> finiteNumber(JSONValueRef value) {
   const auto number = value.number();
   if (!number || !std::isfinite(*number)) return std::nullopt;
   return number;
-}
-
-std::optional<Date> instant(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text || text->empty()) return std::nullopt;
-  return VeltoInstant::parse(*text);
 }
 
 }  // namespace
@@ -34,14 +25,14 @@ std::optional<Date> instant(JSONValueRef value) {
 SessionFiling SessionFiling::read(JSONValueRef json) {
   SessionFiling filing;
   if (json.object() == nullptr) return filing;
-  filing.by = stringOf(json["by"]);
-  if (auto status = stringOf(json["status"])) filing.status = std::move(*status);
-  filing.project = nonEmptyString(json["project"]);
-  filing.projectName = nonEmptyString(json["projectName"]);
-  filing.repository = nonEmptyString(json["repository"]);
+  filing.by = reading::string(json["by"]);
+  if (auto status = reading::string(json["status"])) filing.status = std::move(*status);
+  filing.project = reading::stringOfLength(json["project"], 1, reading::kAnyLength);
+  filing.projectName = reading::stringOfLength(json["projectName"], 1, reading::kAnyLength);
+  filing.repository = reading::stringOfLength(json["repository"], 1, reading::kAnyLength);
   filing.score = finiteNumber(json["score"]);
   for (const JSONValue& item : JSONValue::readItems(json["scores"], kMostScores)) {
-    auto project = nonEmptyString(item["project"]);
+    auto project = reading::stringOfLength(item["project"], 1, reading::kAnyLength);
     const auto score = finiteNumber(item["score"]);
     if (project && score) filing.scores.push_back({std::move(*project), *score});
   }
@@ -49,7 +40,7 @@ SessionFiling SessionFiling::read(JSONValueRef json) {
   if (const JSONValue::Array* items = pending.array()) {
     filing.withdrawalsPending = static_cast<std::int64_t>(items->size());
   } else {
-    filing.withdrawalsPending = projects_internal::count(pending);
+    filing.withdrawalsPending = reading::count(pending);
   }
   bool wellFormed = true;
   for (const Score& score : filing.scores) wellFormed = wellFormed && !score.project.empty();
@@ -67,23 +58,23 @@ std::optional<SessionFiling::Score> SessionFiling::closest() const {
 
 std::optional<ProjectSession> ProjectSession::fromJSON(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto readingKey = projects_internal::stringOfLength(json["readingKey"], 1, longestReadingKey);
-  auto sessionID = nonEmptyString(json["sessionId"]);
-  auto harness = nonEmptyString(json["harness"]);
+  auto readingKey = reading::stringOfLength(json["readingKey"], 1, longestReadingKey);
+  auto sessionID = reading::stringOfLength(json["sessionId"], 1, reading::kAnyLength);
+  auto harness = reading::stringOfLength(json["harness"], 1, reading::kAnyLength);
   if (!readingKey || !sessionID || !harness) return std::nullopt;
   ProjectSession session;
   session.readingKey = std::move(*readingKey);
   session.sessionID = std::move(*sessionID);
   session.harness = std::move(*harness);
-  session.machine = nonEmptyString(json["machine"]);
-  session.folder = nonEmptyString(json["folder"]);
-  session.day = nonEmptyString(json["day"]);
-  session.firstAt = instant(json["firstAt"]);
-  session.lastAt = instant(json["lastAt"]);
-  session.firstPrompt = stringOf(json["firstPrompt"]);
-  session.turns = projects_internal::count(json["turns"]);
-  session.read = stringOf(json["reading"]["status"]);
-  session.lines = projects_internal::count(json["lines"]);
+  session.machine = reading::stringOfLength(json["machine"], 1, reading::kAnyLength);
+  session.folder = reading::stringOfLength(json["folder"], 1, reading::kAnyLength);
+  session.day = reading::stringOfLength(json["day"], 1, reading::kAnyLength);
+  session.firstAt = VeltoInstant::parse(json["firstAt"].string());
+  session.lastAt = VeltoInstant::parse(json["lastAt"].string());
+  session.firstPrompt = reading::string(json["firstPrompt"]);
+  session.turns = reading::count(json["turns"]);
+  session.read = reading::string(json["reading"]["status"]);
+  session.lines = reading::count(json["lines"]);
   session.filing = SessionFiling::read(json["filing"]);
   (void)VELTO_POST(!session.readingKey.empty(), "the session by its reading");
   return session;

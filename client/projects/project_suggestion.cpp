@@ -4,9 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
-#include "client/projects/internal/project_reading.h"
 #include "client/projects/project_keys.h"
 #include "client/projects/sessions_page.h"
 #include "contract/check.h"
@@ -16,20 +15,10 @@ namespace velto {
 
 namespace {
 
-using projects_internal::count;
-using projects_internal::isFilledObject;
-using projects_internal::stringOf;
-
 constexpr std::int64_t kBound = static_cast<std::int64_t>(projectListBound);
 constexpr const char* kKeptChoice = "a kept Track or Add, under its key";
 
 }  // namespace
-
-std::optional<std::string> nonBlankText(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text || text::trimmed(*text).empty()) return std::nullopt;
-  return std::string(*text);
-}
 
 ProjectSuggestion::Pending::Pending(SuggestionChoice choice, std::optional<std::string> project,
                                     std::optional<std::string> name,
@@ -46,14 +35,15 @@ ProjectSuggestion::Pending::Pending(SuggestionChoice choice, std::optional<std::
 }
 
 std::optional<ProjectSuggestion::Pending> ProjectSuggestion::Pending::read(JSONValueRef json) {
-  if (!isFilledObject(json)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   const auto choiceText = json["choice"].string();
   const auto choice = choiceText ? fromRawValue<SuggestionChoice>(*choiceText) : std::nullopt;
   if (!choice || *choice == SuggestionChoice::dismiss) return std::nullopt;
-  auto key = stringOf(json["idempotencyKey"]);
+  auto key = reading::string(json["idempotencyKey"]);
   if (!key || !isUUIDString(*key)) return std::nullopt;
-  return Pending(*choice, nonBlankText(json["project"]), nonBlankText(json["name"]),
-                 nonBlankText(json["note"]), std::move(*key), nonBlankText(json["failure"]));
+  return Pending(*choice, reading::sentText(json["project"]), reading::sentText(json["name"]),
+                 reading::sentText(json["note"]), std::move(*key),
+                 reading::sentText(json["failure"]));
 }
 
 bool ProjectSuggestion::Pending::lasting() const {
@@ -61,8 +51,8 @@ bool ProjectSuggestion::Pending::lasting() const {
 }
 
 std::optional<ProjectSuggestion> ProjectSuggestion::read(JSONValueRef json) {
-  if (!isFilledObject(json)) return std::nullopt;
-  auto id = stringOf(json["id"]);
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto id = reading::string(json["id"]);
   if (!id || !SuggestionKey::valid(*id)) return std::nullopt;
   const auto kindText = json["kind"].string();
   const auto kind = kindText ? fromRawValue<Kind>(*kindText) : std::nullopt;
@@ -70,25 +60,26 @@ std::optional<ProjectSuggestion> ProjectSuggestion::read(JSONValueRef json) {
   ProjectSuggestion suggestion;
   suggestion.id = std::move(*id);
   suggestion.kind = *kind;
-  suggestion.repository = nonBlankText(json["repository"]);
+  suggestion.repository = reading::sentText(json["repository"]);
   if (*kind == Kind::repository && !suggestion.repository) return std::nullopt;
-  suggestion.name = nonBlankText(json["name"]);
-  suggestion.why = nonBlankText(json["why"]);
-  suggestion.discoverySummary = nonBlankText(json["discoverySummary"]);
-  if (auto naming = nonBlankText(json["naming"])) suggestion.naming = std::move(*naming);
-  suggestion.readings = count(json["readings"]);
-  suggestion.days = count(json["days"]);
-  suggestion.firstDay = nonBlankText(json["firstDay"]);
-  suggestion.lastDay = nonBlankText(json["lastDay"]);
+  suggestion.name = reading::sentText(json["name"]);
+  suggestion.why = reading::sentText(json["why"]);
+  suggestion.discoverySummary = reading::sentText(json["discoverySummary"]);
+  if (auto naming = reading::sentText(json["naming"])) suggestion.naming = std::move(*naming);
+  suggestion.readings = reading::count(json["readings"]);
+  suggestion.days = reading::count(json["days"]);
+  suggestion.firstDay = reading::sentText(json["firstDay"]);
+  suggestion.lastDay = reading::sentText(json["lastDay"]);
   std::set<std::string> seen;
   for (const JSONValue& item : JSONValue::readItems(json["members"], kBound)) {
-    if (!isFilledObject(item)) continue;
-    auto readingKey = projects_internal::stringOfLength(item["readingKey"], 1, 620);
+    if (!reading::isFilledObject(item)) continue;
+    auto readingKey = reading::stringOfLength(item["readingKey"], 1, 620);
     if (!readingKey || !seen.insert(*readingKey).second) continue;
-    suggestion.members.push_back({std::move(*readingKey), nonBlankText(item["harness"]),
-                                  nonBlankText(item["day"]), stringOf(item["firstPrompt"])});
+    suggestion.members.push_back({std::move(*readingKey), reading::sentText(item["harness"]),
+                                  reading::sentText(item["day"]),
+                                  reading::string(item["firstPrompt"])});
   }
-  suggestion.moreMembers = count(json["moreMembers"]);
+  suggestion.moreMembers = reading::count(json["moreMembers"]);
   if (json["pending"]) suggestion.pending = Pending::read(json["pending"]);
   (void)VELTO_POST(seen.size() == suggestion.members.size(),
                    "the suggestion by its id, each session once");
@@ -110,9 +101,7 @@ std::optional<std::string> ProjectSuggestion::repositoryName() const {
 }
 
 SuggestionsRead StoredCoding<SuggestionsRead>::decode(const JSONValue& value, StoredPath& path) {
-  const JSONValue::Object* object = value.object();
-  if (object == nullptr) stored_form_internal::mismatch(path, "an object", value);
-  const JSONValue* list = object->find("suggestions");
+  const JSONValue* list = storedObject(value, path).find("suggestions");
   if (list == nullptr || list->array() == nullptr) {
     path.fail(DecodingError::Kind::dataCorrupted, "suggestions", "an answer lists the suggestions");
   }
@@ -126,8 +115,8 @@ SuggestionsRead StoredCoding<SuggestionsRead>::decode(const JSONValue& value, St
   }
   for (const JSONValue& item : JSONValue::readItems(value["projects"], kBound)) {
     if (item.object() == nullptr) continue;
-    auto key = stringOf(item["key"]);
-    auto name = projects_internal::nonEmptyString(item["name"]);
+    auto key = reading::string(item["key"]);
+    auto name = reading::stringOfLength(item["name"], 1, reading::kAnyLength);
     if (key && ProjectKey::valid(*key) && name) {
       read.projects.push_back({std::move(*key), std::move(*name)});
     }

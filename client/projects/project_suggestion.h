@@ -31,10 +31,6 @@ struct RawValues<SuggestionChoice> {
   };
 };
 
-// A JSON string that is not blank once trimmed of white space and newlines, as sent
-// (untrimmed); none for anything else.
-[[nodiscard]] std::optional<std::string> nonBlankText(JSONValueRef value);
-
 // One suggestion, identified by `id`. A value compared field by field.
 struct ProjectSuggestion {
   // What a suggestion is built around.

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
-#include "client/projects/internal/project_reading.h"
 #include "client/projects/project_keys.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -14,15 +14,7 @@ namespace velto {
 
 namespace {
 
-using projects_internal::nonEmptyString;
-
 constexpr std::int64_t kBound = static_cast<std::int64_t>(projectListBound);
-
-const JSONValue::Object& objectOf(const JSONValue& value, StoredPath& path) {
-  const JSONValue::Object* object = value.object();
-  if (object == nullptr) stored_form_internal::mismatch(path, "an object", value);
-  return *object;
-}
 
 bool eachOnce(const std::vector<ProjectSession>& sessions) {
   std::set<std::string_view> seen;
@@ -35,7 +27,7 @@ bool eachOnce(const std::vector<ProjectSession>& sessions) {
 }  // namespace
 
 SessionsPage StoredCoding<SessionsPage>::decode(const JSONValue& value, StoredPath& path) {
-  (void)objectOf(value, path);
+  storedObject(value, path);
   SessionsPage page;
   std::set<std::string> seen;
   for (const JSONValue& item : JSONValue::readItems(value["sessions"], kBound)) {
@@ -44,11 +36,10 @@ SessionsPage StoredCoding<SessionsPage>::decode(const JSONValue& value, StoredPa
       page.sessions.push_back(std::move(*session));
     }
   }
-  page.cursor =
-      projects_internal::stringOfLength(value["cursor"], 1, SessionsPage::longestCursor);
+  page.cursor = reading::stringOfLength(value["cursor"], 1, SessionsPage::longestCursor);
   for (const JSONValue& item : JSONValue::readItems(value["projects"], kBound)) {
-    auto key = projects_internal::stringOf(item["key"]);
-    auto name = nonEmptyString(item["name"]);
+    auto key = reading::string(item["key"]);
+    auto name = reading::stringOfLength(item["name"], 1, reading::kAnyLength);
     if (key && ProjectKey::valid(*key) && name) {
       page.projects.push_back({std::move(*key), std::move(*name)});
     }
@@ -58,22 +49,22 @@ SessionsPage StoredCoding<SessionsPage>::decode(const JSONValue& value, StoredPa
 }
 
 SessionFiled StoredCoding<SessionFiled>::decode(const JSONValue& value, StoredPath& path) {
-  (void)objectOf(value, path);
+  storedObject(value, path);
   SessionFiled filed;
-  filed.duplicate = projects_internal::flag(value["duplicate"]);
+  filed.duplicate = reading::flag(value["duplicate"]);
   for (const JSONValue& item : JSONValue::readItems(value["readings"], kBound)) {
-    auto readingKey = nonEmptyString(item["readingKey"]);
+    auto readingKey = reading::stringOfLength(item["readingKey"], 1, reading::kAnyLength);
     if (!readingKey) continue;
-    SessionFiled::Reading reading;
-    reading.readingKey = std::move(*readingKey);
-    reading.moved = projects_internal::flag(item["moved"]);
+    SessionFiled::Reading entry;
+    entry.readingKey = std::move(*readingKey);
+    entry.moved = reading::flag(item["moved"]);
     const JSONValueRef pending = item["withdrawalsPending"];
     if (const JSONValue::Array* items = pending.array()) {
-      reading.withdrawalsPending = static_cast<std::int64_t>(items->size());
+      entry.withdrawalsPending = static_cast<std::int64_t>(items->size());
     } else {
-      reading.withdrawalsPending = projects_internal::count(pending);
+      entry.withdrawalsPending = reading::count(pending);
     }
-    filed.readings.push_back(std::move(reading));
+    filed.readings.push_back(std::move(entry));
   }
   return filed;
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -12,37 +13,31 @@ namespace velto {
 
 namespace {
 
-// The string `value` holds when it has `min` to `max` characters; throws unreadable naming
-// `name` otherwise.
+// The shared-project readers refuse a whole record for one bad member, so each text rule
+// below is reading::stringOfLength or reading::trimmedText plus a failure: unreadable,
+// naming `name`.
+
+// reading::stringOfLength(value, min, max), required.
 std::string requiredText(JSONValueRef value, std::size_t min, std::size_t max,
                          std::string_view name) {
-  const auto text = value.string();
-  if (!text || !text::hasCharacterCount(*text, min, max)) throw VeltoError::unreadable(name);
-  return std::string(*text);
+  auto text = reading::stringOfLength(value, min, max);
+  if (!text) throw VeltoError::unreadable(name);
+  return std::move(*text);
 }
 
 // None for an absent or null member (or, when `otherKinds` is true, any other non-string);
-// the string when it has `min` to `max` characters; else throws unreadable naming `name`.
+// else requiredText.
 std::optional<std::string> optionalText(JSONValueRef value, std::size_t min, std::size_t max,
                                         std::string_view name, bool otherKinds) {
-  if (!value || value.isNull()) return std::nullopt;
-  const auto text = value.string();
-  if (!text) {
-    if (otherKinds) return std::nullopt;
-    throw VeltoError::unreadable(name);
-  }
-  if (!text::hasCharacterCount(*text, min, max)) throw VeltoError::unreadable(name);
-  return std::string(*text);
+  if (!value || value.isNull() || (otherKinds && !value.string())) return std::nullopt;
+  return requiredText(value, min, max, name);
 }
 
-// A message kept trimmed: none when not a string or blank; throws when over 2,000 characters.
+// reading::trimmedText(value), after a string of more than 2,000 characters as sent fails.
 std::optional<std::string> trimmedMessage(JSONValueRef value, std::string_view name) {
   const auto text = value.string();
-  if (!text) return std::nullopt;
-  if (text::characterCount(*text) > 2000) throw VeltoError::unreadable(name);
-  const std::string_view trimmed = text::trimmed(*text);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
+  if (text && !reading::hasCharacters(*text, 0, 2000)) throw VeltoError::unreadable(name);
+  return reading::trimmedText(value);
 }
 
 bool isRevision(std::string_view text) {

@@ -1,6 +1,6 @@
 #include "client/projects/suggestion_chosen.h"
 
-#include "client/projects/internal/project_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/projects/project_keys.h"
 #include "client/projects/sessions_page.h"
 #include "contract/check.h"
@@ -9,9 +9,6 @@
 namespace velto {
 
 namespace {
-
-using projects_internal::flag;
-using projects_internal::nonEmptyString;
 
 constexpr std::int64_t kBound = static_cast<std::int64_t>(projectListBound);
 
@@ -39,11 +36,10 @@ bool SuggestionChosen::lasting(const std::optional<std::string>& failure) {
 
 SuggestionChosen StoredCoding<SuggestionChosen>::decode(const JSONValue& value,
                                                         StoredPath& path) {
-  const JSONValue::Object* object = value.object();
-  if (object == nullptr) stored_form_internal::mismatch(path, "an object", value);
+  storedObject(value, path);
   SuggestionChosen chosen;
-  const bool recorded = flag(value["recorded"]);
-  chosen.duplicate = flag(value["duplicate"]);
+  const bool recorded = reading::flag(value["recorded"]);
+  chosen.duplicate = reading::flag(value["duplicate"]);
   const auto complete = value["complete"].boolValue();
   if ((!recorded && !chosen.duplicate) || !complete) {
     path.fail(DecodingError::Kind::dataCorrupted, "complete",
@@ -55,12 +51,13 @@ SuggestionChosen StoredCoding<SuggestionChosen>::decode(const JSONValue& value,
   if (const auto kind = choice["kind"].string()) {
     chosen.kind = fromRawValue<ProjectSuggestion::Kind>(*kind);
   }
-  if (auto project = projects_internal::stringOf(choice["project"]);
+  if (auto project = reading::string(choice["project"]);
       project && ProjectKey::valid(*project)) {
     chosen.project = std::move(project);
   }
-  chosen.incomplete = nonEmptyString(value["incomplete"]["message"]);
-  chosen.incompleteCode = nonEmptyString(value["incomplete"]["code"]);
+  const JSONValueRef incomplete = value["incomplete"];
+  chosen.incomplete = reading::stringOfLength(incomplete["message"], 1, reading::kAnyLength);
+  chosen.incompleteCode = reading::stringOfLength(incomplete["code"], 1, reading::kAnyLength);
   if (const auto outcome = value["outcome"].string(); outcome && isOutcome(*outcome)) {
     chosen.outcome = std::string(*outcome);
   }
@@ -73,7 +70,7 @@ SuggestionChosen StoredCoding<SuggestionChosen>::decode(const JSONValue& value,
   std::int64_t yours = 0;
   std::int64_t since = 0;
   for (const JSONValue& entry : entries) {
-    if (!projects_internal::isFilledObject(entry)) continue;
+    if (!reading::isFilledObject(entry)) continue;
     const auto isFiled = entry["filed"].boolValue();
     if (!isFiled) continue;
     if (*isFiled) {

@@ -1,7 +1,7 @@
 #include "client/projects/takeaway_choice.h"
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
-#include "client/projects/internal/project_reading.h"
 #include "client/projects/project_keys.h"
 
 namespace velto {
@@ -13,11 +13,11 @@ bool TakeawayLineRule::isLine(std::string_view text) {
 
 TakeawayReviewed StoredCoding<TakeawayReviewed>::decode(const JSONValue& value,
                                                         StoredPath& path) {
-  if (value.object() == nullptr) stored_form_internal::mismatch(path, "an object", value);
+  storedObject(value, path);
   TakeawayReviewed reviewed;
-  reviewed.status = projects_internal::stringOf(value["applied"]["status"]);
-  reviewed.refused = projects_internal::stringOf(value["applied"]["refused"]);
-  reviewed.duplicate = projects_internal::flag(value["duplicate"]);
+  reviewed.status = reading::string(value["applied"]["status"]);
+  reviewed.refused = reading::string(value["applied"]["refused"]);
+  reviewed.duplicate = reading::flag(value["duplicate"]);
   return reviewed;
 }
 

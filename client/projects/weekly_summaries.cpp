@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/projects/internal/project_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/projects/project_keys.h"
 #include "client/projects/sessions_page.h"
 
@@ -13,14 +13,14 @@ namespace {
 
 // The key of a kept element: a non-empty object's "key" that is a project key.
 std::optional<std::string> keyOf(const JSONValue& item) {
-  if (!projects_internal::isFilledObject(item)) return std::nullopt;
-  auto key = projects_internal::stringOf(item["key"]);
+  if (!reading::isFilledObject(item)) return std::nullopt;
+  auto key = reading::string(item["key"]);
   if (!key || !ProjectKey::valid(*key)) return std::nullopt;
   return key;
 }
 
 std::span<const JSONValue> projectItems(const JSONValue& value, StoredPath& path) {
-  if (value.object() == nullptr) stored_form_internal::mismatch(path, "an object", value);
+  storedObject(value, path);
   return JSONValue::readItems(value["projects"], static_cast<std::int64_t>(projectListBound));
 }
 
@@ -57,8 +57,8 @@ TakeawaysBrief StoredCoding<TakeawaysBrief>::decode(const JSONValue& value, Stor
   for (const JSONValue& item : projectItems(value, path)) {
     auto key = keyOf(item);
     if (!key) continue;
-    brief.projects.push_back({std::move(*key), projects_internal::count(item["lines"]),
-                              projects_internal::nonEmptyString(item["newestOn"])});
+    brief.projects.push_back({std::move(*key), reading::count(item["lines"]),
+                              reading::stringOfLength(item["newestOn"], 1, reading::kAnyLength)});
   }
   return brief;
 }

@@ -4,8 +4,8 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/core/answer_reader.h"
 #include "client/core/velto_error.h"
-#include "client/keys/internal/answer_reader.h"
 #include "client/waiting/internal/operation_rules.h"
 #include "client/waiting/stream_api.h"
 
@@ -32,7 +32,7 @@ bool namesRequest(const JSONValue& card, const std::string& request) {
 
 StreamAPI::Answer StoredCoding<StreamAPI::Answer>::decode(const JSONValue& value,
                                                           StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   return StreamAPI::Answer{in.list<StreamCapLimits>("caps", StreamAPI::Answer::maxCaps)};
 }
 

@@ -1,11 +1,11 @@
 #include "client/waiting/stream_cap_limits.h"
 
-#include "client/keys/internal/answer_reader.h"
+#include "client/core/answer_reader.h"
 
 namespace velto {
 
 StreamCapLimits StoredCoding<StreamCapLimits>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   StreamCapLimits limits;
   limits.capId = in.required<std::string>("capId");
   limits.handle = in.optional<std::string>("handle");

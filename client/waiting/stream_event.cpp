@@ -1,8 +1,8 @@
 #include "client/waiting/stream_event.h"
 
+#include "client/core/answer_reader.h"
 #include "client/core/answer_reading.h"
 #include "client/core/date_time_text.h"
-#include "client/keys/internal/answer_reader.h"
 
 namespace velto {
 
@@ -31,7 +31,7 @@ StreamParty StoredCoding<StreamParty>::decode(const JSONValue& value, StoredPath
 }
 
 StreamEvent StoredCoding<StreamEvent>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   StreamEvent event;
   event.id = in.required<std::string>("id");
   event.at = in.required<std::string>("at");
@@ -53,7 +53,7 @@ StreamEvent StoredCoding<StreamEvent>::decode(const JSONValue& value, StoredPath
 }
 
 StreamPage StoredCoding<StreamPage>::decode(const JSONValue& value, StoredPath& path) {
-  const keys_internal::AnswerReader in(value, path);
+  const AnswerReader in(value, path);
   StreamPage page;
   page.events = in.list<StreamEvent>("events", StreamPage::maxEvents);
   page.cursor = in.optional<std::string>("cursor");

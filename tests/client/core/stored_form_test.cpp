@@ -342,6 +342,20 @@ struct StoredCoding<Recipient> {
   }
 };
 
+// A type whose lists are read with the keyed reader, to a bound of two.
+struct Outbox {
+  std::vector<Recipient> to;
+  std::optional<std::vector<std::string>> cc;
+};
+
+template <>
+struct StoredCoding<Outbox> {
+  static Outbox decode(const JSONValue& value, StoredPath& path) {
+    const StoredKeyedReader keys(value, path);
+    return Outbox{keys.list<Recipient>("to", 2), keys.optionalList<std::string>("cc", 2)};
+  }
+};
+
 namespace {
 
 TEST(StoredForm, HandWrittenCodingComposesAndReportsItsOwnErrors) {
@@ -362,6 +376,43 @@ TEST(StoredForm, HandWrittenCodingComposesAndReportsItsOwnErrors) {
     ADD_FAILURE() << "decoded";
   } catch (const DecodingError& error) {
     EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
+  }
+}
+
+TEST(StoredForm, KeyedReaderReadsListsOnlyToTheirBound) {
+  // The third elements would fail, but lie past the bound.
+  const Outbox box = StoredForm::decodeJSON<Outbox>(
+      R"({"to":[{"value":"@a","label":"A"},{"value":"@b","label":"B"},{}],"cc":["x","y",1]})");
+  EXPECT_THAT(box.to,
+              ElementsAre(Recipient{"@a", "A", std::nullopt}, Recipient{"@b", "B", std::nullopt}));
+  EXPECT_THAT(*box.cc, ElementsAre("x", "y"));
+  EXPECT_EQ(StoredForm::decodeJSON<Outbox>(R"({"to":[],"cc":null})").cc, std::nullopt);
+
+  struct Case {
+    const char* name;
+    const char* json;
+    DecodingError::Kind kind;
+    const char* path;
+  };
+  using K = DecodingError::Kind;
+  const Case cases[] = {
+      {"missing list", R"({"cc":[]})", K::keyNotFound, ""},
+      {"null list", R"({"to":null})", K::valueNotFound, "to"},
+      {"list of another kind", R"({"to":"@a"})", K::typeMismatch, "to"},
+      {"bad element in the bound", R"({"to":[{"value":"@a","label":"A"},{"label":"B"}]})",
+       K::keyNotFound, "to[1]"},
+      {"null element in the bound", R"({"to":[null]})", K::typeMismatch, "to[0]"},
+      {"bad element of an optional list", R"({"to":[],"cc":[1]})", K::typeMismatch, "cc[0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      (void)StoredForm::decodeJSON<Outbox>(c.json);
+      ADD_FAILURE() << "decoded";
+    } catch (const DecodingError& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_EQ(codingPathText(error.codingPath()), c.path);
+    }
   }
 }
 

@@ -1,0 +1,18 @@
+#include "client/core/answer_reader.h"
+
+namespace velto {
+
+namespace {
+
+// `value` when it is not null; throws valueNotFound at `path` otherwise.
+const JSONValue& notNull(const JSONValue& value, const StoredPath& path) {
+  if (value.isNull()) stored_form_internal::foundNull(path);
+  return value;
+}
+
+}  // namespace
+
+AnswerReader::AnswerReader(const JSONValue& value, StoredPath& path)
+    : StoredKeyedReader(notNull(value, path), path) {}
+
+}  // namespace velto

@@ -5,54 +5,29 @@
 #include <unordered_set>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
-#include "client/core/id_checks.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
 
+using reading::count;
+using reading::flag;
+using reading::sentText;
+using reading::time;
+using space_reading::uuidAsSent;
+
 constexpr std::size_t kMaxEvidence = 10;
-
-// The member when it is a string, not blank once trimmed, of at most `max` characters as
-// sent; kept untrimmed.
-std::optional<std::string> boundedText(JSONValueRef value, std::size_t max) {
-  const auto text = value.string();
-  if (!text || text::trimmed(*text).empty() || text::characterCount(*text) > max) {
-    return std::nullopt;
-  }
-  return std::string(*text);
-}
-
-bool flag(JSONValueRef value) { return value.boolValue() == std::optional<bool>(true); }
-
-std::int64_t count(JSONValueRef value) {
-  return std::max<std::int64_t>(value.intValue().value_or(0), 0);
-}
-
-std::optional<Date> time(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? VeltoTime::date(*text) : std::nullopt;
-}
-
-std::optional<std::string> uuidAsSent(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? uuidStringOrNil(*text) : std::nullopt;
-}
-
-std::optional<std::string> uuidLowercased(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? lowercasedUUID(*text) : std::nullopt;
-}
 
 std::vector<std::string> evidenceOf(JSONValueRef value) {
   std::vector<std::string> lines;
   if (const auto* items = value.array()) {
     for (const JSONValue& item : *items) {
       if (lines.size() == kMaxEvidence) break;
-      if (auto line = boundedText(item, 2000)) lines.push_back(std::move(*line));
+      if (auto line = sentText(item, 2000)) lines.push_back(std::move(*line));
     }
   }
   return lines;
@@ -80,9 +55,8 @@ BoardFace BoardFace::make(std::optional<std::string> userID, std::string name, b
 }
 
 std::optional<BoardFace> BoardFace::read(JSONValueRef json) {
-  const auto* object = json.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
-  auto name = boundedText(json["name"], 400);
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto name = sentText(json["name"], 400);
   if (!name) return std::nullopt;
   std::optional<std::string> kind;
   if (const auto given = json["kind"].string()) {
@@ -93,57 +67,56 @@ std::optional<BoardFace> BoardFace::read(JSONValueRef json) {
 }
 
 std::optional<BoardItem> BoardItem::read(JSONValueRef json) {
-  const auto* object = json.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   auto id = uuidAsSent(json["id"]);
-  const auto number = json["number"].intValue();
-  auto title = boundedText(json["title"], 300);
-  auto needs = boundedText(json["needs"], 40);
-  auto state = boundedText(json["state"], 40);
-  if (!id || !number || *number < 0 || !title || !needs || !state) return std::nullopt;
+  const auto number = reading::whole(json["number"]);
+  auto title = sentText(json["title"], 300);
+  auto needs = sentText(json["needs"], 40);
+  auto state = sentText(json["state"], 40);
+  if (!id || !number || !title || !needs || !state) return std::nullopt;
 
   BoardItem item;
   item.id = std::move(*id);
   item.number = *number;
   item.title = std::move(*title);
-  item.why = boundedText(json["why"], 4000);
+  item.why = sentText(json["why"], 4000);
   item.needs = std::move(*needs);
-  item.repository = boundedText(json["repository"], 1024);
+  item.repository = sentText(json["repository"], 1024);
   item.state = std::move(*state);
   item.ready = flag(json["ready"]);
   item.isBlocked = flag(json["isBlocked"]);
   const JSONValueRef holder = json["holder"];
-  item.holderName = boundedText(holder["name"], 400);
-  item.putByName = boundedText(json["putBy"]["name"], 400);
-  item.putByAgentName = boundedText(json["putByAgent"]["name"], 400);
+  item.holderName = sentText(holder["name"], 400);
+  item.putByName = sentText(json["putBy"]["name"], 400);
+  item.putByAgentName = sentText(json["putByAgent"]["name"], 400);
   item.lapses = count(json["lapses"]);
   item.waitsOnYou = flag(json["waitsOnYou"]);
-  item.holderAgentName = boundedText(holder["agentName"], 400);
-  item.accountableName = boundedText(json["accountable"]["name"], 400);
+  item.holderAgentName = sentText(holder["agentName"], 400);
+  item.accountableName = sentText(json["accountable"]["name"], 400);
   item.epoch = json["epoch"].intValue();
   item.leaseUntil = time(json["leaseUntil"]);
-  item.progress = boundedText(json["progress"], 4000);
-  item.blocker = boundedText(json["blocker"], 4000);
-  item.outcome = boundedText(json["outcome"], 20000);
+  item.progress = sentText(json["progress"], 4000);
+  item.blocker = sentText(json["blocker"], 4000);
+  item.outcome = sentText(json["outcome"], 20000);
   item.evidence = evidenceOf(json["evidence"]);
-  item.waitingWhy = boundedText(json["waitingWhy"], 2000);
+  item.waitingWhy = sentText(json["waitingWhy"], 2000);
   item.holderRun = uuidAsSent(holder["run"]);
   item.asked = item.state == "needs_person" && flag(json["asked"]);
   item.inYourHands = flag(json["inYourHands"]);
   item.triesLeft = count(json["triesLeft"]);
   const JSONValueRef last = json["lastEvent"];
-  item.lastWhat = boundedText(last["what"], 40);
-  item.lastAgentName = boundedText(last["agentName"], 400);
+  item.lastWhat = sentText(last["what"], 40);
+  item.lastAgentName = sentText(last["agentName"], 400);
   item.doneAt = time(json["doneAt"]);
   item.face = BoardFace::read(json["face"]);
   const JSONValueRef work = json["work"];
   item.stream = flag(work["stream"]);
   const JSONValueRef parent = work["parent"];
-  item.parentItem = uuidLowercased(parent["item"]);
-  item.parentRef = boundedText(parent["ref"], 20);
-  item.parentTitle = boundedText(parent["title"], 300);
+  item.parentItem = space_reading::lowercasedUUIDAsSent(parent["item"]);
+  item.parentRef = sentText(parent["ref"], 20);
+  item.parentTitle = sentText(parent["title"], 300);
   const JSONValueRef idle = json["idle"];
-  if (auto idleState = boundedText(idle["state"], 20); idleState && isIdleState(*idleState)) {
+  if (auto idleState = sentText(idle["state"], 20); idleState && isIdleState(*idleState)) {
     item.idleState = std::move(idleState);
   }
   item.idleSince = time(idle["since"]);

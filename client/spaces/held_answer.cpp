@@ -3,19 +3,11 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
 namespace velto {
-namespace {
-
-// The string `json` unchanged, or the empty text.
-std::string stringOrEmpty(JSONValueRef json) {
-  const auto text = json.string();
-  return text ? std::string(*text) : std::string();
-}
-
-}  // namespace
 
 HeldAnswer HeldAnswer::make(std::string id, std::string text, std::string guest,
                             std::string answering, bool publicationReview) {
@@ -33,9 +25,10 @@ std::optional<HeldAnswer> HeldAnswer::read(JSONValueRef json) {
   if (!id) return std::nullopt;
   const JSONValueRef answered = json["answers"];
   auto guest = JSONValue::readText(answered["author"]);
-  return make(std::move(*id), stringOrEmpty(json["text"]),
+  return make(std::move(*id), reading::string(json["text"]).value_or(""),
               guest ? std::move(*guest) : std::string(unnamedGuest),
-              stringOrEmpty(answered["text"]), space_reading::flag(json["publicationReview"]));
+              reading::string(answered["text"]).value_or(""),
+              reading::flag(json["publicationReview"]));
 }
 
 }  // namespace velto

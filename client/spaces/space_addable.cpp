@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -19,9 +20,9 @@ std::optional<SpaceAddableCap> SpaceAddableCap::read(JSONValueRef json) {
       .title = title ? std::move(*title) : std::string(space_words::untitledCap),
       .summary = JSONValue::readText(json["summary"]).value_or(""),
       .label = JSONValue::readText(json["label"]).value_or(""),
-      .neverExpires = space_reading::flag(json["neverExpires"]),
-      .waiting = space_reading::flag(json["waiting"]),
-      .spaces = space_reading::textList(json["spaces"]),
+      .neverExpires = reading::flag(json["neverExpires"]),
+      .waiting = reading::flag(json["waiting"]),
+      .spaces = reading::displayTexts(json["spaces"], space_reading::listBound),
   };
 }
 
@@ -43,9 +44,11 @@ std::optional<SpaceAddable> SpaceAddable::read(JSONValueRef answer) {
   std::unordered_set<std::string> capIDs;
   std::unordered_set<std::string> groupIDs;
   std::vector<SpaceAddableGroup> groups;
-  for (const JSONValue& element : space_reading::items(answer["groups"])) {
+  for (const JSONValue& element :
+       JSONValue::readItems(answer["groups"], space_reading::listBound)) {
     std::vector<SpaceAddableCap> caps;
-    for (const JSONValue& capElement : space_reading::items(element["caps"])) {
+    for (const JSONValue& capElement :
+         JSONValue::readItems(element["caps"], space_reading::listBound)) {
       auto cap = SpaceAddableCap::read(capElement);
       if (cap && capIDs.insert(cap->id).second) caps.push_back(std::move(*cap));
     }
@@ -56,8 +59,7 @@ std::optional<SpaceAddable> SpaceAddable::read(JSONValueRef answer) {
                                          std::move(*title), std::move(caps));
     if (groupIDs.insert(group.id()).second) groups.push_back(std::move(group));
   }
-  return make(std::move(groups), space_reading::flag(answer["here"]),
-              space_reading::flag(answer["atOnce"]));
+  return make(std::move(groups), reading::flag(answer["here"]), reading::flag(answer["atOnce"]));
 }
 
 }  // namespace velto

@@ -5,7 +5,7 @@
 
 #include "client/agents/agent_marks.h"
 #include "client/conversations/agent_identity_presentation.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -14,13 +14,6 @@ namespace {
 
 // The key under which the spaces answers give why an agent has its level.
 constexpr std::string_view kLevelWhyKey = "levelWhy";
-
-// The text of `json` when it has at most `max` characters; a longer one is dropped whole.
-std::optional<std::string> boundedText(JSONValueRef json, std::size_t max) {
-  auto value = JSONValue::readText(json);
-  if (value && text::characterCount(*value) > max) return std::nullopt;
-  return value;
-}
 
 std::optional<std::string_view> view(const std::optional<std::string>& value) {
   if (!value) return std::nullopt;
@@ -41,10 +34,7 @@ std::optional<SpaceAgent> SpaceAgent::read(JSONValueRef json) {
   auto owner = SpacePersonRef::read(json["owner"]);
   if (!owner) return std::nullopt;
 
-  std::vector<SpaceReach> reach;
-  for (const JSONValue& element : space_reading::items(json["reach"])) {
-    if (auto cap = SpaceReach::read(element)) reach.push_back(std::move(*cap));
-  }
+  auto reach = reading::records(json["reach"], space_reading::listBound, &SpaceReach::read);
   auto guestAgentID = JSONValue::readText(json["guestAgentId"]);
   // A guest agent's level is its own space's business, not this one's.
   const bool guest = guestAgentID.has_value();
@@ -54,20 +44,20 @@ std::optional<SpaceAgent> SpaceAgent::read(JSONValueRef json) {
       .name = JSONValue::readText(json["name"]).value_or(std::string(space_words::anAgent)),
       .kind = JSONValue::readText(json["kind"]),
       .owner = std::move(*owner),
-      .yours = space_reading::flag(json["yours"]),
+      .yours = reading::flag(json["yours"]),
       .acceptsMessages = json["acceptsMessages"].boolValue(),
       .reach = std::move(reach),
       .guestAgentID = std::move(guestAgentID),
-      .lastReadAt = space_reading::time(json["lastReadAt"]),
+      .lastReadAt = reading::time(json["lastReadAt"]),
       .readsWhen = JSONValue::readText(json["readsWhen"]),
-      .wake = boundedText(json["wake"], maxWake),
-      .computer = boundedText(json["computer"], maxComputer),
-      .system = boundedText(json["system"], maxSystem),
-      .host = boundedText(json["host"], maxHost),
+      .wake = reading::displayText(json["wake"], maxWake),
+      .computer = reading::displayText(json["computer"], maxComputer),
+      .system = reading::displayText(json["system"], maxSystem),
+      .host = reading::displayText(json["host"], maxHost),
       .level = guest ? std::nullopt : AgentLevel::read(json, kLevelWhyKey),
-      .levelWarning = guest ? std::nullopt
-                            : space_reading::cutText(json["levelWarning"], maxLevelWarning),
-      .pausedHere = space_reading::flag(json["pausedHere"]),
+      .levelWarning =
+          guest ? std::nullopt : reading::cutDisplayText(json["levelWarning"], maxLevelWarning),
+      .pausedHere = reading::flag(json["pausedHere"]),
       .face = {}});
   const auto face = JSONValue::readText(json["face"]);
   agent.face = AgentMarks::emoji(view(face));

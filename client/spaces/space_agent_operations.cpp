@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/conversations/internal/agent_change_call.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
@@ -27,7 +28,7 @@ SpaceAgentsPause setAgentsPaused(const ToolClient& tools, const std::string& spa
   const auto isPaused = answer["paused"].boolValue();
   if (isPaused != paused) throw VeltoError::unreadable(tool);
   SpaceAgentsPause result = SpaceAgentsPause::make(
-      spaceID, paused, paused ? space_reading::time(answer["pausedAt"]) : std::nullopt);
+      spaceID, paused, paused ? reading::time(answer["pausedAt"]) : std::nullopt);
   VELTO_ENSURE(result.spaceID == spaceID, "the space's agents are as asked");
   return result;
 }

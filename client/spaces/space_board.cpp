@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
@@ -187,8 +188,8 @@ std::int64_t SpacesAPI::boardWatch(const std::optional<std::string>& spaceID,
   input.spaceId = spaceID;
   input.since = since;
   const auto answer = tools.call<JSONValue>("velto_board_watch", input, kWatchTimeout);
-  const auto revision = answer["revision"].intValue();
-  if (!revision || *revision < 0) throw VeltoError::unreadable(kBoard);
+  const auto revision = reading::whole(answer["revision"]);
+  if (!revision) throw VeltoError::unreadable(kBoard);
   return *revision;
 }
 

@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
@@ -38,9 +39,9 @@ SpaceBoardPage SpaceBoardPage::make(std::int64_t revision, std::vector<BoardItem
 }
 
 SpaceBoardPage SpaceBoardPage::read(const JSONValue& json) {
-  const auto revision = json["revision"].intValue();
+  const auto revision = reading::whole(json["revision"]);
   const JSONValueRef items = json["items"];
-  if (!revision || *revision < 0 || items.array() == nullptr) {
+  if (!revision || items.array() == nullptr) {
     throw VeltoError::unreadable(kBoard);
   }
   std::vector<BoardItem> kept;
@@ -53,7 +54,7 @@ SpaceBoardPage SpaceBoardPage::read(const JSONValue& json) {
   if (const auto given = json["spaceId"].string(); given && isSpaceID(*given)) {
     spaceID = std::string(*given);
   }
-  const bool personal = json["personal"].boolValue() == std::optional<bool>(true);
+  const bool personal = reading::flag(json["personal"]);
   if (!VELTO_POST(eachItemOnce(kept), "each item once") ||
       !VELTO_POST(!spaceID || text::characterCount(*spaceID) == 26, "a space's id")) {
     throw UnexpectedFailure();

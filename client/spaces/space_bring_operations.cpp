@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/caps/caps_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -38,8 +39,9 @@ SpaceCapBrought SpacesAPI::bring(const std::string& spaceID, const std::string& 
   const auto answer = tools.call<JSONValue>(
       "velto_space_add", JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"capId", capID}}),
       kTimeout);
-  return SpaceCapBrought{.added = space_reading::flag(answer["added"]),
-                         .guestsNeedPerson = JSONValue::readText(answer["guestsNeedPerson"]).has_value()};
+  return SpaceCapBrought{
+      .added = reading::flag(answer["added"]),
+      .guestsNeedPerson = JSONValue::readText(answer["guestsNeedPerson"]).has_value()};
 }
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -17,7 +18,7 @@ SpaceCap SpaceCap::make(SpaceCap fields) {
 std::optional<SpaceCap> SpaceCap::read(JSONValueRef json) {
   auto id = identifierText(json["capId"]);
   if (!id) return std::nullopt;
-  using space_reading::flag;
+  using reading::flag;
   SpaceCap cap;
   cap.id = std::move(*id);
   cap.title = JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledCap));
@@ -38,14 +39,13 @@ std::optional<SpaceCap> SpaceCap::read(JSONValueRef json) {
   cap.callable = flag(json["publicOk"]);
   cap.guestsOk = flag(json["guestsOk"]);
   cap.mayChangeGuests = flag(json["mayChangeGuests"]);
-  cap.turnsLeft = JSONValue::readInt(json["turnsLeft"]);
-  if (cap.turnsLeft && *cap.turnsLeft < 0) cap.turnsLeft = 0;
-  cap.expiresAt = space_reading::time(json["expiresAt"]);
+  cap.turnsLeft = space_reading::countWhenGiven(json["turnsLeft"]);
+  cap.expiresAt = reading::time(json["expiresAt"]);
   if (json["for"].object()) {
     cap.givenTo = SpacePersonRef::read(json["for"]);
-    cap.givenUntil = space_reading::time(json["for"]["until"]);
+    cap.givenUntil = reading::time(json["for"]["until"]);
   }
-  for (const JSONValue& element : space_reading::items(json["usedBy"])) {
+  for (const JSONValue& element : JSONValue::readItems(json["usedBy"], space_reading::listBound)) {
     if (!element.object()) continue;
     if (auto title = JSONValue::readText(element["title"])) cap.usedBy.push_back(std::move(*title));
   }

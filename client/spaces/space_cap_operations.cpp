@@ -1,6 +1,8 @@
 // The operations of SpacesAPI on a cap in a space and on making a cap.
 #include <utility>
 
+#include "client/core/answer_reading.h"
+#include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -8,7 +10,7 @@
 
 namespace velto {
 
-using spaces_internal::hasCharacters;
+using reading::hasCharacters;
 using spaces_internal::kTimeout;
 
 namespace {
@@ -41,7 +43,8 @@ std::vector<std::string> SpacesAPI::setCallable(const std::string& capID,
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"capId", capID}, {"callable", callable}}),
       kTimeout);
   std::vector<std::string> revoked;
-  for (const JSONValue& element : space_reading::items(answer["revoked"])) {
+  for (const JSONValue& element :
+       JSONValue::readItems(answer["revoked"], space_reading::listBound)) {
     auto text =
         element.object() ? JSONValue::readText(element["title"]) : JSONValue::readText(element);
     if (text) revoked.push_back(std::move(*text));
@@ -55,7 +58,7 @@ bool SpacesAPI::setGuests(const std::string& capID, const std::string& spaceID, 
       "velto_space_cap_update",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"capId", capID}, {"guests", guests}}),
       kTimeout);
-  return answer["spaceCap"]["guests"].boolValue().value_or(guests);
+  return reading::flag(answer["spaceCap"]["guests"], guests);
 }
 
 JSONValue SpacesAPI::remove(const std::string& spaceID, const std::string& capID) const {

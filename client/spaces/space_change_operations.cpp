@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "client/account/account_api.h"
+#include "client/core/answer_reading.h"
+#include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -11,7 +13,7 @@
 
 namespace velto {
 
-using spaces_internal::hasCharacters;
+using reading::hasCharacters;
 using spaces_internal::isOrgID;
 using spaces_internal::isRequestKey;
 using spaces_internal::kTimeout;

@@ -1,7 +1,9 @@
 // The operations of SpacesAPI on the discussions and messages of a space's conversation.
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -9,7 +11,7 @@
 
 namespace velto {
 
-using spaces_internal::hasCharacters;
+using reading::hasCharacters;
 using spaces_internal::kTimeout;
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -44,7 +45,8 @@ std::optional<SpaceCountRow> SpaceCountRow::read(JSONValueRef json) {
   if (!name) return std::nullopt;
 
   std::vector<SpaceDiscussionTally> discussions;
-  for (const JSONValue& element : space_reading::items(json["discussions"])) {
+  for (const JSONValue& element :
+       JSONValue::readItems(json["discussions"], space_reading::listBound)) {
     const auto* object = element.object();
     if (!object || object->empty()) continue;
     auto root = identifierText(element["rootId"]);
@@ -57,7 +59,7 @@ std::optional<SpaceCountRow> SpaceCountRow::read(JSONValueRef json) {
   space_reading::keepFirstOfEachID(discussions, discussionID);
   return make(std::move(*id), std::move(*name), identifierText(json["conversationId"]),
               SpaceTally::read(json), SpaceTally::read(json["mainChat"]), std::move(discussions),
-              space_reading::count(json["manage"]["waiting"]));
+              reading::countOrDigits(json["manage"]["waiting"]));
 }
 
 bool SpaceCountRow::spoken() const {

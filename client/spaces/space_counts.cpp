@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
@@ -26,15 +27,12 @@ SpaceCounts SpaceCounts::make(std::int64_t chatWaiting, std::int64_t chatUnread,
 
 SpaceCounts SpaceCounts::read(JSONValueRef json) {
   if (!json["bySpace"].array()) throw VeltoError::unreadable("velto_space_counts");
-  std::vector<SpaceCountRow> rows;
-  for (const JSONValue& element : space_reading::items(json["bySpace"])) {
-    if (auto row = SpaceCountRow::read(element)) rows.push_back(std::move(*row));
-  }
+  auto rows = reading::records(json["bySpace"], space_reading::listBound, &SpaceCountRow::read);
   space_reading::keepFirstOfEachID(rows, rowID);
-  return make(space_reading::count(json["chat"]["waiting"]),
-              space_reading::count(json["chat"]["unread"]),
-              space_reading::count(json["spaces"]["waiting"]),
-              space_reading::count(json["spaces"]["invitations"]), std::move(rows));
+  return make(reading::countOrDigits(json["chat"]["waiting"]),
+              reading::countOrDigits(json["chat"]["unread"]),
+              reading::countOrDigits(json["spaces"]["waiting"]),
+              reading::countOrDigits(json["spaces"]["invitations"]), std::move(rows));
 }
 
 std::int64_t SpaceCounts::requestsWaiting() const {

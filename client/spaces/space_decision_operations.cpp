@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -12,7 +13,7 @@
 
 namespace velto {
 
-using spaces_internal::hasCharacters;
+using reading::hasCharacters;
 using spaces_internal::kTimeout;
 
 namespace {
@@ -118,10 +119,7 @@ std::vector<HeldAnswer> SpacesAPI::heldAnswers(const std::string& space) const {
   VELTO_REQUIRE(isID(space), "a space is named by its id");
   const auto answer = tools.call<JSONValue>(
       "velto_space_answer", JSONValue(JSONValue::Object{{"spaceId", space}}), kTimeout);
-  std::vector<HeldAnswer> answers;
-  for (const JSONValue& element : space_reading::items(answer["answers"])) {
-    if (auto held = HeldAnswer::read(element)) answers.push_back(std::move(*held));
-  }
+  auto answers = reading::records(answer["answers"], space_reading::listBound, &HeldAnswer::read);
   const auto answerID = [](const HeldAnswer& held) -> const std::string& { return held.id; };
   space_reading::keepFirstOfEachID(answers, answerID);
   VELTO_ENSURE(space_reading::idsAreDistinct(answers, answerID), "each answer once");

@@ -3,26 +3,19 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
+using space_reading::listBound;
+
 namespace {
 
 const auto memberID = [](const SpaceMember& m) -> const std::string& { return m.id; };
 const auto capID = [](const SpaceCap& c) -> const std::string& { return c.id; };
-
-// Every element of `json` that `Reader::read` reads, in order.
-template <typename T>
-std::vector<T> readList(JSONValueRef json) {
-  std::vector<T> list;
-  for (const JSONValue& element : space_reading::items(json)) {
-    if (auto value = T::read(element)) list.push_back(std::move(*value));
-  }
-  return list;
-}
 
 }  // namespace
 
@@ -42,9 +35,9 @@ std::optional<SpaceMember> SpaceMember::read(JSONValueRef json) {
       .email = JSONValue::readText(json["email"]),
       .org = JSONValue::readText(json["org"]),
       .admin = json["role"].string() == std::optional<std::string_view>("admin"),
-      .you = space_reading::flag(json["you"]),
-      .caps = space_reading::count(json["caps"]),
-      .guest = space_reading::flag(json["guest"]),
+      .you = reading::flag(json["you"]),
+      .caps = reading::countOrDigits(json["caps"]),
+      .guest = reading::flag(json["guest"]),
       .picture = PersonPicture::read(json["picture"])};
 }
 
@@ -92,7 +85,8 @@ std::optional<SpaceBuiltCap> SpaceBuiltCap::read(JSONValueRef json) {
               JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledCap)),
               JSONValue::readText(json["label"]),
               JSONValue::readText(json["state"]).value_or(std::string(space_words::active)),
-              space_reading::textList(json["calls"]), JSONValue::readText(json["proxyId"]));
+              reading::displayTexts(json["calls"], space_reading::listBound),
+              JSONValue::readText(json["proxyId"]));
 }
 
 SpaceDraft SpaceDraft::make(std::string id, std::string title, std::int64_t version,
@@ -132,26 +126,25 @@ SpaceDetail SpaceDetail::read(JSONValueRef json) {
   detail.about = JSONValue::readText(space["about"]);
   detail.runBy = JSONValue::readText(space["runBy"]);
   detail.role = JSONValue::readText(you["role"]);
-  detail.oversees = space_reading::flag(you["oversees"]);
-  const auto inSpace = you["inSpace"].boolValue();
-  detail.inSpace = inSpace ? *inSpace : space_reading::flag(you["inBox"], true);
-  detail.members = readList<SpaceMember>(json["members"]);
+  detail.oversees = reading::flag(you["oversees"]);
+  detail.inSpace = reading::flag(you["inSpace"], reading::flag(you["inBox"], true));
+  detail.members = reading::records(json["members"], listBound, &SpaceMember::read);
   space_reading::keepFirstOfEachID(detail.members, memberID);
-  detail.caps = readList<SpaceCap>(json["caps"]);
+  detail.caps = reading::records(json["caps"], listBound, &SpaceCap::read);
   space_reading::keepFirstOfEachID(detail.caps, capID);
-  detail.proposals = readList<SpaceProposal>(json["proposals"]);
-  detail.offers = readList<SpaceOffer>(json["offers"]);
-  detail.invites = readList<SpaceInvite>(json["invites"]);
+  detail.proposals = reading::records(json["proposals"], listBound, &SpaceProposal::read);
+  detail.offers = reading::records(json["offers"], listBound, &SpaceOffer::read);
+  detail.invites = reading::records(json["invites"], listBound, &SpaceInvite::read);
   detail.conversationID = identifierText(json["conversationId"]);
   detail.conversationCapID = JSONValue::readText(json["conversationCapId"]);
   detail.memoryCapID = JSONValue::readText(json["memoryCapId"]);
-  detail.tags = space_reading::textList(space["tags"]);
-  detail.yourTags = space_reading::textList(space["yourTags"]);
-  detail.maySetSpaceTags = space_reading::flag(space["maySetSpaceTags"]);
-  detail.builtOn = readList<SpaceBuiltCap>(json["builtOn"]);
-  detail.drafts = readList<SpaceDraft>(json["drafts"]);
+  detail.tags = reading::displayTexts(space["tags"], space_reading::listBound);
+  detail.yourTags = reading::displayTexts(space["yourTags"], space_reading::listBound);
+  detail.maySetSpaceTags = reading::flag(space["maySetSpaceTags"]);
+  detail.builtOn = reading::records(json["builtOn"], listBound, &SpaceBuiltCap::read);
+  detail.drafts = reading::records(json["drafts"], listBound, &SpaceDraft::read);
   detail.shelf = SpaceShelf::read(space["shelf"]);
-  detail.mayRename = space_reading::flag(space["mayRename"]);
+  detail.mayRename = reading::flag(space["mayRename"]);
   return make(std::move(detail));
 }
 

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
@@ -42,10 +43,10 @@ std::optional<SpaceDiscussion> SpaceDiscussion::read(JSONValueRef json) {
   return make(
       std::move(*id),
       JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledDiscussion)),
-      SpacePersonRef::read(json["startedBy"]), space_reading::time(json["startedAt"]),
-      space_reading::time(json["lastAt"]), space_reading::count(json["replyCount"]),
-      space_reading::count(json["unread"]), space_reading::count(json["waiting"]),
-      space_reading::flag(json["archived"]), space_reading::flag(json["pinned"]));
+      SpacePersonRef::read(json["startedBy"]), reading::time(json["startedAt"]),
+      reading::time(json["lastAt"]), reading::countOrDigits(json["replyCount"]),
+      reading::countOrDigits(json["unread"]), reading::countOrDigits(json["waiting"]),
+      reading::flag(json["archived"]), reading::flag(json["pinned"]));
 }
 
 SpaceDiscussions SpaceDiscussions::make(std::string spaceID,
@@ -60,16 +61,12 @@ SpaceDiscussions SpaceDiscussions::make(std::string spaceID,
 
 SpaceDiscussions SpaceDiscussions::read(JSONValueRef json, const std::string& spaceID) {
   if (!json["discussions"].array()) throw VeltoError::unreadable("velto_discussion_list");
-  std::vector<SpaceDiscussion> discussions;
-  for (const JSONValue& element : space_reading::items(json["discussions"])) {
-    if (auto discussion = SpaceDiscussion::read(element)) {
-      discussions.push_back(std::move(*discussion));
-    }
-  }
+  auto discussions =
+      reading::records(json["discussions"], space_reading::listBound, &SpaceDiscussion::read);
   space_reading::keepFirstOfEachID(discussions, rootID);
   return make(JSONValue::readText(json["spaceId"]).value_or(spaceID),
               identifierText(json["conversationId"]), SpaceTally::read(json["mainChat"]),
-              space_reading::time(json["mainChat"]["lastAt"]), std::move(discussions));
+              reading::time(json["mainChat"]["lastAt"]), std::move(discussions));
 }
 
 std::vector<SpaceDiscussion> SpaceDiscussions::open() const {

@@ -4,9 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
-#include "client/core/text.h"
-#include "client/spaces/spaces_api.h"
+#include "client/core/answer_reading.h"
+#include "client/spaces/space_reading.h"
 #include "client/world/world_id.h"
 #include "contract/check.h"
 
@@ -17,23 +16,6 @@ namespace {
 constexpr std::string_view kSpacesPrefix = "/spaces/";
 constexpr std::string_view kGuestsPart = "/guests/";
 constexpr std::string_view kAccountPart = "/account";
-
-bool isNonEmptyObject(JSONValueRef json) {
-  const auto* object = json.object();
-  return object != nullptr && !object->empty();
-}
-
-bool atMost(std::string_view text, std::size_t max) { return text::characterCount(text) <= max; }
-
-std::optional<std::string> rawText(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? std::optional<std::string>(*text) : std::nullopt;
-}
-
-std::optional<Date> time(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? VeltoTime::date(*text) : std::nullopt;
-}
 
 // "<ULID>." followed by one or more lower-case letters.
 bool isQuestionID(std::string_view id) {
@@ -51,16 +33,16 @@ std::vector<SpaceGuest::Agent> SpaceGuest::Agent::list(JSONValueRef json) {
   std::vector<Agent> agents;
   std::unordered_set<std::string> seen;
   for (const JSONValue& element : JSONValue::readItems(json, maxRead)) {
-    if (!isNonEmptyObject(element)) continue;
-    auto id = JSONValue::readText(element["id"]);
-    if (!id || !atMost(*id, 40)) continue;
+    if (!reading::isFilledObject(element)) continue;
+    auto id = reading::displayText(element["id"], 40);
+    if (!id) continue;
     // The first element of an id decides, removed or not.
     if (!seen.insert(*id).second) continue;
     if (JSONValue::readText(element["removedAt"])) continue;
     auto label = JSONValue::readText(element["label"]);
     if (!label) label = JSONValue::readText(element["name"]);
     agents.push_back(
-        Agent{std::move(*id), label.value_or("Their agent"), time(element["lastReadAt"])});
+        Agent{std::move(*id), label.value_or("Their agent"), reading::time(element["lastReadAt"])});
   }
   return agents;
 }
@@ -69,15 +51,13 @@ std::vector<SpaceGuest::Connector> SpaceGuest::Connector::list(JSONValueRef json
   std::vector<Connector> connectors;
   std::unordered_set<std::string> seen;
   for (const JSONValue& element : JSONValue::readItems(json, maxRead)) {
-    if (!isNonEmptyObject(element)) continue;
-    auto id = JSONValue::readText(element["id"]);
-    const auto client = element["client"].string();
-    if (!id || !SpacesAPI::isID(*id) || !client) continue;
-    const std::string_view trimmed = text::trimmed(*client);
-    const auto lastUsedAt = time(element["lastUsedAt"]);
-    if (trimmed.empty() || !atMost(trimmed, 200) || !lastUsedAt) continue;
+    if (!reading::isFilledObject(element)) continue;
+    auto id = identifierText(element["id"]);
+    auto client = reading::trimmedText(element["client"], 200);
+    const auto lastUsedAt = reading::time(element["lastUsedAt"]);
+    if (!id || !client || !lastUsedAt) continue;
     if (!seen.insert(*id).second) continue;
-    connectors.push_back(Connector{std::move(*id), std::string(trimmed), *lastUsedAt});
+    connectors.push_back(Connector{std::move(*id), std::move(*client), *lastUsedAt});
   }
   return connectors;
 }
@@ -87,29 +67,27 @@ bool SpaceGuest::SamePerson::isAnswer(std::string_view id) {
 }
 
 std::optional<SpaceGuest::SamePerson> SpaceGuest::SamePerson::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
-  auto id = JSONValue::readText(json["id"]);
-  if (!id || !atMost(*id, 40) || !isQuestionID(*id)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto id = reading::displayText(json["id"], 40);
+  if (!id || !isQuestionID(*id)) return std::nullopt;
   auto state = JSONValue::readText(json["state"]);
   if (!state || !isQuestionState(*state)) return std::nullopt;
-  auto headline = JSONValue::readText(json["headline"]);
-  if (!headline || !atMost(*headline, 1000)) return std::nullopt;
+  auto headline = reading::displayText(json["headline"], 1000);
+  if (!headline) return std::nullopt;
 
   SamePerson question{std::move(*id), std::move(*state),
                       JSONValue::readText(json["person"]["name"]).value_or(""),
                       std::move(*headline), {}, {}};
   for (const JSONValue& element : JSONValue::readItems(json["facts"], maxFacts)) {
-    if (auto fact = JSONValue::readText(element); fact && atMost(*fact, 1000)) {
-      question.facts.push_back(std::move(*fact));
-    }
+    if (auto fact = reading::displayText(element, 1000)) question.facts.push_back(std::move(*fact));
   }
   std::unordered_set<std::string> seen;
   for (const JSONValue& element : JSONValue::readItems(json["answers"], maxAnswersRead)) {
-    if (!isNonEmptyObject(element)) continue;
+    if (!reading::isFilledObject(element)) continue;
     auto answerID = JSONValue::readText(element["id"]);
     if (!answerID || !isAnswer(*answerID) || !seen.insert(*answerID).second) continue;
-    auto label = JSONValue::readText(element["label"]);
-    if (!label || !atMost(*label, 80)) continue;
+    auto label = reading::displayText(element["label"], 80);
+    if (!label) continue;
     question.answers.push_back(Answer{std::move(*answerID), std::move(*label)});
   }
   VELTO_POST(std::all_of(question.answers.begin(), question.answers.end(),
@@ -131,11 +109,11 @@ bool SpaceGuest::isAccountPath(std::string_view path, std::string_view guestID) 
 }
 
 std::optional<SpaceGuest> SpaceGuest::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
-  auto id = JSONValue::readText(json["guestId"]);
-  if (!id || !SpacesAPI::isID(*id) || !atMost(*id, 40)) return std::nullopt;
-  auto introductionID = JSONValue::readText(json["introductionId"]);
-  if (!introductionID || !SpacesAPI::isID(*introductionID)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto id = identifierText(json["guestId"]);
+  if (!id || !reading::hasCharacters(*id, 1, 40)) return std::nullopt;
+  auto introductionID = identifierText(json["introductionId"]);
+  if (!introductionID) return std::nullopt;
   auto name = JSONValue::readText(json["name"]);
   if (!name) return std::nullopt;
 
@@ -145,10 +123,10 @@ std::optional<SpaceGuest> SpaceGuest::read(JSONValueRef json) {
   guest.name = std::move(*name);
   guest.status = JSONValue::readText(json["status"]).value_or("open");
   guest.linkKind = JSONValue::readText(json["linkKind"]).value_or("space");
-  guest.live = json["live"].boolValue().value_or(true);
-  guest.openedAt = time(json["openedAt"]);
-  guest.lastVisitAt = time(json["lastVisitAt"]);
-  guest.cameBackVia = rawText(json["cameBackVia"]);
+  guest.live = reading::flag(json["live"], true);
+  guest.openedAt = reading::time(json["openedAt"]);
+  guest.lastVisitAt = reading::time(json["lastVisitAt"]);
+  guest.cameBackVia = reading::string(json["cameBackVia"]);
   guest.namedLike = JSONValue::readText(json["namedLike"]);
   guest.waitingAgent = JSONValue::readText(json["waitingAgent"]);
   guest.agents = Agent::list(json["agents"]);
@@ -158,7 +136,7 @@ std::optional<SpaceGuest> SpaceGuest::read(JSONValueRef json) {
       path && isAccountPath(*path, guest.id)) {
     guest.accountPath = std::move(path);
   }
-  guest.signUp = rawText(json["signUp"]);
+  guest.signUp = reading::string(json["signUp"]);
   return guest;
 }
 

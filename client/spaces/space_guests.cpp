@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/account/account_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -69,8 +70,8 @@ SpaceGuestList SpacesAPI::guests(const std::string& spaceID) const {
   if (!VELTO_POST(ids.size() == list.guests.size(), "each guest once")) {
     throw UnexpectedFailure();
   }
-  list.more = answer["more"].boolValue().value_or(false);
-  list.mine = answer["mine"].boolValue().value_or(false);
+  list.more = reading::flag(answer["more"]);
+  list.mine = reading::flag(answer["mine"]);
   return list;
 }
 

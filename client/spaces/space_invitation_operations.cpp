@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "client/conversations/contact_list.h"
+#include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
+#include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -11,7 +13,7 @@
 
 namespace velto {
 
-using spaces_internal::hasCharacters;
+using reading::hasCharacters;
 using spaces_internal::isRequestKey;
 using spaces_internal::kTimeout;
 
@@ -32,12 +34,8 @@ SpaceJoined joinedFrom(const JSONValue& answer, std::string_view tool) {
 
 std::vector<SpaceInvitation> SpacesAPI::invitations() const {
   const auto answer = tools.call<JSONValue>("velto_invite_list", NoInput{}, kTimeout);
-  std::vector<SpaceInvitation> invitations;
-  for (const JSONValue& element : space_reading::items(answer["received"])) {
-    if (auto invitation = SpaceInvitation::read(element)) {
-      invitations.push_back(std::move(*invitation));
-    }
-  }
+  auto invitations =
+      reading::records(answer["received"], space_reading::listBound, &SpaceInvitation::read);
   const auto invitationID = [](const SpaceInvitation& i) -> const std::string& { return i.id; };
   space_reading::keepFirstOfEachID(invitations, invitationID);
   VELTO_ENSURE(space_reading::idsAreDistinct(invitations, invitationID),
@@ -66,7 +64,7 @@ bool SpacesAPI::inviteUserID(const std::string& spaceID, const std::string& user
       "velto_space_invite",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"userId", userID}, {"clientRequestKey", key}}),
       kTimeout);
-  return answer["added"].boolValue().value_or(false);
+  return reading::flag(answer["added"]);
 }
 
 std::vector<Contact> SpacesAPI::inviteCandidates(const std::string& spaceID) const {
@@ -87,10 +85,7 @@ std::vector<Contact> SpacesAPI::inviteCandidates(const std::string& spaceID) con
     return shown;
   }
   if (!answer["people"].array()) throw VeltoError::unreadable("velto_space_invite_candidates");
-  std::vector<Contact> people;
-  for (const JSONValue& element : space_reading::items(answer["people"])) {
-    if (auto contact = Contact::read(element)) people.push_back(std::move(*contact));
-  }
+  auto people = reading::records(answer["people"], space_reading::listBound, &Contact::read);
   space_reading::keepFirstOfEachID(people, [](const Contact& c) -> const std::string& { return c.id; });
   return people;
 }
@@ -101,7 +96,7 @@ bool SpacesAPI::cancel(const std::string& inviteID) const {
       "velto_invite_cancel", JSONValue(JSONValue::Object{{"inviteId", inviteID}}), kTimeout);
   // The call returns only on a 2xx answer, the server's confirmation; an answer that does
   // not say otherwise means the invitation was withdrawn.
-  return answer["cancelled"].boolValue().value_or(true);
+  return reading::flag(answer["cancelled"], true);
 }
 
 JSONValue SpacesAPI::setMember(const std::string& spaceID, const std::string& userID,

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
 namespace velto {
-
-using space_reading::cutText;
 
 namespace {
 
@@ -33,10 +32,10 @@ SpaceKnownFolder SpaceKnownFolder::make(std::string path) {
 }
 
 std::optional<SpaceKnownFolder> SpaceKnownFolder::read(JSONValueRef json) {
-  auto path = cutText(json["path"], 1000);
+  auto path = reading::cutDisplayText(json["path"], 1000);
   if (!path || !path->starts_with('/')) return std::nullopt;
-  auto name = cutText(json["name"], 200);
-  auto shown = cutText(json["shown"], 1000);
+  auto name = reading::cutDisplayText(json["name"], 200);
+  auto shown = reading::cutDisplayText(json["shown"], 1000);
   SpaceKnownFolder folder{name ? std::move(*name) : lastComponent(*path),
                           *path, shown ? std::move(*shown) : *path};
   VELTO_POST(folder.path.starts_with('/') && !folder.name.empty(),
@@ -52,33 +51,28 @@ bool SpaceLevelComputer::sandboxRuns(const std::optional<std::string>& harness) 
 }
 
 std::optional<SpaceLevelComputer> SpaceLevelComputer::read(JSONValueRef json) {
-  auto id = cutText(json["id"], 200);
+  auto id = reading::cutDisplayText(json["id"], 200);
   if (!id) return std::nullopt;
-  auto label = cutText(json["label"], 120);
+  auto label = reading::cutDisplayText(json["label"], 120);
   const JSONValueRef sandbox = json["sandbox"];
-  const bool canSandbox = sandbox["available"].boolValue() == true;
+  const bool canSandbox = reading::flag(sandbox["available"]);
 
   std::vector<std::string> harnesses;
   std::optional<std::string> why;
   if (canSandbox) {
-    for (const JSONValue& element : JSONValue::readItems(sandbox["harnesses"], maxHarnesses)) {
-      if (auto harness = JSONValue::readText(element)) harnesses.push_back(std::move(*harness));
-    }
+    harnesses = reading::displayTexts(sandbox["harnesses"], maxHarnesses);
     if (harnesses.empty()) harnesses.emplace_back(defaultHarness);
   } else {
-    why = cutText(sandbox["why"], 400);
+    why = reading::cutDisplayText(sandbox["why"], 400);
   }
 
-  std::vector<SpaceKnownFolder> folders;
-  for (const JSONValue& element : JSONValue::readItems(json["folders"], maxFolders)) {
-    if (auto folder = SpaceKnownFolder::read(element)) folders.push_back(std::move(*folder));
-  }
+  auto folders = reading::records(json["folders"], maxFolders, &SpaceKnownFolder::read);
   space_reading::keepFirstOfEachID(
       folders, [](const SpaceKnownFolder& folder) -> const std::string& { return folder.path; });
 
   SpaceLevelComputer computer{.id = std::move(*id),
                               .label = label ? std::move(*label) : std::string(unnamed),
-                              .online = space_reading::flag(json["online"]),
+                              .online = reading::flag(json["online"]),
                               .sandbox = canSandbox,
                               .sandboxWhy = std::move(why),
                               .sandboxHarnesses = std::move(harnesses),

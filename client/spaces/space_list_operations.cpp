@@ -2,6 +2,7 @@
 // and tags.
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
@@ -10,7 +11,7 @@
 
 namespace velto {
 
-using spaces_internal::hasCharacters;
+using reading::hasCharacters;
 using spaces_internal::kTimeout;
 
 std::string SpacesAPI::serverOrigin() const { return tools.server().origin(); }
@@ -30,10 +31,7 @@ std::vector<SpaceSummary> SpacesAPI::list(const std::optional<std::string>& tag,
     throw;
   }
   if (!answer["spaces"].array()) throw VeltoError::unreadable("velto_spaces");
-  std::vector<SpaceSummary> spaces;
-  for (const JSONValue& element : space_reading::items(answer["spaces"])) {
-    if (auto space = SpaceSummary::read(element)) spaces.push_back(std::move(*space));
-  }
+  auto spaces = reading::records(answer["spaces"], space_reading::listBound, &SpaceSummary::read);
   const auto spaceID = [](const SpaceSummary& space) -> const std::string& { return space.id; };
   space_reading::keepFirstOfEachID(spaces, spaceID);
   VELTO_ENSURE(space_reading::idsAreDistinct(spaces, spaceID), "each space is listed once");
@@ -63,17 +61,14 @@ std::int64_t SpacesAPI::markRead(const std::string& conversationID, const std::s
   const auto answer = tools.call<JSONValue>(
       "velto_conversation_read",
       JSONValue(JSONValue::Object{{"conversationId", conversationID}, {"upTo", upTo}}), kTimeout);
-  const std::int64_t unread = space_reading::count(answer["unread"]);
+  const std::int64_t unread = reading::countOrDigits(answer["unread"]);
   VELTO_ENSURE(unread >= 0, "unread is a count");
   return unread;
 }
 
 std::vector<SpaceTagChip> SpacesAPI::tagChips() const {
   const auto answer = tools.call<JSONValue>("velto_space_tag_list", NoInput{}, kTimeout);
-  std::vector<SpaceTagChip> chips;
-  for (const JSONValue& element : space_reading::items(answer["tags"])) {
-    if (auto chip = SpaceTagChip::read(element)) chips.push_back(std::move(*chip));
-  }
+  auto chips = reading::records(answer["tags"], space_reading::listBound, &SpaceTagChip::read);
   const auto chipID = [](const SpaceTagChip& chip) { return chip.id(); };
   space_reading::keepFirstOfEachID(chips, chipID);
   VELTO_ENSURE(space_reading::idsAreDistinct(chips, chipID), "each chip once");
@@ -89,7 +84,7 @@ bool SpacesAPI::setTag(const std::string& spaceID, const std::string& tag, Space
   if (remove) input.insertOrAssign("remove", true);
   const auto answer =
       tools.call<JSONValue>("velto_space_tag_set", JSONValue(std::move(input)), kTimeout);
-  return answer["changed"].boolValue().value_or(false);
+  return reading::flag(answer["changed"]);
 }
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"
@@ -14,7 +15,8 @@ namespace {
 // The lines of the "notApplied" list of `report`.
 std::vector<std::string> notAppliedLines(JSONValueRef report) {
   std::vector<std::string> lines;
-  for (const JSONValue& entry : space_reading::items(report["notApplied"])) {
+  for (const JSONValue& entry :
+       JSONValue::readItems(report["notApplied"], space_reading::listBound)) {
     if (!entry.object()) continue;
     const auto label = JSONValue::readText(entry["label"]);
     const auto message = JSONValue::readText(entry["message"]);
@@ -30,7 +32,8 @@ std::vector<std::string> notAppliedLines(JSONValueRef report) {
 // The lines of the "noAccount" list of `report`.
 std::vector<std::string> noAccountLines(JSONValueRef report) {
   std::vector<std::string> lines;
-  for (const JSONValue& entry : space_reading::items(report["noAccount"])) {
+  for (const JSONValue& entry :
+       JSONValue::readItems(report["noAccount"], space_reading::listBound)) {
     if (!entry.object()) continue;
     const auto label = JSONValue::readText(entry["label"]);
     const auto words = JSONValue::readText(entry["words"]);
@@ -49,9 +52,8 @@ std::optional<std::string> noteOf(JSONValueRef security) {
   // Members of anything but an object read as absent, so a report of another kind gives no
   // lines.
   std::vector<std::string> lines = notAppliedLines(security);
-  const bool someDidNotHappen =
-      !lines.empty() || (security["applied"].boolValue() == false &&
-                         security["alreadyMade"].boolValue() == true);
+  const bool someDidNotHappen = !lines.empty() || (security["applied"].boolValue() == false &&
+                                                   reading::flag(security["alreadyMade"]));
   if (someDidNotHappen) lines.insert(lines.begin(), std::string(SpaceMade::someDidNotHappen));
   for (auto& line : noAccountLines(security)) lines.push_back(std::move(line));
   if (lines.empty()) return std::nullopt;

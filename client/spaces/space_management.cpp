@@ -3,19 +3,13 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
 namespace velto {
-
-namespace {
-
-// The count rule of the list: a whole JSON number, 0 for anything else or a negative one.
-std::int64_t wholeCount(JSONValueRef json) { return space_reading::whole(json).value_or(0); }
-
-}  // namespace
 
 SpaceManagementFilter SpaceManagementFilter::make(std::optional<std::string> query,
                                                   std::optional<std::string> tag,
@@ -70,23 +64,23 @@ std::optional<ManagedSpace> ManagedSpace::read(JSONValueRef json) {
   row.name = std::move(*name);
   row.section = *section;
   row.group = SpaceManagementCap::read(json["group"]);
-  row.lastAt = space_reading::time(json["lastAt"]);
-  row.archivedAt = space_reading::time(json["archivedAt"]);
+  row.lastAt = reading::time(json["lastAt"]);
+  row.archivedAt = reading::time(json["archivedAt"]);
   row.archiveVersion = JSONValue::readText(json["archiveVersion"]);
-  row.waiting = wholeCount(json["waiting"]);
-  row.manageWaiting = wholeCount(json["manageWaiting"]);
-  row.people = wholeCount(json["people"]);
-  row.discussions = wholeCount(json["discussions"]);
-  row.capCount = wholeCount(json["capCount"]);
+  row.waiting = reading::count(json["waiting"]);
+  row.manageWaiting = reading::count(json["manageWaiting"]);
+  row.people = reading::count(json["people"]);
+  row.discussions = reading::count(json["discussions"]);
+  row.capCount = reading::count(json["capCount"]);
   if (json["role"].string() == std::optional<std::string_view>("admin") &&
-      json["runs"].boolValue() == true) {
+      reading::flag(json["runs"])) {
     row.standing = std::string(space_words::youRunIt);
   } else if (auto runBy = JSONValue::readText(json["runBy"])) {
     row.standing = std::string(space_words::runBy) + *runBy;
   }
-  row.mayOpen = space_reading::flag(json["mayOpen"]);
+  row.mayOpen = reading::flag(json["mayOpen"]);
   if (row.mayOpen) {
-    row.mayInvite = space_reading::flag(json["mayInvite"]);
+    row.mayInvite = reading::flag(json["mayInvite"]);
     auto target = identifierText(json["archiveTarget"]["spaceId"]);
     if (target && text::characterCount(*target) <= 40) row.archiveSpaceID = std::move(target);
   }
@@ -100,18 +94,12 @@ std::optional<SpaceManagementPage> SpaceManagementPage::read(JSONValueRef json) 
     return std::nullopt;
   }
   SpaceManagementPage page;
-  for (const JSONValue& element : space_reading::items(json["spaces"])) {
-    if (auto row = ManagedSpace::read(element)) page.rows.push_back(std::move(*row));
-  }
+  page.rows = reading::records(json["spaces"], space_reading::listBound, &ManagedSpace::read);
   const auto rowID = [](const ManagedSpace& row) -> const std::string& { return row.id; };
   space_reading::keepFirstOfEachID(page.rows, rowID);
   page.next = JSONValue::readText(json["next"]);
-  for (const JSONValue& element : space_reading::items(json["caps"])) {
-    if (auto cap = SpaceManagementCap::read(element)) page.caps.push_back(std::move(*cap));
-  }
-  for (const JSONValue& element : space_reading::items(json["tags"])) {
-    if (auto chip = SpaceTagChip::read(element)) page.tags.push_back(std::move(*chip));
-  }
+  page.caps = reading::records(json["caps"], space_reading::listBound, &SpaceManagementCap::read);
+  page.tags = reading::records(json["tags"], space_reading::listBound, &SpaceTagChip::read);
   VELTO_POST(space_reading::idsAreDistinct(page.rows, rowID), "each Space appears once");
   return page;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 
 namespace velto {
@@ -14,8 +15,8 @@ SpaceMemory SpaceMemory::read(JSONValueRef answer) {
   result.inSpace = memory.object() && memory["capId"].has_value() &&
                    memory["state"].string() != std::optional<std::string_view>("revoked");
   result.label = JSONValue::readText(memory["label"]);
-  for (const JSONValue& person : space_reading::items(answer["people"])) {
-    if (person["inMemory"].boolValue() != true || person["you"].boolValue() == true) continue;
+  for (const JSONValue& person : JSONValue::readItems(answer["people"], space_reading::listBound)) {
+    if (!reading::flag(person["inMemory"]) || reading::flag(person["you"])) continue;
     if (auto name = JSONValue::readText(person["name"])) result.others.push_back(std::move(*name));
   }
   return result;
@@ -30,7 +31,8 @@ SpaceMemoryAsk::Scope SpaceMemoryAsk::Scope::read(JSONValueRef json) {
     if (std::find(std::begin(notListed), std::end(notListed), key) != std::end(notListed)) {
       continue;
     }
-    std::vector<std::string> items = space_reading::textList(member.value());
+    std::vector<std::string> items =
+        reading::displayTexts(member.value(), space_reading::listBound);
     if (!items.empty()) scope.lists.push_back(List{std::string(key), std::move(items)});
   }
   // Ascending by the keys' bytes, which is the order of their Unicode scalars.
@@ -61,8 +63,8 @@ std::optional<SpaceMemoryAsk> SpaceMemoryAsk::read(JSONValueRef json) {
       .current = std::move(current),
       .adds = Scope::read(json["adds"]),
       .status = std::move(*status),
-      .lapsed = space_reading::flag(json["lapsed"]),
-      .askedAt = space_reading::time(json["askedAt"]),
+      .lapsed = reading::flag(json["lapsed"]),
+      .askedAt = reading::time(json["askedAt"]),
   };
 }
 

@@ -1,13 +1,14 @@
 // The operations of SpacesAPI on the person's memory in a space and on memory asks.
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/spaces_api.h"
 
 namespace velto {
 
-using spaces_internal::hasCharacters;
+using reading::hasCharacters;
 using spaces_internal::kTimeout;
 
 SpaceMemory SpacesAPI::memory(const std::string& spaceID) const {

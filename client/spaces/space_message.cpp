@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
@@ -51,12 +52,10 @@ std::optional<SpaceMessage> SpaceMessage::read(JSONValueRef json) {
     message.agentID = JSONValue::readText(json["agent"]["id"]);
     message.agentName = JSONValue::readText(json["agent"]["name"]);
   }
-  for (const JSONValue& element : space_reading::items(json["mentions"])) {
-    if (auto mention = readMention(element)) message.mentions.push_back(std::move(*mention));
-  }
+  message.mentions = reading::records(json["mentions"], space_reading::listBound, readMention);
   message.seq = JSONValue::readInt(json["seq"]);
-  message.at = space_reading::time(json["at"]);
-  if (const auto text = json["text"].string()) message.text = std::string(*text);
+  message.at = reading::time(json["at"]);
+  message.text = reading::string(json["text"]).value_or("");
   message.replyTo = JSONValue::readText(json["replyTo"]);
   message.rootID = JSONValue::readText(json["rootId"]);
   return make(std::move(message));
@@ -88,19 +87,13 @@ void SpacePage::order(std::vector<SpaceMessage>& messages) {
 
 SpacePage SpacePage::read(JSONValueRef json) {
   if (!json["messages"].array()) throw VeltoError::unreadable("velto_conversation_show");
-  std::vector<SpaceMessage> messages;
-  for (const JSONValue& element : space_reading::items(json["messages"])) {
-    if (auto message = SpaceMessage::read(element)) messages.push_back(std::move(*message));
-  }
+  auto messages = reading::records(json["messages"], space_reading::listBound, &SpaceMessage::read);
   space_reading::keepFirstOfEachID(messages, messageID);
   order(messages);
 
   std::optional<std::string> before;
-  if (json["hasOlder"].boolValue() == true) before = JSONValue::readText(json["before"]);
-  std::vector<SpaceRequest> requests;
-  for (const JSONValue& element : space_reading::items(json["requests"])) {
-    if (auto request = SpaceRequest::read(element)) requests.push_back(std::move(*request));
-  }
+  if (reading::flag(json["hasOlder"])) before = JSONValue::readText(json["before"]);
+  auto requests = reading::records(json["requests"], space_reading::listBound, &SpaceRequest::read);
   space_reading::keepFirstOfEachID(
       requests, [](const SpaceRequest& r) -> const std::string& { return r.id; });
   return make(std::move(messages), std::move(before), std::move(requests),

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -20,14 +21,14 @@ std::optional<SpacePerson> SpacePerson::read(JSONValueRef json) {
   if (!json.object()) return std::nullopt;
   auto id = identifierText(json["userId"]);
   if (!id) return std::nullopt;
-  const bool you = space_reading::flag(json["you"]);
-  const bool guest = space_reading::flag(json["guest"]);
+  const bool you = reading::flag(json["you"]);
+  const bool guest = reading::flag(json["guest"]);
   return make(SpacePerson{
       .id = std::move(*id),
       .name = JSONValue::readText(json["name"]).value_or(std::string(space_words::someone)),
       .admin = json["role"].string() == std::optional<std::string_view>("admin"),
       .you = you,
-      .agentIDs = space_reading::textList(json["agentIds"]),
+      .agentIDs = reading::displayTexts(json["agentIds"], space_reading::listBound),
       .guest = guest,
       .picture = PersonPicture::read(json["picture"]),
       .access = you || guest ? std::nullopt : PersonAccess::read(json["access"])});

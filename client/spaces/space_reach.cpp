@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -25,11 +26,10 @@ std::optional<SpaceReach> SpaceReach::read(JSONValueRef json) {
   auto kind = JSONValue::readText(json["kind"]);
   std::optional<SpacePersonRef> from;
   if (json["from"].object()) from = SpacePersonRef::read(json["from"]);
-  std::optional<std::int64_t> turnsLeft = JSONValue::readInt(json["turnsLeft"]);
-  if (turnsLeft && *turnsLeft < 0) turnsLeft = 0;
   return make(std::move(*id), title ? std::move(*title) : std::string(space_words::untitledCap),
               kind ? std::move(*kind) : std::string(brought), std::move(from),
-              space_reading::flag(json["live"], true), space_reading::flag(json["low"]), turnsLeft);
+              reading::flag(json["live"], true), reading::flag(json["low"]),
+              space_reading::countWhenGiven(json["turnsLeft"]));
 }
 
 SpaceAgentsPause SpaceAgentsPause::make(std::string spaceID, bool paused,

@@ -1,50 +1,33 @@
-// The shared reading rules of the spaces area.
+// The reading rules of the spaces area.
 #include "client/spaces/space_reading.h"
 
-#include "client/conversations/velto_time.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
+#include "client/core/id_checks.h"
 
 namespace velto {
 
 std::optional<std::string> identifierText(JSONValueRef json) {
-  auto text = JSONValue::readText(json);
-  if (!text || text->find(' ') != std::string::npos || text::characterCount(*text) > 200) {
-    return std::nullopt;
-  }
+  auto text = reading::displayText(json, 200);
+  if (!text || text->find(' ') != std::string::npos) return std::nullopt;
   return text;
 }
 
 namespace space_reading {
 
-std::int64_t count(JSONValueRef json) {
-  const auto value = JSONValue::readInt(json);
-  return value && *value > 0 ? *value : 0;
-}
-
-std::optional<std::string> cutText(JSONValueRef json, std::size_t count) {
-  const auto text = JSONValue::readText(json);
-  if (!text) return std::nullopt;
-  return std::string(text::prefixCharacters(*text, count));
-}
-
-std::optional<std::int64_t> whole(JSONValueRef json) {
-  const auto value = json.intValue();
-  if (!value || *value < 0) return std::nullopt;
-  return value;
-}
-
-std::optional<Date> time(JSONValueRef json) {
+std::optional<std::string> uuidAsSent(JSONValueRef json) {
   const auto text = json.string();
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
+  return text ? uuidStringOrNil(*text) : std::nullopt;
 }
 
-std::vector<std::string> textList(JSONValueRef json) {
-  std::vector<std::string> texts;
-  for (const JSONValue& element : items(json)) {
-    if (auto text = JSONValue::readText(element)) texts.push_back(std::move(*text));
-  }
-  return texts;
+std::optional<std::string> lowercasedUUIDAsSent(JSONValueRef json) {
+  const auto text = json.string();
+  return text ? lowercasedUUID(*text) : std::nullopt;
+}
+
+std::optional<std::int64_t> countWhenGiven(JSONValueRef json) {
+  const auto number = JSONValue::readInt(json);
+  if (!number) return std::nullopt;
+  return *number < 0 ? 0 : *number;
 }
 
 }  // namespace space_reading

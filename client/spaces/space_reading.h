@@ -1,21 +1,17 @@
-// The reading rules that every reader of the spaces area shares: identifiers, counts, whole
-// numbers, flags, times and text lists read from one member of an answer, and the bound of
-// every list the area reads.
+// The reading rules that are the spaces area's own: identifiers, UUIDs as sent, counts the
+// answer may leave out, the words the readers give where an answer gives none, and the bound
+// of every list the area reads. Every other member is read with the reading toolkit
+// (client/core/answer_reading.h).
 //
 // Not for the operations' own rules (internal/space_operation_rules.h).
 #ifndef VELTO_CLIENT_SPACES_SPACE_READING_H_
 #define VELTO_CLIENT_SPACES_SPACE_READING_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
 
-#include "client/core/date.h"
 #include "client/core/distinct_ids.h"
 #include "client/core/json_value.h"
 
@@ -47,26 +43,19 @@ namespace space_reading {
 // The most elements read from any one list of an answer; later elements are not looked at.
 inline constexpr std::int64_t listBound = 10000;
 
-// A count: JSONValue::readInt of `json`, 0 when that gives none or a negative number.
-[[nodiscard]] std::int64_t count(JSONValueRef json);
-// The text of `json` (JSONValue::readText) cut to its first `count` characters.
-[[nodiscard]] std::optional<std::string> cutText(JSONValueRef json, std::size_t count);
-// A whole JSON number (strings are not taken); none when absent or negative.
-[[nodiscard]] std::optional<std::int64_t> whole(JSONValueRef json);
-// A time: VeltoTime::date of a string value; none for every other value.
-[[nodiscard]] std::optional<Date> time(JSONValueRef json);
-// A flag that defaults to `otherwise` when the value is not a JSON boolean.
-[[nodiscard]] inline bool flag(JSONValueRef json, bool otherwise = false) {
-  return json.boolValue().value_or(otherwise);
-}
-// The texts (JSONValue::readText) of the elements of an array, in order, duplicates kept;
-// empty for anything but an array.
-[[nodiscard]] std::vector<std::string> textList(JSONValueRef json);
-// The elements of an array, at most listBound of them; empty for anything else.
-[[nodiscard]] inline std::span<const JSONValue> items(JSONValueRef json) {
-  return JSONValue::readItems(json, listBound);
-}
+// A UUID as sent: a JSON string that isUUIDString accepts as it stands, in the letter case
+// it came in. Unlike reading::uuid it trims nothing: a UUID with white space around it is
+// refused.
+[[nodiscard]] std::optional<std::string> uuidAsSent(JSONValueRef json);
 
+// uuidAsSent(json) in lower case, as Core ids are compared.
+[[nodiscard]] std::optional<std::string> lowercasedUUIDAsSent(JSONValueRef json);
+
+// A count the answer may leave out: JSONValue::readInt of `json` (a whole number or a string
+// of digits), 0 for a negative one, none when readInt gives none.
+[[nodiscard]] std::optional<std::int64_t> countWhenGiven(JSONValueRef json);
+
+// The list rules of distinct_ids.h, also reachable through this header.
 using ::velto::idsAreDistinct;
 using ::velto::keepFirstOfEachID;
 

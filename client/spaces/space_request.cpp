@@ -3,19 +3,13 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
-namespace {
-
-std::string textOr(JSONValueRef json, std::string_view otherwise) {
-  auto text = JSONValue::readText(json);
-  return text ? std::move(*text) : std::string(otherwise);
-}
-
-}  // namespace
+using space_reading::listBound;
 
 SpaceRequest SpaceRequest::make(std::string id, std::string spaceID,
                                 std::optional<std::string> discussionID, SpacePersonRef from,
@@ -58,11 +52,12 @@ std::optional<SpaceRequest> SpaceRequest::read(JSONValueRef json) {
   return make(std::move(*id), std::move(*spaceID), JSONValue::readText(json["discussionId"]),
               SpacePersonRef::readOrSomeone(json["from"]), JSONValue::readText(agent["name"]),
               SpacePersonRef::readOrSomeone(json["to"]), std::move(*what),
-              JSONValue::readText(json["why"]), space_reading::textList(json["can"]),
-              space_reading::textList(json["cannot"]), space_reading::time(json["until"]),
-              textOr(json["status"], space_words::waiting), JSONValue::readText(offer["capId"]),
-              JSONValue::readText(offer["title"]), space_reading::time(json["createdAt"]),
-              space_reading::flag(json["mayDecide"]), space_reading::flag(json["mayWithdraw"]));
+              JSONValue::readText(json["why"]), reading::displayTexts(json["can"], listBound),
+              reading::displayTexts(json["cannot"], listBound), reading::time(json["until"]),
+              JSONValue::readText(json["status"]).value_or(std::string(space_words::waiting)),
+              JSONValue::readText(offer["capId"]), JSONValue::readText(offer["title"]),
+              reading::time(json["createdAt"]), reading::flag(json["mayDecide"]),
+              reading::flag(json["mayWithdraw"]));
 }
 
 SpaceProposal SpaceProposal::make(std::string id, std::string title,
@@ -82,12 +77,14 @@ SpaceProposal SpaceProposal::make(std::string id, std::string title,
 std::optional<SpaceProposal> SpaceProposal::read(JSONValueRef json) {
   auto id = identifierText(json["id"]);
   if (!id) return std::nullopt;
-  return make(std::move(*id), textOr(json["title"], space_words::untitledCap),
-              JSONValue::readText(json["summary"]), space_reading::textList(json["calls"]),
+  return make(std::move(*id),
+              JSONValue::readText(json["title"]).value_or(std::string(space_words::untitledCap)),
+              JSONValue::readText(json["summary"]), reading::displayTexts(json["calls"], listBound),
               SpacePersonRef::readOrSomeone(json["by"]),
-              textOr(json["status"], space_words::pending), space_reading::flag(json["mayDecide"]),
-              space_reading::flag(json["mayWithdraw"]), JSONValue::readText(json["label"]),
-              JSONValue::readText(json["reason"]), JSONValue::readText(json["proxyId"]));
+              JSONValue::readText(json["status"]).value_or(std::string(space_words::pending)),
+              reading::flag(json["mayDecide"]), reading::flag(json["mayWithdraw"]),
+              JSONValue::readText(json["label"]), JSONValue::readText(json["reason"]),
+              JSONValue::readText(json["proxyId"]));
 }
 
 SpaceOffer SpaceOffer::make(std::string id, std::string capTitle,
@@ -107,13 +104,14 @@ std::optional<SpaceOffer> SpaceOffer::read(JSONValueRef json) {
   auto id = identifierText(json["id"]);
   if (!id) return std::nullopt;
   const JSONValueRef cap = json["cap"];
-  std::optional<std::int64_t> turnsLeft = JSONValue::readInt(cap["turnsLeft"]);
-  if (turnsLeft && *turnsLeft < 0) turnsLeft = 0;
-  return make(std::move(*id), textOr(cap["title"], space_words::untitledCap),
-              JSONValue::readText(cap["summary"]), turnsLeft, space_reading::time(cap["expiresAt"]),
-              SpacePersonRef::readOrSomeone(json["by"]), JSONValue::readText(json["why"]),
-              textOr(json["status"], space_words::waiting), space_reading::time(json["createdAt"]),
-              space_reading::flag(json["mayDecide"]), space_reading::flag(json["mayWithdraw"]));
+  return make(std::move(*id),
+              JSONValue::readText(cap["title"]).value_or(std::string(space_words::untitledCap)),
+              JSONValue::readText(cap["summary"]), space_reading::countWhenGiven(cap["turnsLeft"]),
+              reading::time(cap["expiresAt"]), SpacePersonRef::readOrSomeone(json["by"]),
+              JSONValue::readText(json["why"]),
+              JSONValue::readText(json["status"]).value_or(std::string(space_words::waiting)),
+              reading::time(json["createdAt"]), reading::flag(json["mayDecide"]),
+              reading::flag(json["mayWithdraw"]));
 }
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 // The operations of SpacesAPI on the requests and the activity of a space.
 #include <utility>
 
+#include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -17,7 +18,8 @@ std::vector<SpaceRequest> SpacesAPI::requests(const std::string& spaceID) const 
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"state", "waiting"}}),
       spaces_internal::kTimeout);
   std::vector<SpaceRequest> requests;
-  for (const JSONValue& element : space_reading::items(answer["requests"])) {
+  for (const JSONValue& element :
+       JSONValue::readItems(answer["requests"], space_reading::listBound)) {
     auto request = SpaceRequest::read(element);
     // The space test comes first, so a request of another space never hides one of this
     // space with the same id.

@@ -3,18 +3,10 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 
 namespace velto {
-namespace {
-
-// The text of `json`, else `fallback`.
-std::string textOr(JSONValueRef json, std::string_view fallback) {
-  auto text = JSONValue::readText(json);
-  return text ? std::move(*text) : std::string(fallback);
-}
-
-}  // namespace
 
 SpaceShareLink SpaceShareLink::read(JSONValueRef answer, bool isLive) {
   const JSONValueRef link = answer["link"];
@@ -22,16 +14,20 @@ SpaceShareLink SpaceShareLink::read(JSONValueRef answer, bool isLive) {
   if (isLive) {
     result.status = live;
   } else {
-    result.status = textOr(answer["status"], link.has_value() ? live : none);
+    result.status =
+        JSONValue::readText(answer["status"]).value_or(std::string(link.has_value() ? live : none));
   }
   result.url = JSONValue::readText(link["url"]);
-  result.askFirst = space_reading::flag(link["limits"]["askFirst"]);
-  for (const JSONValue& element : space_reading::items(link["people"])) {
+  result.askFirst = reading::flag(link["limits"]["askFirst"]);
+  for (const JSONValue& element : JSONValue::readItems(link["people"], space_reading::listBound)) {
     if (!element.object()) continue;
     auto id = JSONValue::readText(element["id"]);
     if (!id) continue;
-    result.people.push_back(Person{std::move(*id), textOr(element["name"], space_words::someone),
-                                   textOr(element["kind"], guest), textOr(element["status"], open)});
+    result.people.push_back(
+        Person{std::move(*id),
+               JSONValue::readText(element["name"]).value_or(std::string(space_words::someone)),
+               JSONValue::readText(element["kind"]).value_or(std::string(guest)),
+               JSONValue::readText(element["status"]).value_or(std::string(open))});
   }
   space_reading::keepFirstOfEachID(result.people,
                                    [](const Person& person) -> const std::string& { return person.id; });

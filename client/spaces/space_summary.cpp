@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "client/core/id_checks.h"
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -42,22 +42,18 @@ std::optional<SpaceSummary> SpaceSummary::read(JSONValueRef json) {
   if (!name) return std::nullopt;
 
   std::vector<std::string> members;
-  for (const JSONValue& element : space_reading::items(json["members"])) {
+  for (const JSONValue& element : JSONValue::readItems(json["members"], space_reading::listBound)) {
     auto text =
         element.object() ? JSONValue::readText(element["name"]) : JSONValue::readText(element);
     if (text) members.push_back(std::move(*text));
   }
   const auto* caps = json["caps"].array();
-  std::optional<std::string> collaborationID;
-  if (const auto text = JSONValue::readText(json["conversationId"])) {
-    collaborationID = lowercasedUUID(*text);
-  }
   return make(std::move(*id), std::move(*name), JSONValue::readText(json["about"]),
               JSONValue::readText(json["runBy"]), std::move(members),
               caps ? static_cast<std::int64_t>(caps->size()) : 0, json["runs"].boolValue(),
               JSONValue::readText(json["role"]), JSONValue::readText(json["origin"]),
-              space_reading::whole(json["people"]), space_reading::whole(json["capCount"]),
-              std::move(collaborationID), RowOrg::read(json["org"]));
+              reading::whole(json["people"]), reading::whole(json["capCount"]),
+              reading::uuid(json["conversationId"]), RowOrg::read(json["org"]));
 }
 
 std::int64_t SpaceSummary::peopleCount() const {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
@@ -25,7 +26,8 @@ std::optional<SpaceTagChip> SpaceTagChip::read(JSONValueRef json) {
   if (!scope) return std::nullopt;
   // Built without make(): the server's tags are taken whole, so a longer one is no broken
   // rule of ours.
-  return SpaceTagChip{std::move(*tag), *scope, space_reading::textList(json["spaceIds"])};
+  return SpaceTagChip{std::move(*tag), *scope,
+                      reading::displayTexts(json["spaceIds"], space_reading::listBound)};
 }
 
 std::string SpaceTagChip::id() const {

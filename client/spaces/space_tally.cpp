@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -16,8 +17,8 @@ SpaceTally SpaceTally::make(std::int64_t waiting, std::int64_t unread,
 
 SpaceTally SpaceTally::read(JSONValueRef json) {
   if (!json.object()) return SpaceTally{};
-  return SpaceTally{space_reading::count(json["waiting"]), space_reading::count(json["unread"]),
-                    JSONValue::readText(json["preview"]), space_reading::time(json["lastAt"])};
+  return SpaceTally{reading::countOrDigits(json["waiting"]), reading::countOrDigits(json["unread"]),
+                    JSONValue::readText(json["preview"]), reading::time(json["lastAt"])};
 }
 
 }  // namespace velto

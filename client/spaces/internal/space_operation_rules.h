@@ -5,11 +5,10 @@
 #ifndef VELTO_CLIENT_SPACES_INTERNAL_SPACE_OPERATION_RULES_H_
 #define VELTO_CLIENT_SPACES_INTERNAL_SPACE_OPERATION_RULES_H_
 
-#include <cstddef>
 #include <string_view>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -17,11 +16,6 @@ namespace velto::spaces_internal {
 
 // Every tool call of the area waits at most this long, in seconds.
 inline constexpr double kTimeout = 30;
-
-// Whether `text` has `min` to `max` characters, counted as given.
-[[nodiscard]] inline bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
-  return text::hasCharacterCount(text, min, max);
-}
 
 // Whether `key` is a request key the server recognises a repeated request by: 1 to 200 of
 // A-Z, a-z, 0-9, "_" and "-".
@@ -38,7 +32,7 @@ inline constexpr double kTimeout = 30;
 // Whether `org` names an org: 1 to 64 characters, none of them white space, a newline or a
 // control character.
 [[nodiscard]] inline bool isOrgID(std::string_view org) {
-  return hasCharacters(org, 1, 64) && !containsSpaceOrControl(org);
+  return reading::hasCharacters(org, 1, 64) && !containsSpaceOrControl(org);
 }
 
 }  // namespace velto::spaces_internal

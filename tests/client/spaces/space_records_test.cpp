@@ -51,6 +51,50 @@ TEST(IdentifierText, KeepsTrimmedIdentifiersOnly) {
   EXPECT_EQ(identifierText(std::nullopt), std::nullopt);
 }
 
+TEST(SpaceReading, ReadsUUIDsAsSentWithoutTrimming) {
+  const std::string upper = "AAAAAAAA-0000-4000-8000-00000000000B";
+  const std::string lower = "aaaaaaaa-0000-4000-8000-00000000000b";
+  const struct {
+    const char* name;
+    JSONValue value;
+    std::optional<std::string> asSent;
+    std::optional<std::string> lowered;
+  } cases[] = {
+      {"upper case kept", JSONValue(upper), upper, lower},
+      {"white space around", JSONValue(" " + upper + "\n"), std::nullopt, std::nullopt},
+      {"braced", JSONValue("{" + upper + "}"), std::nullopt, std::nullopt},
+      {"not a UUID", JSONValue("item-1"), std::nullopt, std::nullopt},
+      {"number", JSONValue(42), std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(space_reading::uuidAsSent(c.value), c.asSent);
+    EXPECT_EQ(space_reading::lowercasedUUIDAsSent(c.value), c.lowered);
+  }
+}
+
+TEST(SpaceReading, CountsWhenGivenKeepAbsenceApart) {
+  const struct {
+    const char* name;
+    std::optional<JSONValue> value;
+    std::optional<std::int64_t> expected;
+  } cases[] = {
+      {"absent", std::nullopt, std::nullopt},
+      {"null", JSONValue(nullptr), std::nullopt},
+      {"number", JSONValue(5), 5},
+      {"digits", JSONValue("7"), 7},
+      {"negative", JSONValue(-3), 0},
+      {"negative digits", JSONValue("-2"), 0},
+      {"zero", JSONValue(0), 0},
+      {"fraction", JSONValue(2.5), std::nullopt},
+      {"boolean", JSONValue(true), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(space_reading::countWhenGiven(c.value), c.expected);
+  }
+}
+
 TEST(SpacePersonRef, ReadsANamedPersonOnly) {
   EXPECT_EQ(SpacePersonRef::read(json(R"({"name":" Ada ","userId":7})")),
             (SpacePersonRef{"7", "Ada", std::nullopt}));

@@ -2,17 +2,16 @@
 
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
 std::optional<AccessCap> AccessCap::read(JSONValueRef json) {
-  namespace reading = access_page_reading;
-  auto id = reading::text(json, "id");
-  auto label = reading::text(json, "label");
+  auto id = JSONValue::readText(json["id"]);
+  auto label = JSONValue::readText(json["label"]);
   if (!id || !label) return std::nullopt;
-  return AccessCap{std::move(*id), std::move(*label), reading::text(json, "note"),
-                   reading::time(json, "expiresAt")};
+  return AccessCap{std::move(*id), std::move(*label), JSONValue::readText(json["note"]),
+                   reading::time(json["expiresAt"])};
 }
 
 }  // namespace velto

@@ -2,15 +2,14 @@
 
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
+#include "client/core/distinct_ids.h"
 #include "client/core/id_checks.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-namespace reading = access_page_reading;
 
 constexpr std::size_t kLongestID = 200;
 constexpr std::size_t kLongestName = 200;
@@ -28,13 +27,13 @@ std::optional<ChatAgentRef> AccessLine::ref() const {
 }
 
 std::optional<AccessLine> AccessLine::read(JSONValueRef json) {
-  auto spaceID = reading::boundedText(json, "spaceId", kLongestID);
+  auto spaceID = reading::displayText(json["spaceId"], kLongestID);
   if (!spaceID) return std::nullopt;
-  auto space = reading::cutText(json, "space", kLongestName);
+  auto space = reading::cutDisplayText(json["space"], kLongestName);
   if (!space) return std::nullopt;
-  auto agentID = reading::boundedText(json, "agentId", kLongestID);
+  auto agentID = reading::displayText(json["agentId"], kLongestID);
   if (!agentID) return std::nullopt;
-  auto agent = reading::cutText(json, "agent", kLongestName);
+  auto agent = reading::cutDisplayText(json["agent"], kLongestName);
   if (!agent) return std::nullopt;
   auto level = AgentLevel::read(json, "why");
   if (!level) return std::nullopt;
@@ -43,8 +42,8 @@ std::optional<AccessLine> AccessLine::read(JSONValueRef json) {
                     std::move(*agentID),
                     std::move(*agent),
                     std::move(*level),
-                    reading::boundedText(json, "kind", kLongestKind),
-                    reading::boundedText(json, "wake", kLongestKind)};
+                    reading::displayText(json["kind"], kLongestKind),
+                    reading::displayText(json["wake"], kLongestKind)};
 }
 
 std::vector<AccessLine> AccessLine::readList(JSONValueRef json) {
@@ -53,8 +52,8 @@ std::vector<AccessLine> AccessLine::readList(JSONValueRef json) {
     if (auto line = read(element)) lines.push_back(std::move(*line));
   }
   const auto idOf = [](const AccessLine& line) { return line.id(); };
-  reading::keepFirstOfEachID(lines, idOf);
-  (void)VELTO_POST(reading::idsAreDistinct(lines, idOf), "each line once");
+  keepFirstOfEachID(lines, idOf);
+  (void)VELTO_POST(idsAreDistinct(lines, idOf), "each line once");
   return lines;
 }
 

@@ -2,28 +2,20 @@
 
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/access/internal/access_email.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
 namespace {
 
-namespace reading = access_page_reading;
-
 constexpr std::size_t kLongestID = 64;
 constexpr std::size_t kLongestName = 200;
-constexpr std::size_t kLongestEmail = 254;
 constexpr std::size_t kLongestHeading = 200;
 constexpr std::size_t kLongestLess = 500;
 
 constexpr std::array<std::string_view, 3> kLevelWords{
     "Only what's shared here", "Full computer access", "Space only"};
-
-std::optional<std::string> readEmail(JSONValueRef json) {
-  auto email = reading::boundedText(json, "email", kLongestEmail);
-  if (!email || email->find('@') == std::string::npos) return std::nullopt;
-  return email;
-}
 
 }  // namespace
 
@@ -33,39 +25,37 @@ std::string_view words(AccessLevel level) {
 
 std::optional<AccessPerson> AccessPerson::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto id = reading::boundedText(json, "id", kLongestID);
+  auto id = reading::displayText(json["id"], kLongestID);
   if (!id) return std::nullopt;
-  auto name = reading::text(json, "name");
+  auto name = JSONValue::readText(json["name"]);
   if (!name) return std::nullopt;
-  const auto rawLevel = reading::text(json, "level");
+  const auto rawLevel = JSONValue::readText(json["level"]);
   const auto level = rawLevel ? fromRawValue<AccessLevel>(*rawLevel) : std::nullopt;
   if (!level) return std::nullopt;
 
   AccessPerson person;
   person.id = std::move(*id);
   person.name = reading::cut(std::move(*name), kLongestName);
-  person.email = readEmail(json);
+  person.email = access_internal::emailText(json["email"]);
   person.level = *level;
-  person.why = reading::text(json, "why");
-  for (const JSONValue& element : reading::list(json, "grants", maxGrants)) {
+  person.why = JSONValue::readText(json["why"]);
+  for (const JSONValue& element : JSONValue::readItems(json["grants"], maxGrants)) {
     if (element.object() == nullptr) continue;
-    if (auto grantWords = reading::text(element, "words")) {
-      person.grants.push_back({std::move(*grantWords), reading::time(element, "expiresAt")});
+    if (auto grantWords = JSONValue::readText(element["words"])) {
+      person.grants.push_back({std::move(*grantWords), reading::time(element["expiresAt"])});
     }
   }
-  person.question = reading::text(json, "question");
-  person.under = reading::text(json, "under");
-  person.levelName = reading::text(json, "levelName");
-  person.levelWords = reading::text(json, "levelWords");
-  for (const JSONValue& element : reading::list(json, "customCaps", maxCustomCaps)) {
-    if (auto cap = JSONValue::readText(element)) person.customCaps.push_back(std::move(*cap));
-  }
+  person.question = JSONValue::readText(json["question"]);
+  person.under = JSONValue::readText(json["under"]);
+  person.levelName = JSONValue::readText(json["levelName"]);
+  person.levelWords = JSONValue::readText(json["levelWords"]);
+  person.customCaps = reading::displayTexts(json["customCaps"], maxCustomCaps);
   person.treatment = PersonTreatment::read(json["treatment"]);
-  person.youGiveHeading = reading::cutText(json, "youGiveHeading", kLongestHeading);
+  person.youGiveHeading = reading::cutDisplayText(json["youGiveHeading"], kLongestHeading);
   person.youGive = AccessLine::readList(json["youGive"]);
-  person.givesYouHeading = reading::cutText(json, "givesYouHeading", kLongestHeading);
+  person.givesYouHeading = reading::cutDisplayText(json["givesYouHeading"], kLongestHeading);
   person.givesYou = AccessLine::readList(json["givesYou"]);
-  person.less = reading::cutText(json, "less", kLongestLess);
+  person.less = reading::cutDisplayText(json["less"], kLongestLess);
   person.summary = AccessSummary::read(json["summary"]);
   return person;
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
 namespace {
-
-namespace reading = access_page_reading;
 
 constexpr std::size_t kLongestPlain = 400;
 constexpr std::size_t kLongestWords = 2000;
@@ -26,20 +24,20 @@ bool AccessRule::isID(std::string_view id) {
 }
 
 std::optional<AccessRule> AccessRule::read(JSONValueRef json) {
-  auto id = reading::text(json, "id");
+  auto id = JSONValue::readText(json["id"]);
   if (!id || !isID(*id)) return std::nullopt;
-  auto plain = reading::boundedText(json, "plain", kLongestPlain);
+  auto plain = reading::displayText(json["plain"], kLongestPlain);
   if (!plain) return std::nullopt;
-  auto words = reading::boundedText(json, "words", kLongestWords);
+  auto words = reading::displayText(json["words"], kLongestWords);
   if (!words) return std::nullopt;
   return AccessRule{std::move(*id),
                     std::move(*plain),
                     std::move(*words),
-                    reading::time(json, "saidAt"),
-                    reading::cutTextOrEmpty(json, "madeBy", kLongestMadeBy),
-                    reading::cutTextOrEmpty(json, "coversWords", kLongestCovers),
-                    std::max<std::int64_t>(json["uses"].intValue().value_or(0), 0),
-                    reading::flag(json, "paused")};
+                    reading::time(json["saidAt"]),
+                    reading::cutDisplayText(json["madeBy"], kLongestMadeBy).value_or(""),
+                    reading::cutDisplayText(json["coversWords"], kLongestCovers).value_or(""),
+                    reading::count(json["uses"]),
+                    reading::flag(json["paused"])};
 }
 
 }  // namespace velto

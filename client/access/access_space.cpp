@@ -2,19 +2,18 @@
 
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
 std::optional<AccessSpace> AccessSpace::read(JSONValueRef json) {
-  namespace reading = access_page_reading;
   constexpr std::size_t kLongestID = 200;
-  auto id = reading::boundedText(json, "id", kLongestID);
+  auto id = reading::displayText(json["id"], kLongestID);
   if (!id) return std::nullopt;
-  auto name = reading::text(json, "name");
+  auto name = JSONValue::readText(json["name"]);
   if (!name) return std::nullopt;
-  return AccessSpace{std::move(*id), std::move(*name), reading::flag(json, "canAsk"),
-                     reading::flag(json, "switchable")};
+  return AccessSpace{std::move(*id), std::move(*name), reading::flag(json["canAsk"]),
+                     reading::flag(json["switchable"])};
 }
 
 }  // namespace velto

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "client/access/access_person.h"
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-namespace reading = access_page_reading;
 
 constexpr std::size_t kLongestLevelName = 40;
 constexpr std::size_t kLongestPlace = 300;
@@ -45,14 +43,14 @@ AccessSummary::Side AccessSummary::Side::make(AgentLevel::ID level, std::string 
 }
 
 std::optional<AccessSummary::Side> AccessSummary::Side::read(JSONValueRef json) {
-  const auto raw = reading::text(json, "level");
+  const auto raw = JSONValue::readText(json["level"]);
   const auto level = raw ? fromRawValue<AgentLevel::ID>(*raw) : std::nullopt;
   if (!level) return std::nullopt;
-  std::string levelName = reading::boundedText(json, "levelName", kLongestLevelName)
+  std::string levelName = reading::displayText(json["levelName"], kLongestLevelName)
                               .value_or(std::string(name(*level)));
-  std::string place = reading::boundedText(json, "where", kLongestPlace)
-                          .value_or(*level == AgentLevel::ID::off ? std::string(nowhere)
-                                                                  : std::string());
+  std::string place =
+      reading::displayText(json["where"], kLongestPlace)
+          .value_or(*level == AgentLevel::ID::off ? std::string(nowhere) : std::string());
   if (place.empty()) return std::nullopt;
   return make(*level, std::move(levelName), std::move(place));
 }
@@ -91,8 +89,7 @@ std::optional<AccessSummary> AccessSummary::read(JSONValueRef json) {
   auto theyCanAsk = Side::read(json["theyCanAsk"]);
   auto youCanAsk = Side::read(json["youCanAsk"]);
   if (!theyCanAsk || !youCanAsk) return std::nullopt;
-  const bool oneSided =
-      json["oneSided"].boolValue().value_or(isOneSided(*theyCanAsk, *youCanAsk));
+  const bool oneSided = reading::flag(json["oneSided"], isOneSided(*theyCanAsk, *youCanAsk));
   return AccessSummary{std::move(*theyCanAsk), std::move(*youCanAsk), oneSided};
 }
 

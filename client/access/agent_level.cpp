@@ -2,14 +2,12 @@
 
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-namespace reading = access_page_reading;
 
 constexpr std::size_t kLongestName = 40;
 constexpr std::size_t kLongestWords = 500;
@@ -25,16 +23,16 @@ std::string_view name(AgentLevel::ID id) { return kNames.at(static_cast<std::siz
 
 std::optional<AgentLevel> AgentLevel::read(JSONValueRef json, std::string_view whyKey) {
   AgentLevel level;
-  if (const auto raw = reading::text(json, "level")) level.id = fromRawValue<ID>(*raw);
-  if (auto named = reading::cutText(json, "levelName", kLongestName)) {
+  if (const auto raw = JSONValue::readText(json["level"])) level.id = fromRawValue<ID>(*raw);
+  if (auto named = reading::cutDisplayText(json["levelName"], kLongestName)) {
     level.name = std::move(*named);
   } else if (level.id) {
     level.name = std::string(velto::name(*level.id));
   } else {
     return std::nullopt;
   }
-  level.words = reading::cutText(json, "levelWords", kLongestWords);
-  level.why = reading::cutText(json, whyKey, kLongestWhy);
+  level.words = reading::cutDisplayText(json["levelWords"], kLongestWords);
+  level.why = reading::cutDisplayText(json[whyKey], kLongestWhy);
   (void)VELTO_POST(!level.name.empty(), "a level has a name");
   return level;
 }

@@ -2,14 +2,13 @@
 
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
+#include "client/core/distinct_ids.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-namespace reading = access_page_reading;
 
 constexpr std::size_t kLongestHeading = 200;
 constexpr std::size_t kLongestSentence = 1000;
@@ -19,9 +18,9 @@ constexpr std::size_t kLongestLess = 500;
 
 std::optional<AccessAgentLevel> readAgent(const JSONValue& json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto id = reading::boundedText(json, "agentId", kLongestID);
+  auto id = reading::displayText(json["agentId"], kLongestID);
   if (!id) return std::nullopt;
-  auto name = reading::cutText(json, "name", kLongestName);
+  auto name = reading::cutDisplayText(json["name"], kLongestName);
   if (!name) return std::nullopt;
   auto level = AgentLevel::read(json, "why");
   if (!level) return std::nullopt;
@@ -32,17 +31,17 @@ std::optional<AccessAgentLevel> readAgent(const JSONValue& json) {
 
 std::optional<AccessDirection> AccessDirection::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto heading = reading::cutText(json, "heading", kLongestHeading);
+  auto heading = reading::cutDisplayText(json["heading"], kLongestHeading);
   if (!heading) return std::nullopt;
   AccessDirection direction;
   direction.heading = std::move(*heading);
-  for (const JSONValue& element : reading::list(json, "agents", maxAgents)) {
+  for (const JSONValue& element : JSONValue::readItems(json["agents"], maxAgents)) {
     if (auto agent = readAgent(element)) direction.agents.push_back(std::move(*agent));
   }
   const auto idOf = [](const AccessAgentLevel& agent) { return agent.id; };
-  reading::keepFirstOfEachID(direction.agents, idOf);
-  direction.sentence = reading::cutText(json, "sentence", kLongestSentence);
-  (void)VELTO_POST(reading::idsAreDistinct(direction.agents, idOf), "each agent once");
+  keepFirstOfEachID(direction.agents, idOf);
+  direction.sentence = reading::cutDisplayText(json["sentence"], kLongestSentence);
+  (void)VELTO_POST(idsAreDistinct(direction.agents, idOf), "each agent once");
   return direction;
 }
 
@@ -52,7 +51,7 @@ std::optional<PersonAccess> PersonAccess::read(JSONValueRef json) {
   auto letsYouAsk = AccessDirection::read(json["letsYouAsk"]);
   if (!canAskYours || !letsYouAsk) return std::nullopt;
   return PersonAccess{std::move(*canAskYours), std::move(*letsYouAsk),
-                      reading::cutText(json, "less", kLongestLess)};
+                      reading::cutDisplayText(json["less"], kLongestLess)};
 }
 
 }  // namespace velto

@@ -2,13 +2,12 @@
 
 #include <utility>
 
-#include "client/access/internal/access_page_reading.h"
+#include "client/core/answer_reading.h"
+#include "client/core/distinct_ids.h"
 
 namespace velto {
 
 namespace {
-
-namespace reading = access_page_reading;
 
 constexpr std::size_t kChoiceCount = 4;
 constexpr std::size_t kLongestQuestion = 300;
@@ -22,7 +21,7 @@ constexpr std::size_t kLongestLimit = 1000;
 
 template <typename E>
 std::optional<E> rawMember(JSONValueRef json, std::string_view key) {
-  const auto raw = reading::text(json, key);
+  const auto raw = JSONValue::readText(json[key]);
   if (!raw) return std::nullopt;
   return fromRawValue<E>(*raw);
 }
@@ -31,42 +30,42 @@ std::optional<PersonTreatment::Choice> readChoice(const JSONValue& json) {
   if (json.object() == nullptr) return std::nullopt;
   const auto id = rawMember<PersonTreatment::ChoiceID>(json, "id");
   if (!id) return std::nullopt;
-  auto name = reading::boundedText(json, "name", kLongestName);
+  auto name = reading::displayText(json["name"], kLongestName);
   if (!name) return std::nullopt;
-  return PersonTreatment::Choice{*id, std::move(*name),
-                                 reading::cutTextOrEmpty(json, "words", kLongestWords)};
+  return PersonTreatment::Choice{
+      *id, std::move(*name), reading::cutDisplayText(json["words"], kLongestWords).value_or("")};
 }
 
 std::optional<PersonTreatment::Ask> readAsk(const JSONValue& json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto id = reading::boundedText(json, "id", kLongestReach);
+  auto id = reading::displayText(json["id"], kLongestReach);
   if (!id) return std::nullopt;
-  auto label = reading::boundedText(json, "label", kLongestName);
+  auto label = reading::displayText(json["label"], kLongestName);
   if (!label) return std::nullopt;
   return PersonTreatment::Ask{std::move(*id), std::move(*label),
-                              reading::cutTextOrEmpty(json, "words", kLongestWords)};
+                              reading::cutDisplayText(json["words"], kLongestWords).value_or("")};
 }
 
 }  // namespace
 
 std::optional<PersonTreatment::Cap> PersonTreatment::Cap::read(JSONValueRef json) {
-  auto reach = reading::boundedText(json, "reach", kLongestReach);
+  auto reach = reading::displayText(json["reach"], kLongestReach);
   if (!reach) return std::nullopt;
-  auto label = reading::boundedText(json, "label", kLongestName);
+  auto label = reading::displayText(json["label"], kLongestName);
   if (!label) return std::nullopt;
   const auto state = rawMember<State>(json, "state");
   if (!state) return std::nullopt;
   return Cap{std::move(*reach),
              std::move(*label),
-             reading::flag(json, "on"),
+             reading::flag(json["on"]),
              *state,
-             reading::cutText(json, "account", kLongestAccount),
-             reading::cutTextOrEmpty(json, "words", kLongestWords)};
+             reading::cutDisplayText(json["account"], kLongestAccount),
+             reading::cutDisplayText(json["words"], kLongestWords).value_or("")};
 }
 
 std::optional<PersonTreatment> PersonTreatment::read(JSONValueRef json) {
   if (!json) return std::nullopt;
-  auto question = reading::text(json, "question");
+  auto question = JSONValue::readText(json["question"]);
   if (!question) return std::nullopt;
   const JSONValue::Array* listed = json["choices"].array();
   if (listed == nullptr || listed->size() != kChoiceCount) return std::nullopt;
@@ -88,23 +87,22 @@ std::optional<PersonTreatment> PersonTreatment::read(JSONValueRef json) {
 
   treatment.question = reading::cut(std::move(*question), kLongestQuestion);
   treatment.chosen = *chosen;
-  treatment.changed = reading::flag(json, "changed");
-  treatment.capsHeading = reading::cutTextOrEmpty(json, "capsHeading", kLongestCapsHeading);
-  treatment.capsNote = reading::cutTextOrEmpty(json, "capsNote", kLongestWords);
-  for (const JSONValue& element : reading::list(json, "caps", maxCaps)) {
+  treatment.changed = reading::flag(json["changed"]);
+  treatment.capsHeading =
+      reading::cutDisplayText(json["capsHeading"], kLongestCapsHeading).value_or("");
+  treatment.capsNote = reading::cutDisplayText(json["capsNote"], kLongestWords).value_or("");
+  for (const JSONValue& element : JSONValue::readItems(json["caps"], maxCaps)) {
     if (auto cap = Cap::read(element)) treatment.caps.push_back(std::move(*cap));
   }
-  reading::keepFirstOfEachID(treatment.caps, [](const Cap& cap) { return cap.reach; });
-  for (const JSONValue& element : reading::list(json, "asksEachTime", maxAsks)) {
+  keepFirstOfEachID(treatment.caps, [](const Cap& cap) { return cap.reach; });
+  for (const JSONValue& element : JSONValue::readItems(json["asksEachTime"], maxAsks)) {
     if (auto ask = readAsk(element)) treatment.asksEachTime.push_back(std::move(*ask));
   }
-  reading::keepFirstOfEachID(treatment.asksEachTime, [](const Ask& ask) { return ask.id; });
+  keepFirstOfEachID(treatment.asksEachTime, [](const Ask& ask) { return ask.id; });
   treatment.fullAccessWords =
-      reading::cutText(json["fullAccess"], "words", kLongestFullAccessWords);
-  for (const JSONValue& element : reading::list(json, "limits", maxLimits)) {
-    if (auto limit = JSONValue::readText(element)) {
-      treatment.limits.push_back(reading::cut(std::move(*limit), kLongestLimit));
-    }
+      reading::cutDisplayText(json["fullAccess"]["words"], kLongestFullAccessWords);
+  for (std::string& limit : reading::displayTexts(json["limits"], maxLimits)) {
+    treatment.limits.push_back(reading::cut(std::move(limit), kLongestLimit));
   }
   return treatment;
 }

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/access/internal/access_page_reading.h"
 #include "client/access/velto_access_api.h"
+#include "client/core/answer_reading.h"
+#include "client/core/distinct_ids.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -17,8 +18,6 @@
 namespace velto {
 
 namespace {
-
-namespace reading = access_page_reading;
 
 constexpr double kTimeout = 30;
 constexpr const char* kViewTool = "velto_access_view";
@@ -92,7 +91,7 @@ VELTO_STORED_FIELDS(DecideInput, id, choice, review)
 
 // 1 to `count` characters.
 bool isNamed(std::string_view text, std::size_t count) {
-  return !text.empty() && reading::hasAtMost(text, count);
+  return reading::hasCharacters(text, 1, count);
 }
 
 bool isPerson(std::string_view personID) { return isNamed(personID, kLongestPersonID); }
@@ -161,7 +160,7 @@ std::vector<AccessRule> VeltoAccessAPI::rules() const {
   for (const JSONValue& element : JSONValue::readItems(answer["rules"], kMostRules)) {
     if (auto rule = AccessRule::read(element)) rules.push_back(std::move(*rule));
   }
-  reading::keepFirstOfEachID(rules, [](const AccessRule& rule) { return rule.id; });
+  keepFirstOfEachID(rules, [](const AccessRule& rule) { return rule.id; });
   if (!VELTO_POST(rules.size() <= static_cast<std::size_t>(kMostRules), "a bounded list")) {
     throw UnexpectedFailure();
   }
@@ -209,20 +208,20 @@ AskSameAnswer VeltoAccessAPI::askSame(const std::string& personID,
                        "a space named, when one is");
   const auto answer =
       tools.call<JSONValue>("velto_access_ask_same", AskSameInput{personID, spaceID}, kTimeout);
-  return AskSameAnswer{reading::flag(answer, "sent"),
-                       reading::cutText(answer, "said", kLongestSaid)};
+  return AskSameAnswer{reading::flag(answer["sent"]),
+                       reading::cutDisplayText(answer["said"], kLongestSaid)};
 }
 
 std::optional<std::string> VeltoAccessAPI::sharingPreferences() const {
   const auto answer = tools.call<JSONValue>(kSharingTool, NoInput{}, kTimeout);
-  const auto sent = answer["text"].string();
-  if (!sent) return std::nullopt;
-  return std::string(text::prefixCharacters(*sent, kLongestSharing));
+  std::optional<std::string> sent = reading::string(answer["text"]);
+  if (sent) *sent = reading::cut(std::move(*sent), kLongestSharing);
+  return sent;
 }
 
 void VeltoAccessAPI::setSharingPreferences(const std::string& text) const {
-  VELTO_REQUIRE(reading::hasAtMost(text, kLongestSharing),
-                       "a page of at most 4,000 characters");
+  VELTO_REQUIRE(reading::hasCharacters(text, 0, kLongestSharing),
+                "a page of at most 4,000 characters");
   (void)tools.call<JSONValue>(kSharingTool, SharingInput{text}, kTimeout);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
-#include "client/core/text.h"
+#include "client/access/internal/access_email.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -14,7 +14,6 @@ namespace {
 constexpr std::size_t kLongestID = 64;
 constexpr std::size_t kLongestShown = 200;
 constexpr std::size_t kLongestResource = 36;
-constexpr std::size_t kLongestEmail = 254;
 constexpr std::size_t kLongestAccount = 254;
 constexpr std::size_t kLongestCardID = 64;
 constexpr std::size_t kLongestConversationID = 210;
@@ -26,37 +25,10 @@ JSONValueRef either(JSONValueRef json, std::string_view first, std::string_view 
   return value ? value : json[second];
 }
 
-bool isNonEmptyObject(JSONValueRef json) {
-  const JSONValue::Object* members = json.object();
-  return members != nullptr && !members->empty();
-}
-
-bool isKeyULID(std::string_view text) {
-  constexpr std::string_view alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-  return text.size() == 26 && std::all_of(text.begin(), text.end(), [&](char c) {
-           return alphabet.find(c) != std::string_view::npos;
-         });
-}
-
-std::optional<std::string> cut(std::optional<std::string> text, std::size_t characters) {
-  if (text) text = std::string(text::prefixCharacters(*text, characters));
-  return text;
-}
-
-std::optional<std::string> atMost(std::optional<std::string> text, std::size_t characters) {
-  if (text && text::characterCount(*text) > characters) return std::nullopt;
-  return text;
-}
-
-std::optional<Date> dateOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? VeltoTime::date(*text) : std::nullopt;
-}
-
 bool holdsEveryRule(const VeltoGrant& grant) {
   // The memberwise maker states the rules; the reader states them on what it built.
-  const std::size_t idLength = text::characterCount(grant.id);
-  bool holds = VELTO_PRE(idLength >= 1 && idLength <= kLongestID, "a grant is named by its id");
+  bool holds =
+      VELTO_PRE(reading::hasCharacters(grant.id, 1, kLongestID), "a grant is named by its id");
   holds &= VELTO_PRE(grant.resources.size() <= VeltoGrant::maximumResources &&
                          grant.sources.size() <= VeltoGrant::maximumSources,
                      "bounded resources and sources, as init(json:) reads them");
@@ -91,20 +63,17 @@ VeltoGrant VeltoGrant::make(VeltoGrant fields) {
 }
 
 std::optional<VeltoGrant::Source> VeltoGrant::Source::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   const auto keyID = JSONValue::readText(either(json, "keyId", "key_id"));
-  if (!keyID || !isKeyULID(*keyID)) return std::nullopt;
-  const auto accountID = either(json, "accountId", "account_id").string();
-  if (!accountID || text::trimmed(*accountID).empty() ||
-      text::characterCount(*accountID) > kLongestAccount) {
-    return std::nullopt;
-  }
+  if (!keyID || !tool_access_internal::isKeyULID(*keyID)) return std::nullopt;
+  auto accountID = reading::sentText(either(json, "accountId", "account_id"), kLongestAccount);
+  if (!accountID) return std::nullopt;
   const JSONValue::Array* operations = json["operations"].array();
   if (operations == nullptr || operations->empty() ||
       operations->size() > VeltoGrant::maximumOperations) {
     return std::nullopt;
   }
-  Source source{.keyID = *keyID, .accountID = std::string(*accountID), .operations = {}};
+  Source source{.keyID = *keyID, .accountID = std::move(*accountID), .operations = {}};
   for (const JSONValue& item : *operations) {
     // Entries that are not texts are dropped here and caught by the count below.
     const auto name = JSONValue::readText(item);
@@ -121,11 +90,11 @@ std::optional<VeltoGrant::Source> VeltoGrant::Source::read(JSONValueRef json) {
 }
 
 std::optional<VeltoGrant> VeltoGrant::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   VeltoGrant grant;
 
-  const auto id = JSONValue::readText(json["id"]);
-  if (!id || text::characterCount(*id) > kLongestID) return std::nullopt;
+  const auto id = reading::displayText(json["id"], kLongestID);
+  if (!id) return std::nullopt;
   grant.id = *id;
 
   const auto action = JSONValue::readText(json["action"]);
@@ -138,8 +107,7 @@ std::optional<VeltoGrant> VeltoGrant::read(JSONValueRef json) {
   grant.state = *stateCase;
 
   for (const JSONValue& item : JSONValue::readItems(json["resources"], maximumResources)) {
-    auto resource = JSONValue::readText(item);
-    if (resource && text::characterCount(*resource) <= kLongestResource) {
+    if (auto resource = reading::displayText(item, kLongestResource)) {
       grant.resources.push_back(std::move(*resource));
     }
   }
@@ -156,8 +124,7 @@ std::optional<VeltoGrant> VeltoGrant::read(JSONValueRef json) {
     }
   }
 
-  grant.needsPreparation =
-      either(json, "needsPreparation", "needs_preparation").boolValue().value_or(false);
+  grant.needsPreparation = reading::flag(either(json, "needsPreparation", "needs_preparation"));
 
   const JSONValueRef scope = json["scope"];
   const JSONValueRef review = json["review"];
@@ -201,19 +168,16 @@ std::optional<VeltoGrant> VeltoGrant::read(JSONValueRef json) {
     }
   }
 
-  grant.requester = cut(JSONValue::readText(json["requester"]), kLongestShown);
-  if (auto email = JSONValue::readText(either(json, "requesterEmail", "requester_email"));
-      email && email->find('@') != std::string::npos &&
-      text::characterCount(*email) <= kLongestEmail) {
-    grant.requesterEmail = std::move(email);
-  }
-  grant.audience = cut(JSONValue::readText(json["audience"]), kLongestShown);
+  grant.requester = reading::cutDisplayText(json["requester"], kLongestShown);
+  grant.requesterEmail =
+      access_internal::emailText(either(json, "requesterEmail", "requester_email"));
+  grant.audience = reading::cutDisplayText(json["audience"], kLongestShown);
   grant.duration = JSONValue::readText(json["duration"]);
-  grant.expiresAt = dateOf(either(json, "expiresAt", "expires_at"));
-  grant.boundExpiresAt = dateOf(either(json, "boundExpiresAt", "bound_expires_at"));
-  grant.cardID = atMost(JSONValue::readText(either(json, "cardId", "card_id")), kLongestCardID);
-  grant.conversationID = atMost(
-      JSONValue::readText(either(json, "conversationId", "conversation_id")), kLongestConversationID);
+  grant.expiresAt = reading::time(either(json, "expiresAt", "expires_at"));
+  grant.boundExpiresAt = reading::time(either(json, "boundExpiresAt", "bound_expires_at"));
+  grant.cardID = reading::displayText(either(json, "cardId", "card_id"), kLongestCardID);
+  grant.conversationID = reading::displayText(either(json, "conversationId", "conversation_id"),
+                                              kLongestConversationID);
   grant.capKind = JSONValue::readText(either(json, "capKind", "cap_kind"));
 
   static_cast<void>(holdsEveryRule(grant));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/json_writer.h"
 #include "client/core/text.h"
 #include "client/core/tool.h"
@@ -90,14 +91,6 @@ bool isRuleID(std::string_view text) {
   });
 }
 
-// "^[0-9A-HJKMNP-TV-Z]{26}$": an upper-case ULID.
-bool isKeyULID(std::string_view text) {
-  constexpr std::string_view alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-  return text.size() == 26 && std::all_of(text.begin(), text.end(), [&](char c) {
-           return alphabet.find(c) != std::string_view::npos;
-         });
-}
-
 bool isHashMember(JSONValueRef value) {
   const auto text = value.string();
   return text && UseReview::isHash(*text);
@@ -119,6 +112,13 @@ bool ordered(const JSONValue& schema, std::string_view low, std::string_view hig
 }  // namespace
 
 namespace tool_access_internal {
+
+bool isKeyULID(std::string_view text) {
+  constexpr std::string_view alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+  return text.size() == 26 && std::all_of(text.begin(), text.end(), [&](char c) {
+           return alphabet.find(c) != std::string_view::npos;
+         });
+}
 
 bool isBoundedJSON(const JSONValue& value, int depth) {
   if (depth > kDeepestValue) return false;
@@ -233,6 +233,7 @@ std::optional<std::string> sortedJSONText(const JSONValue& value) {
 
 using tool_access_internal::isAcceptedSchema;
 using tool_access_internal::isBoundedJSON;
+using tool_access_internal::isKeyULID;
 using tool_access_internal::sortedJSONText;
 
 std::optional<VeltoToolRule> VeltoToolRule::read(const JSONValue& json) {
@@ -259,19 +260,9 @@ std::optional<VeltoToolRule> VeltoToolRule::read(const JSONValue& json) {
     return std::nullopt;
   }
   const JSONValueRef accountID = json["account_id"];
-  if (accountID) {
-    const auto text = accountID.string();
-    if (!text || text::trimmed(*text).empty() || text::characterCount(*text) > kLongestAccount) {
-      return std::nullopt;
-    }
-  }
+  if (accountID && !reading::sentText(accountID, kLongestAccount)) return std::nullopt;
   const JSONValueRef operation = json["operation"];
-  if (operation) {
-    const auto text = operation.string();
-    if (!text || text->empty() || text::characterCount(*text) > kLongestRuleText) {
-      return std::nullopt;
-    }
-  }
+  if (operation && !reading::stringOfLength(operation, 1, kLongestRuleText)) return std::nullopt;
   const JSONValueRef capabilityHash = json["capability_hash"];
   if (capabilityHash && !isHashMember(capabilityHash)) return std::nullopt;
   if (const JSONValueRef resourceHash = json["resource_hash"];

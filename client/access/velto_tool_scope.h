@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/core/json_value.h"
@@ -116,6 +117,10 @@ struct StoredCoding<VeltoToolScope> {
 };
 
 namespace tool_access_internal {
+
+// Whether `text` is an upper-case ULID, as key ids are sent: exactly 26 characters, each one
+// of "0123456789ABCDEFGHJKMNPQRSTVWXYZ".
+[[nodiscard]] bool isKeyULID(std::string_view text);
 
 // Whether `value` at `depth` (0 for the outermost value) is within the size bounds: depth
 // at most 32, numbers below 9e15 in magnitude, arrays of at most 10,000 elements and

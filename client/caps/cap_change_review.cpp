@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/caps/template_gallery.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
@@ -11,12 +11,9 @@ namespace {
 // The most texts of one list looked at.
 constexpr std::int64_t kMostTexts = 200;
 
-std::vector<std::string> texts(JSONValueRef value) {
-  return jsonStrings(JSONValue::readItems(value, kMostTexts));
-}
-
 CapChangeReview::Allows allows(JSONValueRef value) {
-  return {JSONValue::readText(value["summary"]), texts(value["does"]), texts(value["limits"])};
+  return {JSONValue::readText(value["summary"]), reading::displayTexts(value["does"], kMostTexts),
+          reading::displayTexts(value["limits"], kMostTexts)};
 }
 
 }  // namespace
@@ -30,8 +27,8 @@ std::optional<CapChangeReview> CapChangeReview::read(JSONValueRef change, JSONVa
   out.tryForms = CapTryForm::list(tryForms);
   out.title = JSONValue::readText(change["title"]).value_or("A change");
   out.request = JSONValue::readText(change["request"]);
-  out.byAgent = change["byAgent"].boolValue().value_or(false);
-  out.answers = texts(change["answers"]);
+  out.byAgent = reading::flag(change["byAgent"]);
+  out.answers = reading::displayTexts(change["answers"], kMostTexts);
   out.changes = JSONValue::readText(change["changes"]);
   out.before = allows(change["before"]);
   out.after = allows(change["after"]);

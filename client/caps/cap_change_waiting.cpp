@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -25,8 +26,7 @@ std::vector<CapChangeWaiting> CapChangeWaiting::list(JSONValueRef changes) {
     if (!id || !seen.insert(*id).second) continue;
     out.emplace_back(std::move(*id),
                      JSONValue::readText(item["title"]).value_or(std::string(untitled)),
-                     JSONValue::readText(item["request"]),
-                     item["byAgent"].boolValue().value_or(false));
+                     JSONValue::readText(item["request"]), reading::flag(item["byAgent"]));
   }
   return out;
 }

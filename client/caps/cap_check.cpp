@@ -5,22 +5,12 @@
 #include <utility>
 
 #include "client/conversations/velto_time.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-std::string cut(std::string text, std::size_t max) {
-  return std::string(text::prefixCharacters(text, max));
-}
-
-// A whole number's digits, or a string trimmed and not empty.
-std::optional<std::string> idText(JSONValueRef value) {
-  if (!value || (!value->string() && !value->intValue())) return std::nullopt;
-  return JSONValue::readText(value);
-}
 
 bool placesBelow(const std::vector<std::int64_t>& open, std::int64_t asked) {
   return std::all_of(open.begin(), open.end(), [&](std::int64_t place) { return place < asked; });
@@ -46,9 +36,8 @@ std::optional<CapCheckReceipt> CapCheckReceipt::read(JSONValueRef value) {
   if (!at) return std::nullopt;
   const auto asked = value["asked"].intValue();
   if (!asked || *asked < 1) return std::nullopt;
-  const std::int64_t refused = std::max<std::int64_t>(0, value["refused"].intValue().value_or(0));
-  const std::int64_t answered =
-      std::max<std::int64_t>(0, value["answered"].intValue().value_or(0));
+  const std::int64_t refused = reading::count(value["refused"]);
+  const std::int64_t answered = reading::count(value["answered"]);
   if (refused + answered > *asked) return std::nullopt;
 
   CapCheckReceipt receipt;
@@ -65,10 +54,9 @@ std::optional<CapCheckReceipt> CapCheckReceipt::read(JSONValueRef value) {
       receipt.open.push_back(*place);
     }
   }
-  receipt.headline =
-      cut(JSONValue::readText(value["headline"]).value_or(std::string(defaultHeadline)),
-          maxHeadline);
-  receipt.detail = cut(JSONValue::readText(value["detail"]).value_or(""), maxDetail);
+  receipt.headline = reading::cut(
+      JSONValue::readText(value["headline"]).value_or(std::string(defaultHeadline)), maxHeadline);
+  receipt.detail = reading::cutDisplayText(value["detail"], maxDetail).value_or("");
   VELTO_POST(placesBelow(receipt.open, receipt.asked),
              "the answers still to look at, by their place");
   return receipt;
@@ -79,16 +67,15 @@ std::optional<CapCheck> CapCheck::read(JSONValueRef value) {
   auto lead = JSONValue::readText(value["lead"]);
   if (!lead) return std::nullopt;
   CapCheck check;
-  check.lead = cut(std::move(*lead), maxLead);
+  check.lead = reading::cut(std::move(*lead), maxLead);
   check.receipt = CapCheckReceipt::read(value["receipt"]);
   const JSONValueRef questions = value["questions"];
   if (questions["max"] || questions["suggested"]) {
     Questions asked;
     asked.max = std::clamp<std::int64_t>(questions["max"].intValue().value_or(5), 1, 20);
     std::set<std::string> seen;
-    for (const JSONValue& item : JSONValue::readItems(questions["suggested"], maxSuggestedRead)) {
-      auto text = idText(item);
-      if (text && seen.insert(*text).second) asked.suggested.push_back(std::move(*text));
+    for (std::string& text : reading::displayTexts(questions["suggested"], maxSuggestedRead)) {
+      if (seen.insert(text).second) asked.suggested.push_back(std::move(text));
     }
     if (asked.suggested.size() > static_cast<std::size_t>(asked.max)) {
       asked.suggested.resize(static_cast<std::size_t>(asked.max));
@@ -96,15 +83,15 @@ std::optional<CapCheck> CapCheck::read(JSONValueRef value) {
     for (const JSONValue& item : JSONValue::readItems(questions["guests"], maxGuestsRead)) {
       const auto* object = item.object();
       if (object == nullptr || object->empty()) continue;
-      auto id = idText(item["id"]);
+      auto id = JSONValue::readText(item["id"]);
       if (!id) continue;
-      asked.guests.push_back(
-          Guest{std::move(*id), idText(item["who"]).value_or(std::string(Guest::unnamed))});
+      asked.guests.push_back(Guest{
+          std::move(*id), JSONValue::readText(item["who"]).value_or(std::string(Guest::unnamed))});
     }
     asked.refused = JSONValue::readText(questions["refused"]);
     check.questions = std::move(asked);
   }
-  check.forms = value["forms"].boolValue() == std::optional<bool>(true);
+  check.forms = reading::flag(value["forms"]);
   check.guestPage = JSONValue::readText(value["guestPage"]).has_value();
   return check;
 }

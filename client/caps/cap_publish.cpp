@@ -7,6 +7,7 @@
 #include "client/caps/cap_link.h"
 #include "client/caps/caps_api.h"
 #include "client/caps/internal/run_failure.h"
+#include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -72,8 +73,7 @@ std::optional<CapPublishOffer> CapPublishOffer::read(JSONValueRef value) {
     if (!id || !seen.insert(*id).second) continue;
     orgs.push_back(Org{std::move(*id),
                        JSONValue::readText(item["name"]).value_or(std::string(Org::unnamed)),
-                       JSONValue::readText(item["publicName"]),
-                       item["admin"].boolValue().value_or(false)});
+                       JSONValue::readText(item["publicName"]), reading::flag(item["admin"])});
   }
   if (orgs.empty()) return std::nullopt;
   VELTO_POST(orgsOnce(orgs), "each org once");

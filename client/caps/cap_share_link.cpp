@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/caps/cap_link.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/spaces/spaces_api.h"
 
 namespace velto {
@@ -22,11 +22,11 @@ std::optional<CapShareLink::Person> person(const JSONValue& element,
   out.id = std::move(*id);
   out.name = JSONValue::readText(element["name"]).value_or("A guest");
   out.status = JSONValue::readText(element["status"]).value_or("open");
-  out.live = element["entryLive"].boolValue().value_or(true);
+  out.live = reading::flag(element["entryLive"], true);
   if (auto space = JSONValue::readText(element["spaceId"]); space && SpacesAPI::isID(*space)) {
     out.spaceID = std::move(*space);
   }
-  if (const auto visit = element["lastVisitAt"].string()) out.lastVisitAt = VeltoTime::date(*visit);
+  out.lastVisitAt = reading::time(element["lastVisitAt"]);
   out.waitingAgent = JSONValue::readText(element["waitingAgent"]);
   out.agents = SpaceGuest::Agent::list(element["agents"]);
   return out;
@@ -43,7 +43,7 @@ CapShareLink CapShareLink::read(JSONValueRef answer, bool live) {
     out.status = JSONValue::readText(answer["status"]).value_or(link ? "live" : "none");
   }
   out.url = CapLink::openable(JSONValue::readText(link["url"]));
-  out.askFirst = link["limits"]["askFirst"].boolValue().value_or(false);
+  out.askFirst = reading::flag(link["limits"]["askFirst"]);
   std::set<std::string> seen;
   for (const JSONValue& element : JSONValue::readItems(link["people"], maxPeopleRead)) {
     if (auto one = person(element, seen)) out.people.push_back(std::move(*one));

@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -19,18 +20,6 @@ namespace {
 
 using Field = CapTryForm::Field;
 using Kind = Field::Kind;
-
-// The display texts of an options list: whole numbers as digits, strings trimmed and kept
-// when not empty, repeats kept.
-std::vector<std::string> options(JSONValueRef value) {
-  std::vector<std::string> out;
-  for (const JSONValue& item : JSONValue::readItems(value, CapTryForm::maxOptions)) {
-    if (item.string() || item.intValue()) {
-      if (auto text = JSONValue::readText(item)) out.push_back(std::move(*text));
-    }
-  }
-  return out;
-}
 
 std::optional<Field> readField(const JSONValue& item) {
   if (item.object() == nullptr) return std::nullopt;
@@ -44,8 +33,8 @@ std::optional<Field> readField(const JSONValue& item) {
   field.name = std::move(*name);
   field.hint = JSONValue::readText(item["hint"]);
   field.kind = *kind;
-  field.required = item["required"].boolValue().value_or(false);
-  field.options = options(item["options"]);
+  field.required = reading::flag(item["required"]);
+  field.options = reading::displayTexts(item["options"], CapTryForm::maxOptions);
   field.min = item["min"].number();
   field.max = item["max"].number();
   field.whole = item["step"].string() == std::optional<std::string_view>("1");
@@ -67,7 +56,7 @@ std::optional<CapTryForm> readForm(const JSONValue& item) {
   }());
   form.operation = std::move(*operation);
   form.label = JSONValue::readText(item["label"]);
-  form.reads = item["reads"].boolValue().value_or(false);
+  form.reads = reading::flag(item["reads"]);
   std::set<std::string> names;
   for (const JSONValue& element : JSONValue::readItems(item["fields"], CapTryForm::maxFields)) {
     auto field = readField(element);

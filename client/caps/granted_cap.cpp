@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -26,37 +26,18 @@ constexpr std::string_view kGrantedToYou = "Granted to you";
 constexpr std::array<std::string_view, 8> kCoverKeysFirst{
     "originals", "sources", "keys", "conversations", "views", "repositories", "folders", "spaceId"};
 
-// A text member trimmed of white space and newlines; none when it is not text or blank.
-std::optional<std::string> trimmedText(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  const std::string_view kept = text::trimmed(*text);
-  if (kept.empty()) return std::nullopt;
-  return std::string(kept);
-}
-
-// A text member as sent; none when it is not text.
-std::optional<std::string> sentText(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
-bool hasLength(std::string_view text, std::size_t max) {
-  return text::characterCount(text) <= max;
-}
-
 GrantedCap::Where placeOf(JSONValueRef where) {
   const auto kind = where["kind"].string();
   if (kind == "conversation") {
-    if (auto id = trimmedText(where["conversationId"])) {
+    if (auto id = reading::trimmedText(where["conversationId"])) {
       return GrantedCap::Where::conversation(
-          std::move(*id), trimmedText(where["with"]["name"]).value_or(std::string(kSomeone)));
+          std::move(*id),
+          reading::trimmedText(where["with"]["name"]).value_or(std::string(kSomeone)));
     }
   } else if (kind == "space") {
-    if (auto id = trimmedText(where["spaceId"])) {
-      return GrantedCap::Where::space(std::move(*id),
-                                      trimmedText(where["name"]).value_or(std::string(kASpace)));
+    if (auto id = reading::trimmedText(where["spaceId"])) {
+      return GrantedCap::Where::space(
+          std::move(*id), reading::trimmedText(where["name"]).value_or(std::string(kASpace)));
     }
   }
   return GrantedCap::Where::person();
@@ -106,9 +87,9 @@ std::vector<GrantedCap::Operation> operationsOf(JSONValueRef operations) {
   for (const JSONValue& item :
        JSONValue::readItems(operations, GrantedCap::maxOperationsRead)) {
     if (item.object() == nullptr) continue;
-    auto name = trimmedText(item["name"]);
+    auto name = reading::trimmedText(item["name"]);
     if (!name) continue;
-    out.push_back({std::move(*name), sentText(item["summary"]).value_or("")});
+    out.push_back({std::move(*name), reading::string(item["summary"]).value_or("")});
   }
   return out;
 }
@@ -150,29 +131,30 @@ std::string GrantedCap::whereWords() const {
 
 std::optional<GrantedCap> GrantedCap::read(JSONValueRef element) {
   if (element.object() == nullptr) return std::nullopt;
-  auto capId = trimmedText(element["capId"]);
-  if (!capId || !hasLength(*capId, maxCapID)) return std::nullopt;
-  auto fromName = trimmedText(element["from"]["name"]);
+  auto capId = reading::trimmedText(element["capId"], maxCapID);
+  if (!capId) return std::nullopt;
+  auto fromName = reading::trimmedText(element["from"]["name"]);
   if (!fromName) return std::nullopt;
   const auto tool = element["run"]["tool"].string();
   if (!tool) return std::nullopt;
   std::optional<std::string> space;
   if (*tool != kRunTool) {
-    space = trimmedText(element["run"]["spaceId"]);
-    if (!space || !hasLength(*space, maxSpaceID)) return std::nullopt;
+    space = reading::trimmedText(element["run"]["spaceId"], maxSpaceID);
+    if (!space) return std::nullopt;
   }
-  auto label = trimmedText(element["label"]);
-  if (!label) label = trimmedText(element["title"]);
+  auto label = reading::trimmedText(element["label"]);
+  if (!label) label = reading::trimmedText(element["title"]);
   if (!label) label = std::string(kDefaultLabel);
-  std::string title = sentText(element["title"]).value_or(*label);
-  From from{trimmedText(element["from"]["userId"]), std::move(*fromName),
-            trimmedText(element["from"]["org"]).value_or(std::string(kOtherOrg))};
+  std::string title = reading::string(element["title"]).value_or(*label);
+  From from{reading::trimmedText(element["from"]["userId"]), std::move(*fromName),
+            reading::trimmedText(element["from"]["org"]).value_or(std::string(kOtherOrg))};
   return GrantedCap(std::move(*capId), std::move(*label), std::move(title),
-                    sentText(element["summary"]).value_or(""),
-                    sentText(element["kind"]).value_or(std::string(kDefaultKind)),
-                    std::move(from), coversOf(element["covers"]), operationsOf(element["operations"]),
-                    placeOf(element["where"]), std::move(space), sentText(element["expiresAt"]),
-                    sentText(element["grantedAt"]));
+                    reading::string(element["summary"]).value_or(""),
+                    reading::string(element["kind"]).value_or(std::string(kDefaultKind)),
+                    std::move(from), coversOf(element["covers"]),
+                    operationsOf(element["operations"]), placeOf(element["where"]),
+                    std::move(space), reading::string(element["expiresAt"]),
+                    reading::string(element["grantedAt"]));
 }
 
 }  // namespace velto

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "client/caps/cap_link.h"
-#include "client/caps/template_gallery.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
@@ -25,7 +25,7 @@ ImproveStep ImproveStep::read(JSONValueRef answer) {
       if (*status == "question") {
         return {Question{JSONValue::readText(answer["sessionId"]).value_or(""),
                          JSONValue::readText(answer["question"]).value_or("Velto has a question."),
-                         jsonStrings(JSONValue::readItems(answer["assumptions"], kMostAssumptions))}};
+                         reading::displayTexts(answer["assumptions"], kMostAssumptions)}};
       }
       if (*status == "needs_key") {
         return {NeedsKey{

@@ -7,6 +7,7 @@
 
 #include "client/caps/internal/run_failure.h"
 #include "client/caps/shared_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -49,13 +50,6 @@ std::optional<std::vector<std::string>> allTexts(JSONValueRef array) {
     out.emplace_back(*text);
   }
   return out;
-}
-
-// A non-empty text member as sent, else none.
-std::optional<std::string> cursorOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text || text->empty()) return std::nullopt;
-  return std::string(*text);
 }
 
 }  // namespace
@@ -126,11 +120,13 @@ SharedRecall SharedAPI::recall(const std::string& capId, const std::string& quer
   }
   std::vector<std::string> skipped;
   for (const JSONValue& item : JSONValue::readItems(member(result, "skipped"), maxPassagesRead)) {
-    const auto text = item.string();
-    if (text && text::hasCharacterCount(*text, 1, kLongestSkipped)) skipped.emplace_back(*text);
+    if (auto text = reading::stringOfLength(item, 1, kLongestSkipped)) {
+      skipped.push_back(std::move(*text));
+    }
   }
   SharedRecall recall(std::move(*handles), std::move(*passages), std::move(sources),
-                      std::move(skipped), cursorOf(member(result, "cursor")));
+                      std::move(skipped),
+                      reading::stringOfLength(member(result, "cursor"), 1, reading::kAnyLength));
   ensureRead(recall.handles.size() == recall.passages.size(), "a handle for each passage");
   return recall;
 }
@@ -146,7 +142,8 @@ SharedPage SharedAPI::show(const std::string& capId, const std::string& handle,
   const auto found = member(result, "found").boolValue();
   if (!found) throw VeltoError::unreadable(kRunTool);
   SharedPage page(*found, std::string(member(result, "text").string().value_or("")),
-                  *found ? cursorOf(member(result, "cursor")) : std::nullopt);
+                  *found ? reading::stringOfLength(member(result, "cursor"), 1, reading::kAnyLength)
+                         : std::nullopt);
   ensureRead(!page.next || page.found, "only a page found goes on");
   return page;
 }

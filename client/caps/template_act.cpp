@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "client/caps/caps_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/localized_date.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -19,10 +20,6 @@ constexpr const char* kTool = "velto_cap_template";
 constexpr std::size_t kLongestTemplateID = 60;
 constexpr std::size_t kLongestConversationID = 40;
 
-std::string cut(std::string_view text, std::size_t characters) {
-  return std::string(text::prefixCharacters(text, characters));
-}
-
 }  // namespace
 
 JSONValue::Object TemplateAct::members() const {
@@ -32,7 +29,9 @@ JSONValue::Object TemplateAct::members() const {
         if constexpr (std::is_same_v<A, Tap>) {
           return {{"action", "answer"}, {"question", a.question}, {"tap", a.value}};
         } else if constexpr (std::is_same_v<A, Words>) {
-          return {{"action", "answer"}, {"question", a.question}, {"text", cut(a.text, maxWords)}};
+          return {{"action", "answer"},
+                  {"question", a.question},
+                  {"text", reading::cut(a.text, maxWords)}};
         } else if constexpr (std::is_same_v<A, Hours>) {
           JSONValue::Array days;
           for (const std::string& day : a.days) days.push_back(day);
@@ -46,9 +45,11 @@ JSONValue::Object TemplateAct::members() const {
         } else if constexpr (std::is_same_v<A, Rechoose>) {
           return {{"action", "rechoose"}, {"need", a.need}};
         } else if constexpr (std::is_same_v<A, KeyWords>) {
-          return {{"action", "keywords"}, {"need", a.need}, {"text", cut(a.text, maxKeyWords)}};
+          return {{"action", "keywords"},
+                  {"need", a.need},
+                  {"text", reading::cut(a.text, maxKeyWords)}};
         } else if constexpr (std::is_same_v<A, Beyond>) {
-          return {{"action", "beyond"}, {"text", cut(a.text, maxBeyond)}};
+          return {{"action", "beyond"}, {"text", reading::cut(a.text, maxBeyond)}};
         } else {
           static_assert(std::is_same_v<A, Back>);
           return {{"action", "back"}};

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/caps/cap_link.h"
-#include "client/caps/template_gallery.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -14,29 +14,9 @@ namespace {
 
 using Conversation = TemplateConversation;
 
-bool isNonEmptyObject(JSONValueRef json) {
-  const auto* object = json.object();
-  return object != nullptr && !object->empty();
-}
-
-std::vector<std::string> textList(JSONValueRef value) {
-  return jsonStrings(JSONValue::readItems(value, Conversation::maxItemsRead));
-}
-
-// An integer of 0 or more: nothing or a negative number gives 0.
-std::int64_t count(JSONValueRef value) {
-  const auto number = JSONValue::readInt(value);
-  return number && *number > 0 ? *number : 0;
-}
-
-// A place among questions, 1 or more: nothing or anything below 2 gives 1.
+// A place among questions, 1 or more: a count (digits allowed) below 2, or none, gives 1.
 std::int64_t place(JSONValueRef value) {
-  const auto number = JSONValue::readInt(value);
-  return number && *number >= 2 ? *number : 1;
-}
-
-std::optional<std::string> link(JSONValueRef value) {
-  return CapLink::openable(JSONValue::readText(value));
+  return std::max<std::int64_t>(reading::countOrDigits(value), 1);
 }
 
 // The answers of a list, the first for each question text kept. An element that does not read
@@ -45,7 +25,7 @@ std::vector<Conversation::Said> saidList(JSONValueRef value) {
   std::vector<Conversation::Said> said;
   std::set<std::string> seen;
   for (const JSONValue& item : JSONValue::readItems(value, Conversation::maxItemsRead)) {
-    if (!isNonEmptyObject(item)) continue;
+    if (!reading::isFilledObject(item)) continue;
     auto question = JSONValue::readText(item["question"]);
     auto ask = JSONValue::readText(item["ask"]);
     const auto words = item["words"].string();
@@ -69,7 +49,7 @@ std::optional<Conversation::Question> questionOf(JSONValueRef json) {
   q.of = place(json["of"]);
   q.usually = JSONValue::readText(json["usually"]);
   for (const JSONValue& item : JSONValue::readItems(json["taps"], Conversation::maxItemsRead)) {
-    if (!isNonEmptyObject(item)) continue;
+    if (!reading::isFilledObject(item)) continue;
     auto label = JSONValue::readText(item["label"]);
     const auto value = item["value"].string();
     if (label && value) q.taps.push_back({std::move(*label), std::string(*value)});
@@ -78,11 +58,11 @@ std::optional<Conversation::Question> questionOf(JSONValueRef json) {
   const JSONValueRef daysHours = json["daysHours"];
   if (daysHours.object() != nullptr) {
     Conversation::DaysHours choice;
-    choice.days = textList(daysHours["days"]);
+    choice.days = reading::displayTexts(daysHours["days"], Conversation::maxItemsRead);
     choice.from = JSONValue::readText(daysHours["from"]).value_or(choice.from);
     choice.to = JSONValue::readText(daysHours["to"]).value_or(choice.to);
     choice.zone = JSONValue::readText(daysHours["zone"]).value_or(choice.zone);
-    choice.chosen = daysHours["chosen"].boolValue().value_or(false);
+    choice.chosen = reading::flag(daysHours["chosen"]);
     q.daysHours = std::move(choice);
   }
   q.back = JSONValue::readText(json["back"]);
@@ -94,27 +74,31 @@ std::optional<Conversation::Done> draft(JSONValueRef json, const std::string& te
   if (!versionID) return std::nullopt;
   std::vector<Conversation::Allow> allow;
   for (const JSONValue& item : JSONValue::readItems(json["allow"], Conversation::maxItemsRead)) {
-    if (!isNonEmptyObject(item)) continue;
+    if (!reading::isFilledObject(item)) continue;
     auto service = JSONValue::readText(item["service"]);
     auto label = JSONValue::readText(item["label"]);
     if (service && label) {
-      allow.emplace_back(std::move(*service), textList(item["extras"]), std::move(*label));
+      allow.emplace_back(std::move(*service),
+                         reading::displayTexts(item["extras"], Conversation::maxItemsRead),
+                         std::move(*label));
     }
   }
-  return Conversation::Done(
-      std::move(*versionID), JSONValue::readText(json["title"]).value_or(templateTitle),
-      JSONValue::readText(json["summary"]), textList(json["does"]), textList(json["limits"]),
-      JSONValue::readText(json["missing"]), std::move(allow),
-      JSONValue::readText(json["askBefore"]).value_or("never"), textList(json["problems"]),
-      json["adapted"].boolValue().value_or(false), JSONValue::readText(json["changes"]),
-      JSONValue::readText(json["uses"]));
+  return Conversation::Done(std::move(*versionID),
+                            JSONValue::readText(json["title"]).value_or(templateTitle),
+                            JSONValue::readText(json["summary"]),
+                            reading::displayTexts(json["does"], Conversation::maxItemsRead),
+                            reading::displayTexts(json["limits"], Conversation::maxItemsRead),
+                            JSONValue::readText(json["missing"]), std::move(allow),
+                            JSONValue::readText(json["askBefore"]).value_or("never"),
+                            reading::displayTexts(json["problems"], Conversation::maxItemsRead),
+                            reading::flag(json["adapted"]), JSONValue::readText(json["changes"]),
+                            JSONValue::readText(json["uses"]));
 }
 
 std::optional<Conversation::Handoff> handoffOf(JSONValueRef json) {
-  const auto words = json["words"].string();
-  if (!words || words->empty()) return std::nullopt;
-  return Conversation::Handoff{std::string(*words),
-                               JSONValue::readText(json["said"]).value_or(""),
+  auto words = reading::stringOfLength(json["words"], 1, reading::kAnyLength);
+  if (!words) return std::nullopt;
+  return Conversation::Handoff{std::move(*words), JSONValue::readText(json["said"]).value_or(""),
                                JSONValue::readText(json["key"]["service"])};
 }
 
@@ -162,7 +146,7 @@ bool Conversation::keysReady() const {
 }
 
 std::optional<Conversation> Conversation::read(const JSONValue& answer) {
-  if (!isNonEmptyObject(answer)) return std::nullopt;
+  if (!reading::isFilledObject(answer)) return std::nullopt;
   const JSONValueRef templateJSON = answer["template"];
   if (!templateJSON) return std::nullopt;
   auto templateID = JSONValue::readText(templateJSON["id"]);
@@ -175,10 +159,10 @@ std::optional<Conversation> Conversation::read(const JSONValue& answer) {
   c.template_.title = std::move(*title);
   c.template_.pitch = JSONValue::readText(templateJSON["pitch"]);
   c.template_.category = JSONValue::readText(templateJSON["category"]);
-  c.template_.questions = count(templateJSON["questions"]);
-  c.template_.previewURL = link(templateJSON["previewUrl"]);
+  c.template_.questions = reading::countOrDigits(templateJSON["questions"]);
+  c.template_.previewURL = CapLink::openable(JSONValue::readText(templateJSON["previewUrl"]));
   c.intro = JSONValue::readText(answer["intro"]).value_or("");
-  c.model = answer["model"].boolValue().value_or(false);
+  c.model = reading::flag(answer["model"]);
   for (const JSONValue& item : JSONValue::readItems(answer["keys"], maxItemsRead)) {
     if (auto need = Need::read(item)) c.needs.push_back(std::move(*need));
   }
@@ -195,13 +179,13 @@ std::optional<Conversation> Conversation::read(const JSONValue& answer) {
 
   const JSONValueRef summary = answer["summary"];
   for (const JSONValue& item : JSONValue::readItems(summary["keys"], maxItemsRead)) {
-    if (!isNonEmptyObject(item)) continue;
+    if (!reading::isFilledObject(item)) continue;
     auto label = JSONValue::readText(item["label"]);
     auto words = JSONValue::readText(item["words"]);
     if (label && words) c.summaryKeys.push_back({std::move(*label), std::move(*words)});
   }
   c.summaryAnswers = saidList(summary["answers"]);
-  c.left = count(summary["left"]);
+  c.left = reading::countOrDigits(summary["left"]);
 
   const JSONValueRef handoffJSON = answer["handoff"];
   if (JSONValue::readText(answer["done"]["versionId"])) {
@@ -210,7 +194,7 @@ std::optional<Conversation> Conversation::read(const JSONValue& answer) {
     c.done = draft(handoffJSON["adapted"], c.template_.title);
   }
   c.handoff = handoffOf(handoffJSON);
-  c.previewURL = link(answer["previewUrl"]);
+  c.previewURL = CapLink::openable(JSONValue::readText(answer["previewUrl"]));
 
   VELTO_POST(!c.current || c.keysReady(), "a question only once every need has a key");
   return c;

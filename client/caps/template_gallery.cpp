@@ -5,15 +5,12 @@
 #include <utility>
 
 #include "client/caps/cap_link.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-std::vector<std::string> textList(JSONValueRef value) {
-  return jsonStrings(JSONValue::readItems(value, TemplateCard::maxTextsRead));
-}
 
 std::vector<TemplateCard> cardList(JSONValueRef value) {
   std::vector<TemplateCard> cards;
@@ -55,9 +52,9 @@ std::optional<TemplateCard> TemplateCard::read(JSONValueRef json) {
   card.title = std::move(*title);
   card.pitch = JSONValue::readText(json["pitch"]);
   card.category = JSONValue::readText(json["category"]);
-  card.ready = json["ready"].boolValue().value_or(false);
-  card.keys = textList(json["keys"]);
-  card.needs = textList(json["needs"]);
+  card.ready = reading::flag(json["ready"]);
+  card.keys = reading::displayTexts(json["keys"], TemplateCard::maxTextsRead);
+  card.needs = reading::displayTexts(json["needs"], TemplateCard::maxTextsRead);
   card.previewURL = CapLink::openable(JSONValue::readText(json["previewUrl"]));
   return card;
 }
@@ -75,13 +72,13 @@ TemplateGallery TemplateGallery::read(JSONValueRef answer) {
   if (answer.object() == nullptr) return gallery;
   gallery.query = JSONValue::readText(answer["q"]).value_or("");
   gallery.category = JSONValue::readText(answer["category"]);
-  gallery.categories = textList(answer["categories"]);
+  gallery.categories = reading::displayTexts(answer["categories"], TemplateCard::maxTextsRead);
   std::set<std::string> seen;
   gallery.ready = unseen(cardList(answer["ready"]), seen);
   gallery.connect = unseen(cardList(answer["connect"]), seen);
   const auto shown = static_cast<std::int64_t>(gallery.ready.size() + gallery.connect.size());
-  gallery.total = std::max(JSONValue::readInt(answer["total"]).value_or(0), shown);
-  gallery.all = answer["all"].boolValue().value_or(false);
+  gallery.total = std::max(reading::countOrDigits(answer["total"]), shown);
+  gallery.all = reading::flag(answer["all"]);
   VELTO_POST(shown <= gallery.total, "at most every match shown");
   return gallery;
 }

@@ -3,26 +3,13 @@
 #include <utility>
 
 #include "client/caps/template_conversation.h"
-#include "client/caps/template_gallery.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
-namespace {
-
-bool isNonEmptyObject(JSONValueRef json) {
-  const auto* object = json.object();
-  return object != nullptr && !object->empty();
-}
-
-std::vector<std::string> textList(JSONValueRef value) {
-  return jsonStrings(JSONValue::readItems(value, TemplateConversation::maxItemsRead));
-}
-
-}  // namespace
-
 std::optional<TemplateConversation::KeyOption> TemplateConversation::KeyOption::read(
     JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   auto id = JSONValue::readText(json["id"]);
   auto words = JSONValue::readText(json["words"]);
   if (!id || !words) return std::nullopt;
@@ -31,7 +18,7 @@ std::optional<TemplateConversation::KeyOption> TemplateConversation::KeyOption::
 
 std::optional<TemplateConversation::ConnectWay> TemplateConversation::ConnectWay::read(
     JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   auto service = JSONValue::readText(json["service"]);
   auto kind = JSONValue::readText(json["kind"]);
   auto label = JSONValue::readText(json["label"]);
@@ -43,12 +30,12 @@ std::optional<TemplateConversation::ConnectWay> TemplateConversation::ConnectWay
   way.label = std::move(*label);
   way.keyID = JSONValue::readText(json["keyId"]);
   way.account = JSONValue::readText(json["account"]);
-  way.extras = textList(json["extras"]);
+  way.extras = reading::displayTexts(json["extras"], maxItemsRead);
   return way;
 }
 
 std::optional<TemplateConversation::Need> TemplateConversation::Need::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   auto id = JSONValue::readText(json["need"]);
   if (!id) return std::nullopt;
   // Read as display text, so white space around the state is dropped before it is matched.
@@ -69,8 +56,7 @@ std::optional<TemplateConversation::Need> TemplateConversation::Need::read(JSONV
   const JSONValueRef key = json["key"];
   need.inUse = JSONValue::readText(key["withService"]);
   if (!need.inUse) need.inUse = JSONValue::readText(key["words"]);
-  const auto choices = JSONValue::readInt(json["choices"]);
-  need.choices = choices && *choices > 0 ? *choices : 0;
+  need.choices = reading::countOrDigits(json["choices"]);
   need.ask = JSONValue::readText(json["ask"]);
   need.hint = JSONValue::readText(json["hint"]);
   return need;

@@ -2,27 +2,14 @@
 
 #include <utility>
 
-#include "client/caps/template_gallery.h"
-#include "client/conversations/velto_time.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
-namespace {
-
-bool isNonEmptyObject(JSONValueRef json) {
-  const auto* object = json.object();
-  return object != nullptr && !object->empty();
-}
-
-}  // namespace
-
 std::optional<WriterFact> WriterFact::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
-  auto handle = JSONValue::readText(json["handle"]);
-  if (!handle || !handle->starts_with("o/") || text::characterCount(*handle) > maxHandle) {
-    return std::nullopt;
-  }
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto handle = reading::displayText(json["handle"], maxHandle);
+  if (!handle || !handle->starts_with("o/")) return std::nullopt;
   auto about = JSONValue::readText(json["about"]);
   auto value = JSONValue::readText(json["value"]);
   auto words = JSONValue::readText(json["words"]);
@@ -34,7 +21,7 @@ std::optional<WriterFact> WriterFact::read(JSONValueRef json) {
   fact.words = std::move(*words);
   fact.saidByPerson = json["saidBy"].string() == "person";
   fact.line = JSONValue::readText(json["line"]);
-  if (const auto at = json["at"].string()) fact.at = VeltoTime::date(*at);
+  fact.at = reading::time(json["at"]);
   return fact;
 }
 
@@ -50,14 +37,14 @@ std::vector<WriterFact> WriterFact::remembered(JSONValueRef answer) {
 std::vector<std::string> WriterFact::used(JSONValueRef answer) {
   std::vector<std::string> lines;
   for (const JSONValue& item : JSONValue::readItems(answer["usedFacts"], maxItemsRead)) {
-    if (!isNonEmptyObject(item)) continue;
+    if (!reading::isFilledObject(item)) continue;
     if (auto line = JSONValue::readText(item["line"])) lines.push_back(std::move(*line));
   }
   return lines;
 }
 
 std::vector<std::string> WriterFact::notKept(JSONValueRef answer) {
-  return jsonStrings(JSONValue::readItems(answer["notKept"], maxItemsRead));
+  return reading::displayTexts(answer["notKept"], maxItemsRead);
 }
 
 }  // namespace velto

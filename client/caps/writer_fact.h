@@ -47,7 +47,7 @@ struct WriterFact {
   // The lines of the facts it used ("usedFacts": the display text "line" of each non-empty
   // object), in order.
   [[nodiscard]] static std::vector<std::string> used(JSONValueRef answer);
-  // The texts of what it did not keep ("notKept", read as jsonStrings reads a list).
+  // The texts of what it did not keep ("notKept", the display texts of its first elements).
   [[nodiscard]] static std::vector<std::string> notKept(JSONValueRef answer);
 
   friend bool operator==(const WriterFact&, const WriterFact&) = default;

@@ -4,24 +4,20 @@
 #include <climits>
 #include <unordered_set>
 
+#include "client/core/answer_reading.h"
 #include "client/core/distinct_ids.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
-#include "client/directory/directory_fields.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
 
-namespace f = directory_fields;
 constexpr std::string_view kTool = "velto_directory";
 constexpr std::size_t kMaxTag = 40;
 constexpr std::int64_t kMaxWorking = 100'000;
 constexpr std::string_view kUnnamedSpace = "A space";
-
-bool isTag(const std::string& tag) { return text::hasCharacterCount(tag, 1, kMaxTag); }
-
 
 // The rows of a list member that read, first of each identity, in answer order.
 template <typename Read, typename Id>
@@ -73,7 +69,7 @@ std::string lowered(std::string_view id) { return text::lowercased(id); }
 }  // namespace
 
 Directory::Directory(Fields fields) : f_(std::move(fields)) {
-  VELTO_PRE(!f_.tag || isTag(*f_.tag), "a tag of 1 to 40 characters");
+  VELTO_PRE(!f_.tag || reading::hasCharacters(*f_.tag, 1, kMaxTag), "a tag of 1 to 40 characters");
   VELTO_PRE(!f_.sections || idsAreDistinct(*f_.sections, [](const auto& s) { return s.id(); }),
             "each section once");
   VELTO_PRE(idsAreDistinct(f_.spaces, [](const auto& s) { return s.id(); }), "each space once");
@@ -108,19 +104,18 @@ Directory Directory::read(const JSONValue& answer) {
     const JSONValueRef caps = answer["caps"];
     fields.liveCaps = DirectoryCap::readList(caps["live"], capsSeen, guestsSeen);
     fields.inactiveCaps = DirectoryCap::readList(caps["inactive"], capsSeen, guestsSeen);
-    fields.capsTotal = f::count(caps["total"]);
+    fields.capsTotal = reading::countOrDigits(caps["total"]);
   }
   fields.invitations = readInvitations(answer["invitations"]);
-  fields.tag = JSONValue::readText(answer["tag"]);
-  if (fields.tag && !isTag(*fields.tag)) fields.tag.reset();
+  fields.tag = reading::displayText(answer["tag"], kMaxTag);
   fields.layout = DirectoryLayout::read(answer["layout"]);
   if (answer["arrangement"].object() != nullptr) {
     fields.arrangement = DirectoryLayout::read(answer["arrangement"]);
   }
   fields.sections = readSections(answer["sections"]);
-  fields.counts = DirectoryCounts(f::count(answer["counts"]["unread"]),
-                                  f::count(answer["counts"]["needsInput"]));
-  fields.coreDown = f::flag(answer["coreDown"]);
+  fields.counts = DirectoryCounts(reading::countOrDigits(answer["counts"]["unread"]),
+                                  reading::countOrDigits(answer["counts"]["needsInput"]));
+  fields.coreDown = reading::flag(answer["coreDown"]);
   fields.velto = DirectoryVelto::read(answer["velto"]);
   fields.tags = readRows(answer["tags"], SpaceTagChip::read,
                          [](const SpaceTagChip& chip) { return chip.id(); });
@@ -130,8 +125,8 @@ Directory Directory::read(const JSONValue& answer) {
                              [](const DirectoryArchived& a) { return a.id(); });
   fields.earlier = readRows(answer["earlier"], DirectoryEarlier::read,
                             [](const DirectoryEarlier& e) { return e.id(); });
-  fields.agents = f::count(answer["agents"]["count"]);
-  fields.agentsWaiting = f::count(answer["agents"]["waiting"]);
+  fields.agents = reading::countOrDigits(answer["agents"]["count"]);
+  fields.agentsWaiting = reading::countOrDigits(answer["agents"]["waiting"]);
   fields.placeable = readRows(answer["rows"], DirectoryPlaceable::read,
                               [](const DirectoryPlaceable& p) { return p.id(); });
   fields.waiting = DirectoryWaitingTotal::read(answer["waiting"]);

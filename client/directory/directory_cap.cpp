@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "client/core/answer_reading.h"
 #include "client/directory/directory_fields.h"
 #include "client/directory/directory_row_key.h"
 #include "contract/check.h"
@@ -13,21 +14,11 @@ namespace {
 
 namespace f = directory_fields;
 constexpr std::string_view kFile = "VeltoClient/DirectoryRows";
-constexpr std::size_t kMaxConversationID = 210;
 constexpr std::size_t kMaxSpaceID = 40;
 constexpr std::size_t kMaxVersion = 80;
 
 bool archivableOrNone(const std::optional<std::string>& key) {
   return !key || DirectoryRowKey::isArchivable(*key);
-}
-
-// A conversation id of at most 210 characters without a blank.
-std::optional<std::string> readConversationID(JSONValueRef value) {
-  std::optional<std::string> id = f::text(value);
-  if (id && (!f::atMost(*id, kMaxConversationID) || id->find(' ') != std::string::npos)) {
-    id.reset();
-  }
-  return id;
 }
 
 }  // namespace
@@ -73,16 +64,17 @@ std::string DirectoryGuest::line() const {
 
 std::optional<DirectoryGuest> DirectoryGuest::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  std::optional<std::string> space = f::text(value["spaceId"]);
+  std::optional<std::string> space = JSONValue::readText(value["spaceId"]);
   if (!space) return std::nullopt;
-  std::optional<std::string> introduction = f::text(value["introductionId"]);
+  std::optional<std::string> introduction = JSONValue::readText(value["introductionId"]);
   if (!introduction) return std::nullopt;
-  return DirectoryGuest(std::move(*space), std::move(*introduction),
-                        f::text(value["conversationId"]),
-                        f::text(value["name"]).value_or("A guest"), f::count(value["unread"]),
-                        f::count(value["waiting"]), f::text(value["preview"]),
-                        f::time(value["lastAt"]), f::flag(value["live"]),
-                        f::flag(value["quiet"]), f::archiveKey(value["archiveKey"]));
+  return DirectoryGuest(
+      std::move(*space), std::move(*introduction), JSONValue::readText(value["conversationId"]),
+      JSONValue::readText(value["name"]).value_or("A guest"),
+      reading::countOrDigits(value["unread"]), reading::countOrDigits(value["waiting"]),
+      JSONValue::readText(value["preview"]), reading::time(value["lastAt"]),
+      reading::flag(value["live"]), reading::flag(value["quiet"]),
+      f::archiveKey(value["archiveKey"]));
 }
 
 DirectoryCap::DirectoryCap(std::string capID_, std::string title_,
@@ -105,7 +97,7 @@ DirectoryCap::DirectoryCap(std::string capID_, std::string title_,
 std::optional<DirectoryCap> DirectoryCap::read(JSONValueRef value,
                                                std::set<std::string>& guestsSeen) {
   if (value.object() == nullptr) return std::nullopt;
-  std::optional<std::string> id = f::text(value["capId"]);
+  std::optional<std::string> id = JSONValue::readText(value["capId"]);
   if (!id) return std::nullopt;
   std::vector<DirectoryGuest> guests;
   if (const auto* items = value["guests"].array()) {
@@ -114,9 +106,10 @@ std::optional<DirectoryCap> DirectoryCap::read(JSONValueRef value,
       if (guest && guestsSeen.insert(guest->spaceID).second) guests.push_back(std::move(*guest));
     }
   }
-  return DirectoryCap(std::move(*id), f::text(value["title"]).value_or("A cap"),
-                      f::text(value["label"]), f::text(value["state"]).value_or("active"),
-                      f::flag(value["favorite"]), std::move(guests));
+  return DirectoryCap(std::move(*id), JSONValue::readText(value["title"]).value_or("A cap"),
+                      JSONValue::readText(value["label"]),
+                      JSONValue::readText(value["state"]).value_or("active"),
+                      reading::flag(value["favorite"]), std::move(guests));
 }
 
 std::vector<DirectoryCap> DirectoryCap::readList(JSONValueRef value,
@@ -127,7 +120,7 @@ std::vector<DirectoryCap> DirectoryCap::readList(JSONValueRef value,
   if (items == nullptr) return caps;
   for (const JSONValue& element : *items) {
     if (element.object() == nullptr) continue;
-    const std::optional<std::string> id = f::text(element["capId"]);
+    const std::optional<std::string> id = JSONValue::readText(element["capId"]);
     if (!id || capsSeen.contains(*id)) continue;
     if (std::optional<DirectoryCap> cap = read(element, guestsSeen)) {
       capsSeen.insert(*id);
@@ -156,22 +149,22 @@ DirectoryEarlier::DirectoryEarlier(std::string conversationID_, bool shared_,
 
 std::optional<DirectoryEarlier> DirectoryEarlier::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  std::optional<std::string> id = f::text(value["conversationId"]);
+  std::optional<std::string> id = JSONValue::readText(value["conversationId"]);
   if (!id) return std::nullopt;
   bool shared = false;
   std::optional<std::string> space;
   const std::optional<std::string_view> kind = value["kind"].string();
   if (kind == "space") {
-    space = f::text(value["spaceId"]);
+    space = JSONValue::readText(value["spaceId"]);
     if (!space) return std::nullopt;
     shared = true;
   } else if (kind == "shared") {
     shared = true;
   }
-  return DirectoryEarlier(std::move(*id), shared, f::text(value["capId"]),
-                          f::text(value["state"]), std::move(space),
-                          f::text(value["title"]).value_or("Conversation"),
-                          f::text(value["sub"]));
+  return DirectoryEarlier(std::move(*id), shared, JSONValue::readText(value["capId"]),
+                          JSONValue::readText(value["state"]), std::move(space),
+                          JSONValue::readText(value["title"]).value_or("Conversation"),
+                          JSONValue::readText(value["sub"]));
 }
 
 DirectoryArchived::DirectoryArchived(
@@ -221,29 +214,25 @@ std::int64_t DirectoryArchived::newCount() const {
 
 std::optional<DirectoryArchived> DirectoryArchived::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  std::optional<std::string> title = f::text(value["title"]);
+  std::optional<std::string> title = JSONValue::readText(value["title"]);
   if (!title) return std::nullopt;
   std::optional<std::string> key = f::archiveKey(value["rowKey"]);
-  std::optional<std::string> conversation = readConversationID(value["conversationId"]);
+  std::optional<std::string> conversation = f::conversationID(value["conversationId"]);
   std::optional<std::string> space;
-  if (!conversation) {
-    space = f::text(value["spaceId"]);
-    if (space && !f::atMost(*space, kMaxSpaceID)) space.reset();
-  }
+  if (!conversation) space = reading::displayText(value["spaceId"], kMaxSpaceID);
   if (!conversation && !space && !key) return std::nullopt;
-  std::optional<std::string> kind = f::text(value["kind"]);
+  std::optional<std::string> kind = JSONValue::readText(value["kind"]);
   if (kind != "space" && kind != "person" && kind != "agent" && kind != "guest") {
     kind.reset();
     if (key) kind = key->substr(0, key->find(':'));
   }
-  std::optional<std::string> version = f::text(value["archiveVersion"]);
-  if (version && !f::atMost(*version, kMaxVersion)) version.reset();
-  return DirectoryArchived(std::move(key), std::move(kind), std::move(*title),
-                           f::text(value["sub"]), std::move(conversation), std::move(space),
-                           f::text(value["agentId"]), readConversationID(value["agentConversationId"]),
-                           f::count(value["unread"]), f::count(value["news"]),
-                           f::flag(value["markedUnread"]), f::time(value["lastAt"]),
-                           f::time(value["archivedAt"]), std::move(version));
+  std::optional<std::string> version = reading::displayText(value["archiveVersion"], kMaxVersion);
+  return DirectoryArchived(
+      std::move(key), std::move(kind), std::move(*title), JSONValue::readText(value["sub"]),
+      std::move(conversation), std::move(space), JSONValue::readText(value["agentId"]),
+      f::conversationID(value["agentConversationId"]), reading::countOrDigits(value["unread"]),
+      reading::countOrDigits(value["news"]), reading::flag(value["markedUnread"]),
+      reading::time(value["lastAt"]), reading::time(value["archivedAt"]), std::move(version));
 }
 
 }  // namespace velto

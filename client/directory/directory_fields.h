@@ -1,29 +1,22 @@
-// The member readers the directory's row records share: text, count, flag, time, row key
-// and archive key. A member of the wrong JSON kind counts as missing. Internal to the area.
+// The member readers that are the directory's own, built on the reading toolkit: a row key,
+// an archive key and a row's conversation id. A member of the wrong JSON kind counts as
+// missing. Internal to the area; every other member is read with client/core/answer_reading.h.
 #ifndef VELTO_CLIENT_DIRECTORY_DIRECTORY_FIELDS_H_
 #define VELTO_CLIENT_DIRECTORY_DIRECTORY_FIELDS_H_
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "client/core/date.h"
 #include "client/core/json_value.h"
 
 namespace velto::directory_fields {
 
-// A trimmed string or a whole number's digits; none when empty.
-[[nodiscard]] std::optional<std::string> text(JSONValueRef value);
-// A whole number; none or negative gives 0.
-[[nodiscard]] std::int64_t count(JSONValueRef value);
-[[nodiscard]] bool flag(JSONValueRef value, bool fallback = false);
-[[nodiscard]] std::optional<Date> time(JSONValueRef value);
-// Text of at most 80 characters that is a placeable row key.
+// Display text of at most 80 characters that is a placeable row key.
 [[nodiscard]] std::optional<std::string> rowKey(JSONValueRef value);
-// Text of at most 80 characters that is an archivable key.
+// Display text of at most 80 characters that is an archivable key.
 [[nodiscard]] std::optional<std::string> archiveKey(JSONValueRef value);
-// Whether `text` has at most `max` characters.
-[[nodiscard]] bool atMost(const std::string& text, std::size_t max);
+// Display text of at most 210 characters without a blank (U+0020): a conversation id.
+[[nodiscard]] std::optional<std::string> conversationID(JSONValueRef value);
 
 }  // namespace velto::directory_fields
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "client/conversations/velto_time.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/directory/directory_arrange.h"
+#include "client/directory/directory_fields.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -17,25 +17,9 @@ constexpr std::size_t kMaxGroupID = 40;
 constexpr std::size_t kMaxName = 40;
 constexpr std::size_t kMaxVersions = 1000;
 constexpr std::size_t kMaxOrderVersions = 2000;
-constexpr std::size_t kMaxConversationID = 210;
 constexpr std::string_view kUntitled = "A conversation";
 
 bool placeable(std::string_view key) { return DirectoryRowKey::isPlaceable(key); }
-
-// Whether `text` holds 1 to `max` characters; never walks far past `max`.
-bool hasCharacters(std::string_view text, std::size_t max) {
-  if (text.empty()) return false;
-  const std::string_view head = text::prefixCharacters(text, max + 1);
-  return head.size() == text.size() && text::characterCount(head) <= max;
-}
-
-// One element of a list of row keys: a trimmed string or a whole number's digits that is a
-// placeable row key (which bounds it to 80 characters).
-std::optional<std::string> rowKeyElement(const JSONValue& element) {
-  std::optional<std::string> key = JSONValue::readText(element);
-  if (!key || !placeable(*key)) return std::nullopt;
-  return key;
-}
 
 std::vector<std::string> readPositioned(JSONValueRef value) {
   std::vector<std::string> keys;
@@ -44,7 +28,7 @@ std::vector<std::string> readPositioned(JSONValueRef value) {
   std::unordered_set<std::string> kept;
   const std::size_t count = std::min(items->size(), DirectoryArrange::maxOrder);
   for (std::size_t i = 0; i < count; ++i) {
-    std::optional<std::string> key = rowKeyElement((*items)[i]);
+    std::optional<std::string> key = directory_fields::rowKey((*items)[i]);
     if (key && kept.insert(*key).second) keys.push_back(std::move(*key));
   }
   return keys;
@@ -104,9 +88,9 @@ DirectoryGroup::DirectoryGroup(std::string groupID_, std::string name_,
       sort(sort_),
       positioned(std::move(positioned_)),
       orderVersions(std::move(orderVersions_)) {
-  check(ContractKind::precondition, hasCharacters(groupID, kMaxGroupID), "a group, by its id",
-        kFile, __LINE__);
-  check(ContractKind::precondition, hasCharacters(name, kMaxName),
+  check(ContractKind::precondition, reading::hasCharacters(groupID, 1, kMaxGroupID),
+        "a group, by its id", kFile, __LINE__);
+  check(ContractKind::precondition, reading::hasCharacters(name, 1, kMaxName),
         "a name of 1 to 40 characters", kFile, __LINE__);
   check(ContractKind::precondition, eachOnce(rows, true), "each row once, by its key", kFile,
         __LINE__);
@@ -141,7 +125,7 @@ DirectoryGroup DirectoryGroup::holding(std::vector<std::string> newRows) const {
 }
 
 DirectoryGroup DirectoryGroup::named(std::string newName) const {
-  check(ContractKind::precondition, hasCharacters(newName, kMaxName),
+  check(ContractKind::precondition, reading::hasCharacters(newName, 1, kMaxName),
         "a name of 1 to 40 characters", kFile, __LINE__);
   return DirectoryGroup(groupID, std::move(newName), rows, version, sort, positioned,
                         orderVersions);
@@ -149,16 +133,15 @@ DirectoryGroup DirectoryGroup::named(std::string newName) const {
 
 std::optional<DirectoryGroup> DirectoryGroup::read(JSONValueRef value,
                                                    std::set<std::string>& taken) {
-  std::optional<std::string> id = JSONValue::readText(value["groupId"]);
-  if (!id || !hasCharacters(*id, kMaxGroupID)) return std::nullopt;
-  const std::optional<std::string> fullName = JSONValue::readText(value["name"]);
-  if (!fullName) return std::nullopt;
-  std::string name(text::prefixCharacters(*fullName, kMaxName));
+  std::optional<std::string> id = reading::displayText(value["groupId"], kMaxGroupID);
+  if (!id) return std::nullopt;
+  std::optional<std::string> name = reading::cutDisplayText(value["name"], kMaxName);
+  if (!name) return std::nullopt;
 
   std::vector<std::string> rows;
   if (const auto* items = value["rows"].array()) {
     for (const JSONValue& element : *items) {
-      std::optional<std::string> key = rowKeyElement(element);
+      std::optional<std::string> key = directory_fields::rowKey(element);
       if (key && taken.insert(*key).second) rows.push_back(std::move(*key));
     }
   }
@@ -169,8 +152,8 @@ std::optional<DirectoryGroup> DirectoryGroup::read(JSONValueRef value,
     if (*word == "az") sort = DirectorySort::az;
     if (*word == "manual") sort = DirectorySort::manual;
   }
-  return DirectoryGroup(std::move(*id), std::move(name), std::move(rows), std::move(version),
-                        sort, readPositioned(value["positioned"]),
+  return DirectoryGroup(std::move(*id), std::move(*name), std::move(rows), std::move(version), sort,
+                        readPositioned(value["positioned"]),
                         readVersionMap(value["orderVersions"], kMaxOrderVersions));
 }
 
@@ -231,7 +214,7 @@ DirectoryLayout DirectoryLayout::read(JSONValueRef value) {
   std::vector<std::string> pinned;
   if (const auto* items = value["pinned"].array()) {
     for (const JSONValue& element : *items) {
-      std::optional<std::string> key = rowKeyElement(element);
+      std::optional<std::string> key = directory_fields::rowKey(element);
       if (key && taken.insert(*key).second) pinned.push_back(std::move(*key));
     }
   }
@@ -242,11 +225,8 @@ DirectoryLayout DirectoryLayout::read(JSONValueRef value) {
     for (const JSONValue& element : *items) {
       const auto* object = element.object();
       if (object == nullptr || object->empty()) continue;
-      const JSONValueRef idValue = element["groupId"];
-      std::optional<std::string> id;
-      if (idValue.string() || idValue.number()) id = JSONValue::readText(idValue);
-      if (!id || !hasCharacters(*id, kMaxGroupID)) continue;
-      if (!seen.insert(*id).second) continue;
+      const std::optional<std::string> id = reading::displayText(element["groupId"], kMaxGroupID);
+      if (!id || !seen.insert(*id).second) continue;
       if (std::optional<DirectoryGroup> group = DirectoryGroup::read(element, taken)) {
         groups.push_back(std::move(*group));
       }
@@ -280,8 +260,8 @@ DirectoryLayout DirectoryLayout::read(JSONValueRef value) {
     }
   }
   return DirectoryLayout(std::move(pinned), std::move(groups), std::move(versions),
-                         std::move(lists), value["agentsApart"].boolValue().value_or(false),
-                         value["orgsApart"].boolValue().value_or(false));
+                         std::move(lists), reading::flag(value["agentsApart"]),
+                         reading::flag(value["orgsApart"]));
 }
 
 bool DirectoryLayout::isVersion(std::string_view text) {
@@ -390,38 +370,27 @@ DirectoryPlaceable::DirectoryPlaceable(std::string rowKey_, DirectoryRowKey::Kin
 std::optional<DirectoryPlaceable> DirectoryPlaceable::read(JSONValueRef value) {
   const auto* object = value.object();
   if (object == nullptr || object->empty()) return std::nullopt;
-  std::optional<std::string> key = JSONValue::readText(value["rowKey"]);
-  if (!key || !placeable(*key)) return std::nullopt;
+  std::optional<std::string> key = directory_fields::rowKey(value["rowKey"]);
+  if (!key) return std::nullopt;
   const std::optional<DirectoryRowKey::Kind> kind = DirectoryRowKey::kind(*key);
   if (!kind) return std::nullopt;
 
-  const bool pinned = value["pinned"].boolValue().value_or(false);
+  const bool pinned = reading::flag(value["pinned"]);
   std::string title = JSONValue::readText(value["title"]).value_or(std::string(kUntitled));
-  std::optional<std::string> conversation = JSONValue::readText(value["conversationId"]);
-  if (conversation && (conversation->size() > 4 * kMaxConversationID ||
-                       text::characterCount(*conversation) > kMaxConversationID ||
-                       conversation->find(' ') != std::string::npos)) {
-    conversation.reset();
-  }
+  std::optional<std::string> conversation =
+      directory_fields::conversationID(value["conversationId"]);
   std::optional<std::string> group;
-  if (!pinned) {
-    group = JSONValue::readText(value["groupId"]);
-    if (group && !hasCharacters(*group, kMaxGroupID)) group.reset();
-  }
-  std::optional<Date> at;
-  if (const std::optional<std::string_view> time = value["at"].string()) {
-    at = VeltoTime::date(*time);
-  }
+  if (!pinned) group = reading::displayText(value["groupId"], kMaxGroupID);
+  const std::optional<Date> at = reading::time(value["at"]);
   std::optional<DirectorySectionKey> home;
   if (const std::optional<std::string_view> wire = value["home"].string()) {
     home = DirectorySectionKey::fromWire(*wire);
     if (home && !home->isList()) home.reset();
   }
   return DirectoryPlaceable(std::move(*key), *kind, std::move(title), std::move(conversation),
-                            value["muted"].boolValue().value_or(false),
-                            value["hidden"].boolValue().value_or(false),
-                            value["unread"].boolValue().value_or(false), pinned,
-                            std::move(group), at, std::move(home));
+                            reading::flag(value["muted"]), reading::flag(value["hidden"]),
+                            reading::flag(value["unread"]), pinned, std::move(group), at,
+                            std::move(home));
 }
 
 }  // namespace velto

@@ -1,8 +1,8 @@
 #include "client/directory/directory_layout_answer.h"
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
-#include "client/directory/directory_row_key.h"
+#include "client/directory/directory_fields.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -10,8 +10,6 @@ namespace velto {
 namespace {
 
 constexpr std::size_t kMaxGroupID = 40;
-
-bool isGroupID(const std::string& id) { return text::hasCharacterCount(id, 1, kMaxGroupID); }
 
 }  // namespace
 
@@ -25,7 +23,7 @@ DirectoryLayoutAnswer::DirectoryLayoutAnswer(DirectoryLayout arrangement_,
       skipped(std::move(skipped_)) {
   VELTO_PRE(!version || DirectoryLayout::isVersion(*version) || DirectoryLayout::isToken(*version),
             "a version, in its digits, or a move's token");
-  VELTO_PRE(!groupID || isGroupID(*groupID), "a group, by its id");
+  VELTO_PRE(!groupID || reading::hasCharacters(*groupID, 1, kMaxGroupID), "a group, by its id");
 }
 
 DirectoryLayoutAnswer DirectoryLayoutAnswer::read(const JSONValue& answer,
@@ -39,15 +37,11 @@ DirectoryLayoutAnswer DirectoryLayoutAnswer::read(const JSONValue& answer,
     }
     version = std::string(*text);
   }
-  std::optional<std::string> groupID = JSONValue::readText(answer["groupId"]);
-  if (groupID && !isGroupID(*groupID)) groupID.reset();
+  std::optional<std::string> groupID = reading::displayText(answer["groupId"], kMaxGroupID);
   std::vector<std::string> skipped;
   if (const auto* items = answer["skipped"].array()) {
     for (const JSONValue& element : *items) {
-      const std::optional<std::string_view> raw = element.string();
-      if (!raw) continue;
-      const std::string_view key = text::trimmed(*raw);
-      if (DirectoryRowKey::isPlaceable(key)) skipped.emplace_back(key);
+      if (auto key = directory_fields::rowKey(element)) skipped.push_back(std::move(*key));
     }
   }
   return DirectoryLayoutAnswer(DirectoryLayout::read(arrangement), std::move(version),

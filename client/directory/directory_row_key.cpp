@@ -1,6 +1,6 @@
 #include "client/directory/directory_row_key.h"
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -22,10 +22,6 @@ bool isRowID(std::string_view id, std::size_t max) {
   return true;
 }
 
-bool hasCharacters(std::string_view text, std::size_t min, std::size_t max) {
-  return text::hasCharacterCount(text, min, max);
-}
-
 }  // namespace
 
 bool DirectoryRowKey::isPlaceable(std::string_view key) {
@@ -42,7 +38,8 @@ bool DirectoryRowKey::isArchivable(std::string_view key) {
 
 bool DirectoryRowKey::isReadable(std::string_view key) {
   if (key == velto || isPlaceable(key)) return true;
-  return key.starts_with(guestPrefix) && hasCharacters(key, guestPrefix.size() + 1, maxKey);
+  return key.starts_with(guestPrefix) &&
+         reading::hasCharacters(key, guestPrefix.size() + 1, maxKey);
 }
 
 std::optional<DirectoryRowKey::Kind> DirectoryRowKey::kind(std::string_view key) {
@@ -52,14 +49,14 @@ std::optional<DirectoryRowKey::Kind> DirectoryRowKey::kind(std::string_view key)
 }
 
 std::string DirectoryRowKey::guest(std::string_view id) {
-  VELTO_PRE(hasCharacters(id, 1, maxGuestID), "a guest's space");
+  VELTO_PRE(reading::hasCharacters(id, 1, maxGuestID), "a guest's space");
   std::string key(guestPrefix);
   key.append(id);
   return key;
 }
 
 std::optional<std::string> DirectoryRowKey::guestKey(const std::optional<std::string>& id) {
-  if (!id || !hasCharacters(*id, 1, maxGuestID)) return std::nullopt;
+  if (!id || !reading::hasCharacters(*id, 1, maxGuestID)) return std::nullopt;
   std::optional<std::string> key = guest(*id);
   if (!isArchivable(*key)) key.reset();
   VELTO_POST(!key || isArchivable(*key), "a guest's archive key, or none");

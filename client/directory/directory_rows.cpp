@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "client/core/answer_reading.h"
 #include "client/directory/directory_fields.h"
 #include "client/directory/directory_row_key.h"
 #include "contract/check.h"
@@ -22,10 +23,6 @@ bool placeableOrNone(const std::optional<std::string>& key) {
 
 bool archivableOrNone(const std::optional<std::string>& key) {
   return !key || DirectoryRowKey::isArchivable(*key);
-}
-
-bool isVersionText(const std::string& version) {
-  return !version.empty() && f::atMost(version, kMaxVersion);
 }
 
 void checkKeys(const std::optional<std::string>& rowKey,
@@ -63,12 +60,12 @@ DirectoryVelto::DirectoryVelto(std::string conversationID_, std::int64_t unread_
 }
 
 std::optional<DirectoryVelto> DirectoryVelto::read(JSONValueRef value) {
-  std::optional<std::string> conversation = f::text(value["conversationId"]);
+  std::optional<std::string> conversation = JSONValue::readText(value["conversationId"]);
   if (!conversation) return std::nullopt;
-  return DirectoryVelto(std::move(*conversation), f::count(value["unread"]),
-                        f::count(value["waiting"]), f::flag(value["markedUnread"]),
-                        f::text(value["preview"]), f::flag(value["muted"]),
-                        f::count(value["news"]));
+  return DirectoryVelto(std::move(*conversation), reading::countOrDigits(value["unread"]),
+                        reading::countOrDigits(value["waiting"]),
+                        reading::flag(value["markedUnread"]), JSONValue::readText(value["preview"]),
+                        reading::flag(value["muted"]), reading::countOrDigits(value["news"]));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -77,16 +74,16 @@ std::optional<DirectoryVelto> DirectoryVelto::read(JSONValueRef value) {
 DirectoryListedArchive::DirectoryListedArchive(std::optional<Date> archivedAt_,
                                                std::string version_)
     : archivedAt(archivedAt_), version(std::move(version_)) {
-  check(ContractKind::precondition, isVersionText(version), "an archive's version", kFile,
-        __LINE__);
+  check(ContractKind::precondition, reading::hasCharacters(version, 1, kMaxVersion),
+        "an archive's version", kFile, __LINE__);
 }
 
 std::optional<DirectoryListedArchive> DirectoryListedArchive::read(JSONValueRef value) {
   const JSONValueRef member = value["archiveVersion"];
   if (!member) return std::nullopt;
-  std::optional<std::string> version = f::text(member);
-  if (!version || !isVersionText(*version)) return std::nullopt;
-  return DirectoryListedArchive(f::time(value["archivedAt"]), std::move(*version));
+  std::optional<std::string> version = reading::displayText(member, kMaxVersion);
+  if (!version) return std::nullopt;
+  return DirectoryListedArchive(reading::time(value["archivedAt"]), std::move(*version));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -135,19 +132,19 @@ std::optional<DirectorySpace> DirectorySpace::read(JSONValueRef value) {
     for (const JSONValue& element : *items) {
       const auto* object = element.object();
       if (object == nullptr || object->empty()) continue;
-      std::optional<std::string> id = f::text(element["discussionId"]);
+      std::optional<std::string> id = JSONValue::readText(element["discussionId"]);
       if (!id || !ids.insert(*id).second) continue;
       parts.emplace_back(std::move(*id),
-                         f::text(element["title"]).value_or(std::string(kUntitledPart)),
+                         JSONValue::readText(element["title"]).value_or(std::string(kUntitledPart)),
                          SpaceTally::read(element));
     }
   }
-  return DirectorySpace(std::move(*row), f::flag(value["unfolded"]), std::move(parts),
-                        f::rowKey(value["rowKey"]), f::flag(value["muted"]),
-                        f::flag(value["hidden"]), f::count(value["news"]),
+  return DirectorySpace(std::move(*row), reading::flag(value["unfolded"]), std::move(parts),
+                        f::rowKey(value["rowKey"]), reading::flag(value["muted"]),
+                        reading::flag(value["hidden"]), reading::countOrDigits(value["news"]),
                         f::archiveKey(value["archiveKey"]),
                         DirectoryListedArchive::read(value["archive"]), RowOrg::read(value["org"]),
-                        RowOrg::read(value["host"]), f::flag(value["mixed"]));
+                        RowOrg::read(value["host"]), reading::flag(value["mixed"]));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -190,22 +187,22 @@ const std::string& DirectoryPerson::id() const {
 }
 
 std::optional<DirectoryPerson> DirectoryPerson::read(JSONValueRef value) {
-  std::optional<std::string> name = f::text(value["name"]);
+  std::optional<std::string> name = JSONValue::readText(value["name"]);
   if (!name) return std::nullopt;
-  std::optional<std::string> conversation = f::text(value["conversationId"]);
+  std::optional<std::string> conversation = JSONValue::readText(value["conversationId"]);
   std::optional<std::string> space;
   if (!conversation) {
-    space = f::text(value["spaceId"]);
+    space = JSONValue::readText(value["spaceId"]);
     if (!space) return std::nullopt;
   }
-  return DirectoryPerson(f::text(value["capId"]), std::move(conversation), std::move(space),
-                         f::text(value["userId"]), std::move(*name),
-                         PersonPicture::read(value["picture"]), f::flag(value["introduced"]),
-                         f::count(value["unread"]), f::flag(value["markedUnread"]),
-                         f::time(value["lastAt"]), f::rowKey(value["rowKey"]),
-                         f::flag(value["muted"]), f::count(value["waiting"]),
-                         f::count(value["news"]), f::archiveKey(value["archiveKey"]),
-                         DirectoryListedArchive::read(value["archive"]));
+  return DirectoryPerson(
+      JSONValue::readText(value["capId"]), std::move(conversation), std::move(space),
+      JSONValue::readText(value["userId"]), std::move(*name), PersonPicture::read(value["picture"]),
+      reading::flag(value["introduced"]), reading::countOrDigits(value["unread"]),
+      reading::flag(value["markedUnread"]), reading::time(value["lastAt"]),
+      f::rowKey(value["rowKey"]), reading::flag(value["muted"]),
+      reading::countOrDigits(value["waiting"]), reading::countOrDigits(value["news"]),
+      f::archiveKey(value["archiveKey"]), DirectoryListedArchive::read(value["archive"]));
 }
 
 DirectoryPerson DirectoryPerson::marking(std::int64_t newUnread, bool newMarkedUnread) const {
@@ -281,19 +278,21 @@ std::string DirectoryAgent::line() const {
 }
 
 std::optional<DirectoryAgent> DirectoryAgent::read(JSONValueRef value) {
-  std::optional<std::string> agent = f::text(value["agentId"]);
+  std::optional<std::string> agent = JSONValue::readText(value["agentId"]);
   if (!agent) return std::nullopt;
-  std::optional<std::string> handle = f::text(value["handle"]);
+  std::optional<std::string> handle = JSONValue::readText(value["handle"]);
   if (!handle) return std::nullopt;
-  std::optional<std::string> conversation = f::text(value["conversationId"]);
+  std::optional<std::string> conversation = JSONValue::readText(value["conversationId"]);
   if (!conversation) return std::nullopt;
   return DirectoryAgent(
-      std::move(*agent), std::move(*handle), f::text(value["purpose"]), std::move(*conversation),
-      f::text(value["preview"]), f::time(value["lastAt"]), f::count(value["unread"]),
-      f::count(value["waiting"]), f::flag(value["twoWay"], true), f::flag(value["paused"]),
-      f::text(value["statusWhy"]), f::count(value["owedWork"]),
-      f::flag(value["legacyPauseReady"]), f::rowKey(value["rowKey"]), f::flag(value["muted"]),
-      f::flag(value["hidden"]), f::count(value["news"]), f::archiveKey(value["archiveKey"]),
+      std::move(*agent), std::move(*handle), JSONValue::readText(value["purpose"]),
+      std::move(*conversation), JSONValue::readText(value["preview"]),
+      reading::time(value["lastAt"]), reading::countOrDigits(value["unread"]),
+      reading::countOrDigits(value["waiting"]), reading::flag(value["twoWay"], true),
+      reading::flag(value["paused"]), JSONValue::readText(value["statusWhy"]),
+      reading::countOrDigits(value["owedWork"]), reading::flag(value["legacyPauseReady"]),
+      f::rowKey(value["rowKey"]), reading::flag(value["muted"]), reading::flag(value["hidden"]),
+      reading::countOrDigits(value["news"]), f::archiveKey(value["archiveKey"]),
       DirectoryListedArchive::read(value["archive"]));
 }
 

@@ -4,8 +4,9 @@
 #include <set>
 #include <unordered_set>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/directory/directory_arrange.h"
+#include "client/directory/directory_layout.h"
 #include "client/directory/directory_row_key.h"
 #include "contract/check.h"
 
@@ -17,20 +18,9 @@ constexpr std::string_view kFile = "VeltoClient/DirectoryArrange";
 constexpr std::string_view kGroupPrefix = "group:";
 constexpr std::size_t kMaxGroupID = 40;
 constexpr std::size_t kMaxName = 40;
-constexpr std::size_t kMaxVersion = 19;
 
 bool isASCIIAlnum(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// Whether `text` is a version: "0" or digits without a leading zero, at most 19 of them.
-bool isVersion(std::string_view text) {
-  if (text.empty() || text.size() > kMaxVersion) return false;
-  if (text.size() > 1 && text.front() == '0') return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -105,7 +95,7 @@ DirectoryListState::DirectoryListState(DirectorySectionKey list_, DirectorySort 
   check(ContractKind::precondition, placed, "each placed key once, a row key", kFile, __LINE__);
   bool versions = true;
   for (const auto& [key, version] : orderVersions) {
-    versions = versions && DirectoryRowKey::isPlaceable(key) && isVersion(version);
+    versions = versions && DirectoryRowKey::isPlaceable(key) && DirectoryLayout::isVersion(version);
   }
   check(ContractKind::precondition, versions, "versions by row key, in their digits", kFile,
         __LINE__);
@@ -143,37 +133,30 @@ std::optional<DirectorySection> DirectorySection::read(JSONValueRef value) {
 
   std::vector<std::string> rows;
   if (const auto* items = value["rows"].array()) {
-    std::unordered_set<std::string_view> kept;
+    std::unordered_set<std::string> kept;
     const std::size_t count = std::min(items->size(), DirectoryArrange::maxOrder);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::optional<std::string_view> row = (*items)[i].string();
-      if (!row || row->size() > 4 * DirectoryRowKey::maxKey ||
-          text::characterCount(*row) > DirectoryRowKey::maxKey) {
-        continue;
-      }
+      std::optional<std::string> row =
+          reading::stringOfLength((*items)[i], 1, DirectoryRowKey::maxKey);
+      if (!row) continue;
       if (!DirectoryRowKey::isPlaceable(*row) && !DirectoryRowKey::isArchivable(*row)) continue;
       if (!kept.insert(*row).second) continue;
-      rows.emplace_back(*row);
+      rows.push_back(std::move(*row));
     }
   }
 
-  std::optional<std::string> name;
-  if (std::optional<std::string> text = JSONValue::readText(value["name"])) {
-    std::string cut(text::prefixCharacters(*text, kMaxName));
-    if (!cut.empty()) name = std::move(cut);
-  }
+  std::optional<std::string> name = reading::cutDisplayText(value["name"], kMaxName);
 
   std::optional<DirectorySort> sort;
   if (const std::optional<std::string_view> word = value["sort"].string()) {
     sort = fromRawValue<DirectorySort>(*word).value_or(DirectorySort::recent);
   }
 
-  std::int64_t unplaced = JSONValue::readInt(value["unplaced"]).value_or(0);
-  if (unplaced < 0) unplaced = 0;
+  std::int64_t unplaced = reading::countOrDigits(value["unplaced"]);
   if (static_cast<std::uint64_t>(unplaced) > rows.size()) {
     unplaced = static_cast<std::int64_t>(rows.size());
   }
-  const bool velto = value["velto"].boolValue().value_or(false);
+  const bool velto = reading::flag(value["velto"]);
   return DirectorySection(std::move(*key), std::move(name), sort, std::move(rows), unplaced,
                           velto);
 }

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "client/directory/directory_fields.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
 
-namespace f = directory_fields;
 constexpr std::string_view kFile = "VeltoClient/DirectoryWaiting";
 constexpr std::size_t kMaxActions = 8;
 constexpr std::size_t kMaxItemID = 400;
@@ -24,15 +23,8 @@ constexpr std::string_view kCoreSource = "core";
 constexpr std::string_view kEdgeSource = "edge";
 constexpr std::string_view kDefaultRowKind = "velto";
 
-// Text of at most `max` characters; none when longer.
-std::optional<std::string> bounded(JSONValueRef value, std::size_t max) {
-  std::optional<std::string> text = f::text(value);
-  if (text && !f::atMost(*text, max)) text.reset();
-  return text;
-}
-
 bool wordOrNone(const std::optional<std::string>& text, std::size_t max) {
-  return !text || (!text->empty() && f::atMost(*text, max));
+  return !text || reading::hasCharacters(*text, 1, max);
 }
 
 }  // namespace
@@ -55,8 +47,8 @@ std::optional<DirectoryWaitingTotal> DirectoryWaitingTotal::read(JSONValueRef va
   std::int64_t olderDays = value["olderDays"].intValue().value_or(defaultOlderDays);
   if (olderDays < 1 || olderDays > kMaxOlderDays) olderDays = defaultOlderDays;
   const bool known = value["known"].boolValue() == true && valid;
-  const std::int64_t older = std::min(f::count(value["older"]), count);
-  return DirectoryWaitingTotal(known, count, older, olderDays, f::flag(value["truncated"]));
+  const std::int64_t older = std::min(reading::countOrDigits(value["older"]), count);
+  return DirectoryWaitingTotal(known, count, older, olderDays, reading::flag(value["truncated"]));
 }
 
 DirectoryWaitingItem::DirectoryWaitingItem(std::string id_, std::string kind_,
@@ -89,10 +81,10 @@ DirectoryWaitingItem::DirectoryWaitingItem(std::string id_, std::string kind_,
 std::optional<DirectoryWaitingItem> DirectoryWaitingItem::read(JSONValueRef value) {
   const auto* object = value.object();
   if (object == nullptr || object->empty()) return std::nullopt;
-  std::optional<std::string> id = bounded(value["id"], kMaxItemID);
+  std::optional<std::string> id = reading::displayText(value["id"], kMaxItemID);
   if (!id) return std::nullopt;
-  std::optional<std::string> cardID = bounded(value["cardId"], kMaxCardRef);
-  std::optional<std::string> edgeRef = bounded(value["edgeRef"], kMaxCardRef);
+  std::optional<std::string> cardID = reading::displayText(value["cardId"], kMaxCardRef);
+  std::optional<std::string> edgeRef = reading::displayText(value["edgeRef"], kMaxCardRef);
   if (!cardID && !edgeRef) return std::nullopt;
   std::optional<std::vector<WaitingReadAction>> actions;
   if (value["actions"].array() != nullptr) {
@@ -103,13 +95,15 @@ std::optional<DirectoryWaitingItem> DirectoryWaitingItem::read(JSONValueRef valu
       }
     }
   }
-  std::string kind = bounded(value["kind"], kMaxItemKind).value_or(std::string(kDefaultItemKind));
-  std::string source = bounded(value["source"], kMaxSource)
+  std::string kind =
+      reading::displayText(value["kind"], kMaxItemKind).value_or(std::string(kDefaultItemKind));
+  std::string source = reading::displayText(value["source"], kMaxSource)
                            .value_or(std::string(cardID ? kCoreSource : kEdgeSource));
-  DirectoryWaitingItem item(std::move(*id), std::move(kind), std::move(source),
-                            std::move(cardID), std::move(edgeRef), std::move(actions),
-                            f::time(value["heldUntil"]), bounded(value["waitingId"], kMaxItemID),
-                            bounded(value["who"], kMaxWho));
+  DirectoryWaitingItem item(std::move(*id), std::move(kind), std::move(source), std::move(cardID),
+                            std::move(edgeRef), std::move(actions),
+                            reading::time(value["heldUntil"]),
+                            reading::displayText(value["waitingId"], kMaxItemID),
+                            reading::displayText(value["who"], kMaxWho));
   item.board = CardBoard::make(value["board"]);
   return item;
 }
@@ -149,24 +143,23 @@ DirectoryWaiting::DirectoryWaiting(std::string key_, std::string kind_, std::str
 std::optional<DirectoryWaiting> DirectoryWaiting::read(JSONValueRef value) {
   const auto* object = value.object();
   if (object == nullptr || object->empty()) return std::nullopt;
-  std::optional<std::string> key = bounded(value["key"], kMaxKey);
+  std::optional<std::string> key = reading::displayText(value["key"], kMaxKey);
   if (!key) return std::nullopt;
-  std::optional<std::string> place = f::text(value["where"]);
+  std::optional<std::string> place = JSONValue::readText(value["where"]);
   if (!place) return std::nullopt;
   const std::optional<std::int64_t> count = JSONValue::readInt(value["count"]);
   if (!count || *count < 1) return std::nullopt;
-  std::optional<std::string> conversation = f::text(value["conversationId"]);
-  std::optional<std::string> space = f::text(value["spaceId"]);
+  std::optional<std::string> conversation = JSONValue::readText(value["conversationId"]);
+  std::optional<std::string> space = JSONValue::readText(value["spaceId"]);
   if (!conversation && !space) return std::nullopt;
-  std::string kind = f::text(value["kind"]).value_or(std::string(kDefaultRowKind));
-  const std::int64_t older = std::clamp<std::int64_t>(
-      JSONValue::readInt(value["older"]).value_or(0), 0, *count);
-  return DirectoryWaiting(std::move(*key), std::move(kind), std::move(*place),
-                          f::text(value["ask"]), f::time(value["at"]), *count,
-                          std::move(conversation), std::move(space),
-                          f::text(value["discussionId"]), f::text(value["messageId"]),
-                          f::time(value["oldestAt"]), older, f::time(value["dueAt"]),
-                          DirectoryWaitingItem::read(value["item"]));
+  std::string kind = JSONValue::readText(value["kind"]).value_or(std::string(kDefaultRowKind));
+  const std::int64_t older = std::min(reading::countOrDigits(value["older"]), *count);
+  return DirectoryWaiting(
+      std::move(*key), std::move(kind), std::move(*place), JSONValue::readText(value["ask"]),
+      reading::time(value["at"]), *count, std::move(conversation), std::move(space),
+      JSONValue::readText(value["discussionId"]), JSONValue::readText(value["messageId"]),
+      reading::time(value["oldestAt"]), older, reading::time(value["dueAt"]),
+      DirectoryWaitingItem::read(value["item"]));
 }
 
 }  // namespace velto

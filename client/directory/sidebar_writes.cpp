@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/distinct_ids.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
@@ -41,13 +42,6 @@ void require(bool holds) {
 
 JSONValue call(const ToolClient& tools, std::string_view tool, JSONValue::Object input) {
   return tools.call<JSONValue>(Tool(std::string(tool)), JSONValue(std::move(input)), kTimeout);
-}
-
-std::int64_t markedCount(const JSONValue& answer) {
-  const std::int64_t marked = JSONValue::readInt(answer["marked"]).value_or(0);
-  const std::int64_t count = marked < 0 ? 0 : marked;
-  VELTO_ENSURE(count >= 0, "a count");
-  return count;
 }
 
 JSONValue stringList(const std::vector<std::string>& keys) {
@@ -102,11 +96,12 @@ std::int64_t ChatAPI::markRead(const std::vector<std::string>& rows) const {
   const std::set<std::string> keys(rows.begin(), rows.end());
   const JSONValue answer =
       call(tools, kReadTool, {{"rowKeys", stringList({keys.begin(), keys.end()})}});
-  return markedCount(answer);
+  return reading::countOrDigits(answer["marked"]);
 }
 
 std::int64_t ChatAPI::markAllRead() const {
-  return markedCount(call(tools, kReadTool, {{"all", JSONValue(true)}}));
+  const JSONValue answer = call(tools, kReadTool, {{"all", JSONValue(true)}});
+  return reading::countOrDigits(answer["marked"]);
 }
 
 void ChatAPI::mute(std::string_view row, bool muted) const {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/bounded_fetch.h"
 #include "client/core/curl_transport.h"
 #include "client/core/defaults_store.h"
@@ -74,12 +75,10 @@ IntentPerson receivingPerson() {
 }  // namespace
 
 std::optional<std::string> CommunicationNotice::appGroup(const Bundle& bundle) {
-  const auto name = bundle.infoValue(appGroupKey).string();
-  if (!name || name->empty() || name->starts_with("$(") ||
-      text::characterCount(*name) > maximumAppGroupLength) {
-    return std::nullopt;
-  }
-  return std::string(*name);
+  std::optional<std::string> name =
+      reading::stringOfLength(bundle.infoValue(appGroupKey), 1, maximumAppGroupLength);
+  if (name && name->starts_with("$(")) name.reset();
+  return name;
 }
 
 std::optional<std::string> CommunicationNotice::picture(const NotificationSender& sender,

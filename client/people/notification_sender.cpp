@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "client/core/velto_server.h"
 #include "contract/check.h"
@@ -16,27 +16,6 @@ constexpr std::size_t kLongestID = 64;
 constexpr std::size_t kLongestText = 200;
 constexpr std::size_t kLongestPictureHandle = 1024;
 
-bool hasLength(std::string_view text, std::size_t most) {
-  const std::size_t count = text::characterCount(text);
-  return count >= 1 && count <= most;
-}
-
-bool holdsSpaceOrBreak(std::string_view text) {
-  for (const char32_t scalar : text::Scalars(text)) {
-    if (text::isWhiteSpace(scalar) || text::isNewline(scalar)) return true;
-  }
-  return false;
-}
-
-// A text member trimmed of white space and line breaks, kept when 1 to 200 characters remain.
-std::optional<std::string> trimmedText(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  const std::string_view trimmed = text::trimmed(*text);
-  if (!hasLength(trimmed, kLongestText)) return std::nullopt;
-  return std::string(trimmed);
-}
-
 std::optional<std::string> hostOf(std::string_view url) {
   const auto parts = URLParts::split(url);
   return parts ? parts->host : std::nullopt;
@@ -44,23 +23,20 @@ std::optional<std::string> hostOf(std::string_view url) {
 
 // Reads `sender` and the rest of its rules from its object.
 std::optional<NotificationSender> readObject(JSONValueRef object) {
-  const auto id = object["id"].string();
-  if (!id || !hasLength(*id, kLongestID) || holdsSpaceOrBreak(*id)) return std::nullopt;
-  auto name = trimmedText(object["name"]);
+  auto id = reading::stringOfLength(object["id"], 1, kLongestID);
+  if (!id || reading::holdsWhiteSpace(*id)) return std::nullopt;
+  auto name = reading::trimmedText(object["name"], kLongestText);
   if (!name) return std::nullopt;
 
   NotificationSender sender;
-  sender.id = std::string(*id);
+  sender.id = std::move(*id);
   sender.name = std::move(*name);
-  sender.isPerson = object["is_person"].boolValue().value_or(false);
+  sender.isPerson = reading::flag(object["is_person"]);
   const JSONValueRef conversation = object["conversation"];
   if (conversation.object() != nullptr) {
-    if (const auto conversationID = conversation["id"].string();
-        conversationID && hasLength(*conversationID, kLongestText)) {
-      sender.conversationID = std::string(*conversationID);
-    }
-    sender.conversationTitle = trimmedText(conversation["title"]);
-    sender.group = conversation["group"].boolValue().value_or(false);
+    sender.conversationID = reading::stringOfLength(conversation["id"], 1, kLongestText);
+    sender.conversationTitle = reading::trimmedText(conversation["title"], kLongestText);
+    sender.group = reading::flag(conversation["group"]);
   }
   if (const auto picture = object["picture"].string();
       picture && NotificationSender::isNoticePicturePath(*picture)) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
@@ -175,8 +176,7 @@ void PeopleMap::hydrateSyncedPeople(const std::map<std::string, JSONValue::Objec
       const auto name = firstString(record, {"name", "displayName"});
       if (!name) continue;
       const std::string_view trimmed = text::trimmed(*name);
-      const std::size_t length = text::characterCount(trimmed);
-      if (length < 1 || length > longestName) continue;
+      if (!reading::hasCharacters(trimmed, 1, longestName)) continue;
       auto& kept = syncedNames_[*id];
       if (kept == trimmed) continue;
       kept = std::string(trimmed);

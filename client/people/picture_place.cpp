@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -12,12 +12,7 @@ namespace {
 constexpr std::size_t kLongestID = 200;
 
 bool isPlaceID(std::string_view id) {
-  const std::size_t count = text::characterCount(id);
-  if (count < 1 || count > kLongestID) return false;
-  for (const char32_t scalar : text::Scalars(id)) {
-    if (text::isWhiteSpace(scalar) || text::isNewline(scalar)) return false;
-  }
-  return true;
+  return reading::hasCharacters(id, 1, kLongestID) && !reading::holdsWhiteSpace(id);
 }
 
 }  // namespace

@@ -1,14 +1,9 @@
 #include "client/people/picture_state.h"
 
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
-
-namespace {
-
-bool isTrue(JSONValueRef value) { return value.boolValue() == std::optional(true); }
-
-}  // namespace
 
 PictureState PictureState::make(bool set, std::optional<Source> source, bool googleAvailable,
                                 bool card) {
@@ -25,14 +20,14 @@ PictureState PictureState::withoutCard() const { return make(set, source, google
 
 std::optional<PictureState> PictureState::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  const bool set = isTrue(json["set"]);
+  const bool set = reading::flag(json["set"]);
   std::optional<Source> source;
   if (set) {
     if (const auto text = json["source"].string()) source = fromRawValue<Source>(*text);
   }
   const JSONValueRef snake = json["google_available"];
-  const bool google = snake ? isTrue(snake) : isTrue(json["googleAvailable"]);
-  return make(set, source, google, isTrue(json["card"]));
+  const bool google = reading::flag(snake ? snake : json["googleAvailable"]);
+  return make(set, source, google, reading::flag(json["card"]));
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
@@ -91,13 +92,13 @@ void PicturesAPI::remove() const { (void)tools.ownerWrite("DELETE", kMyPicture);
 std::string PicturesAPI::googleStart() const {
   const JSONValue::Object body{{"return", JSONValue("app")}};
   const auto answer = tools.ownerPost<JSONValue>(kGoogle, body);
-  const auto url = answer["url"].string();
-  if (!url || text::characterCount(*url) > kLongestAddress) throw VeltoError::unreadable(kGoogle);
+  auto url = reading::stringOfLength(answer["url"], 1, kLongestAddress);
+  if (!url) throw VeltoError::unreadable(kGoogle);
   const auto parts = URLParts::split(*url);
   if (!parts || parts->scheme != "https" || !parts->host || parts->host->empty()) {
     throw VeltoError::unreadable(kGoogle);
   }
-  return std::string(*url);
+  return std::move(*url);
 }
 
 void PicturesAPI::dismissCard() const {

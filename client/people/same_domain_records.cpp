@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -14,8 +14,6 @@ namespace {
 constexpr std::size_t kLongestHandle = 240;
 
 bool holdsAt(std::string_view text) { return text.find('@') != std::string_view::npos; }
-
-bool flag(JSONValueRef value) { return value.boolValue().value_or(false); }
 
 // The display text of `value` when it is a name: present and without "@".
 std::optional<std::string> nameText(JSONValueRef value) {
@@ -39,8 +37,8 @@ std::vector<SameDomainPerson> SameDomainPerson::readList(JSONValueRef people) {
   for (const JSONValue& element : JSONValue::readItems(people, maximumPeople)) {
     const auto* members = element.object();
     if (members == nullptr || members->empty()) continue;
-    auto handle = JSONValue::readText(element["handle"]);
-    if (!handle || text::characterCount(*handle) > kLongestHandle) continue;
+    auto handle = reading::displayText(element["handle"], kLongestHandle);
+    if (!handle) continue;
     auto name = nameText(element["name"]);
     if (!name) continue;
     if (!seen.insert(*handle).second) continue;
@@ -59,7 +57,7 @@ std::optional<SameDomainConfirm> SameDomainConfirm::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
   auto words = JSONValue::readText(value["words"]);
   if (!words) return std::nullopt;
-  return make(std::move(*words), flag(value["mails"]));
+  return make(std::move(*words), reading::flag(value["mails"]));
 }
 
 std::optional<SameDomainSection> SameDomainSection::read(JSONValueRef answer) {
@@ -71,7 +69,8 @@ std::optional<SameDomainSection> SameDomainSection::read(JSONValueRef answer) {
   if (state == "listed") {
     auto people = SameDomainPerson::readList(answer["people"]);
     if (people.empty()) return std::nullopt;
-    return SameDomainSection{Listed{std::move(*domain), std::move(people), flag(answer["more"])}};
+    return SameDomainSection{
+        Listed{std::move(*domain), std::move(people), reading::flag(answer["more"])}};
   }
   if (state == "unproved") return SameDomainSection{Unproved{std::move(*domain)}};
   return std::nullopt;
@@ -81,9 +80,9 @@ std::optional<SameDomainList> SameDomainList::read(JSONValueRef answer) {
   auto domain = JSONValue::readText(answer["domain"]);
   if (!domain) return std::nullopt;
   if (answer["state"].string() == "listed") {
-    const auto page = JSONValue::readInt(answer["page"]);
     return SameDomainList{Listed{std::move(*domain), SameDomainPerson::readList(answer["people"]),
-                                 page && *page > 0 ? *page : 0, flag(answer["more"])}};
+                                 reading::countOrDigits(answer["page"]),
+                                 reading::flag(answer["more"])}};
   }
   if (auto confirm = SameDomainConfirm::read(answer["confirm"])) {
     return SameDomainList{Unproved{std::move(*domain), std::move(*confirm)}};
@@ -114,9 +113,9 @@ std::optional<SameDomainStanding> SameDomainStanding::read(JSONValueRef answer) 
   auto title = JSONValue::readText(answer["title"]);
   auto sub = JSONValue::readText(answer["sub"]);
   if (!domain || !title || !sub) return std::nullopt;
-  return make(std::move(*domain), flag(answer["proved"]), flag(answer["findable"]),
-              std::move(*title), std::move(*sub), SameDomainConfirm::read(answer["confirm"]),
-              JSONValue::readText(answer["words"]));
+  return make(std::move(*domain), reading::flag(answer["proved"]),
+              reading::flag(answer["findable"]), std::move(*title), std::move(*sub),
+              SameDomainConfirm::read(answer["confirm"]), JSONValue::readText(answer["words"]));
 }
 
 }  // namespace velto

@@ -149,5 +149,38 @@ TEST(DirectoryArchived, ReadsWhatNamesTheRow) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+TEST(DirectoryArchived, BoundsCountCharactersNotBytes) {
+  ScopedContractRecorder contracts;
+  // A family emoji is one character of 18 bytes.
+  const auto families = [](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "\U0001F469\u200D\U0001F469\u200D\U0001F467";
+    return text;
+  };
+  using Field = std::optional<std::string> DirectoryArchived::*;
+  const struct {
+    std::string member;
+    Field field;
+    std::size_t characters;
+    bool kept;
+  } cases[] = {
+      {"spaceId", &DirectoryArchived::spaceID, 40, true},
+      {"spaceId", &DirectoryArchived::spaceID, 41, false},
+      {"archiveVersion", &DirectoryArchived::archiveVersion, 80, true},
+      {"archiveVersion", &DirectoryArchived::archiveVersion, 81, false},
+      {"agentConversationId", &DirectoryArchived::agentConversationID, 210, true},
+      {"agentConversationId", &DirectoryArchived::agentConversationID, 211, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member + " of " + std::to_string(c.characters));
+    const JSONValue value = JSONValue::parse(R"({"title":"T","rowKey":"space:a",")" + c.member +
+                                             R"(":")" + families(c.characters) + R"("})");
+    const auto row = DirectoryArchived::read(value);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(((*row).*c.field).has_value(), c.kept);
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace velto

@@ -11,6 +11,7 @@
 #include "client/conversations/message_facts.h"
 #include "client/conversations/retained_files.h"
 #include "client/conversations/thread_message.h"
+#include "client/conversations/thread_message_own_facts.h"
 #include "client/conversations/velto_time.h"
 #include "client/core/id_checks.h"
 
@@ -255,19 +256,6 @@ bool isExactly(const std::optional<std::string>& text, std::string_view word) {
   return text && *text == word;
 }
 
-// "/agents", or "/agents/<uuid>" for the delivery's agent, as the pause control's page.
-std::optional<std::string> pausePageOf(JSONValueRef delivery) {
-  const JSONValueRef control = firstPresent(delivery, "pause_control", "pauseControl");
-  const auto url = control["url"].string();
-  if (!url) return std::nullopt;
-  if (*url == "/agents") return std::string(*url);
-  const auto agent = firstPresent(delivery, "agent_id", "agentId").string();
-  if (!agent || !isUUIDString(*agent)) return std::nullopt;
-  const auto expected = "/agents/" + *lowercasedUUID(*agent);
-  if (*url != expected) return std::nullopt;
-  return expected;
-}
-
 }  // namespace
 
 std::optional<ThreadMessage> ThreadMessage::readOwn(JSONValueRef value) {
@@ -419,14 +407,13 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (mine) {
     const JSONValueRef delivery = members.firstPresent("staffDelivery", "staff_delivery");
     if (delivery) {
-      message.staffDelivery = textOf(delivery["words"]);
-      message.staffDeliveryState = textOf(delivery["state"]);
-      message.staffDeliveryDisposition = textOf(delivery["disposition"]);
-      message.staffDeliveryHandling = textOf(delivery["handling"]);
-      message.staffPausePage = pausePageOf(delivery);
-      if (const auto card = firstPresent(delivery, "card_id", "cardId").string()) {
-        message.staffCard = lowercasedUUID(*card);
-      }
+      ThreadMessageOwnFacts facts = ThreadMessageOwnFacts::readDelivery(delivery);
+      message.staffDelivery = std::move(facts.staffDelivery);
+      message.staffDeliveryState = std::move(facts.staffDeliveryState);
+      message.staffDeliveryDisposition = std::move(facts.staffDeliveryDisposition);
+      message.staffDeliveryHandling = std::move(facts.staffDeliveryHandling);
+      message.staffPausePage = std::move(facts.staffPausePage);
+      message.staffCard = std::move(facts.staffCard);
     }
   }
   message.saidBy = saidByWords;

@@ -5,13 +5,11 @@
 #include <utility>
 
 #include "client/agents/internal/run_json.h"
-#include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 
 namespace velto {
 namespace {
-
-using conversations_internal::stringOf;
 
 // The first of `keys` whose member is a string.
 JSONValueRef firstString(JSONValueRef value, std::initializer_list<std::string_view> keys) {
@@ -38,7 +36,7 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
   AgentRun run;
   run.id = std::string(*idMember.string());
   run.seq = value["seq"].intValue();
-  run.state = stringOf(firstString(value, {"state", "status"}));
+  run.state = reading::string(firstString(value, {"state", "status"}));
   if (const auto reason = value["closedReason"].string()) {
     run.closedReason = std::string(*reason);
   } else if (const auto status = value["status"].string();
@@ -48,16 +46,16 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
   }
   run.summary = value["reportOutcome"].string() ? trimmedString(value["reportOutcome"])
                                                 : trimmedString(value["summary"]);
-  run.agent = value["agent"].string() ? stringOf(value["agent"])
-                                      : stringOf(value["agent"]["address"]);
-  run.machine = stringOf(value["device"]["machineName"]);
-  run.deviceID = stringOf(value["device"]["deviceId"]);
+  run.agent = value["agent"].string() ? reading::string(value["agent"])
+                                      : reading::string(value["agent"]["address"]);
+  run.machine = reading::string(value["device"]["machineName"]);
+  run.deviceID = reading::string(value["device"]["deviceId"]);
   run.startedAt = agents_internal::agentTimeOf(
       firstString(value, {"frozenAt", "startedAt", "placedAt", "createdAt"}));
   run.endedAt = agents_internal::agentTimeOf(value["settledAt"]);
   run.frozenAt = agents_internal::agentTimeOf(value["frozenAt"]);
   run.createdAt = agents_internal::agentTimeOf(value["createdAt"]);
-  run.trigger = stringOf(value["trigger"]);
+  run.trigger = reading::string(value["trigger"]);
 
   const JSONValueRef profile = value["profileUsed"];
   run.lead = profile["lead"].string() ? trimmedString(profile["lead"])
@@ -70,8 +68,9 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
   run.leaseUntil = agents_internal::agentTimeOf(value["leaseUntil"]);
   run.leaseLapsed = value["leaseLapsed"].boolValue().value_or(false);
   run.epoch = value["epoch"].intValue();
-  run.executionRef = value["executionRef"]["id"].string() ? stringOf(value["executionRef"]["id"])
-                                                          : stringOf(value["executionRef"]);
+  run.executionRef = value["executionRef"]["id"].string()
+                         ? reading::string(value["executionRef"]["id"])
+                         : reading::string(value["executionRef"]);
   run.covered = value["covered"]["total"].intValue();
   run.coveredDone = value["covered"]["disposed"].intValue();
   run.open = AgentRunOpen::readRun(value);

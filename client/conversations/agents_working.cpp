@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
 
@@ -13,28 +13,15 @@ namespace {
 
 // The line of one element, or none when it shows no line.
 std::optional<std::string> lineOf(const JSONValue& item) {
-  const auto* object = item.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
-  auto words = JSONValue::readText(item["words"]);
-  if (!words || text::characterCount(*words) > maximumAgentWorkingLine) return std::nullopt;
-  return words;
-}
-
-bool hasWhiteSpace(std::string_view text) {
-  for (const char32_t scalar : text::Scalars(text)) {
-    if (text::isWhiteSpace(scalar)) return true;
-  }
-  return false;
+  return reading::displayText(item["words"], maximumAgentWorkingLine);
 }
 
 std::optional<std::string> approvalLink(const JSONValue& item) {
   const JSONValueRef waiting = item["waiting"];
-  const auto* object = waiting.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(waiting)) return std::nullopt;
   if (JSONValue::readText(waiting["reason"]) != "approval") return std::nullopt;
-  auto link = JSONValue::readText(waiting["approvalUrl"]);
-  if (!link || !link->starts_with("https://") ||
-      text::characterCount(*link) > maximumApprovalLink || hasWhiteSpace(*link) ||
+  auto link = reading::displayText(waiting["approvalUrl"], maximumApprovalLink);
+  if (!link || !link->starts_with("https://") || reading::holdsWhiteSpace(*link) ||
       !URLParts::split(*link)) {
     return std::nullopt;
   }

@@ -1,6 +1,7 @@
 #include "client/conversations/card.h"
 
 #include "client/conversations/card_run.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
@@ -8,18 +9,6 @@
 
 namespace velto {
 namespace {
-
-std::optional<std::string> textUpTo(JSONValueRef json, std::size_t maximum) {
-  auto value = JSONValue::readText(json);
-  if (value && text::characterCount(*value) > maximum)
-    return std::nullopt;
-  return value;
-}
-
-bool isNonEmptyObject(JSONValueRef json) {
-  const JSONValue::Object *object = json.object();
-  return object != nullptr && object->size() > 0;
-}
 
 // "/agents/add/review/<ULID>?change=<ULID>", optionally followed by
 // "#first-run".
@@ -41,27 +30,18 @@ bool isReviewPath(std::string_view href) {
   return href.empty() || href == "#first-run";
 }
 
-std::string lowercasedASCII(std::string_view text) {
-  std::string out(text);
-  for (char &c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 } // namespace
 
 std::optional<AgentSetupOutcome> AgentSetupOutcome::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json))
+  if (!reading::isFilledObject(json))
     return std::nullopt;
   const auto status = json["status"].string();
-  const auto message = json["message"].string();
+  auto message = reading::stringOfLength(json["message"], 1, 2000);
   const auto href = json["href"].string();
   const auto label = json["label"].string();
   if (!status || (*status != "failed" && *status != "applied"))
     return std::nullopt;
-  if (!message || message->empty() || text::characterCount(*message) > 2000)
+  if (!message)
     return std::nullopt;
   if (!href || !isReviewPath(*href))
     return std::nullopt;
@@ -69,34 +49,32 @@ std::optional<AgentSetupOutcome> AgentSetupOutcome::read(JSONValueRef json) {
                  *label != "View setup")) {
     return std::nullopt;
   }
-  return AgentSetupOutcome{*status == "failed", std::string(*message),
+  return AgentSetupOutcome{*status == "failed", std::move(*message),
                            std::string(*href), std::string(*label)};
 }
 
 std::optional<Card::PresentedSection>
 Card::PresentedSection::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json))
+  if (!reading::isFilledObject(json))
     return std::nullopt;
   auto part = JSONValue::readText(json["part"]);
   auto title = JSONValue::readText(json["title"]);
   const auto state = json["state"].string();
-  const auto after = json["after"].string();
+  auto after = reading::stringOfLength(json["after"], 0, 8000);
   if (!part || !title || !state || !after)
     return std::nullopt;
   if (*state != "changed" && *state != "kept" && *state != "default")
     return std::nullopt;
-  if (text::characterCount(*after) > 8000)
-    return std::nullopt;
   return PresentedSection{
       std::move(*part),    std::move(*title),
-      std::string(*state), textUpTo(json["before"], 4000),
-      std::string(*after), json["decisionBearing"].boolValue().value_or(false)};
+      std::string(*state), reading::displayText(json["before"], 4000),
+      std::move(*after),   reading::flag(json["decisionBearing"])};
 }
 
 Card::SetupPresentation Card::setupPresentation(JSONValueRef json) {
-  if (!isNonEmptyObject(json) || json["schema"].string() != setupSchema)
+  if (!reading::isFilledObject(json) || json["schema"].string() != setupSchema)
     return {};
-  auto headline = textUpTo(json["headline"], 200);
+  auto headline = reading::displayText(json["headline"], 200);
   if (!headline)
     return {};
   const JSONValue::Array *changes = json["changes"].array();
@@ -117,8 +95,8 @@ Card::SetupPresentation Card::setupPresentation(JSONValueRef json) {
     }
   }
   result.headline = std::move(headline);
-  result.why = textUpTo(json["why"], 8000);
-  result.effect = textUpTo(json["effect"], 1000);
+  result.why = reading::displayText(json["why"], 8000);
+  result.effect = reading::displayText(json["effect"], 1000);
   return result;
 }
 
@@ -132,7 +110,7 @@ std::optional<std::string> Card::consentPath(std::string_view action,
     if (action.size() != prefix.size() + 36)
       return std::nullopt;
     const std::string_view rest = action.substr(prefix.size());
-    if (rest != lowercasedASCII(cardID))
+    if (rest != text::lowercased(cardID))
       return std::nullopt;
     if (lowercasedUUID(rest) != rest)
       return std::nullopt;

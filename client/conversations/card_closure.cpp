@@ -2,34 +2,21 @@
 
 #include <utility>
 
-#include "client/conversations/velto_time.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 
 namespace velto {
-namespace {
 
-// The member `first`, else `second` when the object has no `first` member at
-// all.
-JSONValueRef memberElse(JSONValueRef json, std::string_view first,
-                        std::string_view second) {
-  const JSONValue::Object *object = json.object();
-  if (object != nullptr && !object->contains(first))
-    return json[second];
-  return json[first];
-}
+using conversations_internal::firstPresent;
+
+namespace {
 
 std::optional<std::string> cut(std::optional<std::string> value,
                                std::size_t maximum) {
   if (value)
-    value = std::string(text::prefixCharacters(*value, maximum));
+    value = reading::cut(std::move(*value), maximum);
   return value;
-}
-
-std::optional<Date> dateOf(JSONValueRef json) {
-  const auto text = json.string();
-  if (!text)
-    return std::nullopt;
-  return VeltoTime::date(*text);
 }
 
 bool isClearedItem(std::string_view item) {
@@ -41,13 +28,7 @@ bool isClearedItem(std::string_view item) {
   } else {
     return false;
   }
-  if (id.empty() || text::characterCount(id) > 300)
-    return false;
-  for (const char32_t c : text::Scalars(id)) {
-    if (text::isWhiteSpace(c))
-      return false;
-  }
-  return true;
+  return reading::hasCharacters(id, 1, 300) && !reading::holdsWhiteSpace(id);
 }
 
 } // namespace
@@ -56,17 +37,14 @@ std::optional<CardCleared> CardCleared::read(JSONValueRef json) {
   if (json.object() == nullptr)
     return std::nullopt;
   const auto item = json["item"].string();
-  const auto words = json["words"].string();
+  auto words = reading::trimmedText(json["words"], 400);
   if (!item || !words || !isClearedItem(*item))
     return std::nullopt;
-  const std::string_view trimmed = text::trimmed(*words);
-  if (trimmed.empty() || text::characterCount(trimmed) > 400)
-    return std::nullopt;
-  for (const char32_t c : text::Scalars(trimmed)) {
+  for (const char32_t c : text::Scalars(*words)) {
     if (text::isNewline(c))
       return std::nullopt;
   }
-  return CardCleared{std::string(*item), std::string(trimmed)};
+  return CardCleared{std::string(*item), std::move(*words)};
 }
 
 CardClosure::CardClosure(std::optional<std::string> event,
@@ -80,15 +58,15 @@ CardClosure::CardClosure(std::optional<std::string> event,
 }
 
 std::optional<CardClosure> CardClosure::read(JSONValueRef card) {
-  const JSONValueRef board = memberElse(card, "boardState", "board_state");
+  const JSONValueRef board = firstPresent(card, "boardState", "board_state");
   auto event = JSONValue::readText(board["event"]);
   auto actor = JSONValue::readText(board["actor"]);
-  std::optional<Date> at = dateOf(board["at"]);
+  std::optional<Date> at = reading::time(board["at"]);
   if (!at)
-    at = dateOf(memberElse(card, "settledAt", "settled_at"));
+    at = reading::time(firstPresent(card, "settledAt", "settled_at"));
   auto answer = JSONValue::readText(card["answer"]);
-  auto cleared =
-      CardCleared::read(memberElse(card, "clearedByVelto", "cleared_by_velto"));
+  auto cleared = CardCleared::read(
+      firstPresent(card, "clearedByVelto", "cleared_by_velto"));
   if (!event && !actor && !at && !answer && !cleared)
     return std::nullopt;
   return CardClosure(std::move(event), std::move(actor), at, std::move(answer),

@@ -1,6 +1,6 @@
 #include "client/conversations/card_document_handle.h"
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
@@ -8,8 +8,7 @@ std::optional<std::string> cardDocumentHandle(JSONValueRef value) {
   auto handle = JSONValue::readText(value);
   if (!handle || handle->find(' ') != std::string::npos) return std::nullopt;
   if (!handle->starts_with("a/")) handle->insert(0, "a/");
-  const std::size_t length = text::characterCount(*handle);
-  if (length < 3 || length > 200) return std::nullopt;
+  if (!reading::hasCharacters(*handle, 3, 200)) return std::nullopt;
   return handle;
 }
 

@@ -2,12 +2,16 @@
 
 #include <utility>
 
-#include "client/core/id_checks.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
 
 namespace velto {
+
+using conversations_internal::firstPresent;
+
 namespace {
 
 constexpr std::string_view accessibilityPane =
@@ -57,30 +61,6 @@ bool isEncodedPath(std::string_view text) {
     return false;
   }
   return true;
-}
-
-std::optional<std::string> readDevice(JSONValueRef json) {
-  const JSONValue::Object *object = json.object();
-  if (object == nullptr)
-    return std::nullopt;
-  const auto text = object->contains("deviceId")
-                        ? JSONValue::readText(json["deviceId"])
-                        : JSONValue::readText(json["device_id"]);
-  if (!text)
-    return std::nullopt;
-  return lowercasedUUID(*text);
-}
-
-std::optional<std::string> textUpTo(JSONValueRef json, std::size_t maximum) {
-  auto text = JSONValue::readText(json);
-  if (text && text::characterCount(*text) > maximum)
-    return std::nullopt;
-  return text;
-}
-
-bool isNonEmptyObject(JSONValueRef json) {
-  const JSONValue::Object *object = json.object();
-  return object != nullptr && object->size() > 0;
 }
 
 } // namespace
@@ -149,7 +129,7 @@ std::optional<std::string> CardGap::grant() const {
 
 std::optional<CardGap::Link>
 CardGap::Link::read(JSONValueRef json, std::optional<std::string> gapDevice) {
-  if (!isNonEmptyObject(json))
+  if (!reading::isFilledObject(json))
     return std::nullopt;
   const std::optional<std::string_view> url = json["url"].string();
   if (!url || !allowed(*url))
@@ -160,25 +140,25 @@ CardGap::Link::read(JSONValueRef json, std::optional<std::string> gapDevice) {
     return std::nullopt;
   Link link;
   link.url = std::string(*url);
-  if (auto label = textUpTo(json["label"], 80)) {
+  if (auto label = reading::displayText(json["label"], 80)) {
     link.label = std::move(*label);
   } else {
     link.label =
         url->starts_with("codex:") ? "Open ChatGPT" : "Open System Settings";
   }
-  link.deviceID = readDevice(json);
+  link.deviceID = reading::uuid(firstPresent(json, "deviceId", "device_id"));
   if (!link.deviceID)
     link.deviceID = std::move(gapDevice);
   return link;
 }
 
 std::optional<CardGap> CardGap::read(JSONValueRef json, std::int64_t index) {
-  if (!isNonEmptyObject(json))
+  if (!reading::isFilledObject(json))
     return std::nullopt;
-  auto words = JSONValue::readText(json["words"]);
-  if (!words || text::characterCount(*words) > 600)
+  auto words = reading::displayText(json["words"], 600);
+  if (!words)
     return std::nullopt;
-  auto deviceID = readDevice(json);
+  auto deviceID = reading::uuid(firstPresent(json, "deviceId", "device_id"));
   std::optional<Link> link;
   if (const JSONValue::Object *object = json.object();
       object->contains("link")) {
@@ -186,8 +166,9 @@ std::optional<CardGap> CardGap::read(JSONValueRef json, std::int64_t index) {
   }
   auto need = JSONValue::readText(json["need"]);
   return CardGap(index, need ? std::move(*need) : std::string("unknown"),
-                 textUpTo(json["machine"], 80), std::move(deviceID),
-                 textUpTo(json["app"], 40), std::move(*words), std::move(link));
+                 reading::displayText(json["machine"], 80), std::move(deviceID),
+                 reading::displayText(json["app"], 40), std::move(*words),
+                 std::move(link));
 }
 
 std::vector<CardGap> CardGap::readList(JSONValueRef json) {

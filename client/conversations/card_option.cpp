@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -40,9 +41,9 @@ std::optional<CardOption> CardOption::read(JSONValueRef json) {
   const std::optional<bool> requiresUnlock = json["requiresUnlock"].boolValue();
   const bool gives =
       requiresUnlock == true || *id == "allow" || *id == "approve";
-  const bool refuses = json["destructive"].boolValue() == true ||
-                       *id == "deny" || *id == "decline";
-  const bool more = json["more"].boolValue().value_or(false);
+  const bool refuses =
+      reading::flag(json["destructive"]) || *id == "deny" || *id == "decline";
+  const bool more = reading::flag(json["more"]);
   return CardOption(std::move(*id), std::move(*label), gives, refuses,
                     requiresUnlock, more);
 }

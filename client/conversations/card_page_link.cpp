@@ -2,31 +2,13 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/site_path.h"
 #include "client/core/text.h"
 #include "client/keys/web_address.h"
 #include "contract/check.h"
 
 namespace velto {
-namespace {
-
-std::string lowercasedASCII(std::string_view text) {
-  std::string out(text);
-  for (char &c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::optional<std::string> textUpTo(JSONValueRef json, std::size_t maximum) {
-  auto value = JSONValue::readText(json);
-  if (value && text::characterCount(*value) > maximum)
-    return std::nullopt;
-  return value;
-}
-
-} // namespace
 
 CardPageLink::CardPageLink(std::string id, std::string label, std::string url)
     : id(std::move(id)), label(std::move(label)), url(std::move(url)) {
@@ -53,13 +35,12 @@ std::vector<CardPageLink> CardPageLink::readList(JSONValueRef json) {
   const std::size_t looked = std::min(items->size(), maximumLinks);
   for (std::size_t i = 0; i < looked; ++i) {
     const JSONValue &item = (*items)[i];
-    const JSONValue::Object *object = item.object();
-    if (object == nullptr || object->size() == 0)
+    if (!reading::isFilledObject(item))
       continue;
-    auto id = textUpTo(item["id"], maximumID);
+    auto id = reading::displayText(item["id"], maximumID);
     if (!id)
       continue;
-    auto label = textUpTo(item["label"], maximumLabel);
+    auto label = reading::displayText(item["label"], maximumLabel);
     if (!label)
       continue;
     const std::optional<std::string_view> url = item["url"].string();
@@ -85,7 +66,7 @@ std::optional<std::string> CardPageLink::page(std::string_view origin) const {
     if (!base || !path || !base->scheme || !base->host || base->host->empty()) {
       return std::nullopt;
     }
-    const std::string scheme = lowercasedASCII(*base->scheme);
+    const std::string scheme = text::lowercased(*base->scheme);
     if (scheme != "https" && scheme != "http")
       return std::nullopt;
     WebAddress resolved;
@@ -99,7 +80,7 @@ std::optional<std::string> CardPageLink::page(std::string_view origin) const {
   }
   const auto address = WebAddress::parse(url);
   if (!address || !address->scheme ||
-      lowercasedASCII(*address->scheme) != "https" || !address->host ||
+      text::lowercased(*address->scheme) != "https" || !address->host ||
       address->host->empty()) {
     return std::nullopt;
   }

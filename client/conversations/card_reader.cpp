@@ -1,5 +1,4 @@
 // Card::read: one card object of a card answer, read step by step into a Card.
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,45 +6,13 @@
 #include "client/caps/template_gallery.h"
 #include "client/conversations/card.h"
 #include "client/conversations/card_document_handle.h"
-#include "client/conversations/velto_time.h"
+#include "client/conversations/key_readers.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 
 namespace velto {
 namespace {
-
-// The member under `key`; absent when missing or null.
-JSONValueRef member(JSONValueRef object, std::string_view key) {
-  const JSONValueRef found = object[key];
-  return found.isNull() ? JSONValueRef() : found;
-}
-
-// The member under `first`, or, only when the object has no such member, under `second`.
-JSONValueRef memberElse(JSONValueRef object, std::string_view first, std::string_view second) {
-  const JSONValueRef found = member(object, first);
-  return found ? found : member(object, second);
-}
-
-// The text of the first of `keys` that gives one.
-std::optional<std::string> firstText(JSONValueRef object,
-                                     std::initializer_list<std::string_view> keys) {
-  for (const std::string_view key : keys) {
-    if (auto text = JSONValue::readText(object[key])) return text;
-  }
-  return std::nullopt;
-}
-
-// The date of a string member; none for any other kind.
-std::optional<Date> dateOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? VeltoTime::date(*text) : std::nullopt;
-}
-
-// The text of `value` in lower case when it is a UUID.
-std::optional<std::string> uuidOf(JSONValueRef value) {
-  const auto text = JSONValue::readText(value);
-  return text ? lowercasedUUID(*text) : std::nullopt;
-}
 
 // The sub-object under `key`, absent when it is not an object.
 JSONValueRef objectAt(JSONValueRef object, std::string_view key) {
@@ -53,18 +20,16 @@ JSONValueRef objectAt(JSONValueRef object, std::string_view key) {
   return found.object() != nullptr ? found : JSONValueRef();
 }
 
-bool isTrue(JSONValueRef value) { return value.boolValue() == true; }
-
 bool reviewRequired(JSONValueRef authorization) {
   const JSONValueRef scope = objectAt(authorization, "scope");
   if (scope["action"].string() == "tools.use") return true;
-  const JSONValueRef version = member(scope, "version");
+  const JSONValueRef version = firstValue(scope, {"version"});
   if (version && version.intValue() != 1) return true;
   if (authorization["review"].object() != nullptr) return true;
-  const auto scopeVersion = memberElse(authorization, "scope_version", "scopeVersion").intValue();
+  const auto scopeVersion = firstValue(authorization, {"scope_version", "scopeVersion"}).intValue();
   if (scopeVersion && *scopeVersion > 1) return true;
-  if (isTrue(authorization["review_required"])) return true;
-  return authorization["reviewRequired"].boolValue().value_or(false);
+  if (reading::flag(authorization["review_required"])) return true;
+  return reading::flag(authorization["reviewRequired"]);
 }
 
 std::optional<std::string> recoveryOf(JSONValueRef json, const Card& card) {
@@ -74,7 +39,7 @@ std::optional<std::string> recoveryOf(JSONValueRef json, const Card& card) {
     if (recovery == word) return std::string(word);
   }
   if (card.state != "waiting") return std::nullopt;
-  const auto resumeID = memberElse(json, "resumeAgentId", "resume_agent_id").string();
+  const auto resumeID = firstValue(json, {"resumeAgentId", "resume_agent_id"}).string();
   const auto agentID = objectAt(json, "agent")["id"].string();
   if (resumeID && isUUIDString(*resumeID) && agentID && *resumeID == *agentID) {
     return std::string("resume_agent");
@@ -111,7 +76,7 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
       if (auto option = CardOption::read(item)) in.options.push_back(std::move(*option));
     }
   }
-  if (const JSONValueRef cycle = member(json, "cycle")) in.run = CardRun::read(cycle);
+  if (const JSONValueRef cycle = firstValue(json, {"cycle"})) in.run = CardRun::read(cycle);
   in.kind = firstText(json, {"kind", "type"}).value_or("item");
   in.body = firstText(json, {"body", "detail", "why"});
   in.state = firstText(json, {"state", "status"}).value_or("waiting");
@@ -122,8 +87,8 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
                        : JSONValue::readText(agent["name"]);
   }
   in.conversationID = firstText(json, {"conversationId", "conversation_id"});
-  in.at = dateOf(json["createdAt"]);
-  if (!in.at) in.at = dateOf(json["at"]);
+  in.at = reading::time(json["createdAt"]);
+  if (!in.at) in.at = reading::time(json["at"]);
   in.draftID = JSONValue::readText(json["draftId"]);
   if (!in.draftID) in.draftID = JSONValue::readText(objectAt(json, "draft")["draftId"]);
   in.source = JSONValue::readText(json["source"]);
@@ -147,43 +112,39 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
     in.authorizationScope = VeltoToolScope::read(authorization["scope"]);
     in.authorizationReview = VeltoGrantReview::read(authorization["review"]);
     in.authorizationReviewRequired = reviewRequired(authorization);
-    in.authorizationNeedsPreparation =
-        isTrue(authorization["needs_preparation"]) ||
-        authorization["needsPreparation"].boolValue().value_or(false);
+    in.authorizationNeedsPreparation = reading::flag(authorization["needs_preparation"]) ||
+                                       reading::flag(authorization["needsPreparation"]);
     in.authorizationSourceMessageID =
-        uuidOf(memberElse(authorization, "sourceMessageId", "source_message_id"));
-    in.authorizationWorkID = uuidOf(memberElse(authorization, "workId", "work_id"));
+        reading::uuid(firstValue(authorization, {"sourceMessageId", "source_message_id"}));
+    in.authorizationWorkID = reading::uuid(firstValue(authorization, {"workId", "work_id"}));
     const auto kind = authorization["class"].string();
     if (kind == "reads" || kind == "changes" || kind == "acts") {
       in.authorizationClass = std::string(*kind);
     }
   }
   in.gaps = CardGap::readList(json["gaps"]);
-  in.machine = JSONValue::readText(json["machine"]);
-  if (in.machine && text::characterCount(*in.machine) > 80) in.machine.reset();
+  in.machine = reading::displayText(json["machine"], 80);
   const auto* senders = json["senders"].array();
   in.about = CardAbout::read(json["about"],
                              senders && !senders->empty() ? JSONValueRef(&(*senders)[0])
                                                           : JSONValueRef());
-  in.dueAt = dateOf(memberElse(json, "dueAt", "due_at"));
-  if (!in.dueAt) in.dueAt = dateOf(memberElse(json, "deadlineAt", "deadline_at"));
+  in.dueAt = reading::time(firstValue(json, {"dueAt", "due_at"}));
+  if (!in.dueAt) in.dueAt = reading::time(firstValue(json, {"deadlineAt", "deadline_at"}));
   in.senderLine = CardAbout::senderLine(json);
   in.feedback = CardFeedback::read(json["feedback"]);
-  in.takesFeedback = member(json, "feedback").has_value();
+  in.takesFeedback = firstValue(json, {"feedback"}).has_value();
   for (const std::string_view action : actions) {
     if (action == "not_useful") in.takesFeedback = true;
   }
   in.lesson = CardLesson::read(json);
   in.quieter = CardQuieter::read(json);
   in.closure = CardClosure::read(json);
-  in.needsYou = memberElse(json, "needsYou", "needs_you").boolValue();
-  in.homeSharedID = JSONValue::readText(memberElse(json, "homeSharedId", "home_shared_id"));
-  in.messageID = uuidOf(memberElse(json, "messageId", "message_id"));
+  in.needsYou = firstValue(json, {"needsYou", "needs_you"}).boolValue();
+  in.homeSharedID = JSONValue::readText(firstValue(json, {"homeSharedId", "home_shared_id"}));
+  in.messageID = reading::uuid(firstValue(json, {"messageId", "message_id"}));
   in.links = CardPageLink::readList(json["links"]);
-  if (const auto action = memberElse(json, "actionUrl", "action_url").string()) {
-    in.actionURL = std::string(*action);
-  }
-  if (const JSONValueRef held = member(json, "held")) {
+  in.actionURL = reading::string(firstValue(json, {"actionUrl", "action_url"}));
+  if (const JSONValueRef held = firstValue(json, {"held"})) {
     in.heldDraft = HeldDraft::make(held, in.id, now);
   }
   const auto ref = json["ref"].string();
@@ -191,11 +152,8 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
       json["source"].string() == "edge" && ref && ref->starts_with("company-inbox:");
   if (ref) in.filingDriftSpace = driftSpace(*ref);
   if (json["kind"].string() == "approval") {
-    in.capRequestReview = JSONValue::readText(objectAt(json, "detail")["reviewText"]);
-    if (in.capRequestReview &&
-        text::characterCount(*in.capRequestReview) > maximumCapRequestReview) {
-      in.capRequestReview.reset();
-    }
+    in.capRequestReview =
+        reading::displayText(json["detail"]["reviewText"], maximumCapRequestReview);
   }
   in.setupOutcome = AgentSetupOutcome::read(json["setupOutcome"]);
 
@@ -213,12 +171,13 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
   }
   card.board = CardBoard::make(json["board"]);
   for (const JSONValue& item :
-       JSONValue::readItems(memberElse(json, "recoveryDetails", "recovery_details"), 2)) {
-    const auto line = item.string();
-    if (line && text::characterCount(*line) <= 200) card.recoveryDetails.emplace_back(*line);
+       JSONValue::readItems(firstValue(json, {"recoveryDetails", "recovery_details"}), 2)) {
+    if (auto line = reading::stringOfLength(item, 0, 200)) {
+      card.recoveryDetails.push_back(std::move(*line));
+    }
   }
   card.recovery = recoveryOf(json, card);
-  if (approval) card.operationID = uuidOf(objectAt(json, "detail")["operationId"]);
+  if (approval) card.operationID = reading::uuid(objectAt(json, "detail")["operationId"]);
   return card;
 }
 

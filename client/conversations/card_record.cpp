@@ -7,6 +7,7 @@
 
 #include "client/agents/gmail_link.h"
 #include "client/conversations/card.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
@@ -28,13 +29,6 @@ bool isUppercaseULID(std::string_view text) {
   return text.size() == 26 && std::all_of(text.begin(), text.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
          });
-}
-
-bool hasWhiteSpace(std::string_view text) {
-  for (const char32_t scalar : text::Scalars(text)) {
-    if (text::isWhiteSpace(scalar)) return true;
-  }
-  return false;
 }
 
 // A link of at most 2000 bytes that splits, is https with a host, and has no query and no
@@ -87,16 +81,14 @@ bool Card::hasOffer(CardOffer offer) const {
 Card Card::make(Input input) {
   VELTO_PRE(!input.id.empty() && !input.title.empty(), "a card has an id and a title");
   VELTO_PRE(!input.capRequestReview ||
-                (!input.capRequestReview->empty() &&
-                 text::characterCount(*input.capRequestReview) <= maximumCapRequestReview),
+                reading::hasCharacters(*input.capRequestReview, 1, maximumCapRequestReview),
             "a bounded cap request review");
   VELTO_PRE(!input.filingDriftSpace || isUppercaseULID(*input.filingDriftSpace),
             "a drift notice names its Space by its ULID");
   VELTO_PRE(!input.messageID || isUUIDString(*input.messageID),
             "a card's message is named by its id");
   VELTO_PRE(!input.document || (input.document->starts_with("a/") &&
-                                text::characterCount(*input.document) >= 3 &&
-                                text::characterCount(*input.document) <= 200),
+                                reading::hasCharacters(*input.document, 3, 200)),
             "a document is named by its a/ handle");
   VELTO_PRE(!input.agent || (!input.agent->empty() && !input.agent->starts_with("@")),
             "an agent is named by its slug");
@@ -131,8 +123,8 @@ Card Card::make(Input input) {
       input.actionURL) {
     card.projectReviewPage = projectReviewLink(*input.actionURL);
   }
-  if (input.homeSharedID && !input.homeSharedID->empty() &&
-      text::characterCount(*input.homeSharedID) <= 210 && !hasWhiteSpace(*input.homeSharedID)) {
+  if (input.homeSharedID && reading::hasCharacters(*input.homeSharedID, 1, 210) &&
+      !reading::holdsWhiteSpace(*input.homeSharedID)) {
     card.homeSharedID = std::move(input.homeSharedID);
   }
 

@@ -1,21 +1,13 @@
 #include "client/conversations/card_run.h"
 
-#include "client/core/id_checks.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
-namespace {
 
-JSONValueRef memberElse(JSONValueRef json, std::string_view first,
-                        std::string_view second) {
-  const JSONValue::Object *object = json.object();
-  if (object != nullptr && !object->contains(first))
-    return json[second];
-  return json[first];
-}
-
-} // namespace
+using conversations_internal::firstPresent;
 
 bool isSpaceULID(std::string_view text) {
   if (text.size() != 26)
@@ -39,24 +31,20 @@ CardRun::CardRun(std::string id, std::optional<std::int64_t> number)
 std::optional<CardRun> CardRun::read(JSONValueRef json) {
   if (json.object() == nullptr)
     return std::nullopt;
-  auto id = JSONValue::readText(memberElse(json, "cycleId", "id"));
-  if (!id || text::characterCount(*id) > 200)
+  auto id = reading::displayText(firstPresent(json, "cycleId", "id"), 200);
+  if (!id)
     return std::nullopt;
   return CardRun(std::move(*id), JSONValue::readInt(json["seq"]));
 }
 
 std::optional<std::pair<std::string, std::string>>
 CardBoard::readIDs(JSONValueRef json) {
-  const JSONValue::Object *object = json.object();
-  if (object == nullptr || object->size() == 0)
+  if (!reading::isFilledObject(json))
     return std::nullopt;
-  auto space = JSONValue::readText(memberElse(json, "spaceId", "space_id"));
+  auto space = JSONValue::readText(firstPresent(json, "spaceId", "space_id"));
   if (!space || !isSpaceULID(*space))
     return std::nullopt;
-  const auto item = JSONValue::readText(memberElse(json, "itemId", "item_id"));
-  if (!item)
-    return std::nullopt;
-  auto lowered = lowercasedUUID(*item);
+  auto lowered = reading::uuid(firstPresent(json, "itemId", "item_id"));
   if (!lowered)
     return std::nullopt;
   return std::pair{std::move(*space), std::move(*lowered)};

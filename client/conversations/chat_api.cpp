@@ -1,5 +1,6 @@
 #include "client/conversations/chat_api.h"
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 
@@ -19,8 +20,7 @@ bool ChatAPI::archiveOptionsFit(bool archived, std::optional<std::string_view> o
     return archived && isUUIDString(*operationID) && text::lowercased(*operationID) == *operationID;
   }
   if (expectedVersion) {
-    const std::size_t length = text::characterCount(*expectedVersion);
-    return !archived && length >= 1 && length <= maximumExpectedVersion;
+    return !archived && reading::hasCharacters(*expectedVersion, 1, maximumExpectedVersion);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/conversations/agent_identity_presentation.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -15,12 +16,6 @@ constexpr std::string_view kSeparator = " \u00B7 ";
 std::optional<std::string_view> view(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return std::string_view(*text);
-}
-
-std::optional<std::string> textUpTo(JSONValueRef json, std::size_t maximum) {
-  auto value = JSONValue::readText(json);
-  if (value && text::characterCount(*value) > maximum) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -54,9 +49,8 @@ std::optional<ChatBringable> ChatBringable::read(JSONValueRef json) {
 
   if (agent == "velto" || kind == "assistant") {
     auto name = JSONValue::readText(json["name"]);
-    return ChatBringable(ChatAgentRef::velto(), name ? std::move(*name) : "Your Velto",
-                         "assistant", std::nullopt,
-                         json["acceptsMessages"].boolValue().value_or(true), std::nullopt,
+    return ChatBringable(ChatAgentRef::velto(), name ? std::move(*name) : "Your Velto", "assistant",
+                         std::nullopt, reading::flag(json["acceptsMessages"], true), std::nullopt,
                          std::nullopt, std::nullopt, std::nullopt, {});
   }
   if (!agentID || !isUUIDString(*agentID)) return std::nullopt;
@@ -64,23 +58,19 @@ std::optional<ChatBringable> ChatBringable::read(JSONValueRef json) {
   auto name = JSONValue::readText(json["name"]);
   if (!name) name = handle;
   if (!name) return std::nullopt;
-  return ChatBringable(ChatAgentRef(*agentID, std::nullopt), std::move(*name),
-                       kind ? *kind : "harness", std::move(handle),
-                       json["acceptsMessages"].boolValue().value_or(false),
-                       textUpTo(json["wake"], maximumWake),
-                       textUpTo(json["computer"], maximumComputer),
-                       textUpTo(json["system"], maximumSystem),
-                       textUpTo(json["host"], maximumHost), readWarnings(json["warnings"]));
+  return ChatBringable(
+      ChatAgentRef(*agentID, std::nullopt), std::move(*name), kind ? *kind : "harness",
+      std::move(handle), reading::flag(json["acceptsMessages"]),
+      reading::displayText(json["wake"], maximumWake),
+      reading::displayText(json["computer"], maximumComputer),
+      reading::displayText(json["system"], maximumSystem),
+      reading::displayText(json["host"], maximumHost), readWarnings(json["warnings"]));
 }
 
 std::vector<std::string> ChatBringable::readWarnings(JSONValueRef json) {
-  std::vector<std::string> warnings;
-  for (const JSONValue& item : JSONValue::readItems(json, maximumWarnings)) {
-    auto warning = JSONValue::readText(item);
-    if (warning && text::characterCount(*warning) <= maximumWarning) {
-      warnings.push_back(std::move(*warning));
-    }
-  }
+  std::vector<std::string> warnings = reading::records(
+      json, static_cast<std::int64_t>(maximumWarnings),
+      [](const JSONValue& item) { return reading::displayText(item, maximumWarning); });
   (void)VELTO_POST(warnings.size() <= maximumWarnings, "at most ten warnings");
   return warnings;
 }

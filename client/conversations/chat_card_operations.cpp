@@ -8,6 +8,7 @@
 #include "client/agents/card_feedback.h"
 #include "client/conversations/chat_api.h"
 #include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/clock.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
@@ -26,11 +27,6 @@ constexpr std::string_view kActTool = "velto_card_act";
 constexpr std::size_t kLongestOptionID = 40;
 constexpr std::size_t kLongestUntil = 40;
 constexpr std::size_t kLongestWords = 500;
-
-bool hasLength(std::string_view text, std::size_t least, std::size_t most) {
-  const std::size_t count = text::characterCount(text);
-  return count >= least && count <= most;
-}
 
 void requireCardID(std::string_view cardID) {
   if (!VELTO_PRE(ChatAPI::isConversationID(cardID), "a card is named by its id")) {
@@ -95,7 +91,7 @@ JSONValue ChatAPI::answer(std::string_view cardID, std::optional<std::string_vie
                           std::optional<std::string_view> text,
                           const std::optional<VeltoGrantReview>& review, bool hold) const {
   requireCardID(cardID);
-  if (!VELTO_PRE(!option || hasLength(*option, 1, kLongestOptionID),
+  if (!VELTO_PRE(!option || reading::hasCharacters(*option, 1, kLongestOptionID),
                  "an option is named by its id") ||
       !VELTO_PRE(option || !text::trimmed(text.value_or("")).empty(), "an option or words")) {
     throw UnexpectedFailure();
@@ -115,7 +111,8 @@ JSONValue ChatAPI::act(std::string_view cardID, CardAction action,
   requireCardID(cardID);
   if (!VELTO_PRE(action != CardAction::send || version.has_value(),
                  "a draft is sent bound to the version shown") ||
-      !VELTO_PRE(action != CardAction::snooze || (until && hasLength(*until, 1, kLongestUntil)),
+      !VELTO_PRE(action != CardAction::snooze ||
+                     (until && reading::hasCharacters(*until, 1, kLongestUntil)),
                  "a snooze says until when") ||
       !VELTO_PRE(action != CardAction::edit || (body && !body->empty()),
                  "an edit says what the draft says") ||

@@ -3,17 +3,12 @@
 #include <utility>
 #include <variant>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
-
-bool hasLength(const std::optional<std::string>& text, std::size_t low, std::size_t high) {
-  if (!text) return false;
-  const std::size_t length = text::characterCount(*text);
-  return length >= low && length <= high;
-}
 
 // A hexadecimal digit as the platform's character test takes it: ASCII or its fullwidth
 // form.
@@ -71,9 +66,9 @@ std::optional<ChatContextChip> ChatContextChip::about(const ThreadReference& ref
   if (artifact == nullptr || !reference.manifestRevision || !reference.manifestHash) {
     return std::nullopt;
   }
-  if (!hasLength(artifact->id, 1, maximumArtifactID) ||
-      !hasLength(artifact->version, 1, maximumArtifactID) || *reference.manifestRevision < 1 ||
-      !isManifestHash(reference.manifestHash)) {
+  if (!reading::hasCharacters(artifact->id, 1, maximumArtifactID) ||
+      !reading::hasCharacters(artifact->version, 1, maximumArtifactID) ||
+      *reference.manifestRevision < 1 || !isManifestHash(reference.manifestHash)) {
     return std::nullopt;
   }
   std::string title = reference.title && isNamed(*reference.title) ? *reference.title
@@ -90,12 +85,13 @@ std::string ChatContextChip::id() const {
 bool ChatContextChip::isProjectOrOriginal() const {
   const bool noOriginal = !artifactId && !artifactVersionId && !manifestRevision && !manifestHash;
   if (projectId) {
-    return hasLength(projectId, 1, maximumProjectID) &&
-           (!viewVersionId || text::characterCount(*viewVersionId) <= maximumViewVersionID) &&
+    return reading::hasCharacters(*projectId, 1, maximumProjectID) &&
+           (!viewVersionId || reading::hasCharacters(*viewVersionId, 0, maximumViewVersionID)) &&
            noOriginal;
   }
-  return !viewVersionId && hasLength(artifactId, 1, maximumArtifactID) &&
-         hasLength(artifactVersionId, 1, maximumArtifactID) && manifestRevision &&
+  return !viewVersionId && artifactId &&
+         reading::hasCharacters(*artifactId, 1, maximumArtifactID) && artifactVersionId &&
+         reading::hasCharacters(*artifactVersionId, 1, maximumArtifactID) && manifestRevision &&
          *manifestRevision >= 1 && isManifestHash(manifestHash);
 }
 

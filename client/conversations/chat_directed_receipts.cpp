@@ -6,6 +6,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/thread_directed_detail.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
@@ -28,8 +29,7 @@ VELTO_STORED_FIELDS(ReceiptsInput, conversationId)
 
 // The receipt of one message item, already in snake_case; none without a readable id.
 std::optional<ThreadDirectedReceipt> receiptOf(const JSONValue& item) {
-  const JSONValue::Object* object = item.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(item)) return std::nullopt;
   auto id = JSONValue::readText(item["id"]);
   if (!id) return std::nullopt;
   ThreadDirectedReceipt receipt;

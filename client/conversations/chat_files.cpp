@@ -9,6 +9,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/conversations/internal/chat_file_store.h"
+#include "client/core/answer_reading.h"
 #include "client/core/app_group_container.h"
 #include "client/core/id_checks.h"
 #include "client/core/random_uuid.h"
@@ -164,7 +165,7 @@ JSONValue ChatAPI::uploadFile(std::string_view conversationID,
       !isFileRoute(*uploadPath)) {
     throw VeltoError::unreadable(kPrepareTool);
   }
-  if (answer["ready"].boolValue() == true) return *file.get();
+  if (reading::flag(answer["ready"])) return *file.get();
 
   std::filesystem::path original;
   try {

@@ -4,18 +4,17 @@
 #include <set>
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 
 namespace velto {
 
 using conversations_internal::firstPresent;
 using conversations_internal::isOneOf;
-using conversations_internal::stringOf;
 
 std::optional<ChatGroupStatus::Contribution> ChatGroupStatus::Contribution::read(
     JSONValueRef value) {
-  const auto* object = value.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
 
   const auto id = firstPresent(value, "agent_id", "agentId").string();
   if (!id || !isUUIDString(*id)) return std::nullopt;
@@ -27,9 +26,9 @@ std::optional<ChatGroupStatus::Contribution> ChatGroupStatus::Contribution::read
 
   Contribution contribution;
   contribution.id = std::string(*id);
-  contribution.name = stringOf(value["name"]).value_or(contribution.id);
+  contribution.name = reading::string(value["name"]).value_or(contribution.id);
   contribution.state = std::string(*state);
-  contribution.selectedText = stringOf(firstPresent(value, "selected_text", "selectedText"));
+  contribution.selectedText = reading::string(firstPresent(value, "selected_text", "selectedText"));
   return contribution;
 }
 
@@ -56,7 +55,7 @@ std::optional<ChatGroupStatus> ChatGroupStatus::read(JSONValueRef value) {
   status.lead = std::string(*lead);
   status.version = *version;
   status.coverage = std::string(*coverage);
-  status.primary = stringOf(firstPresent(value, "primary_message_id", "primaryMessageId"));
+  status.primary = reading::string(firstPresent(value, "primary_message_id", "primaryMessageId"));
   return status;
 }
 

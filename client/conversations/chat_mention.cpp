@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -18,9 +19,7 @@ bool fitsKind(ChatMention::Kind kind, const std::optional<std::string>& userID,
 }
 
 bool isUserID(const std::optional<std::string>& userID) {
-  if (!userID) return true;
-  const std::size_t length = text::characterCount(*userID);
-  return length >= 1 && length <= ChatMention::maximumUserID;
+  return !userID || reading::hasCharacters(*userID, 1, ChatMention::maximumUserID);
 }
 
 void mix(std::size_t& seed, std::size_t value) {

@@ -4,19 +4,13 @@
 
 #include "client/agents/agent_marks.h"
 #include "client/conversations/agent_identity_presentation.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
-
-std::optional<std::string> textUpTo(JSONValueRef json, std::size_t maximum) {
-  auto value = JSONValue::readText(json);
-  if (value && text::characterCount(*value) > maximum)
-    return std::nullopt;
-  return value;
-}
 
 std::optional<std::string_view> view(const std::optional<std::string> &text) {
   if (!text)
@@ -55,10 +49,11 @@ ChatParticipantAgent::read(JSONValueRef json) {
   ChatParticipantAgent agent(
       std::move(*id), std::move(*name),
       kind ? std::move(*kind) : std::string("unknown"), std::move(handle),
-      json["acceptsMessages"].boolValue().value_or(false),
-      json["yours"].boolValue().value_or(false), textUpTo(json["wake"], 40),
-      textUpTo(json["computer"], 255), textUpTo(json["system"], 120),
-      textUpTo(json["host"], 255));
+      reading::flag(json["acceptsMessages"]), reading::flag(json["yours"]),
+      reading::displayText(json["wake"], 40),
+      reading::displayText(json["computer"], 255),
+      reading::displayText(json["system"], 120),
+      reading::displayText(json["host"], 255));
   const auto face = JSONValue::readText(json["face"]);
   agent.face = AgentMarks::emoji(view(face));
   return agent;
@@ -99,7 +94,7 @@ ChatParticipant::ChatParticipant(std::string userId, std::string name,
 std::optional<ChatParticipant> ChatParticipant::read(JSONValueRef json) {
   if (json.object() == nullptr)
     return std::nullopt;
-  auto userId = textUpTo(json["userId"], 40);
+  auto userId = reading::displayText(json["userId"], 40);
   if (!userId)
     return std::nullopt;
   auto handle = JSONValue::readText(json["handle"]);
@@ -112,16 +107,13 @@ std::optional<ChatParticipant> ChatParticipant::read(JSONValueRef json) {
     if (auto agent = ChatParticipantAgent::read(item))
       agents.push_back(std::move(*agent));
   }
-  auto email = JSONValue::readText(json["email"]);
-  if (email && (text::characterCount(*email) > 254 ||
-                email->find('@') == std::string::npos)) {
+  auto email = reading::displayText(json["email"], 254);
+  if (email && email->find('@') == std::string::npos)
     email.reset();
-  }
-  return ChatParticipant(std::move(*userId), std::move(*name),
-                         std::move(handle),
-                         PersonPicture::read(json["picture"]),
-                         json["you"].boolValue().value_or(false),
-                         std::move(agents), std::move(email));
+  return ChatParticipant(
+      std::move(*userId), std::move(*name), std::move(handle),
+      PersonPicture::read(json["picture"]), reading::flag(json["you"]),
+      std::move(agents), std::move(email));
 }
 
 } // namespace velto

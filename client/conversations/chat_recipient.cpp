@@ -1,6 +1,7 @@
 #include "client/conversations/chat_recipient.h"
 
 #include "client/agents/agent_summary.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -13,14 +14,12 @@ bool isHandleTrim(char32_t scalar) { return scalar == U'@' || scalar == U' '; }
 }  // namespace
 
 bool ChatRecipient::hasValueAndLabel(const std::string& value, const std::string& label) {
-  const std::size_t length = text::characterCount(value);
-  return length >= 1 && length <= maximumValue && !label.empty();
+  return reading::hasCharacters(value, 1, maximumValue) && !label.empty();
 }
 
 ChatRecipient ChatRecipient::make(std::string value, std::string label,
                                   std::optional<std::string> detail) {
-  const std::size_t length = text::characterCount(value);
-  VELTO_PRE(length >= 1 && length <= maximumValue, "a recipient has a value");
+  VELTO_PRE(reading::hasCharacters(value, 1, maximumValue), "a recipient has a value");
   VELTO_PRE(!label.empty(), "a recipient is named");
   if (detail && detail->empty()) detail.reset();
   return ChatRecipient{std::move(value), std::move(label), std::move(detail)};

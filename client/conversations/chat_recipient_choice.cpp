@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -54,12 +55,6 @@ bool namesTheSource(const JSONValue& answer, std::string_view messageID,
   return text && *text == *discussion;
 }
 
-std::optional<std::int64_t> atLeast(JSONValueRef value, std::int64_t minimum) {
-  const auto number = value.intValue();
-  if (!number || *number < minimum) return std::nullopt;
-  return number;
-}
-
 }  // namespace
 
 VeltoRecipientPage ChatAPI::recipientPage(std::string_view conversationID,
@@ -77,16 +72,17 @@ VeltoRecipientPage ChatAPI::recipientPage(std::string_view conversationID,
 
   const auto copy = answer["conversation_id"].string();
   const auto owner = answer["owner_id"].string();
-  const auto revision = atLeast(answer["revision"], 0);
-  const auto sourceRevision = atLeast(answer["source_revision"], 1);
-  const auto membershipRevision = atLeast(answer["membership_revision"], 0);
+  const auto revision = reading::whole(answer["revision"]);
+  const auto sourceRevision = reading::whole(answer["source_revision"]);
+  const auto membershipRevision = reading::whole(answer["membership_revision"]);
   const auto canCorrect = answer["can_correct"].boolValue();
   const auto* choices = answer["choices"].array();
   const auto* selected = answer["recipient_user_ids"].array();
   if (!namesTheSource(answer, messageID, discussion) || !copy || !isUUIDString(*copy) || !owner ||
-      !isUUIDString(*owner) || !revision || !sourceRevision || !membershipRevision ||
-      !canCorrect || !choices || choices->size() > VeltoRecipientPage::maximumChoices ||
-      !selected || selected->size() > VeltoRecipientPage::maximumSelected) {
+      !isUUIDString(*owner) || !revision || !sourceRevision || *sourceRevision < 1 ||
+      !membershipRevision || !canCorrect || !choices ||
+      choices->size() > VeltoRecipientPage::maximumChoices || !selected ||
+      selected->size() > VeltoRecipientPage::maximumSelected) {
     throw VeltoError::unreadable(kShape);
   }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"
@@ -78,7 +79,7 @@ bool ChatAPI::askOwner(std::string_view messageID, const ChatAgentPlace& place,
   input.insertOrAssign("ownerId", ownerID);
   const JSONValue answer = call(*this, kAllow, std::move(input));
   if (requiredBool(answer, "asked", kAllow)) return true;
-  return answer["authorized"].boolValue().value_or(false);
+  return reading::flag(answer["authorized"]);
 }
 
 bool ChatAPI::retryRequest(std::string_view messageID, const ChatAgentPlace& place,

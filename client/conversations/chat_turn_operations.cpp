@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
-#include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -30,8 +30,7 @@ ChatSendLookup ChatAPI::turnSent(std::string_view conversationID,
                  "one of the person's own conversations")) {
     throw UnexpectedFailure();
   }
-  const std::size_t length = text::characterCount(key);
-  if (!VELTO_PRE(length >= 1 && length <= 200, "a client message key")) {
+  if (!VELTO_PRE(reading::hasCharacters(key, 1, 200), "a client message key")) {
     throw UnexpectedFailure();
   }
   try {

@@ -3,20 +3,12 @@
 #include <exception>
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-std::optional<std::string> revisionOf(JSONValueRef data) {
-  auto revision = JSONValue::readText(data["revision"]);
-  if (!revision || text::characterCount(*revision) > ConversationChange::maximumRevision) {
-    return std::nullopt;
-  }
-  return revision;
-}
 
 // The event's data as JSON; none when it is not JSON. Any other failure is reported first.
 std::optional<JSONValue> decoded(std::string_view data) {
@@ -43,15 +35,17 @@ std::optional<ConversationChange> ConversationChange::read(const ServerSentEvent
   auto value = decoded(event.data);
   if (!value) return std::nullopt;
   if (event.event == "cards") {
-    if (value->object() == nullptr || !revisionOf(*value)) return std::nullopt;
+    if (value->object() == nullptr ||
+        !reading::displayText((*value)["revision"], maximumRevision)) {
+      return std::nullopt;
+    }
     return make("cards", std::nullopt, std::move(*value), std::nullopt);
   }
   return readData(*value);
 }
 
 std::optional<ConversationChange> ConversationChange::readData(JSONValueRef value) {
-  const auto* object = value.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   const auto kind = value["kind"].string();
   if (!kind || kind->empty()) return std::nullopt;
   auto turnID = JSONValue::readText(value["turn_id"]);
@@ -64,7 +58,7 @@ std::optional<ConversationChange> ConversationChange::readData(JSONValueRef valu
 
 std::optional<std::string> ConversationChange::cardsRevision() const {
   if (kind != "cards" || data.object() == nullptr) return std::nullopt;
-  return revisionOf(data);
+  return reading::displayText(data["revision"], maximumRevision);
 }
 
 }  // namespace velto

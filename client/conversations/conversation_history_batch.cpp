@@ -8,6 +8,7 @@
 
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_human_receipt.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -31,8 +32,7 @@ std::optional<std::int64_t> decimal(std::string_view text) {
 // The message named by an event's data: its "message_id", or when that key is missing its
 // "id", as text that is a UUID.
 std::optional<std::string> namedMessage(JSONValueRef data) {
-  const JSONValue::Object* object = data.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(data)) return std::nullopt;
   const auto id = firstPresent(data, "message_id", "id").string();
   if (!id || !isUUIDString(*id)) return std::nullopt;
   return std::string(*id);
@@ -79,9 +79,8 @@ void applyEvent(WorkingPage& page, std::string_view kind, std::int64_t seq, JSON
     if (!id) refuse("history deletion");
     std::erase_if(page.messages, [&](const ThreadMessage& m) { return m.id == *id; });
   } else if (kind == "receipts.changed") {
-    const JSONValue::Object* object = data.object();
     const auto id = data["message_id"].string();
-    if (object == nullptr || object->empty() || !id) return;
+    if (!reading::isFilledObject(data) || !id) return;
     auto receipt = ThreadHumanReceipt::read(data);
     if (!receipt) return;
     auto message = std::find_if(page.messages.begin(), page.messages.end(),
@@ -131,8 +130,7 @@ ConversationHistoryBatch ConversationHistoryBatch::read(const JSONValue& json) {
   }
 
   ConversationHistoryBatch batch;
-  batch.current = json["current"].boolValue() != false &&
-                  snapshot["current"].boolValue().value_or(true);
+  batch.current = json["current"].boolValue() != false && reading::flag(snapshot["current"], true);
   batch.value = json;
   batch.cursor = *cursor;
   batch.more = *more;
@@ -156,10 +154,8 @@ ThreadPage ConversationHistoryBatch::applying(const std::optional<ThreadPage>& s
     const JSONValueRef messages = value["snapshot"]["messages"];
     std::set<std::string_view> ids;
     for (const JSONValue& item : *messages.array()) {
-      const JSONValue::Object* object = item.object();
       const auto id = item["id"].string();
-      if (object == nullptr || object->empty() || !id || !isUUIDString(*id) ||
-          !ids.insert(*id).second) {
+      if (!reading::isFilledObject(item) || !id || !isUUIDString(*id) || !ids.insert(*id).second) {
         refuse("history snapshot identities");
       }
     }
@@ -176,12 +172,11 @@ ThreadPage ConversationHistoryBatch::applying(const std::optional<ThreadPage>& s
 
     std::int64_t previous = -1;
     for (const JSONValue& event : JSONValue::readItems(value["events"], maximumEvents)) {
-      const JSONValue::Object* object = event.object();
       const auto kind = event["kind"].string();
       const auto seq = event["seq"].intValue();
       const JSONValueRef data = event["data"];
-      if (object == nullptr || object->empty() || !kind || !seq || *seq <= previous ||
-          *seq > cursor || !data) {
+      if (!reading::isFilledObject(event) || !kind || !seq || *seq <= previous || *seq > cursor ||
+          !data) {
         refuse("history event");
       }
       if (*seq > baseline) applyEvent(page, *kind, *seq, data, shared);

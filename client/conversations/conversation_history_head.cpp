@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -63,7 +64,7 @@ ConversationHistoryHead ConversationHistoryHead::read(JSONValueRef json) {
   if (const auto updated = json["updated_at"].string()) {
     head.updatedAt = VeltoTime::date(*updated).value_or(distantPast);
   }
-  head.unread = json["unread"].boolValue().value_or(false);
+  head.unread = reading::flag(json["unread"]);
   return head;
 }
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/velto_error.h"
 
@@ -21,8 +21,8 @@ ConversationHistoryInventory ConversationHistoryInventory::read(const JSONValue&
   for (const JSONValue& item : *conversations) {
     inventory.heads.push_back(ConversationHistoryHead::read(item));
   }
-  inventory.next = conversations_internal::stringOf(json["next"]);
-  inventory.through = conversations_internal::stringOf(json["through"]);
+  inventory.next = reading::string(json["next"]);
+  inventory.through = reading::string(json["through"]);
 
   std::set<std::string_view> ids;
   bool distinct = true;

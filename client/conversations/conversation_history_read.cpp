@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -15,11 +15,6 @@ namespace {
 
 bool lowercaseEqual(std::string_view a, std::string_view b) {
   return text::lowercased(a) == text::lowercased(b);
-}
-
-std::optional<Date> timeOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? VeltoTime::date(*text) : std::nullopt;
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ ConversationHistoryRead ConversationHistoryRead::read(
   if (!incarnation || incarnation->empty() || incarnation->size() > maximumIncarnation) {
     refuse(unreadableScope);
   }
-  const auto authorizedAt = timeOf(answer["authorized_at"]);
+  const auto authorizedAt = reading::time(answer["authorized_at"]);
   if (!authorizedAt) refuse(unreadableScope);
   const auto cursor = position(answer["cursor"]);
   if (!cursor) refuse(unreadableScope);
@@ -84,8 +79,8 @@ ConversationHistoryRead ConversationHistoryRead::read(
   }
 
   // 17-19: the authority's times.
-  const auto departureAt = timeOf(answer["departure_at"]);
-  const auto expiresAt = timeOf(answer["expires_at"]);
+  const auto departureAt = reading::time(answer["departure_at"]);
+  const auto expiresAt = reading::time(answer["expires_at"]);
   const JSONValueRef expiry = answer["expires_at"];
   if (expiry && !expiry.isNull() && (!expiresAt || *expiresAt <= *authorizedAt)) {
     refuse(unreadableExpiry);
@@ -151,7 +146,7 @@ ConversationHistoryRead ConversationHistoryRead::read(
   read.target = *historyCursor;
   read.cursor = *cursor;
   read.receivedBytes = receivedBytes;
-  read.pending = answer["pending"].boolValue().value_or(false);
+  read.pending = reading::flag(answer["pending"]);
   if (const auto reason = answer["reset_reason"].string()) read.resetReason = std::string(*reason);
   return read;
 }

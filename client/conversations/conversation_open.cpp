@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 
@@ -18,16 +19,7 @@ bool isCrockford(char c) {
   return upper != 'I' && upper != 'L' && upper != 'O' && upper != 'U';
 }
 
-// The whole number of a member, 0 when absent or not one.
-std::int64_t wholeOrZero(JSONValueRef value) { return value.intValue().value_or(0); }
-
 [[noreturn]] void refuse(std::string_view name) { throw VeltoError::unreadable(name); }
-
-std::optional<std::string> stringMember(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
 
 // Whether a window flag agrees with its cursor: true exactly when the cursor is there and
 // not empty.
@@ -59,11 +51,11 @@ ConversationOpen ConversationOpen::read(const JSONValue& snapshot, std::int64_t 
 
   ConversationOpen open;
   open.conversationID = std::string(*conversation);
-  open.sharedID = stringMember(snapshot["shared_id"]);
-  open.spaceID = stringMember(snapshot["space_id"]);
-  open.discussionID = stringMember(snapshot["discussion_id"]);
-  const auto before = stringMember(window["before"]);
-  open.after = stringMember(window["after"]);
+  open.sharedID = reading::string(snapshot["shared_id"]);
+  open.spaceID = reading::string(snapshot["space_id"]);
+  open.discussionID = reading::string(snapshot["discussion_id"]);
+  const auto before = reading::string(window["before"]);
+  open.after = reading::string(window["after"]);
 
   if (open.sharedID && !isUUIDString(*open.sharedID)) refuse(unreadableScope);
   if (target != "default") {
@@ -87,7 +79,7 @@ ConversationOpen ConversationOpen::read(const JSONValue& snapshot, std::int64_t 
   for (ThreadMessage& message : open.page.messages) message.reactionCursor = journalCursor;
 
   open.current = *current;
-  open.title = stringMember(snapshot["title"]);
+  open.title = reading::string(snapshot["title"]);
   open.journalCursor = journalCursor;
   open.includesSharedWork = snapshot["work_projection"].string() == "message-window-v1" &&
                             snapshot["work"].array() != nullptr;
@@ -162,8 +154,10 @@ JSONValue ConversationOpen::pageObject(const JSONValue& snapshot) {
 
 bool ConversationOpen::isUnread(const JSONValue& snapshot) {
   const JSONValueRef state = snapshot["read_state"];
-  if (state["marked_unread"].boolValue() == true) return true;
-  return wholeOrZero(state["up_to_seq"]) < wholeOrZero(snapshot["message_watermark"]);
+  if (reading::flag(state["marked_unread"])) return true;
+  // Both are whole numbers as sent, negative ones included; 0 when absent or not one.
+  return state["up_to_seq"].intValue().value_or(0) <
+         snapshot["message_watermark"].intValue().value_or(0);
 }
 
 std::optional<std::vector<WaitingQuestion>> ConversationOpen::readQuestions(

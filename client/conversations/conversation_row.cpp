@@ -4,7 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -29,21 +30,6 @@ void checkRules(const ConversationRow& row) {
                                 });
   VELTO_PRE(once, "each earlier chat once");
 }
-
-// The time of `value` when it is a string that reads as one.
-std::optional<Date> timeOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
-}
-
-// A count: the whole number read, 0 when missing, unreadable or negative.
-std::int64_t countOf(JSONValueRef value) {
-  const auto count = JSONValue::readInt(value);
-  return count && *count > 0 ? *count : 0;
-}
-
-bool flagOf(JSONValueRef value) { return value.boolValue().value_or(false); }
 
 }  // namespace
 
@@ -91,7 +77,7 @@ std::optional<ConversationRow> ConversationRow::read(JSONValueRef json) {
   std::optional<Date> updatedAt;
   for (const JSONValueRef candidate : {json["updatedAt"], json["lastActiveAt"],
                                        json["preview"]["at"], json["startedAt"]}) {
-    updatedAt = timeOf(candidate);
+    updatedAt = reading::time(candidate);
     if (updatedAt) break;
   }
 
@@ -100,17 +86,15 @@ std::optional<ConversationRow> ConversationRow::read(JSONValueRef json) {
   if (!preview) preview = JSONValue::readText(json["lastMessage"]);
 
   // The camelCase key decides whenever it is present, even as null.
-  std::optional<std::string> sharedID = json["sharedId"]
-                                            ? JSONValue::readText(json["sharedId"])
-                                            : JSONValue::readText(json["shared_id"]);
-  if (sharedID && text::characterCount(*sharedID) > maximumSharedID) sharedID.reset();
+  auto sharedID = reading::displayText(
+      conversations_internal::firstPresent(json, "sharedId", "shared_id"), maximumSharedID);
 
-  return make(std::move(*id), kind, std::move(*title), countOf(json["unread"]),
-              countOf(json["waiting"]), updatedAt, std::move(preview), flagOf(json["left"]),
-              flagOf(json["markedUnread"]), flagOf(json["isDefault"]),
-              JSONValue::readText(json["agentId"]), std::move(agentSlug),
-              JSONValue::readText(json["spaceId"]), timeOf(json["createdAt"]),
-              std::move(history), std::move(sharedID));
+  return make(std::move(*id), kind, std::move(*title), reading::countOrDigits(json["unread"]),
+              reading::countOrDigits(json["waiting"]), updatedAt, std::move(preview),
+              reading::flag(json["left"]), reading::flag(json["markedUnread"]),
+              reading::flag(json["isDefault"]), JSONValue::readText(json["agentId"]),
+              std::move(agentSlug), JSONValue::readText(json["spaceId"]),
+              reading::time(json["createdAt"]), std::move(history), std::move(sharedID));
 }
 
 ConversationRow ConversationRow::make(

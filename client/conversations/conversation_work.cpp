@@ -2,35 +2,15 @@
 
 #include <utility>
 
-#include "client/conversations/velto_time.h"
-#include "client/core/id_checks.h"
-#include "client/core/text.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
-namespace {
-
-// Display text of 1 to `maximum` characters; none for anything else.
-std::optional<std::string> boundedText(JSONValueRef value, std::size_t maximum) {
-  auto text = JSONValue::readText(value);
-  if (!text || text::characterCount(*text) > maximum) return std::nullopt;
-  return text;
-}
-
-// The UUID display text of `value`, lower-cased; none for anything else.
-std::optional<std::string> lowerUUID(JSONValueRef value) {
-  const auto text = JSONValue::readText(value);
-  if (!text) return std::nullopt;
-  return lowercasedUUID(*text);
-}
-
-bool flag(JSONValueRef value) { return value.boolValue().value_or(false); }
-
-}  // namespace
 
 std::optional<ConversationWork> ConversationWork::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto id = lowerUUID(json["id"]);
-  auto ownerID = lowerUUID(json["ownerId"]);
+  auto id = reading::uuid(json["id"]);
+  auto ownerID = reading::uuid(json["ownerId"]);
   auto state = JSONValue::readText(json["state"]);
   if (!id || !ownerID || !state) return std::nullopt;
 
@@ -43,33 +23,32 @@ std::optional<ConversationWork> ConversationWork::read(JSONValueRef json) {
   work.deviceLabel = JSONValue::readText(json["deviceLabel"]);
   work.executionState = JSONValue::readText(json["executionState"]);
   work.delivery = WorkDelivery::read(json["delivery"]);
-  work.deliveryIssue = boundedText(json["deliveryIssue"], maximumDeliveryIssue);
+  work.deliveryIssue = reading::displayText(json["deliveryIssue"], maximumDeliveryIssue);
   work.waitingReason = JSONValue::readText(json["waitingReason"]);
   if (const JSONValueRef detail = json["waitingDetail"]; detail.object() != nullptr) {
     work.waitingKind = JSONValue::readText(detail["kind"]);
     work.waitingOwnerName = JSONValue::readText(detail["ownerName"]);
   }
-  if (const auto at = json["lastActivityAt"].string()) work.lastActivityAt = VeltoTime::date(*at);
+  work.lastActivityAt = reading::time(json["lastActivityAt"]);
   work.taskOutcome = JSONValue::readText(json["taskOutcome"]);
-  work.needsInput = flag(json["needsInput"]);
+  work.needsInput = reading::flag(json["needsInput"]);
   work.progress = WorkProgress::read(json["progress"]);
   work.interruptionNote = JSONValue::readText(json["interruptionNote"]);
   if (const auto turn = json["retryTurnId"].intValue(); turn && *turn >= 1) {
     work.retryTurnID = *turn;
   }
-  work.harnessName = boundedText(json["harnessName"], maximumHarnessName);
-  work.placement = boundedText(json["placement"], maximumPlacement);
-  work.askedByName = boundedText(json["askedByName"], maximumName);
-  work.askedByViewer = flag(json["askedByViewer"]);
-  work.agentName = boundedText(json["agentName"], maximumName);
-  work.computerLost = flag(json["computerLost"]);
-  work.ownerName = boundedText(json["ownerName"], maximumName);
-  work.agentID = lowerUUID(json["agentId"]);
-  work.levelName = boundedText(json["levelName"], maximumLevelName);
+  work.harnessName = reading::displayText(json["harnessName"], maximumHarnessName);
+  work.placement = reading::displayText(json["placement"], maximumPlacement);
+  work.askedByName = reading::displayText(json["askedByName"], maximumName);
+  work.askedByViewer = reading::flag(json["askedByViewer"]);
+  work.agentName = reading::displayText(json["agentName"], maximumName);
+  work.computerLost = reading::flag(json["computerLost"]);
+  work.ownerName = reading::displayText(json["ownerName"], maximumName);
+  work.agentID = reading::uuid(json["agentId"]);
+  work.levelName = reading::displayText(json["levelName"], maximumLevelName);
   work.log = RunLog::read(json["log"]);
-  if (const auto latest = JSONValue::readText(json["latestSourceMessageId"])) {
-    work.latestSourceMessageID = uuidStringOrNil(*latest);
-  }
+  work.latestSourceMessageID =
+      conversations_internal::uuidKeepingCase(json["latestSourceMessageId"]);
   return work;
 }
 

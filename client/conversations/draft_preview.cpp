@@ -5,6 +5,7 @@
 
 #include "client/agents/gmail_link.h"
 #include "client/conversations/draft_address_line.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
@@ -23,11 +24,6 @@ std::optional<std::string> gmailLinkOf(JSONValueRef value) {
     return std::nullopt;
   }
   return std::string(*text);
-}
-
-std::string stringOrEmpty(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? std::string(*text) : std::string();
 }
 
 }  // namespace
@@ -57,8 +53,7 @@ std::optional<DraftPreview> DraftPreview::read(JSONValueRef json) {
   if (const auto* items = json["attachments"].array()) {
     attachments.emplace();
     for (const JSONValue& item : *items) {
-      const auto* object = item.object();
-      if (object == nullptr || object->empty()) continue;
+      if (!reading::isFilledObject(item)) continue;
       auto filename = JSONValue::readText(item["filename"]);
       if (!filename) continue;
       attachments->push_back(Attachment::make(std::move(*filename),
@@ -66,8 +61,9 @@ std::optional<DraftPreview> DraftPreview::read(JSONValueRef json) {
                                               JSONValue::readInt(item["size"])));
     }
   }
-  return make(draftAddressLine(json["to"]).value_or(""), stringOrEmpty(json["subject"]),
-              stringOrEmpty(json["body"]), JSONValue::readText(json["version"]),
+  return make(draftAddressLine(json["to"]).value_or(""),
+              reading::string(json["subject"]).value_or(""),
+              reading::string(json["body"]).value_or(""), JSONValue::readText(json["version"]),
               gmailLinkOf(json["gmailLink"]), draftAddressLine(json["cc"]).value_or(""),
               draftAddressLine(json["bcc"]), std::move(attachments));
 }

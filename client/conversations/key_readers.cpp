@@ -1,30 +1,26 @@
 #include "client/conversations/key_readers.h"
 
-#include "client/core/id_checks.h"
-#include "client/core/text.h"
+#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
-namespace {
-
-// Whether the readers look into `value` at all: a non-empty object.
-bool hasMembers(JSONValueRef value) {
-  const auto* object = value.object();
-  return object != nullptr && !object->empty();
-}
-
-}  // namespace
-
 std::optional<std::string> firstText(JSONValueRef value, KeyForms keys) {
-  if (!hasMembers(value)) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   for (const std::string_view key : keys) {
     if (auto text = JSONValue::readText(value[key])) return text;
   }
   return std::nullopt;
 }
 
+std::optional<std::string> firstTextWithin(JSONValueRef value, KeyForms keys, std::size_t max) {
+  auto text = firstText(value, keys);
+  if (!text || !reading::hasCharacters(*text, 1, max)) return std::nullopt;
+  return text;
+}
+
 JSONValueRef firstValue(JSONValueRef value, KeyForms keys) {
-  if (!hasMembers(value)) return {};
+  if (!reading::isFilledObject(value)) return {};
   for (const std::string_view key : keys) {
     const JSONValueRef member = value[key];
     if (member && !member.isNull()) return member;
@@ -33,30 +29,25 @@ JSONValueRef firstValue(JSONValueRef value, KeyForms keys) {
 }
 
 std::optional<std::string> firstUUID(JSONValueRef value, KeyForms keys) {
-  if (!hasMembers(value)) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   for (const std::string_view key : keys) {
-    const auto text = JSONValue::readText(value[key]);
-    if (!text) continue;
-    if (auto uuid = lowercasedUUID(*text)) return uuid;
+    if (auto uuid = reading::uuid(value[key])) return uuid;
   }
   return std::nullopt;
 }
 
 std::optional<std::int64_t> firstInt(JSONValueRef value, KeyForms keys) {
-  if (!hasMembers(value)) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   for (const std::string_view key : keys) {
     if (const auto number = JSONValue::readInt(value[key])) return number;
   }
   return std::nullopt;
 }
 
-bool isURLSafeText(std::string_view text) {
-  for (const char c : text) {
-    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-';
-    if (!safe) return false;
-  }
-  return true;
+std::optional<Date> firstTime(JSONValueRef value, KeyForms keys) {
+  const auto text = firstText(value, keys);
+  if (!text) return std::nullopt;
+  return VeltoTime::date(*text);
 }
 
 }  // namespace velto

@@ -1,6 +1,6 @@
 // The first usable member of a JSON object among a list of key forms ("artifactId",
-// "artifact_id"): as text, as a value, as a UUID or as a whole number; and the character
-// test for plain identifiers. Every reader of thread content uses these, and so do the
+// "artifact_id"): as text (of any length or within a bound), as a value, as a UUID, as a
+// whole number or as a time. Every reader of thread content uses these, and so do the
 // readers of delegated work's progress.
 //
 // Not for lookups where the first present key decides whatever its value
@@ -8,12 +8,14 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_KEY_READERS_H_
 #define VELTO_CLIENT_CONVERSATIONS_KEY_READERS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "client/core/date.h"
 #include "client/core/json_value.h"
 
 namespace velto {
@@ -27,6 +29,11 @@ using KeyForms = std::initializer_list<std::string_view>;
 // Booleans, arrays, objects, null and fractions are never text.
 [[nodiscard]] std::optional<std::string> firstText(JSONValueRef value, KeyForms keys);
 
+// firstText when that text has at most `max` characters; none when it has more (later keys
+// are not tried).
+[[nodiscard]] std::optional<std::string> firstTextWithin(JSONValueRef value, KeyForms keys,
+                                                         std::size_t max);
+
 // The member of the first key that is present and not null, of any kind; absent when
 // `value` is not an object, is empty, or no key qualifies. Refers into `value`.
 [[nodiscard]] JSONValueRef firstValue(JSONValueRef value, KeyForms keys);
@@ -38,9 +45,9 @@ using KeyForms = std::initializer_list<std::string_view>;
 // The first key whose member JSONValue::readInt reads, as that integer.
 [[nodiscard]] std::optional<std::int64_t> firstInt(JSONValueRef value, KeyForms keys);
 
-// Whether every Unicode scalar of `text` is an ASCII letter or digit, "_" or "-". True for
-// the empty text; any letter or digit outside ASCII makes it false.
-[[nodiscard]] bool isURLSafeText(std::string_view text);
+// The time of the first key's text (firstText's rule): VeltoTime::date of that text; none
+// when no key gives text or the text it gives is not a time (later keys are not tried).
+[[nodiscard]] std::optional<Date> firstTime(JSONValueRef value, KeyForms keys);
 
 }  // namespace velto
 

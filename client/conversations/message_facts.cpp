@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/core/id_checks.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -20,13 +20,8 @@ std::vector<std::string> mentioned(JSONValueRef mentions, std::string_view kind,
   std::vector<std::string> ids;
   std::set<std::string> seen;
   for (const JSONValue& item : JSONValue::readItems(mentions, maximumMentions)) {
-    const auto* object = item.object();
-    if (object == nullptr || object->empty() || !isString(item["kind"], kind)) continue;
-    const JSONValueRef member = firstPresent(item, key, otherKey);
-    if (!member) continue;
-    const auto text = JSONValue::readText(member);
-    if (!text) continue;
-    auto id = lowercasedUUID(*text);
+    if (!isString(item["kind"], kind)) continue;
+    auto id = reading::uuid(firstPresent(item, key, otherKey));
     if (id && seen.insert(*id).second) ids.push_back(std::move(*id));
   }
   return ids;
@@ -79,11 +74,7 @@ std::optional<std::string> readReplyTarget(JSONValueRef message, std::string_vie
   const JSONValueRef nested = role == "user"
                                   ? firstPresent(message, "staffMessage", "staff_message")
                                   : firstPresent(message, "managedReport", "managed_report");
-  if (!nested) return std::nullopt;
-  const auto target =
-      JSONValue::readText(firstPresent(nested, "replyToMessageId", "reply_to_message_id"));
-  if (!target) return std::nullopt;
-  return lowercasedUUID(*target);
+  return reading::uuid(firstPresent(nested, "replyToMessageId", "reply_to_message_id"));
 }
 
 }  // namespace velto

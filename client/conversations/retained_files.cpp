@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "contract/check.h"
 
@@ -20,8 +21,7 @@ bool hasCanonicalIdentity(const JSONValue& block) {
 std::vector<JSONValue> readRetainedFiles(std::span<const JSONValue> blocks) {
   std::vector<JSONValue> files;
   for (const JSONValue& block : blocks) {
-    const auto* object = block.object();
-    if (object == nullptr || object->empty() ||
+    if (!reading::isFilledObject(block) ||
         !conversations_internal::isString(block["type"], "attachment")) {
       continue;
     }

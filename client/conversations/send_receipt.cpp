@@ -1,4 +1,5 @@
 #include "client/conversations/send_receipt.h"
+#include "client/core/answer_reading.h"
 
 #include "contract/check.h"
 
@@ -12,7 +13,7 @@ SendReceipt SendReceipt::make(std::string key, JSONValueRef json) {
   if (!receipt.turnID) receipt.turnID = JSONValue::readText(json["turn"]["id"]);
   receipt.state = JSONValue::readText(json["state"]);
   if (!receipt.state) receipt.state = JSONValue::readText(json["turn"]["state"]);
-  receipt.duplicate = json["duplicate"].boolValue().value_or(false);
+  receipt.duplicate = reading::flag(json["duplicate"]);
   return receipt;
 }
 

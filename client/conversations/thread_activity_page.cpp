@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::string_view kDefaultSummary = "Assistant update";
 
-std::optional<Date> timeOf(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
-}
-
 }  // namespace
 
 std::optional<ThreadActivityEntry> ThreadActivityEntry::read(JSONValueRef item) {
@@ -46,9 +41,9 @@ std::optional<ThreadActivityEntry> ThreadActivityEntry::read(JSONValueRef item) 
   // An observation time that does not read leaves the step without a time: the creation
   // time is another event and never stands in for it.
   if (const auto observed = firstText(data, {"observedAt", "observed_at"})) {
-    entry.at = timeOf(observed);
+    entry.at = VeltoTime::date(*observed);
   } else {
-    entry.at = timeOf(firstText(item, {"createdAt", "created_at"}));
+    entry.at = firstTime(item, {"createdAt", "created_at"});
   }
   return entry;
 }

@@ -1,6 +1,7 @@
 #include "client/conversations/thread_ask_owner.h"
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -11,21 +12,21 @@ using conversations_internal::firstPresent;
 
 ThreadAskOwner ThreadAskOwner::make(std::string_view ownerID, std::string firstName,
                                     std::string words) {
-  const std::size_t length = text::characterCount(words);
-  VELTO_PRE(isUUIDString(ownerID) && length >= 1 && length <= maximumWords,
+  VELTO_PRE(isUUIDString(ownerID) && reading::hasCharacters(words, 1, maximumWords),
             "an owner by id, and words a button holds");
   return ThreadAskOwner{text::lowercased(ownerID), std::move(firstName), std::move(words)};
 }
 
 std::optional<ThreadAskOwner> ThreadAskOwner::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  const auto owner = JSONValue::readText(firstPresent(value, "ownerUserId", "owner_user_id"));
-  if (!owner || !isUUIDString(*owner)) return std::nullopt;
-  auto words = JSONValue::readText(value["words"]);
-  if (!words || text::characterCount(*words) > maximumWords) return std::nullopt;
-  const auto first = JSONValue::readText(firstPresent(value, "ownerFirstName", "owner_first_name"));
-  std::string firstName = first ? std::string(text::prefixCharacters(*first, firstNameLength))
-                                : std::string();
+  const auto owner = reading::uuid(firstPresent(value, "ownerUserId", "owner_user_id"));
+  if (!owner) return std::nullopt;
+  auto words = reading::displayText(value["words"], maximumWords);
+  if (!words) return std::nullopt;
+  std::string firstName =
+      reading::cutDisplayText(firstPresent(value, "ownerFirstName", "owner_first_name"),
+                              firstNameLength)
+          .value_or(std::string());
   return make(*owner, std::move(firstName), std::move(*words));
 }
 

@@ -4,9 +4,7 @@
 #include <array>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/velto_time.h"
-#include "client/core/id_checks.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
@@ -19,13 +17,6 @@ constexpr std::size_t kMaximumReason = 80;
 constexpr std::array<std::string_view, 5> kRoutingStates{"native", "input", "held", "available",
                                                          "velto"};
 
-// "Time": VeltoTime::date of a member that is a JSON string.
-std::optional<Date> timeOf(JSONValueRef member) {
-  const auto text = member.string();
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
-}
-
 std::optional<ThreadCommunication::Routing> readRouting(JSONValueRef routing) {
   if (!isString(routing["schema"], ThreadCommunication::routingSchema)) return std::nullopt;
   auto state = JSONValue::readText(routing["state"]);
@@ -33,10 +24,10 @@ std::optional<ThreadCommunication::Routing> readRouting(JSONValueRef routing) {
                     kRoutingStates.end()) {
     return std::nullopt;
   }
-  auto reason = JSONValue::readText(routing["reason"]);
-  if (!reason || text::characterCount(*reason) > kMaximumReason) return std::nullopt;
+  auto reason = reading::displayText(routing["reason"], kMaximumReason);
+  if (!reason) return std::nullopt;
   return ThreadCommunication::Routing{std::move(*state), std::move(*reason),
-                                      timeOf(routing["observedAt"])};
+                                      reading::time(routing["observedAt"])};
 }
 
 std::optional<ThreadCommunication::Delivery> readDelivery(JSONValueRef delivery) {
@@ -44,9 +35,9 @@ std::optional<ThreadCommunication::Delivery> readDelivery(JSONValueRef delivery)
   if (!state) return std::nullopt;
   return ThreadCommunication::Delivery{
       std::move(*state),
-      timeOf(delivery["savedAt"]),
-      timeOf(delivery["includedAt"]),
-      timeOf(delivery["readAt"]),
+      reading::time(delivery["savedAt"]),
+      reading::time(delivery["includedAt"]),
+      reading::time(delivery["readAt"]),
       JSONValue::readText(delivery["publicationHeld"]),
       JSONValue::readText(delivery["waitingReason"]),
       JSONValue::readText(delivery["messageId"]),
@@ -57,7 +48,7 @@ std::optional<ThreadCommunication::Handling> readHandling(JSONValueRef handling)
   auto action = JSONValue::readText(handling["action"]);
   if (!action) return std::nullopt;
   return ThreadCommunication::Handling{std::move(*action), JSONValue::readText(handling["note"]),
-                                       timeOf(handling["at"])};
+                                       reading::time(handling["at"])};
 }
 
 std::optional<ThreadCommunication::Handoff> readHandoff(JSONValueRef handoff) {
@@ -70,8 +61,7 @@ std::optional<ThreadCommunication::Handoff> readHandoff(JSONValueRef handoff) {
 }  // namespace
 
 std::optional<ThreadCommunication> ThreadCommunication::read(JSONValueRef json) {
-  const auto* object = json.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
   if (!isString(json["schema"], schema) || !isString(json["audience"], "conversation")) {
     return std::nullopt;
   }
@@ -79,11 +69,9 @@ std::optional<ThreadCommunication> ThreadCommunication::read(JSONValueRef json) 
   if (!target) return std::nullopt;
   const auto kind = target["kind"].string();
   if (!kind || (*kind != "session" && *kind != "standing_agent")) return std::nullopt;
-  auto label = JSONValue::readText(target["label"]);
-  if (!label || text::characterCount(*label) > kMaximumLabel) return std::nullopt;
-  const auto owner = JSONValue::readText(target["ownerId"]);
-  if (!owner) return std::nullopt;
-  auto ownerID = lowercasedUUID(*owner);
+  auto label = reading::displayText(target["label"], kMaximumLabel);
+  if (!label) return std::nullopt;
+  auto ownerID = reading::uuid(target["ownerId"]);
   if (!ownerID) return std::nullopt;
 
   ThreadCommunication record;
@@ -92,11 +80,9 @@ std::optional<ThreadCommunication> ThreadCommunication::read(JSONValueRef json) 
   record.replyOwnerID = std::move(*ownerID);
   record.originMessageID = JSONValue::readText(json["originMessageId"]);
   record.unavailable = JSONValue::readText(json["unavailable"]);
-  record.routingStopped = json["routingStopped"].boolValue().value_or(false);
+  record.routingStopped = reading::flag(json["routingStopped"]);
   record.nameProvenance = target["nameProvenance"].copy();
-  if (const auto work = JSONValue::readText(json["workReference"])) {
-    record.workReference = uuidStringOrNil(*work);
-  }
+  record.workReference = conversations_internal::uuidKeepingCase(json["workReference"]);
   record.routing = readRouting(json["routing"]);
   record.delivery = readDelivery(json["delivery"]);
   record.handling = readHandling(json["handling"]);

@@ -5,7 +5,7 @@
 
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/key_readers.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -73,28 +73,10 @@ constexpr std::array<std::string_view, 4> waitingStates{"queued", "pending", "di
 // Whether a member is there: present and not null.
 bool present(JSONValueRef value) { return value && !value.isNull(); }
 
-// The member, or absent when it is null.
-JSONValueRef member(JSONValueRef value, std::string_view key) {
-  const JSONValueRef found = value[key];
-  return present(found) ? found : JSONValueRef();
-}
-
-std::optional<std::string> stringOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 std::string spaced(std::string_view word) {
   std::string text(word);
   std::replace(text.begin(), text.end(), '_', ' ');
   return text;
-}
-
-std::optional<Date> timeOf(JSONValueRef value, std::string_view key) {
-  const auto text = firstText(value, {key});
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
 }
 
 ThreadDirectedDetail::Target readTarget(JSONValueRef target) {
@@ -136,14 +118,13 @@ std::string ThreadDirectedDetail::Target::label() const {
 }
 
 std::optional<std::string> ThreadDirectedDetail::readNativeSession(JSONValueRef native) {
-  if (auto session = stringOf(native["native_session_id"])) return session;
-  return stringOf(native["session_id"]);
+  if (auto session = reading::string(native["native_session_id"])) return session;
+  return reading::string(native["session_id"]);
 }
 
 ThreadDirectedDetail::SessionDelivery ThreadDirectedDetail::readSessionDelivery(
     JSONValueRef receipt, const std::optional<std::string>& messageID, const Target& target) {
-  const auto* object = receipt.object();
-  if (object == nullptr || object->empty() || !isString(receipt["schema"], deliverySchema) ||
+  if (!reading::isFilledObject(receipt) || !isString(receipt["schema"], deliverySchema) ||
       !messageID) {
     return {};
   }
@@ -152,10 +133,10 @@ ThreadDirectedDetail::SessionDelivery ThreadDirectedDetail::readSessionDelivery(
   }
   const auto effect = receipt["effect"].string();
   if (!effect || !isOneOf(effects, *effect)) return {};
-  if (!nativeAgrees(*effect, member(receipt, "native"), *messageID, target)) return {};
+  if (!nativeAgrees(*effect, firstValue(receipt, {"native"}), *messageID, target)) return {};
   const JSONValueRef turn = receipt["turn"];
-  return SessionDelivery{std::string(*effect), stringOf(turn["status"]),
-                         stringOf(turn["response_excerpt"])};
+  return SessionDelivery{std::string(*effect), reading::string(turn["status"]),
+                         reading::string(turn["response_excerpt"])};
 }
 
 std::string ThreadDirectedDetail::deliveryLine(std::optional<std::string_view> effect,
@@ -203,7 +184,7 @@ std::string ThreadDirectedDetail::routeLine(JSONValueRef route) {
     return std::string(*detail);
   }
   const auto path = route["path"].string();
-  const auto label = stringOf(route["machine_label"]);
+  const auto label = reading::string(route["machine_label"]);
   if (path == "hook") {
     return std::string(throughActivity) + (label ? " on " + *label : std::string());
   }
@@ -232,12 +213,12 @@ std::string ThreadDirectedDetail::heldLine(JSONValueRef blockedBy, std::optional
 }
 
 std::string ThreadDirectedDetail::heldLine(JSONValueRef blockedBy, bool hasEnd) {
-  const bool own = blockedBy["persons_own_words"].boolValue() == true;
+  const bool own = reading::flag(blockedBy["persons_own_words"]);
   std::string words = std::string(waitingBehind) +
                       std::string(own ? yourEarlierMessage : earlierFromSender);
   if (hasEnd) {
     words += atMostUntil;
-  } else if (blockedBy["waits_for_session_turn"].boolValue() == true) {
+  } else if (reading::flag(blockedBy["waits_for_session_turn"])) {
     words += whileTurnBusy;
   }
   return words;
@@ -245,22 +226,22 @@ std::string ThreadDirectedDetail::heldLine(JSONValueRef blockedBy, bool hasEnd) 
 
 ThreadDirectedDetail ThreadDirectedDetail::read(JSONValueRef receipt) {
   ThreadDirectedDetail detail;
-  detail.target = readTarget(member(receipt, "target"));
+  detail.target = readTarget(firstValue(receipt, {"target"}));
 
   const auto authorKind = firstText(receipt, {"author_kind"});
-  if (authorKind == "owner_verified" && receipt["receipt_verified"].boolValue() == true) {
+  if (authorKind == "owner_verified" && reading::flag(receipt["receipt_verified"])) {
     detail.sender = fromYouVerified;
   } else if (authorKind == "agent") {
     detail.sender = fromAnAgent;
   } else {
     detail.sender = senderUnverified;
   }
-  detail.ownerText = stringOf(receipt["owner_text"]);
-  detail.savedAt = timeOf(receipt, "created_at");
+  detail.ownerText = reading::string(receipt["owner_text"]);
+  detail.savedAt = firstTime(receipt, {"created_at"});
   const std::string state = firstText(receipt, {"state"}).value_or("saved");
 
-  const JSONValueRef delivery = member(receipt, "delivery_receipt");
-  const JSONValueRef outcome = member(receipt, "outcome");
+  const JSONValueRef delivery = firstValue(receipt, {"delivery_receipt"});
+  const JSONValueRef outcome = firstValue(receipt, {"outcome"});
   const auto id = firstText(receipt, {"id"});
   const SessionDelivery believed = readSessionDelivery(delivery, id, detail.target);
   std::optional<std::string> effect = believed.effect;
@@ -272,9 +253,9 @@ ThreadDirectedDetail ThreadDirectedDetail::read(JSONValueRef receipt) {
   if (believed.effect && believed.turnStatus) detail.turn = turnLine(*believed.turnStatus);
 
   const JSONValueRef ownRoute = receipt["route"];
-  detail.route = routeLine(ownRoute ? ownRoute : member(receipt["target"], "route"));
-  detail.readAt = timeOf(receipt, "read_at");
-  const JSONValueRef acknowledgment = member(receipt, "read_ack");
+  detail.route = routeLine(ownRoute ? ownRoute : firstValue(receipt["target"], {"route"}));
+  detail.readAt = firstTime(receipt, {"read_at"});
+  const JSONValueRef acknowledgment = firstValue(receipt, {"read_ack"});
   detail.reading =
       readingLine(detail.readAt.has_value(), acknowledgment, detail.target.nativeSessionID);
   detail.operation = present(outcome) ? outcomeRecorded : noOperationReceipt;
@@ -293,10 +274,10 @@ ThreadDirectedDetail ThreadDirectedDetail::read(JSONValueRef receipt) {
     detail.answered = believed.excerpt;
   }
 
-  const JSONValueRef blockedBy = member(receipt, "blocked_by");
+  const JSONValueRef blockedBy = firstValue(receipt, {"blocked_by"});
   if (effect != "included" && effect != "none" && !isOneOf(settledStates, state) &&
       blockedBy) {
-    detail.heldUntil = timeOf(blockedBy, "holds_until");
+    detail.heldUntil = firstTime(blockedBy, {"holds_until"});
     detail.held = heldLine(blockedBy, detail.heldUntil);
   }
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -15,12 +15,6 @@ namespace velto {
 using conversations_internal::firstPresent;
 
 namespace {
-
-std::optional<Date> timeOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
-}
 
 // The later of two dates; an absent one never wins.
 std::optional<Date> later(std::optional<Date> a, std::optional<Date> b) {
@@ -43,8 +37,8 @@ std::optional<ThreadHumanReceipt> ThreadHumanReceipt::read(JSONValueRef json) {
   auto user = json["userId"].string();
   if (!user) user = json["user_id"].string();
   if (!user || !isUUIDString(*user)) return std::nullopt;
-  return make(*user, timeOf(firstPresent(json, "deliveredAt", "delivered_at")),
-              timeOf(firstPresent(json, "readAt", "read_at")));
+  return make(*user, reading::time(firstPresent(json, "deliveredAt", "delivered_at")),
+              reading::time(firstPresent(json, "readAt", "read_at")));
 }
 
 std::optional<std::vector<ThreadHumanReceipt>> ThreadHumanReceipt::merging(

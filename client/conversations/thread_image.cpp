@@ -1,6 +1,7 @@
 #include "client/conversations/thread_image.h"
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -24,8 +25,7 @@ ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
 std::vector<JSONValue> ThreadImage::readBlocks(std::span<const JSONValue> blocks) {
   std::vector<JSONValue> images;
   for (const JSONValue& block : blocks) {
-    const auto* object = block.object();
-    if (object != nullptr && !object->empty() && isString(block["type"], "image")) {
+    if (reading::isFilledObject(block) && isString(block["type"], "image")) {
       images.push_back(block);
     }
   }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -199,8 +200,7 @@ void ThreadMessage::setPersonMentions(std::vector<std::string> ids) {
 std::vector<std::string> ThreadMessage::blockTexts(std::span<const JSONValue> blocks) {
   std::vector<std::string> texts;
   for (const JSONValue& block : blocks) {
-    const auto* object = block.object();
-    if (object == nullptr || object->empty()) continue;
+    if (!reading::isFilledObject(block)) continue;
     // Only a block that names another type in words is left out; a block without a type,
     // or with a type that is not a string, still gives its text.
     const auto type = block["type"].string();
@@ -213,8 +213,7 @@ std::vector<std::string> ThreadMessage::blockTexts(std::span<const JSONValue> bl
 std::vector<std::string> ThreadMessage::directedMessageIDs(std::span<const JSONValue> items) {
   std::vector<std::string> ids;
   for (const JSONValue& item : items) {
-    const auto* object = item.object();
-    if (object == nullptr || object->empty()) continue;
+    if (!reading::isFilledObject(item)) continue;
     auto id = JSONValue::readText(item["messageId"]);
     if (!id) id = JSONValue::readText(item["message_id"]);
     if (id) ids.push_back(std::move(*id));

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "client/conversations/key_readers.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -116,7 +117,7 @@ ThreadMessageEvidence ThreadMessageEvidence::readSources(JSONValueRef message) {
   ThreadMessageEvidence evidence;
   readReferences(evidence, itemsOf(firstValue(message, {"sourceReferences", "source_references"})),
                  {});
-  evidence.fromCloud = firstValue(message, {"fromCloud", "from_cloud"}).boolValue().value_or(false);
+  evidence.fromCloud = reading::flag(firstValue(message, {"fromCloud", "from_cloud"}));
   const bool privateSources =
       firstValue(message, {"privateSources", "private_sources"}).boolValue() == std::optional(true);
   if (privateSources) {

@@ -3,40 +3,36 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/core/id_checks.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 
 namespace velto {
-namespace {
 
 using conversations_internal::firstPresent;
 
-constexpr std::string_view kAgentsPage = "/agents";
+namespace {
 
-std::optional<std::string> uuidText(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text || !isUUIDString(*text)) return std::nullopt;
-  return std::string(*text);
-}
+constexpr std::string_view kAgentsPage = "/agents";
 
 }  // namespace
 
 std::optional<ThreadMessageOwnFacts> ThreadMessageOwnFacts::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  const JSONValueRef delivery = firstPresent(json, "staffDelivery", "staff_delivery");
+  return readDelivery(firstPresent(json, "staffDelivery", "staff_delivery"));
+}
+
+ThreadMessageOwnFacts ThreadMessageOwnFacts::readDelivery(JSONValueRef delivery) {
   ThreadMessageOwnFacts facts;
   facts.staffDelivery = JSONValue::readText(delivery["words"]);
   facts.staffDeliveryState = JSONValue::readText(delivery["state"]);
   facts.staffDeliveryDisposition = JSONValue::readText(delivery["disposition"]);
   facts.staffDeliveryHandling = JSONValue::readText(delivery["handling"]);
-  facts.staffCard = uuidText(firstPresent(delivery, "card_id", "cardId"));
+  facts.staffCard = reading::uuid(firstPresent(delivery, "card_id", "cardId"));
 
   const auto url = firstPresent(delivery, "pause_control", "pauseControl")["url"].string();
-  const auto agent = uuidText(firstPresent(delivery, "agent_id", "agentId"));
   if (url) {
-    if (*url == kAgentsPage) {
-      facts.staffPausePage = std::string(*url);
-    } else if (agent && *url == std::string(kAgentsPage) + "/" + text::lowercased(*agent)) {
+    const auto agent = reading::uuid(firstPresent(delivery, "agent_id", "agentId"));
+    if (*url == kAgentsPage || (agent && *url == std::string(kAgentsPage) + "/" + *agent)) {
       facts.staffPausePage = std::string(*url);
     }
   }

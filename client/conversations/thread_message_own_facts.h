@@ -32,6 +32,11 @@ struct ThreadMessageOwnFacts {
   // absent. None when the value is not an object. Never throws.
   [[nodiscard]] static std::optional<ThreadMessageOwnFacts> read(JSONValueRef json);
 
+  // The facts of one staff delivery object (its words, state, disposition, handling, card
+  // and pause control), as read() and the own message reader read it; every field may be
+  // absent, and all are for anything but an object. Never throws.
+  [[nodiscard]] static ThreadMessageOwnFacts readDelivery(JSONValueRef delivery);
+
   // The facts of at most the first 200 entries of `messages` (in the object's key order),
   // keyed by the message id in lower case; entries that do not read are dropped, and of
   // keys equal after lower-casing the later wins. Never throws.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -14,8 +15,6 @@
 #include "contract/unexpected_failure.h"
 
 namespace velto {
-
-using conversations_internal::stringOf;
 
 std::string ThreadMessageReaction::identity() const {
   std::string key = userID;
@@ -116,8 +115,8 @@ bool readRowInto(JSONValueRef value, ThreadMessageReaction& out) {
   }
   out.emoji = *emoji;
   out.userID = std::move(*userID);
-  out.name = stringOf(row["name"]);
-  out.agentName = stringOf(row.firstPresent("agentName", "agent_name"));
+  out.name = reading::string(row["name"]);
+  out.agentName = reading::string(row.firstPresent("agentName", "agent_name"));
   // The rule and the promise are one test: a row that breaks it is refused above all else.
   return out.valid();
 }

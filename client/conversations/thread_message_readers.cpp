@@ -11,29 +11,19 @@
 #include "client/conversations/message_facts.h"
 #include "client/conversations/retained_files.h"
 #include "client/conversations/thread_message.h"
-#include "client/conversations/velto_time.h"
-#include "client/core/id_checks.h"
+#include "client/conversations/thread_message_own_facts.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
 using conversations_internal::BlockKinds;
 using conversations_internal::firstPresent;
+using conversations_internal::isString;
 using conversations_internal::KeyedMembers;
 using conversations_internal::KeyIndex;
-using conversations_internal::isString;
-using conversations_internal::stringOf;
+using conversations_internal::nonNegativeInt;
 
 namespace {
-
-std::optional<std::string> textOf(JSONValueRef value) { return JSONValue::readText(value); }
-
-std::optional<Date> dateOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
-}
-
-bool booleanOf(JSONValueRef value) { return value.boolValue().value_or(false); }
 
 // The first of two members that is an array, or nullptr.
 const JSONValue::Array* firstArrayOf(JSONValueRef first, JSONValueRef second) {
@@ -45,16 +35,6 @@ const JSONValue::Array* firstArrayOf(JSONValueRef first, JSONValueRef second) {
 std::span<const JSONValue> elementsOf(const JSONValue::Array* items) {
   if (items == nullptr) return {};
   return {items->data(), items->size()};
-}
-
-std::optional<std::string> uuidTextOf(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return lowercasedUUID(*text);
-}
-
-std::optional<std::int64_t> nonNegative(std::optional<std::int64_t> value) {
-  if (value && *value < 0) return std::nullopt;
-  return value;
 }
 
 // The message's "revision" member, when a whole number of at least 1.
@@ -111,7 +91,7 @@ void readSharedExtras(ThreadMessage& message, JSONValueRef value,
 }
 
 std::optional<std::string> agentHandle(JSONValueRef agent) {
-  auto slug = textOf(agent["slug"]);
+  auto slug = JSONValue::readText(agent["slug"]);
   if (!slug) return std::nullopt;
   const std::size_t first = slug->find_first_not_of('@');
   if (first == std::string::npos) return std::string("@");
@@ -146,9 +126,9 @@ constexpr KeyIndex kOwnKeys{std::array<std::string_view, 23>{
 // client key, the receipt details, the communication, routing and evidence, the intended
 // recipients, the revision and the receipts of people.
 void readSharedDetails(ThreadMessage& message, JSONValueRef value) {
-  message.replyTo = textOf(value["replyTo"]);
-  message.clientKey = textOf(value["clientMessageKey"]);
-  if (!message.clientKey) message.clientKey = textOf(value["client_message_key"]);
+  message.replyTo = JSONValue::readText(value["replyTo"]);
+  message.clientKey = JSONValue::readText(value["clientMessageKey"]);
+  if (!message.clientKey) message.clientKey = JSONValue::readText(value["client_message_key"]);
   if (const JSONValueRef receipt = value["receiptInfo"]) {
     message.receiptInfo = ThreadMessageReceiptInfo::read(receipt);
   }
@@ -170,18 +150,17 @@ void readSharedDetails(ThreadMessage& message, JSONValueRef value) {
 
 // The thread facts, access lines, owner offers and mentions of a shared message.
 void readSharedThread(ThreadMessage& message, JSONValueRef value) {
-  message.threadRootID = uuidTextOf(textOf(firstPresent(value, "rootId", "root_id")));
+  message.threadRootID = reading::uuid(firstPresent(value, "rootId", "root_id"));
   message.groupStatus = ChatGroupStatus::read(firstPresent(value, "agent_group", "agentGroup"));
   JSONValueRef replyCount = value["threadReplyCount"];
   for (const std::string_view key : {"thread_reply_count", "replyCount", "reply_count"}) {
     if (replyCount) break;
     replyCount = value[key];
   }
-  message.threadReplyCount = nonNegative(JSONValue::readInt(replyCount));
-  message.threadUnread =
-      nonNegative(JSONValue::readInt(firstPresent(value, "threadUnread", "thread_unread")));
+  message.threadReplyCount = nonNegativeInt(replyCount);
+  message.threadUnread = nonNegativeInt(firstPresent(value, "threadUnread", "thread_unread"));
   message.threadLastReplyAt =
-      dateOf(firstPresent(value, "threadLastReplyAt", "thread_last_reply_at"));
+      reading::time(firstPresent(value, "threadLastReplyAt", "thread_last_reply_at"));
   message.threadRepliers =
       ThreadReplier::readList(firstPresent(value, "threadRepliers", "thread_repliers"));
   message.accessLines = noneWhenEmpty(ThreadAccess::readList(value["access"]));
@@ -203,7 +182,7 @@ bool ThreadMessage::readSharedInto(JSONValueRef value, ThreadMessage& message) {
   const KeyedMembers<kSharedKeys> members(value);
   auto reactions = ThreadMessageReaction::list(members["reactions"]);
   if (!reactions) return false;
-  auto id = textOf(members["id"]);
+  auto id = JSONValue::readText(members["id"]);
   if (!id) return false;
   const JSONValueRef agentMember = members["agent"];
   const std::span<const JSONValue> blocks =
@@ -215,19 +194,19 @@ bool ThreadMessage::readSharedInto(JSONValueRef value, ThreadMessage& message) {
 
   message.id = std::move(*id);
   message.role = Role::shared;
-  message.text = stringOf(members["text"]).value_or(std::string());
-  message.at = dateOf(members["at"]);
+  message.text = reading::string(members["text"]).value_or(std::string());
+  message.at = reading::time(members["at"]);
   message.seq = JSONValue::readInt(members["seq"]);
   const JSONValueRef author = members["author"];
-  message.authorID = textOf(author["coreUserId"]);
-  if (!message.authorID) message.authorID = textOf(author["core_user_id"]);
-  if (!message.authorID) message.authorID = textOf(author["userId"]);
-  message.authorName = textOf(author["name"]);
-  message.authorGuest = booleanOf(author["guest"]);
+  message.authorID = JSONValue::readText(author["coreUserId"]);
+  if (!message.authorID) message.authorID = JSONValue::readText(author["core_user_id"]);
+  if (!message.authorID) message.authorID = JSONValue::readText(author["userId"]);
+  message.authorName = JSONValue::readText(author["name"]);
+  message.authorGuest = reading::flag(author["guest"]);
   if (const auto agentText = agentMember.string()) {
     message.agent = std::string(*agentText);
   } else {
-    message.agent = textOf(agentMember["name"]);
+    message.agent = JSONValue::readText(agentMember["name"]);
     if (!message.agent) message.agent = agentHandle(agentMember);
   }
   if (details) readSharedDetails(message, value);
@@ -243,7 +222,7 @@ bool ThreadMessage::readSharedInto(JSONValueRef value, ThreadMessage& message) {
   message.reactions = std::move(*reactions);
 
   message.settle();
-  message.agentID = uuidTextOf(textOf(agentMember["id"]));
+  message.agentID = reading::uuid(agentMember["id"]);
   if (details) readSharedThread(message, value);
   readSharedExtras(message, value, blocks, kinds);
   return true;
@@ -253,19 +232,6 @@ namespace {
 
 bool isExactly(const std::optional<std::string>& text, std::string_view word) {
   return text && *text == word;
-}
-
-// "/agents", or "/agents/<uuid>" for the delivery's agent, as the pause control's page.
-std::optional<std::string> pausePageOf(JSONValueRef delivery) {
-  const JSONValueRef control = firstPresent(delivery, "pause_control", "pauseControl");
-  const auto url = control["url"].string();
-  if (!url) return std::nullopt;
-  if (*url == "/agents") return std::string(*url);
-  const auto agent = firstPresent(delivery, "agent_id", "agentId").string();
-  if (!agent || !isUUIDString(*agent)) return std::nullopt;
-  const auto expected = "/agents/" + *lowercasedUUID(*agent);
-  if (*url != expected) return std::nullopt;
-  return expected;
 }
 
 }  // namespace
@@ -278,7 +244,7 @@ std::optional<ThreadMessage> ThreadMessage::readOwn(JSONValueRef value) {
 
 bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   const KeyedMembers<kOwnKeys> members(value);
-  auto id = textOf(members["id"]);
+  auto id = JSONValue::readText(members["id"]);
   if (!id) return false;
   const auto wireRole = members["role"].string();
   if (!wireRole || (*wireRole != "user" && *wireRole != "assistant")) return false;
@@ -315,8 +281,8 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   const bool unknownAuthor = isString(author["kind"], "unknown");
   const bool mine = !participant && fromUser && !saidByWords && !unknownAuthor;
 
-  auto name = textOf(author["displayName"]);
-  if (!name) name = textOf(author["display_name"]);
+  auto name = JSONValue::readText(author["displayName"]);
+  if (!name) name = JSONValue::readText(author["display_name"]);
   if (!name) name = saidByWords;
   if (isExactly(name, youWords)) name.reset();
 
@@ -334,9 +300,9 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
         directedIDs.size() == messages.size() && sessions.size() == sessionItems.size();
   }
 
-  std::optional<std::string> clientKey = textOf(members["clientMessageKey"]);
+  std::optional<std::string> clientKey = JSONValue::readText(members["clientMessageKey"]);
   if (!clientKey) {
-    if (const auto key = textOf(members["idempotencyKey"])) {
+    if (const auto key = JSONValue::readText(members["idempotencyKey"])) {
       const std::size_t colon = key->find(':');
       if (colon != std::string::npos) clientKey = key->substr(colon + 1);
     }
@@ -345,36 +311,36 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   message.id = std::move(*id);
   message.role = mine ? Role::person : Role::assistant;
   message.text = std::move(text);
-  message.at = dateOf(members["createdAt"]);
-  if (!message.at) message.at = dateOf(members["at"]);
+  message.at = reading::time(members["createdAt"]);
+  if (!message.at) message.at = reading::time(members["at"]);
   message.seq = JSONValue::readInt(members["messageSeq"]);
   if (!message.seq) message.seq = JSONValue::readInt(members["seq"]);
 
   const JSONValueRef carried = trace["carriedReport"];
   if (participant) {
-    message.authorID = textOf(author["userId"] ? author["userId"] : author["user_id"]);
-    message.authorName = textOf(author["displayName"] ? author["displayName"]
-                                                    : author["display_name"]);
-    if (!message.authorName) message.authorName = textOf(author["name"]);
+    message.authorID = JSONValue::readText(author["userId"] ? author["userId"] : author["user_id"]);
+    message.authorName =
+        JSONValue::readText(author["displayName"] ? author["displayName"] : author["display_name"]);
+    if (!message.authorName) message.authorName = JSONValue::readText(author["name"]);
   } else {
     message.agent = name;
     if (isExactly(message.agent, "Velto")) message.agent.reset();
     if (!name) {
       if (!carried) {
-        message.agent = textOf(trace["destination"]["label"]);
+        message.agent = JSONValue::readText(trace["destination"]["label"]);
         if (isExactly(message.agent, "Velto")) message.agent.reset();
       } else {
-        message.agent = textOf(carried["agent"]);
+        message.agent = JSONValue::readText(carried["agent"]);
         if (!message.agent) {
-          if (const auto slug = textOf(carried["slug"])) message.agent = "@" + *slug;
+          if (const auto slug = JSONValue::readText(carried["slug"])) message.agent = "@" + *slug;
         }
-        if (!message.agent) message.agent = textOf(trace["author"]["name"]);
+        if (!message.agent) message.agent = JSONValue::readText(trace["author"]["name"]);
         if (!message.agent) message.agent = std::string(anAgentWords);
       }
     }
   }
-  message.machine = textOf(carried["machine"]);
-  if (!message.machine) message.machine = textOf(trace["destination"]["machine"]);
+  message.machine = JSONValue::readText(carried["machine"]);
+  if (!message.machine) message.machine = JSONValue::readText(trace["destination"]["machine"]);
   message.replyTo = readReplyTarget(trace, *wireRole);
   const BlockKinds kinds = BlockKinds::of(blocks);
   if (kinds.images > 0) {
@@ -386,9 +352,9 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (mine) {
     message.clientKey = std::move(clientKey);
     if (directed) {
-      message.directedID = textOf(directed["messageId"]);
-      if (!message.directedID) message.directedID = textOf(directed["message_id"]);
-      message.directedGroup = booleanOf(directed["group"]);
+      message.directedID = JSONValue::readText(directed["messageId"]);
+      if (!message.directedID) message.directedID = JSONValue::readText(directed["message_id"]);
+      message.directedGroup = reading::flag(directed["group"]);
       message.directedGroupComplete = everyDirectedRead;
       message.directedIDs = std::move(directedIDs);
       message.recipientSessions = std::move(sessions);
@@ -396,7 +362,7 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   }
   // Evidence comes from the referenced artifacts and the tool trace alone.
   if (members.anyPresentFrom("referencedArtifacts")) {
-    message.evidence = ThreadMessageEvidence::read(value, textOf(value["sessionId"]));
+    message.evidence = ThreadMessageEvidence::read(value, JSONValue::readText(value["sessionId"]));
   }
   message.revision = revisionOf(members["revision"]);
   message.humanReceipts =
@@ -419,14 +385,13 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (mine) {
     const JSONValueRef delivery = members.firstPresent("staffDelivery", "staff_delivery");
     if (delivery) {
-      message.staffDelivery = textOf(delivery["words"]);
-      message.staffDeliveryState = textOf(delivery["state"]);
-      message.staffDeliveryDisposition = textOf(delivery["disposition"]);
-      message.staffDeliveryHandling = textOf(delivery["handling"]);
-      message.staffPausePage = pausePageOf(delivery);
-      if (const auto card = firstPresent(delivery, "card_id", "cardId").string()) {
-        message.staffCard = lowercasedUUID(*card);
-      }
+      ThreadMessageOwnFacts facts = ThreadMessageOwnFacts::readDelivery(delivery);
+      message.staffDelivery = std::move(facts.staffDelivery);
+      message.staffDeliveryState = std::move(facts.staffDeliveryState);
+      message.staffDeliveryDisposition = std::move(facts.staffDeliveryDisposition);
+      message.staffDeliveryHandling = std::move(facts.staffDeliveryHandling);
+      message.staffPausePage = std::move(facts.staffPausePage);
+      message.staffCard = std::move(facts.staffCard);
     }
   }
   message.saidBy = saidByWords;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "client/conversations/velto_time.h"
+#include "client/conversations/key_readers.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
 
 namespace velto {
 
@@ -17,47 +17,37 @@ constexpr std::size_t kMaximumWords = 500;
 constexpr std::size_t kMaximumCoverageNote = 1'000;
 
 std::optional<ThreadMessageReceiptInfo::Recipient> readRecipient(const JSONValue& element) {
-  auto idText = JSONValue::readText(element["coreUserId"]);
-  if (!idText) idText = JSONValue::readText(element["core_user_id"]);
-  if (!idText) idText = JSONValue::readText(element["userId"]);
+  const auto idText = firstText(element, {"coreUserId", "core_user_id", "userId"});
   if (!idText) return std::nullopt;
   auto id = lowercasedUUID(*idText);
   if (!id) return std::nullopt;
 
-  const auto name = element["name"].string();
-  if (!name || text::trimmed(*name).empty() || text::characterCount(*name) > kMaximumWords) {
-    return std::nullopt;
-  }
+  auto name = reading::sentText(element["name"], kMaximumWords);
+  if (!name) return std::nullopt;
 
   const auto* lines = element["lines"].array();
   if (lines == nullptr || lines->empty() || lines->size() > kMaximumLines) return std::nullopt;
   std::vector<std::string> kept;
   kept.reserve(lines->size());
   for (const JSONValue& line : *lines) {
-    const auto words = line.string();
-    if (!words || words->empty() || text::characterCount(*words) > kMaximumWords) {
-      return std::nullopt;
-    }
-    kept.emplace_back(*words);
+    auto words = reading::stringOfLength(line, 1, kMaximumWords);
+    if (!words) return std::nullopt;
+    kept.push_back(std::move(*words));
   }
-  return ThreadMessageReceiptInfo::Recipient{std::move(*id), std::string(*name), std::move(kept)};
+  return ThreadMessageReceiptInfo::Recipient{std::move(*id), std::move(*name), std::move(kept)};
 }
 
 }  // namespace
 
 std::optional<ThreadMessageReceiptInfo> ThreadMessageReceiptInfo::read(JSONValueRef json) {
-  const auto* object = json.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(json)) return std::nullopt;
 
   const auto schema = json["schema"].string();
   if (!schema || std::find(schemas.begin(), schemas.end(), *schema) == schemas.end()) {
     return std::nullopt;
   }
-  const auto observedText = json["observedAt"].string();
-  if (!observedText) return std::nullopt;
-  const auto observedAt = VeltoTime::date(*observedText);
+  const auto observedAt = reading::time(json["observedAt"]);
   if (!observedAt) return std::nullopt;
-
   const auto* elements = json["recipients"].array();
   if (elements == nullptr || elements->empty() || elements->size() > kMaximumRecipients) {
     return std::nullopt;
@@ -72,9 +62,9 @@ std::optional<ThreadMessageReceiptInfo> ThreadMessageReceiptInfo::read(JSONValue
   }
 
   std::optional<std::string> coverageNote;
-  if (const auto note = json["coverageNote"].string()) {
-    if (text::characterCount(*note) > kMaximumCoverageNote) return std::nullopt;
-    coverageNote = std::string(*note);
+  if (const JSONValueRef note = json["coverageNote"]; note.string()) {
+    coverageNote = reading::stringOfLength(note, 0, kMaximumCoverageNote);
+    if (!coverageNote) return std::nullopt;
   }
   return ThreadMessageReceiptInfo{*observedAt, *observedAt, std::move(recipients),
                                   std::move(coverageNote)};

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/velto_time.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -21,16 +20,12 @@ const ThreadOperationalAlert::StateLabel* findState(std::string_view state) {
 }
 
 std::optional<ThreadOperationalAlert> readBlock(const JSONValue& block) {
-  auto subject = JSONValue::readText(block["subject"]);
-  if (!subject || text::characterCount(*subject) > ThreadOperationalAlert::maximumSubject) {
-    return std::nullopt;
-  }
+  auto subject = reading::displayText(block["subject"], ThreadOperationalAlert::maximumSubject);
+  if (!subject) return std::nullopt;
   const JSONValueRef alert = block["alert"];
   auto state = JSONValue::readText(alert["state"]);
   if (!state || findState(*state) == nullptr) return std::nullopt;
-  std::optional<Date> at;
-  if (const auto text = alert["at"].string()) at = VeltoTime::date(*text);
-  ThreadOperationalAlert result{std::move(*subject), std::move(*state), at,
+  ThreadOperationalAlert result{std::move(*subject), std::move(*state), reading::time(alert["at"]),
                                 JSONValue::readText(alert["summary"])};
   VELTO_POST(!result.subject.empty() && !result.label().empty(),
              "the retained alert has an identity and explicit status");

@@ -15,33 +15,26 @@
 #include "client/conversations/internal/id_set.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_reading.h"
 #include "client/core/log.h"
-#include "client/core/text.h"
 #include "client/core/velto_error.h"
 
 namespace velto {
 
 using conversations_internal::firstPresent;
+using conversations_internal::nonNegativeInt;
 
 namespace {
-
-// A watermark sequence: a whole number (or decimal text) that is not negative.
-std::optional<std::int64_t> watermark(JSONValueRef value) {
-  const auto number = JSONValue::readInt(value);
-  if (!number || *number < 0) return std::nullopt;
-  return number;
-}
 
 // One read mark (camelCase keys) as a receipt; none for anything but a non-empty object with
 // a "userId" of display text.
 std::optional<ThreadReceipt> readMark(const JSONValue& item) {
-  const auto* object = item.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(item)) return std::nullopt;
   const auto user = JSONValue::readText(item["userId"]);
   if (!user) return std::nullopt;
-  return ThreadReceipt::make(*user, JSONValue::readText(item["upTo"]), watermark(item["upToSeq"]),
-                             JSONValue::readText(item["deliveredUpTo"]),
-                             watermark(item["deliveredSeq"]));
+  return ThreadReceipt::make(
+      *user, JSONValue::readText(item["upTo"]), nonNegativeInt(item["upToSeq"]),
+      JSONValue::readText(item["deliveredUpTo"]), nonNegativeInt(item["deliveredSeq"]));
 }
 
 // The receipts of a page's "read" member; `camelCasing` rewrites each mark's keys first.
@@ -130,7 +123,7 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
 
   Parts parts;
   parts.conversationID = std::string(conversationID);
-  parts.shared = answer["shared"].boolValue().value_or(false);
+  parts.shared = reading::flag(answer["shared"]);
 
   const auto items = JSONValue::readItems(answer["messages"], maximumItemsRead);
   // Reserved up front, so the ids seen stay where they are while messages are added.
@@ -185,10 +178,8 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
 
   parts.receipts = readMarks(answer["read"], false);
 
-  if (auto revision = JSONValue::readText(firstPresent(answer, "cardsRevision", "cards_revision"));
-      revision && text::characterCount(*revision) <= maximumCardsRevision) {
-    parts.cardsRevision = std::move(revision);
-  }
+  parts.cardsRevision = reading::displayText(
+      firstPresent(answer, "cardsRevision", "cards_revision"), maximumCardsRevision);
 
   const JSONValueRef agents = firstPresent(answer, "agentsWorking", "agents_working");
   parts.agentsWorking = readAgentsWorking(agents);
@@ -253,7 +244,7 @@ void ThreadPage::readSnapshot(JSONValueRef snapshot, bool discussion,
   std::optional<std::string> nextBefore = before;
   if (!discussion) {
     nextBefore.reset();
-    if (snapshot["has_older"].boolValue() == true) {
+    if (reading::flag(snapshot["has_older"])) {
       if (const auto older = snapshot["before"].intValue()) nextBefore = std::to_string(*older);
     }
   }

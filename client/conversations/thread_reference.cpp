@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/conversations/key_readers.h"
+#include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
@@ -47,7 +48,9 @@ std::optional<ThreadReference::Kind> readKind(JSONValueRef json, std::string_vie
   }
   if (kind == "project") {
     auto key = firstText(json, {"proposalKey", "proposal_key"});
-    if (!key || key->size() > kMaximumProjectKey || !isURLSafeText(*key)) return std::nullopt;
+    if (!key || key->size() > kMaximumProjectKey || containsNonIDCharacter(*key)) {
+      return std::nullopt;
+    }
     std::optional<std::string> version;
     if (firstValue(json, {"viewVersionId", "view_version_id"})) {
       version = firstUUID(json, {"viewVersionId", "view_version_id"});

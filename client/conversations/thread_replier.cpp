@@ -3,35 +3,19 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/core/id_checks.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
 using conversations_internal::firstPresent;
 
-namespace {
-
-std::optional<std::string> uuidOf(JSONValueRef value) {
-  const auto text = JSONValue::readText(value);
-  if (!text) return std::nullopt;
-  return lowercasedUUID(*text);
-}
-
-std::optional<std::string> bounded(JSONValueRef value, std::size_t maximum) {
-  auto text = JSONValue::readText(value);
-  if (text && text::characterCount(*text) > maximum) return std::nullopt;
-  return text;
-}
-
-}  // namespace
-
 std::optional<ThreadReplier> ThreadReplier::read(JSONValueRef value) {
   ThreadReplier replier;
-  replier.userID = uuidOf(firstPresent(value, "userId", "user_id"));
-  replier.agentID = uuidOf(firstPresent(value, "agentId", "agent_id"));
-  replier.name = bounded(value["name"], maximumName);
-  replier.agentName = bounded(firstPresent(value, "agentName", "agent_name"), maximumAgentName);
+  replier.userID = reading::uuid(firstPresent(value, "userId", "user_id"));
+  replier.agentID = reading::uuid(firstPresent(value, "agentId", "agent_id"));
+  replier.name = reading::displayText(value["name"], maximumName);
+  replier.agentName =
+      reading::displayText(firstPresent(value, "agentName", "agent_name"), maximumAgentName);
   if (!replier.userID && !replier.agentID && !replier.name && !replier.agentName) {
     return std::nullopt;
   }

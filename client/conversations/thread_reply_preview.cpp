@@ -1,5 +1,6 @@
 #include "client/conversations/thread_reply_preview.h"
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -33,9 +34,8 @@ std::string joinedWords(std::string_view text, std::size_t maximum) {
 }  // namespace
 
 std::optional<ThreadReplyPreview> ThreadReplyPreview::read(JSONValueRef value) {
-  const auto* object = value.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
-  if (value["unavailable"].boolValue() == true) return unavailable();
+  if (!reading::isFilledObject(value)) return std::nullopt;
+  if (reading::flag(value["unavailable"])) return unavailable();
   const auto author = value["author"].string();
   if (!author) return std::nullopt;
   std::string shownAuthor = joinedWords(*author, maximumAuthor);

@@ -6,15 +6,12 @@
 #include "client/conversations/key_readers.h"
 #include "client/conversations/thread_activity_page.h"
 #include "client/conversations/thread_turn.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
 
 namespace velto {
 
 namespace {
-
-std::optional<std::string> textOf(JSONValueRef value) { return JSONValue::readText(value); }
 
 // A catch-up space id: 26 digits or letters other than I, L, O and U, in either case.
 bool isCatchUpSpaceID(std::string_view id) {
@@ -33,9 +30,6 @@ std::vector<ThreadReference> referencesOf(JSONValueRef value) {
   if (const auto* items = value.array()) return ThreadReference::all({items->data(), items->size()});
   return {};
 }
-
-// The activity line of one value: a non-empty trimmed string or a whole number's digits.
-std::optional<std::string> lineOf(JSONValueRef value) { return JSONValue::readText(value); }
 
 }  // namespace
 
@@ -73,15 +67,13 @@ ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
           firstValue(turn, {"standingInstructionNotices", "standing_instruction_notices"})
               .array()) {
     for (const JSONValue& notice : *notices) {
-      const auto text = notice.string();
-      if (text && !text->empty() && text::characterCount(*text) <= 100) {
-        record.standingInstructionNotices.emplace_back(*text);
+      if (auto text = reading::stringOfLength(notice, 1, 100)) {
+        record.standingInstructionNotices.push_back(std::move(*text));
       }
     }
   }
   record.nativeState = firstText(turn, {"nativeState", "native_state"});
-  record.executionClosed =
-      firstValue(turn, {"executionClosed", "execution_closed"}).boolValue().value_or(false);
+  record.executionClosed = reading::flag(firstValue(turn, {"executionClosed", "execution_closed"}));
   record.orderingRelinquished =
       firstValue(turn, {"orderingRelinquishment", "ordering_relinquishment"}).has_value();
   if (const JSONValueRef continuation = firstValue(turn, {"continuation"});
@@ -90,14 +82,11 @@ ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
   }
   const JSONValueRef outcome = firstValue(turn, {"outcome"});
   record.startedNothing =
-      firstValue(outcome, {"beforeNativeStart", "before_native_start"}).boolValue() == true &&
+      reading::flag(firstValue(outcome, {"beforeNativeStart", "before_native_start"})) &&
       firstText(outcome, {"effectStatus", "effect_status"}) == "none";
   const JSONValueRef lost = firstValue(outcome, {"computerLost", "computer_lost"});
   record.computerLost = lost.object() != nullptr;
-  if (const auto label = firstText(lost, {"label"});
-      label && text::characterCount(*label) <= 200) {
-    record.lostComputer = label;
-  }
+  record.lostComputer = firstTextWithin(lost, {"label"}, 200);
   JSONValueRef lastAttempt;
   if (const auto* attempts = outcome["execution"]["attempts"].array();
       attempts && !attempts->empty()) {
@@ -114,10 +103,8 @@ ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
   if (!record.diagnostic) record.diagnostic = firstText(outcome, {"detail"});
   if (!record.diagnostic) record.diagnostic = firstText(outcome, {"reason"});
   const JSONValueRef settled = outcome["terminal"];
-  if (settled["observed"].boolValue() == true && settled["drained"].boolValue() == true) {
-    if (const auto stamp = firstText(terminal, {"timestamp"})) {
-      record.nativeFinishedAt = VeltoTime::date(*stamp);
-    }
+  if (reading::flag(settled["observed"]) && reading::flag(settled["drained"])) {
+    record.nativeFinishedAt = firstTime(terminal, {"timestamp"});
   }
   record.machineID = firstText(turn, {"machineId", "machine_id"});
   record.sources = referencesOf(firstValue(turn, {"sourceReferences", "source_references"}));
@@ -126,8 +113,8 @@ ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
 }
 
 std::optional<ThreadTurn> ThreadTurn::read(JSONValueRef value) {
-  auto id = textOf(value["turnId"]);
-  if (!id) id = textOf(value["id"]);
+  auto id = JSONValue::readText(value["turnId"]);
+  if (!id) id = JSONValue::readText(value["id"]);
   if (!id) return std::nullopt;
 
   std::vector<std::string> lines;
@@ -136,8 +123,8 @@ std::optional<ThreadTurn> ThreadTurn::read(JSONValueRef value) {
       if (const auto text = item.string()) {
         lines.emplace_back(*text);
       } else if (item.object()) {
-        auto line = lineOf(item["text"]);
-        if (!line) line = lineOf(item["summary"]);
+        auto line = JSONValue::readText(item["text"]);
+        if (!line) line = JSONValue::readText(item["summary"]);
         if (line) lines.push_back(std::move(*line));
       }
     }
@@ -148,8 +135,8 @@ std::optional<ThreadTurn> ThreadTurn::read(JSONValueRef value) {
         continue;
       }
       const JSONValueRef data = event["data"];
-      auto line = lineOf(data["summary"]);
-      if (!line) line = lineOf(data["text"]);
+      auto line = JSONValue::readText(data["summary"]);
+      if (!line) line = JSONValue::readText(data["text"]);
       if (line) lines.push_back(std::move(*line));
     }
   }
@@ -157,20 +144,20 @@ std::optional<ThreadTurn> ThreadTurn::read(JSONValueRef value) {
     lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(maximumActivity));
   }
 
-  auto machine = textOf(value["machineLabel"]);
-  if (!machine) machine = textOf(value["machine"]);
-  auto error = textOf(value["lastError"]);
-  if (!error) error = textOf(value["error"]);
+  auto machine = JSONValue::readText(value["machineLabel"]);
+  if (!machine) machine = JSONValue::readText(value["machine"]);
+  auto error = JSONValue::readText(value["lastError"]);
+  if (!error) error = JSONValue::readText(value["error"]);
   const JSONValueRef responding =
       value["respondingTurnId"] ? value["respondingTurnId"] : value["responding_turn_id"];
-  const auto answered = value["answeredAt"].string();
-  return make(std::move(*id), textOf(value["state"]).value_or("queued"),
-              textOf(value["clientMessageKey"]), textOf(value["userMessageId"]),
-              textOf(value["assistantMessageId"]), textOf(value["operationId"]),
-              std::move(machine), value["cloud"].boolValue().value_or(false), std::move(lines),
-              answered ? VeltoTime::date(*answered) : std::nullopt, std::move(error),
-              textOf(value["partial"]).value_or(std::string()), ThreadTurnRecord::read(value),
-              WorkProgress::read(value["progress"]), textOf(responding));
+  return make(
+      std::move(*id), JSONValue::readText(value["state"]).value_or("queued"),
+      JSONValue::readText(value["clientMessageKey"]), JSONValue::readText(value["userMessageId"]),
+      JSONValue::readText(value["assistantMessageId"]), JSONValue::readText(value["operationId"]),
+      std::move(machine), reading::flag(value["cloud"]), std::move(lines),
+      reading::time(value["answeredAt"]), std::move(error),
+      JSONValue::readText(value["partial"]).value_or(std::string()), ThreadTurnRecord::read(value),
+      WorkProgress::read(value["progress"]), JSONValue::readText(responding));
 }
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/work_words.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 
@@ -13,7 +14,6 @@ namespace velto {
 
 using conversations_internal::isOneOf;
 using conversations_internal::isString;
-using conversations_internal::stringOf;
 
 namespace {
 
@@ -61,27 +61,19 @@ std::optional<ThreadVeltoRouting::Choice> ThreadVeltoRouting::Choice::read(JSONV
   if (value.object() == nullptr) return std::nullopt;
   const auto user = value["user_id"].string();
   if (!user || !isUUIDString(*user)) return std::nullopt;
-  const auto name = value["name"].string();
-  if (!name || name->empty() || text::characterCount(*name) > 500) return std::nullopt;
-  Choice choice{text::lowercased(*user), std::string(*name), std::nullopt};
-  if (const auto agent = value["agent_name"].string();
-      agent && !text::trimmed(*agent).empty() && text::characterCount(*agent) <= 320) {
-    choice.agentName = std::string(*agent);
-  }
-  return choice;
+  auto name = reading::stringOfLength(value["name"], 1, 500);
+  if (!name) return std::nullopt;
+  return Choice{text::lowercased(*user), std::move(*name),
+                reading::sentText(value["agent_name"], 320)};
 }
 
 std::optional<ThreadVeltoRouting::Interruption> ThreadVeltoRouting::Interruption::read(
     JSONValueRef value) {
   if (!value || value.isNull()) return std::nullopt;
-  const bool retryRequest = value["retry_request"].boolValue().value_or(false);
-  std::vector<std::string_view> notes;
-  for (const JSONValue& item : JSONValue::readItems(value["notes"], maximumNotes)) {
-    const auto note = item.string();
-    if (note && !text::trimmed(*note).empty() && text::characterCount(*note) <= maximumNote) {
-      notes.push_back(*note);
-    }
-  }
+  const bool retryRequest = reading::flag(value["retry_request"]);
+  const std::vector<std::string> notes =
+      reading::records(value["notes"], maximumNotes,
+                       [](const JSONValue& item) { return reading::sentText(item, maximumNote); });
   if (notes.empty() && !retryRequest) return std::nullopt;
 
   Interruption interruption;
@@ -101,8 +93,8 @@ std::optional<ThreadVeltoRouting::Interruption> ThreadVeltoRouting::Interruption
 
 std::optional<ThreadVeltoRouting> ThreadVeltoRouting::read(JSONValueRef value) {
   if (value.object() == nullptr || !isString(value["schema"], schema)) return std::nullopt;
-  const auto revision = value["revision"].intValue();
-  if (!revision || *revision < 0) return std::nullopt;
+  const auto revision = reading::whole(value["revision"]);
+  if (!revision) return std::nullopt;
   const auto state = value["state"].string();
   if (!state || !isOneOf(states, *state)) return std::nullopt;
   const auto* items = value["recipients"].array();
@@ -123,9 +115,9 @@ std::optional<ThreadVeltoRouting> ThreadVeltoRouting::read(JSONValueRef value) {
   routing.revision = *revision;
   routing.state = std::string(*state);
   routing.canCorrect = *canCorrect;
-  routing.recipientSchema = stringOf(value["recipient_schema"]);
-  routing.originalText = stringOf(value["original_text"]);
-  routing.otherAgent = value["other_agent"].boolValue().value_or(false);
+  routing.recipientSchema = reading::string(value["recipient_schema"]);
+  routing.originalText = reading::string(value["original_text"]);
+  routing.otherAgent = reading::flag(value["other_agent"]);
   if (const auto reason = value["reason"].string(); reason && isReasonWord(*reason)) {
     routing.reason = std::string(*reason);
   }
@@ -139,11 +131,8 @@ std::optional<ThreadVeltoRouting> ThreadVeltoRouting::read(JSONValueRef value) {
               .size() != routing.answeredQuestions->size()) {
     routing.answeredQuestions.reset();
   }
-  routing.addressedMark = value["addressed"].boolValue().value_or(false);
-  if (const auto words = value["waiting_words"].string();
-      words && !words->empty() && text::characterCount(*words) <= 300) {
-    routing.waitingWords = std::string(*words);
-  }
+  routing.addressedMark = reading::flag(value["addressed"]);
+  routing.waitingWords = reading::stringOfLength(value["waiting_words"], 1, 300);
   return routing;
 }
 

@@ -1,6 +1,7 @@
 #include "client/conversations/thread_voice_transcript.h"
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -11,8 +12,7 @@ using conversations_internal::isString;
 std::optional<ThreadVoiceTranscript> ThreadVoiceTranscript::make(
     std::span<const JSONValue> blocks) {
   for (const JSONValue& block : blocks) {
-    const auto* object = block.object();
-    if (object == nullptr || object->empty() || !isString(block["type"], "audio")) continue;
+    if (!reading::isFilledObject(block) || !isString(block["type"], "audio")) continue;
 
     // Only the first voice-memo block is looked at.
     const JSONValueRef transcription = block["transcription"];

@@ -6,7 +6,7 @@
 
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/key_readers.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
@@ -17,18 +17,6 @@ namespace velto {
 using conversations_internal::isOneOf;
 
 namespace {
-
-std::optional<Date> timeOf(JSONValueRef value, KeyForms keys) {
-  const auto text = firstText(value, keys);
-  if (!text) return std::nullopt;
-  return VeltoTime::date(*text);
-}
-
-// `text` when it has at most `maximum` characters.
-std::optional<std::string> atMost(std::optional<std::string> text, std::size_t maximum) {
-  if (text && text::characterCount(*text) > maximum) return std::nullopt;
-  return text;
-}
 
 std::optional<bool> booleanOf(JSONValueRef value, KeyForms keys) {
   return firstValue(value, keys).boolValue();
@@ -58,16 +46,14 @@ std::optional<ThreadWorking::Choice::Offered> ThreadWorking::Choice::Offered::re
   if (!id || !isUUIDString(*id)) return std::nullopt;
   Offered offered;
   offered.id = std::move(*id);
-  offered.authorName = atMost(firstText(value, {"authorName", "author_name"}), 320);
-  if (const auto text = firstText(value, {"text"})) {
-    offered.text = std::string(text::prefixCharacters(*text, 140));
-  }
+  offered.authorName = firstTextWithin(value, {"authorName", "author_name"}, 320);
+  offered.text = reading::cutDisplayText(value["text"], 140).value_or(std::string());
   return offered;
 }
 
 std::optional<ThreadWorking::Choice> ThreadWorking::Choice::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  auto words = atMost(JSONValue::readText(value["words"]), 300);
+  auto words = reading::displayText(value["words"], 300);
   if (!words) return std::nullopt;
   auto kind = JSONValue::readText(value["kind"]);
   if (!kind || !isOneOf(kinds, *kind)) return std::nullopt;
@@ -79,17 +65,17 @@ std::optional<ThreadWorking::Choice> ThreadWorking::Choice::read(JSONValueRef va
       if (choice.tasks.size() == maximumTasks) break;
       if (auto offered = Offered::read(item)) choice.tasks.push_back(std::move(*offered));
     }
-    choice.chooseBy = timeOf(value, {"chooseBy", "choose_by"});
+    choice.chooseBy = firstTime(value, {"chooseBy", "choose_by"});
   }
   return choice;
 }
 
 ThreadWorking::ObservedDevice ThreadWorking::ObservedDevice::read(JSONValueRef value) {
   ObservedDevice device;
-  device.label = atMost(firstText(value, {"label"}), 320);
-  device.platform = atMost(firstText(value, {"platform"}), 80);
-  device.removedAt = timeOf(value, {"removedAt", "removed_at"});
-  device.checkedInAt = timeOf(value, {"checkedInAt", "checked_in_at"});
+  device.label = firstTextWithin(value, {"label"}, 320);
+  device.platform = firstTextWithin(value, {"platform"}, 80);
+  device.removedAt = firstTime(value, {"removedAt", "removed_at"});
+  device.checkedInAt = firstTime(value, {"checkedInAt", "checked_in_at"});
   device.speaksConversationContract =
       booleanOf(value, {"speaksConversationContract", "speaks_conversation_contract"});
   device.accountProven = booleanOf(value, {"accountProven", "account_proven"});
@@ -111,11 +97,11 @@ std::optional<ThreadWorking::ChosenDevice> ThreadWorking::ChosenDevice::read(JSO
 
 std::optional<ThreadWorking::AgentWait> ThreadWorking::AgentWait::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  auto words = atMost(JSONValue::readText(value["words"]), 500);
+  auto words = reading::displayText(value["words"], 500);
   if (!words) return std::nullopt;
   AgentWait wait;
   wait.words = std::move(*words);
-  wait.reason = atMost(JSONValue::readText(value["reason"]), 40).value_or("");
+  wait.reason = reading::displayText(value["reason"], 40).value_or("");
   if (wait.reason == "approval") {
     wait.approvalURL = approvalLink(firstText(value, {"approvalUrl", "approval_url"}));
   }
@@ -124,18 +110,16 @@ std::optional<ThreadWorking::AgentWait> ThreadWorking::AgentWait::read(JSONValue
 
 std::optional<ThreadWorking::Request> ThreadWorking::Request::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  const auto text = value["text"].string();
-  if (!text || text::trimmed(*text).empty() || text::characterCount(*text) > 2000) {
-    return std::nullopt;
-  }
-  auto author = atMost(firstText(value, {"authorName", "author_name"}), 320);
+  auto text = reading::sentText(value["text"], 2000);
+  if (!text) return std::nullopt;
+  auto author = firstTextWithin(value, {"authorName", "author_name"}, 320);
   if (!author) return std::nullopt;
   Request request;
-  request.text = std::string(*text);
+  request.text = std::move(*text);
   request.authorName = std::move(*author);
-  request.truncated = value["truncated"].boolValue().value_or(false);
-  request.agentName = atMost(firstText(value, {"agentName", "agent_name"}), 320);
-  request.sentAt = timeOf(value, {"sentAt", "sent_at"});
+  request.truncated = reading::flag(value["truncated"]);
+  request.agentName = firstTextWithin(value, {"agentName", "agent_name"}, 320);
+  request.sentAt = firstTime(value, {"sentAt", "sent_at"});
   return request;
 }
 
@@ -150,13 +134,13 @@ std::optional<ThreadWorking> ThreadWorking::read(JSONValueRef value) {
   working.deviceLabel = firstText(value, {"deviceLabel", "device_label"});
   if (!working.deviceLabel && chosen) working.deviceLabel = firstText(chosen, {"label"});
   working.signedOut = chosen && booleanOf(chosen, {"accountProven", "account_proven"}) == false;
-  working.since = timeOf(value, {"since"});
+  working.since = firstTime(value, {"since"});
   working.request = Request::read(value["request"]);
-  working.stoppable = value["stoppable"].boolValue().value_or(false);
+  working.stoppable = reading::flag(value["stoppable"]);
   const auto waiting = JSONValue::readInt(firstValue(value, {"alsoWaiting", "also_waiting"}));
   working.alsoWaiting = std::clamp<std::int64_t>(waiting.value_or(0), 0, maximumAlsoWaiting);
   VELTO_POST(working.alsoWaiting >= 0 && working.alsoWaiting <= maximumAlsoWaiting, "a count");
-  working.answerAs = atMost(firstText(firstValue(value, {"answerAs", "answer_as"}), {"name"}), 320);
+  working.answerAs = firstTextWithin(firstValue(value, {"answerAs", "answer_as"}), {"name"}, 320);
   working.agentWait = AgentWait::read(value["waiting"]);
   working.chosenDevice = ChosenDevice::read(chosen);
   if (working.phase == "choosing") working.choice = Choice::read(value["choice"]);

@@ -1,23 +1,13 @@
 #include "client/conversations/work_delivery.h"
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/velto_time.h"
-#include "client/core/id_checks.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
 using conversations_internal::firstPresent;
 using conversations_internal::isOneOf;
-
-namespace {
-
-std::optional<std::string> uuidText(JSONValueRef value) {
-  const auto text = JSONValue::readText(value);
-  if (!text) return std::nullopt;
-  return uuidStringOrNil(*text);
-}
-
-}  // namespace
+using conversations_internal::uuidKeepingCase;
 
 std::optional<WorkDelivery> WorkDelivery::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
@@ -26,8 +16,8 @@ std::optional<WorkDelivery> WorkDelivery::read(JSONValueRef json) {
 
   WorkDelivery delivery;
   delivery.state = std::move(*state);
-  delivery.id = uuidText(json["id"]);
-  delivery.retryable = json["retryable"].boolValue() == true && delivery.id.has_value();
+  delivery.id = uuidKeepingCase(json["id"]);
+  delivery.retryable = reading::flag(json["retryable"]) && delivery.id.has_value();
   delivery.terminal = json["terminal"].boolValue();
   const auto flag = [&](std::string_view camel, std::string_view snake) {
     return firstPresent(json, camel, snake).boolValue();
@@ -35,12 +25,10 @@ std::optional<WorkDelivery> WorkDelivery::read(JSONValueRef json) {
   delivery.returnedToParent = flag("returnedToParent", "returned_to_parent").value_or(false);
   delivery.responseWithheld = flag("responseWithheld", "response_withheld").value_or(false);
   delivery.responseComplete = flag("responseComplete", "response_complete").value_or(false);
-  delivery.recovered = json["recovered"].boolValue().value_or(false);
+  delivery.recovered = reading::flag(json["recovered"]);
   delivery.taskComplete = flag("taskComplete", "task_complete");
-  if (const auto text = firstPresent(json, "updatedAt", "updated_at").string()) {
-    delivery.updatedAt = VeltoTime::date(*text);
-  }
-  delivery.messageID = uuidText(firstPresent(json, "messageId", "message_id"));
+  delivery.updatedAt = reading::time(firstPresent(json, "updatedAt", "updated_at"));
+  delivery.messageID = uuidKeepingCase(firstPresent(json, "messageId", "message_id"));
   return delivery;
 }
 

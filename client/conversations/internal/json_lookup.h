@@ -1,6 +1,7 @@
-// Small lookups shared by the thread readers: a member under one of two key spellings, the
-// text of a member that is a JSON string, a word out of a fixed list, and the members of an
-// object under a fixed list of keys, found in one pass. Internal to client/conversations.
+// Small lookups shared by the thread readers: a member under one of two key spellings, a
+// member that is an exact string, a sequence number that is not negative, a UUID kept in the
+// case it came in, a word out of a fixed list, and the members of an object under a fixed
+// list of keys, found in one pass. Internal to client/conversations.
 //
 // Not for callers outside the readers: the readers' own headers are the interface.
 #ifndef VELTO_CLIENT_CONVERSATIONS_INTERNAL_JSON_LOOKUP_H_
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 
 namespace velto::conversations_internal {
@@ -27,17 +29,27 @@ namespace velto::conversations_internal {
   return member ? member : value[second];
 }
 
-// The text of a member that is a JSON string, copied; none for anything else.
-[[nodiscard]] inline std::optional<std::string> stringOf(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 // Whether the member is the JSON string `expected`, exactly.
 [[nodiscard]] inline bool isString(JSONValueRef value, std::string_view expected) {
   const auto text = value.string();
   return text && *text == expected;
+}
+
+// A sequence number or count as JSONValue::readInt reads it (a whole number, or a string of
+// digits), when it is not negative; none for a negative one and for anything readInt refuses.
+[[nodiscard]] inline std::optional<std::int64_t> nonNegativeInt(JSONValueRef value) {
+  const auto number = JSONValue::readInt(value);
+  if (!number || *number < 0) return std::nullopt;
+  return number;
+}
+
+// A UUID read as reading::uuid reads it (the display text of the member that is a UUID), but
+// with its letters in the case they came in: the ids of a work delivery, of a work's latest
+// source message and of a communication's work reference are kept unchanged.
+[[nodiscard]] inline std::optional<std::string> uuidKeepingCase(JSONValueRef value) {
+  const auto text = JSONValue::readText(value);
+  if (!text) return std::nullopt;
+  return uuidStringOrNil(*text);
 }
 
 // A fixed list of keys, made at compile time, that tells a key's place in the list mostly

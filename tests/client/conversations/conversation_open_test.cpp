@@ -123,6 +123,11 @@ TEST(ThreadMessageOwnFacts, PausePagesAndKeys) {
       R"({"staffDelivery":{"pause_control":{"url":"/agents/)" + lowerAgent +
       R"("},"agent_id":")" + std::string(kAgent) + R"("}})"));
   EXPECT_EQ(lower->staffPausePage, "/agents/" + lowerAgent);
+  // The card is read as a UUID: trimmed and lower-cased, as the own message reader reads it.
+  EXPECT_EQ(ThreadMessageOwnFacts::read(JSONValue::parse(R"({"staffDelivery":{"card_id":" )" +
+                                                         std::string(kAgent) + R"( "}})"))
+                ->staffCard,
+            lowerAgent);
   EXPECT_EQ(ThreadMessageOwnFacts::read(JSONValue::parse(
                 R"({"staffDelivery":{"pause_control":{"url":"/agents/)" + lowerAgent + R"("}}})"))
                 ->staffPausePage,

@@ -64,14 +64,5 @@ TEST(FirstInt, ReadsNumbersAndDecimalText) {
   EXPECT_EQ(firstInt(JSONValue::parse(R"({"a":3.5,"b":" 4"})"), {"a", "b"}), std::nullopt);
 }
 
-TEST(IsURLSafeText, AcceptsOnlyASCIILettersDigitsUnderscoreAndHyphen) {
-  EXPECT_TRUE(isURLSafeText(""));
-  EXPECT_TRUE(isURLSafeText("Ab_9-z"));
-  for (const char* text : {"a.b", "a b", "a/b", "caf\u00e9", "\uff11", "a\nb"}) {
-    SCOPED_TRACE(text);
-    EXPECT_FALSE(isURLSafeText(text));
-  }
-}
-
 }  // namespace
 }  // namespace velto

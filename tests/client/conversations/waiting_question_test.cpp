@@ -68,6 +68,13 @@ TEST(WaitingQuestion, LenientFieldsAndDrops) {
   EXPECT_FALSE(fallback->yours);
   EXPECT_EQ(fallback->askedAt, std::nullopt);
 
+  // Ids are read as UUID words: white space around one is trimmed, and it is lower-cased.
+  const auto padded = WaitingQuestion::read(JSONValue::parse(
+      entry(" AAAAAAAA-2222-3333-4444-555555555555 ", "", std::string(" ") + kOwner + " ")));
+  ASSERT_TRUE(padded);
+  EXPECT_EQ(padded->id, "aaaaaaaa-2222-3333-4444-555555555555");
+  EXPECT_EQ(padded->ownerID, kOwner);
+
   for (const std::string &bad :
        {entry("not-a-uuid"),
         R"({"id":")" + idNumber(1) + R"(","ownerId":"x","owner_id":")" +

@@ -4,14 +4,11 @@
 #include <initializer_list>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
-#include "client/conversations/internal/json_lookup.h"
-#include "client/core/id_checks.h"
+#include "client/agents/internal/agent_reading.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 namespace {
-
-using conversations_internal::stringOf;
 
 // The first of `keys` whose member is a string.
 JSONValueRef firstString(JSONValueRef value, std::initializer_list<std::string_view> keys) {
@@ -20,13 +17,6 @@ JSONValueRef firstString(JSONValueRef value, std::initializer_list<std::string_v
     if (member.string()) return member;
   }
   return {};
-}
-
-// nonEmptyTrimmed of a member that is a string.
-std::optional<std::string> trimmedString(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return nonEmptyTrimmed(*text);
 }
 
 }  // namespace
@@ -38,7 +28,7 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
   AgentRun run;
   run.id = std::string(*idMember.string());
   run.seq = value["seq"].intValue();
-  run.state = stringOf(firstString(value, {"state", "status"}));
+  run.state = reading::string(firstString(value, {"state", "status"}));
   if (const auto reason = value["closedReason"].string()) {
     run.closedReason = std::string(*reason);
   } else if (const auto status = value["status"].string();
@@ -46,32 +36,31 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
                            terminalStates.end()) {
     run.closedReason = std::string(*status);
   }
-  run.summary = value["reportOutcome"].string() ? trimmedString(value["reportOutcome"])
-                                                : trimmedString(value["summary"]);
-  run.agent = value["agent"].string() ? stringOf(value["agent"])
-                                      : stringOf(value["agent"]["address"]);
-  run.machine = stringOf(value["device"]["machineName"]);
-  run.deviceID = stringOf(value["device"]["deviceId"]);
+  run.summary = value["reportOutcome"].string() ? reading::trimmedText(value["reportOutcome"])
+                                                : reading::trimmedText(value["summary"]);
+  run.agent = value["agent"].string() ? reading::string(value["agent"])
+                                      : reading::string(value["agent"]["address"]);
+  run.machine = reading::string(value["device"]["machineName"]);
+  run.deviceID = reading::string(value["device"]["deviceId"]);
   run.startedAt = agents_internal::agentTimeOf(
       firstString(value, {"frozenAt", "startedAt", "placedAt", "createdAt"}));
   run.endedAt = agents_internal::agentTimeOf(value["settledAt"]);
   run.frozenAt = agents_internal::agentTimeOf(value["frozenAt"]);
   run.createdAt = agents_internal::agentTimeOf(value["createdAt"]);
-  run.trigger = stringOf(value["trigger"]);
+  run.trigger = reading::string(value["trigger"]);
 
   const JSONValueRef profile = value["profileUsed"];
-  run.lead = profile["lead"].string() ? trimmedString(profile["lead"])
-                                      : trimmedString(profile["profileId"]);
-  run.model = trimmedString(profile["modelResolved"]);
+  run.lead = profile["lead"].string() ? reading::trimmedText(profile["lead"])
+                                      : reading::trimmedText(profile["profileId"]);
+  run.model = reading::trimmedText(profile["modelResolved"]);
 
-  if (const JSONValue::Object* facts = value["waitFacts"].object(); facts && !facts->empty()) {
-    run.waitFacts = value["waitFacts"].copy();
-  }
+  if (reading::isFilledObject(value["waitFacts"])) run.waitFacts = value["waitFacts"].copy();
   run.leaseUntil = agents_internal::agentTimeOf(value["leaseUntil"]);
-  run.leaseLapsed = value["leaseLapsed"].boolValue().value_or(false);
+  run.leaseLapsed = reading::flag(value["leaseLapsed"]);
   run.epoch = value["epoch"].intValue();
-  run.executionRef = value["executionRef"]["id"].string() ? stringOf(value["executionRef"]["id"])
-                                                          : stringOf(value["executionRef"]);
+  run.executionRef = value["executionRef"]["id"].string()
+                         ? reading::string(value["executionRef"]["id"])
+                         : reading::string(value["executionRef"]);
   run.covered = value["covered"]["total"].intValue();
   run.coveredDone = value["covered"]["disposed"].intValue();
   run.open = AgentRunOpen::readRun(value);

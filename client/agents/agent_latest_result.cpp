@@ -3,9 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "client/agents/internal/run_json.h"
 #include "client/conversations/internal/json_lookup.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -20,19 +19,14 @@ constexpr std::string_view kDot = " \u00B7 ";
 std::optional<AgentLatestResult> AgentLatestResult::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
   AgentLatestResult result;
-  if (const auto summary = value["summary"].string()) {
-    const std::string_view cut = text::prefixCharacters(text::trimmed(*summary), 600);
-    if (!cut.empty()) result.summary = std::string(cut);
-  }
-  if (const auto report = value["report"].string(); report && !text::trimmed(*report).empty()) {
-    result.report = std::string(*report);
-  }
+  result.summary = reading::cutTrimmedText(value["summary"], 600);
+  result.report = reading::sentText(value["report"]);
   if (!result.summary && !result.report) return std::nullopt;
   result.seq = value["seq"].intValue();
-  result.at = agents_internal::timeOf(value["at"]);
-  result.cycleID = agents_internal::uuidID(firstPresent(value, "cycleId", "cycle_id"));
-  result.needsYou = agents_internal::countOf(firstPresent(value, "needsYou", "needs_you"));
-  result.filedCount = agents_internal::countOf(firstPresent(value, "filedCount", "filed_count"));
+  result.at = reading::time(value["at"]);
+  result.cycleID = reading::uuid(firstPresent(value, "cycleId", "cycle_id"));
+  result.needsYou = reading::whole(firstPresent(value, "needsYou", "needs_you"));
+  result.filedCount = reading::whole(firstPresent(value, "filedCount", "filed_count"));
   VELTO_POST(!result.body().empty(), "a result in words");
   return result;
 }

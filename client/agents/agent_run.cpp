@@ -4,9 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reading.h"
-#include "client/core/id_checks.h"
 
 namespace velto {
 namespace {
@@ -18,13 +17,6 @@ JSONValueRef firstString(JSONValueRef value, std::initializer_list<std::string_v
     if (member.string()) return member;
   }
   return {};
-}
-
-// nonEmptyTrimmed of a member that is a string.
-std::optional<std::string> trimmedString(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return nonEmptyTrimmed(*text);
 }
 
 }  // namespace
@@ -44,8 +36,8 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
                            terminalStates.end()) {
     run.closedReason = std::string(*status);
   }
-  run.summary = value["reportOutcome"].string() ? trimmedString(value["reportOutcome"])
-                                                : trimmedString(value["summary"]);
+  run.summary = value["reportOutcome"].string() ? reading::trimmedText(value["reportOutcome"])
+                                                : reading::trimmedText(value["summary"]);
   run.agent = value["agent"].string() ? reading::string(value["agent"])
                                       : reading::string(value["agent"]["address"]);
   run.machine = reading::string(value["device"]["machineName"]);
@@ -58,15 +50,13 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
   run.trigger = reading::string(value["trigger"]);
 
   const JSONValueRef profile = value["profileUsed"];
-  run.lead = profile["lead"].string() ? trimmedString(profile["lead"])
-                                      : trimmedString(profile["profileId"]);
-  run.model = trimmedString(profile["modelResolved"]);
+  run.lead = profile["lead"].string() ? reading::trimmedText(profile["lead"])
+                                      : reading::trimmedText(profile["profileId"]);
+  run.model = reading::trimmedText(profile["modelResolved"]);
 
-  if (const JSONValue::Object* facts = value["waitFacts"].object(); facts && !facts->empty()) {
-    run.waitFacts = value["waitFacts"].copy();
-  }
+  if (reading::isFilledObject(value["waitFacts"])) run.waitFacts = value["waitFacts"].copy();
   run.leaseUntil = agents_internal::agentTimeOf(value["leaseUntil"]);
-  run.leaseLapsed = value["leaseLapsed"].boolValue().value_or(false);
+  run.leaseLapsed = reading::flag(value["leaseLapsed"]);
   run.epoch = value["epoch"].intValue();
   run.executionRef = value["executionRef"]["id"].string()
                          ? reading::string(value["executionRef"]["id"])

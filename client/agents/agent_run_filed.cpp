@@ -3,9 +3,10 @@
 #include <utility>
 
 #include "client/agents/gmail_link.h"
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
 #include "client/agents/result_words.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -16,19 +17,13 @@ namespace {
 constexpr std::string_view kDot = " \u00B7 ";
 constexpr std::string_view kFiledPrefix = "filed:";
 
+// A filed row's card id: a card id (as sent) that begins "filed:".
 std::optional<std::string> filedCardID(JSONValueRef value) {
   const auto id = value.string();
-  if (!id || !id->starts_with(kFiledPrefix) || id->find(' ') != std::string_view::npos ||
-      !agents_internal::hasCharacters(*id, 1, 210)) {
+  if (!id || !id->starts_with(kFiledPrefix) || !agents_internal::isCardID(*id)) {
     return std::nullopt;
   }
   return std::string(*id);
-}
-
-std::optional<std::string_view> stringView(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return *text;
 }
 
 }  // namespace
@@ -48,19 +43,19 @@ std::optional<AgentRunFiled> AgentRunFiled::read(JSONValueRef json, std::int64_t
   if (json.object() == nullptr) return std::nullopt;
   AgentRunFiled row;
   row.id = index;
-  row.row = agents_internal::countOf(json["row"]);
+  row.row = reading::whole(json["row"]);
   row.filedID = filedCardID(json["id"]);
   row.from = ResultWords::clipped(json["from"]);
   row.subject = ResultWords::clipped(json["subject"]);
-  row.did = ResultWords::did(stringView(json["did"]));
-  row.reason = agents_internal::trimmedText(json["reason"], 200);
+  row.did = ResultWords::did(json["did"].string());
+  row.reason = reading::trimmedText(json["reason"], 200);
   const JSONValueRef feedback = json["feedback"];
   row.offered = feedback.has_value();
   row.answered = feedback.object() != nullptr;
-  if (row.answered) row.answeredAt = agents_internal::timeOf(feedback["at"]);
-  row.gmailLink = GmailLink::url(
-      stringView(json["gmail"]),
-      stringView(conversations_internal::firstPresent(json, "threadId", "thread_id")));
+  if (row.answered) row.answeredAt = reading::time(feedback["at"]);
+  row.gmailLink =
+      GmailLink::url(json["gmail"].string(),
+                     conversations_internal::firstPresent(json, "threadId", "thread_id").string());
   VELTO_POST(!row.did.empty(), "what was done, in words");
   return row;
 }

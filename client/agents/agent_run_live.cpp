@@ -1,10 +1,9 @@
 #include "client/agents/agent_run_live.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -15,7 +14,7 @@ AgentRunLive AgentRunLive::read(JSONValueRef value) {
   for (const JSONValue& item : JSONValue::readItems(value["events"], readBound)) {
     const bool assistant = conversations_internal::isString(item["kind"], "assistant");
     if (!assistant && !conversations_internal::isString(item["kind"], "activity")) continue;
-    auto text = agents_internal::trimmedText(item["text"], 1000);
+    auto text = reading::trimmedText(item["text"], 1000);
     if (!text) continue;
     kept.push_back(Event{0, assistant, std::move(*text)});
   }
@@ -24,7 +23,7 @@ AgentRunLive AgentRunLive::read(JSONValueRef value) {
     kept[i].id = static_cast<std::int64_t>(i - skip);
     live.events.push_back(std::move(kept[i]));
   }
-  live.dropped = std::max<std::int64_t>(0, value["dropped"].intValue().value_or(0));
+  live.dropped = reading::count(value["dropped"]);
   VELTO_POST(live.events.size() <= maxEvents, "a bounded view");
   return live;
 }

@@ -1,8 +1,8 @@
 #include "client/agents/agent_run_open.h"
 
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
-#include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -10,7 +10,7 @@ namespace {
 
 // The thread link of "url": trimmed, at most 120 characters, the thread prefix and a UUID.
 std::optional<std::string> threadLink(JSONValueRef value) {
-  const auto link = agents_internal::trimmedText(value, 120);
+  const auto link = reading::trimmedText(value, 120);
   if (!link || !link->starts_with(AgentRunOpen::threadLinkPrefix) ||
       !isUUIDString(std::string_view(*link).substr(AgentRunOpen::threadLinkPrefix.size())) ||
       !agents_internal::parsesAsURL(*link)) {
@@ -24,16 +24,16 @@ std::optional<std::string> threadLink(JSONValueRef value) {
 std::optional<AgentRunOpen> AgentRunOpen::read(JSONValueRef value) {
   if (!value) return std::nullopt;
   auto url = threadLink(value["url"]);
-  auto conversation = agents_internal::uuidID(value["conversationId"]);
-  auto message = agents_internal::uuidID(value["messageId"]);
+  auto conversation = reading::uuid(value["conversationId"]);
+  auto message = reading::uuid(value["messageId"]);
   const bool bothIDs = conversation && message;
   if (!url && !bothIDs) return std::nullopt;
 
   AgentRunOpen open;
   open.words = std::string(url ? codexWords : appWords);
   if (url) {
-    open.machine = agents_internal::trimmedText(value["machine"], 80);
-    open.deviceID = agents_internal::uuidID(value["deviceId"]);
+    open.machine = reading::trimmedText(value["machine"], 80);
+    open.deviceID = reading::uuid(value["deviceId"]);
   }
   open.url = std::move(url);
   if (bothIDs) {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "client/agents/internal/run_json.h"
 #include "client/agents/result_words.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/snake_cased_key.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -95,7 +95,7 @@ std::optional<AgentScoreboard> AgentScoreboard::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
   std::vector<std::string> parts;
   const auto part = [&](JSONValueRef member, std::string_view words) {
-    const auto count = agents_internal::countOf(member);
+    const auto count = reading::whole(member);
     if (count) parts.push_back(std::to_string(*count) + std::string(words));
     return count;
   };
@@ -111,7 +111,7 @@ std::optional<AgentScoreboard> AgentScoreboard::read(JSONValueRef value) {
   part(value["filed"], " filed");
   if (parts.empty()) return std::nullopt;
 
-  const auto window = agents_internal::countOf(firstPresent(value, "windowDays", "window_days"));
+  const auto window = reading::whole(firstPresent(value, "windowDays", "window_days"));
   const std::int64_t days = window && *window >= 1 && *window <= 365 ? *window : 30;
   std::string line = "Last " + std::to_string(days) + " days: " + parts[0];
   for (std::size_t i = 1; i < parts.size(); ++i) line += std::string(kDot) + parts[i];

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "client/agents/internal/run_json.h"
+#include "client/core/answer_reading.h"
 #include "client/core/date_time_text.h"
 #include "client/core/text.h"
 
@@ -65,7 +65,7 @@ std::optional<std::string> cutFraction(std::string_view text) {
 }  // namespace
 
 std::optional<Date> AgentTime::date(std::string_view text) {
-  if (!agents_internal::hasCharacters(text, 1, 64)) return std::nullopt;
+  if (!reading::hasCharacters(text, 1, 64)) return std::nullopt;
   if (auto whole = date_time_text::readDateTime(text, kWhole)) return whole;
   if (auto fractional = date_time_text::readDateTime(text, kFractional)) return fractional;
   const auto repaired = cutFraction(text);

@@ -3,18 +3,15 @@
 #include <utility>
 
 #include "client/agents/agent_marks.h"
-#include "client/agents/internal/page_json.h"
+#include "client/agents/internal/agent_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
-
-using agents_internal::flag;
-using agents_internal::pageID;
-using agents_internal::pageText;
-using agents_internal::sitePathText;
-
 namespace {
+
+using agents_internal::trimmedSitePath;
 
 constexpr std::int64_t kGrantIDs = 50;
 constexpr std::int64_t kMembers = 1000;
@@ -28,35 +25,36 @@ RowKind readRowKind(JSONValueRef value) {
 }
 
 LastUse LastUse::read(JSONValueRef json) {
-  return LastUse{pageText(json["at"], 64), pageText(json["basis"], 20),
-                 pageText(json["words"], 120)};
+  return LastUse{reading::trimmedText(json["at"], 64), reading::trimmedText(json["basis"], 20),
+                 reading::trimmedText(json["words"], 120)};
 }
 
 std::optional<AgentsRowFix> AgentsRowFix::read(JSONValueRef json) {
-  auto words = pageText(json["words"], 300);
-  auto path = sitePathText(json["path"], 300);
+  auto words = reading::trimmedText(json["words"], 300);
+  auto path = trimmedSitePath(json["path"], 300);
   if (!words || !path) return std::nullopt;
   return AgentsRowFix{std::move(*words), std::move(*path)};
 }
 
 std::optional<RowComputer> RowComputer::read(JSONValueRef json) {
-  auto deviceID = pageID(json["deviceId"]);
-  auto name = pageText(json["name"], 200);
+  auto deviceID = reading::word(json["deviceId"], 200);
+  auto name = reading::trimmedText(json["name"], 200);
   if (!deviceID || !name) return std::nullopt;
-  auto title = pageText(json["title"], 220);
+  auto title = reading::trimmedText(json["title"], 220);
   std::string resolvedTitle = title ? std::move(*title) : *name;
   return RowComputer{std::move(*deviceID), std::move(*name), std::move(resolvedTitle)};
 }
 
 RowReach RowReach::read(JSONValueRef json) {
   const JSONValueRef cap = json["cap"];
-  return RowReach{pageText(json["words"], 200), flag(json["wide"]), json["askFirst"].boolValue(),
-                  pageText(cap["id"], 64), pageText(cap["label"], 200)};
+  return RowReach{reading::trimmedText(json["words"], 200), reading::flag(json["wide"]),
+                  json["askFirst"].boolValue(), reading::trimmedText(cap["id"], 64),
+                  reading::trimmedText(cap["label"], 200)};
 }
 
 RowActions RowActions::read(JSONValueRef json) {
   if (json.object() == nullptr) return RowActions{};
-  RowActions actions{flag(json["rename"]), flag(json["pause"]), Remove::none};
+  RowActions actions{reading::flag(json["rename"]), reading::flag(json["pause"]), Remove::none};
   if (const auto remove = json["remove"].string()) {
     actions.remove = fromRawValue<Remove>(*remove).value_or(Remove::none);
   }
@@ -74,37 +72,37 @@ bool RowMember::signsOut() const {
 
 std::optional<AgentsRow> AgentsRow::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto ref = pageID(json["ref"]);
-  auto name = pageText(json["name"], 200);
+  auto ref = reading::word(json["ref"], 200);
+  auto name = reading::trimmedText(json["name"], 200);
   if (!ref || !name) return std::nullopt;
 
   AgentsRow row;
   row.ref = std::move(*ref);
-  row.agentID = pageID(json["agentId"]);
-  for (const JSONValue& element : JSONValue::readItems(json["grantIds"], kGrantIDs)) {
-    if (auto grant = pageID(element)) row.grantIDs.push_back(std::move(*grant));
-  }
-  row.deviceID = pageID(json["deviceId"]);
+  row.agentID = reading::word(json["agentId"], 200);
+  row.grantIDs = reading::records(json["grantIds"], kGrantIDs, [](const JSONValue& element) {
+    return reading::word(element, 200);
+  });
+  row.deviceID = reading::word(json["deviceId"], 200);
   row.kind = readRowKind(json["kind"]);
-  row.section = pageText(json["section"], 40).value_or(std::string(noSection));
+  row.section = reading::trimmedText(json["section"], 40).value_or(std::string(noSection));
   row.name = std::move(*name);
-  row.about = pageText(json["about"], 200).value_or(row.name);
-  row.line = pageText(json["line"], 500).value_or(row.about);
+  row.about = reading::trimmedText(json["about"], 200).value_or(row.name);
+  row.line = reading::trimmedText(json["line"], 500).value_or(row.about);
   row.status = StatusWords::read(json["status"]);
   row.fix = AgentsRowFix::read(json["fix"]);
   row.computer = RowComputer::read(json["computer"]);
   row.lastUse = LastUse::read(json["lastUse"]);
   row.reach = RowReach::read(json["reach"]);
-  row.paused = flag(json["paused"]);
-  row.path = sitePathText(json["path"], 300).value_or(std::string(defaultPath));
+  row.paused = reading::flag(json["paused"]);
+  row.path = trimmedSitePath(json["path"], 300).value_or(std::string(defaultPath));
   row.actions = RowActions::read(json["actions"]);
   const auto count = json["count"].intValue();
   row.count = count && *count > 1 ? *count : 1;
   for (const JSONValue& element : JSONValue::readItems(json["members"], kMembers)) {
     if (element.object() == nullptr) continue;
-    auto memberRef = pageID(element["ref"]);
+    auto memberRef = reading::word(element["ref"], 200);
     if (!memberRef) continue;
-    row.members.emplace_back(std::move(*memberRef), pageID(element["deviceId"]),
+    row.members.emplace_back(std::move(*memberRef), reading::word(element["deviceId"], 200),
                              readRowKind(element["kind"]));
   }
   if (row.members.empty()) row.members.emplace_back(row.ref, row.deviceID, row.kind);

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -17,8 +16,7 @@ bool isRunID(std::string_view id) {
 }
 
 std::optional<BuilderLine> readLine(const JSONValue& value) {
-  const JSONValue::Object* object = value.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   auto words = JSONValue::readText(value["text"]);
   if (!words) return std::nullopt;
   const auto tone = value["tone"].string();
@@ -30,8 +28,7 @@ std::optional<BuilderLine> readLine(const JSONValue& value) {
 }  // namespace
 
 AuthorTemplate AuthorTemplate::make(std::string id, std::string conversation) {
-  VELTO_PRE(agents_internal::hasCharacters(id, 1, 60) &&
-                agents_internal::hasCharacters(conversation, 1, 40),
+  VELTO_PRE(reading::hasCharacters(id, 1, 60) && reading::hasCharacters(conversation, 1, 40),
             "a template and a conversation, by id");
   return AuthorTemplate{std::move(id), std::move(conversation)};
 }
@@ -69,8 +66,8 @@ std::optional<BuilderRun> BuilderRun::read(JSONValueRef value) {
   }
   std::optional<JSONValue> answer;
   if (const JSONValueRef given = value["answer"]; given && !given.isNull()) answer = given.copy();
-  return make(std::move(*id), std::move(*status), value["live"].boolValue().value_or(false),
-              agents_internal::timeOf(value["startedAt"]), std::move(lines), std::move(answer),
+  return make(std::move(*id), std::move(*status), reading::flag(value["live"]),
+              reading::time(value["startedAt"]), std::move(lines), std::move(answer),
               JSONValue::readText(value["capId"]), JSONValue::readText(value["continues"]),
               JSONValue::readText(value["pickedUpBy"]), JSONValue::readText(value["tool"]));
 }
@@ -88,16 +85,15 @@ BuilderRunSummary BuilderRunSummary::make(std::string id, std::string status, bo
 }
 
 std::optional<BuilderRunSummary> BuilderRunSummary::read(JSONValueRef value) {
-  const JSONValue::Object* object = value.object();
-  if (object == nullptr || object->empty()) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   auto id = JSONValue::readText(value["runId"]);
   auto status = JSONValue::readText(value["status"]);
   auto request = JSONValue::readText(value["request"]);
   if (!id || !isRunID(*id) || !status || !request) return std::nullopt;
-  return make(std::move(*id), std::move(*status), value["live"].boolValue().value_or(false),
-              std::move(*request), agents_internal::timeOf(value["startedAt"]),
-              JSONValue::readText(value["lastLine"]), JSONValue::readText(value["changing"]),
-              value["template"].boolValue().value_or(false), JSONValue::readText(value["tool"]));
+  return make(std::move(*id), std::move(*status), reading::flag(value["live"]), std::move(*request),
+              reading::time(value["startedAt"]), JSONValue::readText(value["lastLine"]),
+              JSONValue::readText(value["changing"]), reading::flag(value["template"]),
+              JSONValue::readText(value["tool"]));
 }
 
 }  // namespace velto

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -93,15 +93,13 @@ VELTO_STORED_FIELDS(RunInput, runId)
 
 // ---- Rules of the inputs.
 
-using agents_internal::hasCharacters;
+using reading::hasCharacters;
 
 bool isRunID(std::string_view id) { return hasCharacters(id, 1, 40); }
 
 bool isOptionalID(const std::optional<std::string>& id) {
   return !id || hasCharacters(*id, 1, 40);
 }
-
-std::string trimmed(std::string_view text) { return std::string(text::trimmed(text)); }
 
 // The trimmed label, none when blank, cut to `max` characters when given.
 std::optional<std::string> labelOf(const std::optional<std::string>& label,
@@ -145,8 +143,9 @@ BuilderStarted BuilderRunsAPI::startAuthor(const std::string& request,
                                            std::optional<std::int64_t> ttlSeconds,
                                            const std::optional<std::string>& spaceID) const {
   requireAuthorRules(request, ttlSeconds, spaceID);
-  const AuthorInput input{trimmed(request), labelOf(label, std::nullopt), ttlSeconds,
-                          ttlSeconds ? std::nullopt : std::optional<bool>(true), spaceID};
+  const AuthorInput input{std::string(text::trimmed(request)), labelOf(label, std::nullopt),
+                          ttlSeconds, ttlSeconds ? std::nullopt : std::optional<bool>(true),
+                          spaceID};
   return start(tools, "velto_cap_author", input);
 }
 
@@ -156,8 +155,11 @@ BuilderStarted BuilderRunsAPI::startAuthor(const std::string& request,
                                            const AuthorTemplate& from,
                                            const std::optional<std::string>& spaceID) const {
   requireAuthorRules(request, ttlSeconds, spaceID);
-  const TemplateAuthorInput input{trimmed(request), labelOf(label, 200), ttlSeconds,
-                                  ttlSeconds ? std::nullopt : std::optional<bool>(true), from,
+  const TemplateAuthorInput input{std::string(text::trimmed(request)),
+                                  labelOf(label, 200),
+                                  ttlSeconds,
+                                  ttlSeconds ? std::nullopt : std::optional<bool>(true),
+                                  from,
                                   spaceID};
   return start(tools, "velto_cap_author", input);
 }
@@ -169,14 +171,15 @@ BuilderStarted BuilderRunsAPI::startImprove(const std::string& capID, const std:
                      "a cap and the person's words");
   VELTO_REQUIRE(isOptionalID(versionID), "a change named by its version");
   return start(tools, "velto_cap_change",
-               ImproveInput{capID, trimmed(request), versionID, suggestionID});
+               ImproveInput{capID, std::string(text::trimmed(request)), versionID, suggestionID});
 }
 
 BuilderStarted BuilderRunsAPI::startAnswer(const std::string& sessionID,
                                            const std::string& answer) const {
   VELTO_REQUIRE(isRunID(sessionID) && hasCharacters(text::trimmed(answer), 1, 1000),
                      "a session and an answer");
-  return start(tools, "velto_cap_answer", AnswerInput{sessionID, trimmed(answer)});
+  return start(tools, "velto_cap_answer",
+               AnswerInput{sessionID, std::string(text::trimmed(answer))});
 }
 
 BuilderStarted BuilderRunsAPI::startAssistant(const AssistantTurn& turn) const {

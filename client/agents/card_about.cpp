@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "client/agents/gmail_link.h"
-#include "client/agents/internal/run_json.h"
 #include "client/agents/result_words.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/localized_date.h"
 #include "contract/check.h"
 
@@ -15,12 +15,6 @@ namespace {
 using conversations_internal::firstPresent;
 
 constexpr std::string_view kDot = " \u00B7 ";
-
-std::optional<std::string_view> stringView(JSONValueRef value) {
-  const auto text = value.string();
-  if (!text) return std::nullopt;
-  return *text;
-}
 
 std::string threads(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " thread" : " threads");
@@ -35,26 +29,25 @@ std::optional<std::string> ownAnswer(JSONValueRef sender) {
   }
   if (firstAnswer == nullptr) return std::nullopt;
   const JSONValue& first = *firstAnswer;
-  const auto answer = agents_internal::wordText(first["answer"], 200);
+  const auto answer = reading::word(first["answer"], 200);
   if (!answer) return std::nullopt;
   std::optional<std::string> reason;
   if (*answer == "not_useful") {
-    if (const auto raw = agents_internal::wordText(first["reason"], 200)) {
+    if (const auto raw = reading::word(first["reason"], 200)) {
       reason = ResultWords::reason(*raw);
     }
   }
-  return ResultWords::youSaid(ResultWords::answer(*answer), reason,
-                              agents_internal::timeOf(first["at"]));
+  return ResultWords::youSaid(ResultWords::answer(*answer), reason, reading::time(first["at"]));
 }
 
 // What is known of a sender that is an object, in words.
 std::optional<std::string> knownFacts(JSONValueRef sender) {
-  if (sender["own"].boolValue() == true) return "From one of your own addresses";
-  if (firstPresent(sender, "firstContact", "first_contact").boolValue() == true) {
+  if (reading::flag(sender["own"])) return "From one of your own addresses";
+  if (reading::flag(firstPresent(sender, "firstContact", "first_contact"))) {
     return "First email from this sender";
   }
   std::string suffix;
-  if (const auto last = agents_internal::timeOf(firstPresent(sender, "youLastWrote", "you_last_wrote"))) {
+  if (const auto last = reading::time(firstPresent(sender, "youLastWrote", "you_last_wrote"))) {
     suffix = ", last " + ResultWords::day(*last, LocalizedDate::currentLocale(),
                                           LocalizedDate::currentTimeZone());
   }
@@ -92,9 +85,8 @@ std::optional<CardAbout> CardAbout::read(JSONValueRef items, JSONValueRef sender
   if (!result.from) result.from = ResultWords::clipped(sender["name"]);
   if (!result.from) result.from = ResultWords::clipped(sender["address"]);
   result.subject = ResultWords::clipped(about["subject"]);
-  result.gmailLink =
-      GmailLink::url(stringView(about["gmail"]),
-                     stringView(firstPresent(about, "threadId", "thread_id")));
+  result.gmailLink = GmailLink::url(about["gmail"].string(),
+                                    firstPresent(about, "threadId", "thread_id").string());
   VELTO_POST(!result.gmailLink ||
                  result.gmailLink->starts_with("https://" + std::string(GmailLink::host) + "/"),
              "only Gmail");
@@ -109,7 +101,7 @@ std::optional<std::string> CardAbout::line() const {
 }
 
 std::optional<std::string> CardAbout::senderLine(JSONValueRef card) {
-  if (auto own = agents_internal::trimmedText(firstPresent(card, "sender_line", "senderLine"), 300)) {
+  if (auto own = reading::trimmedText(firstPresent(card, "sender_line", "senderLine"), 300)) {
     return own;
   }
   const JSONValueRef senders = card["senders"];
@@ -124,7 +116,7 @@ std::optional<std::string> CardAbout::senderLine(JSONValueRef card) {
   if (list == nullptr || list->empty()) return std::nullopt;
   const JSONValueRef sender((*list)[0]);
 
-  if (auto line = agents_internal::trimmedText(sender["line"], 300)) return line;
+  if (auto line = reading::trimmedText(sender["line"], 300)) return line;
   if (firstPresent(sender, "memory_available", "memoryAvailable").boolValue() == false ||
       conversations_internal::isString(sender["code"], "memory_unavailable")) {
     return std::string(memoryUnavailableLine);

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
 #include "client/agents/result_words.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -17,9 +17,9 @@ std::string_view label(NotUsefulReason reason) {
 
 std::optional<CardFeedback> CardFeedback::read(JSONValueRef value) {
   if (value.object() == nullptr) return std::nullopt;
-  auto answer = agents_internal::wordText(value["answer"], 200);
-  auto reason = agents_internal::wordText(value["reason"], 200);
-  const auto at = agents_internal::timeOf(value["at"]);
+  auto answer = reading::word(value["answer"], 200);
+  auto reason = reading::word(value["reason"], 200);
+  const auto at = reading::time(value["at"]);
   if (!answer) {
     if (!reason && !at) return std::nullopt;
     answer = "not_useful";

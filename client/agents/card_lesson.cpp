@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -48,15 +49,10 @@ std::string_view outcome(LessonAnswer answer) {
 
 std::optional<CardLesson> CardLesson::read(JSONValueRef card) {
   if (!agents_internal::isOfferOf(card, "lesson_offer")) return std::nullopt;
-  auto line = agents_internal::trimmedText(card["line"], 2000);
+  auto line = reading::trimmedText(card["line"], 2000);
   if (!line) return std::nullopt;
-  const std::vector<std::string> offered = agents_internal::offeredAnswers(card);
   CardLesson lesson;
-  for (const LessonAnswer answer : allCases<LessonAnswer>()) {
-    if (std::find(offered.begin(), offered.end(), rawValue(answer)) != offered.end()) {
-      lesson.answers.push_back(answer);
-    }
-  }
+  lesson.answers = agents_internal::offeredCases<LessonAnswer>(card);
   if (lesson.answers.empty()) return std::nullopt;
   lesson.line = std::move(*line);
   const auto maxLine = firstPresent(card, "max_line", "maxLine").intValue();

@@ -1,9 +1,6 @@
 #include "client/agents/card_quieter.h"
 
-#include <algorithm>
-#include <string>
-
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -17,13 +14,7 @@ std::optional<CardQuieter> CardQuieter::read(JSONValueRef card) {
       !JSONValue::readText(card["title"])) {
     return std::nullopt;
   }
-  const std::vector<std::string> offered = agents_internal::offeredAnswers(card);
-  CardQuieter offer;
-  for (const QuieterAnswer answer : allCases<QuieterAnswer>()) {
-    if (std::find(offered.begin(), offered.end(), rawValue(answer)) != offered.end()) {
-      offer.answers.push_back(answer);
-    }
-  }
+  CardQuieter offer{agents_internal::offeredCases<QuieterAnswer>(card)};
   if (offer.answers.empty()) return std::nullopt;
   VELTO_POST(!offer.answers.empty(), "an offer with an answer");
   return offer;

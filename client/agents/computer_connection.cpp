@@ -4,7 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "client/core/text.h"
+#include "client/agents/internal/agent_reading.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -12,7 +13,9 @@ namespace velto {
 namespace {
 
 constexpr std::size_t kName = 200;
+constexpr std::size_t kLine = 300;
 constexpr std::size_t kUse = 80;
+constexpr std::size_t kSitePath = 500;
 constexpr std::int64_t kKeyIDElements = 200;
 constexpr std::size_t kKeyID = 64;
 constexpr std::int64_t kComputers = 100;
@@ -23,14 +26,12 @@ bool eachOnce(const std::vector<std::string>& ids) {
                      [&](const std::string& id) { return seen.insert(id).second; });
 }
 
+// The display texts of the first 200 elements of at most 64 characters, each once.
 std::vector<std::string> keyIDsOf(JSONValueRef value) {
-  std::vector<std::string> ids;
-  std::set<std::string, std::less<>> seen;
-  for (const JSONValue& element : JSONValue::readItems(value, kKeyIDElements)) {
-    auto id = JSONValue::readText(element);
-    if (!id || text::characterCount(*id) > kKeyID) continue;
-    if (seen.insert(*id).second) ids.push_back(std::move(*id));
-  }
+  auto ids = reading::records(value, kKeyIDElements, [](const JSONValue& element) {
+    return reading::displayText(element, kKeyID);
+  });
+  agents_internal::keepEachOnce(ids, [](const std::string& id) -> std::string_view { return id; });
   return ids;
 }
 
@@ -53,30 +54,25 @@ ComputerConnection::ComputerConnection(std::string device, std::string name, std
 
 std::optional<ComputerConnection> ComputerConnection::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto device = connection_reading::textOfAtMost(json["device"], kName);
-  auto name = connection_reading::textOfAtMost(json["name"], kName);
+  auto device = reading::displayText(json["device"], kName);
+  auto name = reading::displayText(json["name"], kName);
   auto status = ConnectionStatus::read(json["status"]);
   if (!device || !name || !status) return std::nullopt;
   auto keyIDs = keyIDsOf(json["keyIds"]);
-  auto use = connection_reading::textOfAtMost(json["use"], kUse);
-  auto path = JSONValue::readText(json["path"]);
-  if (path && !ConnectionFix::isSitePath(*path)) path.reset();
+  auto use = reading::displayText(json["use"], kUse);
   return ComputerConnection(std::move(*device), std::move(*name),
-                            connection_reading::lineOf(json["line"]), std::move(*status),
-                            use.value_or(std::string(defaultUse)), std::move(path),
+                            reading::cutDisplayText(json["line"], kLine).value_or(""),
+                            std::move(*status), use.value_or(std::string(defaultUse)),
+                            agents_internal::trimmedSitePath(json["path"], kSitePath),
                             std::move(keyIDs));
 }
 
 std::optional<std::vector<ComputerConnection>> ComputerConnection::list(JSONValueRef json) {
   if (json.array() == nullptr) return std::nullopt;
-  std::vector<ComputerConnection> computers;
-  std::set<std::string, std::less<>> devices;
-  for (const JSONValue& element : JSONValue::readItems(json, kComputers)) {
-    auto computer = read(element);
-    if (computer && devices.insert(computer->device).second) {
-      computers.push_back(std::move(*computer));
-    }
-  }
+  auto computers = reading::records(json, kComputers, &ComputerConnection::read);
+  agents_internal::keepEachOnce(
+      computers,
+      [](const ComputerConnection& computer) -> std::string_view { return computer.device; });
   return computers;
 }
 

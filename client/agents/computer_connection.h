@@ -28,7 +28,7 @@ struct ComputerConnection {
   ConnectionStatus status;
   // At most 80 characters; "Stays on it" when the server sent none that fits.
   std::string use;
-  // A path on Velto's site (ConnectionFix::isSitePath), or none.
+  // A path on Velto's site of at most 500 characters, or none.
   std::optional<std::string> path;
   // Each at most 64 characters, each once.
   std::vector<std::string> keyIDs;

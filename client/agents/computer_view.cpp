@@ -2,22 +2,14 @@
 
 #include <utility>
 
-#include "client/agents/internal/page_json.h"
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
 
 namespace velto {
-
-using agents_internal::flag;
-using agents_internal::hasCharacters;
-using agents_internal::holdsWhiteSpace;
-using agents_internal::pageID;
-using agents_internal::pageText;
-using agents_internal::sitePathText;
-
 namespace {
 
 constexpr std::int64_t kWorkingNow = 100;
@@ -35,7 +27,7 @@ StatusWords::Tone toneOf(JSONValueRef value) {
 // The first "machine" query item of the sessions link, decoded; none when the link does not
 // parse, names no machine or names an empty one.
 std::optional<std::string> sessionsMachineOf(JSONValueRef value) {
-  const auto link = pageText(value, 400);
+  const auto link = reading::trimmedText(value, 400);
   if (!link) return std::nullopt;
   const auto parts = URLParts::split(*link);
   if (!parts || !parts->query) return std::nullopt;
@@ -47,42 +39,36 @@ std::optional<std::string> sessionsMachineOf(JSONValueRef value) {
   return std::nullopt;
 }
 
+// The records read from the first `max` elements of an array; none for anything else.
 template <typename Record>
 std::optional<std::vector<Record>> listHere(JSONValueRef value, std::int64_t max) {
   if (value.array() == nullptr) return std::nullopt;
-  std::vector<Record> records;
-  for (const JSONValue& element : JSONValue::readItems(value, max)) {
-    if (auto record = Record::read(element)) records.push_back(std::move(*record));
-  }
-  return records;
+  return reading::records(value, max, &Record::read);
 }
 
 }  // namespace
 
 std::optional<WorkingItem> WorkingItem::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto title = pageText(json["title"], 300);
+  auto title = reading::trimmedText(json["title"], 300);
   if (!title) return std::nullopt;
   WorkingItem item;
   item.isRun = json["kind"].string() == "run";
   item.title = std::move(*title);
-  item.detail = pageText(json["detail"], 1000);
-  item.runID = pageText(json["runId"], 64);
-  item.path = sitePathText(json["path"], 300).value_or(std::string(defaultPath));
-  if (!item.isRun) {
-    if (const auto context = pageText(json["contextId"], 64)) {
-      item.contextID = lowercasedUUID(*context);
-    }
-  }
-  item.name = pageText(json["name"], 80);
-  item.harness = pageText(json["harness"], 80);
+  item.detail = reading::trimmedText(json["detail"], 1000);
+  item.runID = reading::trimmedText(json["runId"], 64);
+  item.path =
+      agents_internal::trimmedSitePath(json["path"], 300).value_or(std::string(defaultPath));
+  if (!item.isRun) item.contextID = reading::uuid(json["contextId"]);
+  item.name = reading::trimmedText(json["name"], 80);
+  item.harness = reading::trimmedText(json["harness"], 80);
   const JSONValueRef status = json["status"];
   if (!status) {
     item.status = StatusWords(std::string(workingWords), StatusWords::Tone::ok);
   } else if (status.object() != nullptr) {
     item.status = StatusWords::read(status);
   }
-  item.doing = pageText(json["doing"], 300);
+  item.doing = reading::trimmedText(json["doing"], 300);
   return item;
 }
 
@@ -107,54 +93,52 @@ std::string WorkingItem::line() const {
 }
 
 std::optional<ComputerReason> ComputerReason::read(JSONValueRef json) {
-  auto code = pageText(json["code"], 200);
-  if (code && (holdsWhiteSpace(*code) || !hasCharacters(*code, 1, 40))) code.reset();
-  auto words = pageText(json["words"], 300);
+  auto code = reading::word(json["code"], 40);
+  auto words = reading::trimmedText(json["words"], 300);
   if (!code || !words) return std::nullopt;
   const JSONValueRef restart = json["restart"];
-  ComputerReason reason{std::move(*code),        std::move(*words),
-                        pageText(json["fix"], 600), toneOf(json["tone"]),
-                        flag(restart["offered"]),  flag(restart["pending"]),
-                        pageText(restart["words"], 600)};
+  ComputerReason reason{std::move(*code),
+                        std::move(*words),
+                        reading::trimmedText(json["fix"], 600),
+                        toneOf(json["tone"]),
+                        reading::flag(restart["offered"]),
+                        reading::flag(restart["pending"]),
+                        reading::trimmedText(restart["words"], 600)};
   VELTO_POST(!reason.code.empty() && !reason.words.empty(), "a reason has a code and words");
   return reason;
 }
 
 std::optional<ComputerView> ComputerView::read(JSONValueRef json) {
-  auto deviceID = pageText(json["deviceId"], 64);
+  auto deviceID = reading::trimmedText(json["deviceId"], 64);
   if (!deviceID || !isUUIDString(*deviceID)) return std::nullopt;
 
   ComputerView view;
   view.deviceID = std::move(*deviceID);
-  view.agentID = pageID(json["agentId"]);
-  view.name = pageText(json["name"], 200).value_or(std::string(defaultName));
-  view.veltoApp = flag(json["veltoApp"]);
-  view.title = pageText(json["title"], 220).value_or(view.name);
-  view.titleLine = pageText(json["titleLine"], 220);
-  view.renameVelto = flag(json["renameVelto"]);
-  view.platform = pageText(json["platform"], 80);
-  view.version = pageText(json["version"], 80);
+  view.agentID = reading::word(json["agentId"], 200);
+  view.name = reading::trimmedText(json["name"], 200).value_or(std::string(defaultName));
+  view.veltoApp = reading::flag(json["veltoApp"]);
+  view.title = reading::trimmedText(json["title"], 220).value_or(view.name);
+  view.titleLine = reading::trimmedText(json["titleLine"], 220);
+  view.renameVelto = reading::flag(json["renameVelto"]);
+  view.platform = reading::trimmedText(json["platform"], 80);
+  view.version = reading::trimmedText(json["version"], 80);
   view.status = StatusWords::read(json["status"]);
   view.reason = ComputerReason::read(json["reason"]);
-  view.paused = flag(json["paused"]);
-  view.agentPaused = flag(json["agentPaused"]);
+  view.paused = reading::flag(json["paused"]);
+  view.agentPaused = reading::flag(json["agentPaused"]);
   view.lastUse = LastUse::read(json["lastUse"]);
-  view.lastSeenAt = pageText(json["lastSeenAt"], 64);
-  for (const JSONValue& element : JSONValue::readItems(json["workingNow"], kWorkingNow)) {
-    if (auto item = WorkingItem::read(element)) view.workingNow.push_back(std::move(*item));
-  }
+  view.lastSeenAt = reading::trimmedText(json["lastSeenAt"], 64);
+  view.workingNow = reading::records(json["workingNow"], kWorkingNow, &WorkingItem::read);
   view.engines = JSONValue::readStrings(json["engines"], 20, 120);
-  view.engineLine = pageText(json["engineLine"], 500);
-  view.workLine = pageText(json["workLine"], 200);
-  view.workSummary = pageText(json["workSummary"], 300);
-  view.takesVelto = flag(json["takesVelto"]);
+  view.engineLine = reading::trimmedText(json["engineLine"], 500);
+  view.workLine = reading::trimmedText(json["workLine"], 200);
+  view.workSummary = reading::trimmedText(json["workSummary"], 300);
+  view.takesVelto = reading::flag(json["takesVelto"]);
   view.canDo = JSONValue::readStrings(json["canDo"], 20, 600);
-  view.toolsLine = pageText(json["toolsLine"], 200);
+  view.toolsLine = reading::trimmedText(json["toolsLine"], 200);
   view.agentFolders = JSONValue::readStrings(json["agentFolders"], 64, 200);
   view.cli = AgentsRow::read(json["cli"]);
-  for (const JSONValue& element : JSONValue::readItems(json["also"], kAlso)) {
-    if (auto row = AgentsRow::read(element)) view.also.push_back(std::move(*row));
-  }
+  view.also = reading::records(json["also"], kAlso, &AgentsRow::read);
   if (const JSONValueRef assistant = json["assistant"]) {
     view.assistant = MachineAssistant::read(assistant);
   }

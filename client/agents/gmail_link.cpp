@@ -1,6 +1,6 @@
 #include "client/agents/gmail_link.h"
 
-#include "client/agents/internal/run_json.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -17,7 +17,7 @@ bool isThreadID(std::string_view id) {
 
 // One side of an account: not empty, no white space, newline or any of "/:#?%@".
 bool isAccountPart(std::string_view part) {
-  return !part.empty() && !agents_internal::holdsWhiteSpace(part) &&
+  return !part.empty() && !reading::holdsWhiteSpace(part) &&
          part.find_first_of("/:#?%@") == std::string_view::npos;
 }
 
@@ -41,7 +41,7 @@ std::string percentEncoded(std::string_view account) {
 std::string accountSegment(std::string_view account) {
   const std::size_t at = account.find('@');
   if (at == std::string_view::npos || !isAccountPart(account.substr(0, at)) ||
-      !isAccountPart(account.substr(at + 1)) || !agents_internal::hasCharacters(account, 1, 254)) {
+      !isAccountPart(account.substr(at + 1)) || !reading::hasCharacters(account, 1, 254)) {
     return "0";
   }
   return percentEncoded(account);

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "client/core/site_path.h"
-#include "client/core/text.h"
+#include "client/agents/internal/agent_reading.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -17,33 +17,9 @@ constexpr std::size_t kUse = 80;
 constexpr std::size_t kDevice = 200;
 constexpr std::size_t kSitePath = 500;
 
-bool isFewWords(std::string_view words) {
-  const std::size_t count = text::characterCount(words);
-  return count >= 1 && count <= kWords;
-}
-
-bool isNonEmptyObject(JSONValueRef json) {
-  const auto* object = json.object();
-  return object != nullptr && object->size() > 0;
-}
+bool isFewWords(std::string_view words) { return reading::hasCharacters(words, 1, kWords); }
 
 }  // namespace
-
-namespace connection_reading {
-
-std::optional<std::string> textOfAtMost(JSONValueRef value, std::size_t max) {
-  auto text = JSONValue::readText(value);
-  if (!text || text::characterCount(*text) > max) return std::nullopt;
-  return text;
-}
-
-std::string lineOf(JSONValueRef value) {
-  const auto text = JSONValue::readText(value);
-  if (!text) return {};
-  return std::string(text::prefixCharacters(*text, kLine));
-}
-
-}  // namespace connection_reading
 
 ConnectionStatus::ConnectionStatus(std::string words, Tone tone)
     : words(std::move(words)), tone(tone) {
@@ -51,8 +27,8 @@ ConnectionStatus::ConnectionStatus(std::string words, Tone tone)
 }
 
 std::optional<ConnectionStatus> ConnectionStatus::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
-  auto words = connection_reading::textOfAtMost(json["words"], kWords);
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto words = reading::displayText(json["words"], kWords);
   const auto toneText = JSONValue::readText(json["tone"]);
   if (!words || !toneText) return std::nullopt;
   const auto tone = fromRawValue<Tone>(*toneText);
@@ -66,17 +42,12 @@ ConnectionFix::ConnectionFix(std::string words, std::optional<std::string> path)
   VELTO_PRE(!this->path || this->path->starts_with('/'), "a path on Velto's site");
 }
 
-bool ConnectionFix::isSitePath(std::string_view path) {
-  return velto::isSitePath(path) && text::characterCount(path) <= kSitePath;
-}
-
 std::optional<ConnectionFix> ConnectionFix::read(JSONValueRef json) {
-  if (!isNonEmptyObject(json)) return std::nullopt;
-  auto words = connection_reading::textOfAtMost(json["words"], kWords);
+  if (!reading::isFilledObject(json)) return std::nullopt;
+  auto words = reading::displayText(json["words"], kWords);
   if (!words) return std::nullopt;
-  auto path = JSONValue::readText(json["path"]);
-  if (path && !isSitePath(*path)) path.reset();
-  return ConnectionFix(std::move(*words), std::move(path));
+  return ConnectionFix(std::move(*words),
+                       agents_internal::trimmedSitePath(json["path"], kSitePath));
 }
 
 KeyConnection::KeyConnection(Group group, std::string name, std::string line,
@@ -97,14 +68,14 @@ std::optional<KeyConnection> KeyConnection::read(JSONValueRef json) {
   const auto groupText = JSONValue::readText(json["group"]);
   const auto group = groupText ? fromRawValue<Group>(*groupText) : std::nullopt;
   if (!group) return std::nullopt;
-  auto name = connection_reading::textOfAtMost(json["name"], kName);
+  auto name = reading::displayText(json["name"], kName);
   if (!name) return std::nullopt;
   auto status = ConnectionStatus::read(json["status"]);
   if (!status) return std::nullopt;
-  return KeyConnection(*group, std::move(*name), connection_reading::lineOf(json["line"]),
-                       std::move(*status), connection_reading::textOfAtMost(json["use"], kUse),
-                       ConnectionFix::read(json["fix"]),
-                       connection_reading::textOfAtMost(json["device"], kDevice));
+  return KeyConnection(
+      *group, std::move(*name), reading::cutDisplayText(json["line"], kLine).value_or(""),
+      std::move(*status), reading::displayText(json["use"], kUse), ConnectionFix::read(json["fix"]),
+      reading::displayText(json["device"], kDevice));
 }
 
 }  // namespace velto

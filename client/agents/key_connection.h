@@ -57,13 +57,9 @@ struct ConnectionFix {
   ConnectionFix(std::string words, std::optional<std::string> path);
 
   // The fix of a non-empty JSON object whose "words" read as display text of at most 60
-  // characters; none otherwise. "path" is kept when its display text is a site path (see
-  // isSitePath), else the fix has no path.
+  // characters; none otherwise. "path" is kept when, trimmed, it is a path on Velto's site
+  // (client/core/site_path.h) of at most 500 characters, else the fix has no path.
   [[nodiscard]] static std::optional<ConnectionFix> read(JSONValueRef json);
-
-  // Whether `path` is a path on Velto's site as a reader keeps it: the library's site-path
-  // rule (client/core/site_path.h) and at most 500 characters.
-  [[nodiscard]] static bool isSitePath(std::string_view path);
 
   friend bool operator==(const ConnectionFix&, const ConnectionFix&) = default;
 };
@@ -106,16 +102,6 @@ struct RawValues<KeyConnection::Group> {
                                      RawCase{T::agents, "agents"},
                                      RawCase{T::computers, "computers"}};
 };
-
-namespace connection_reading {
-
-// Display text (JSONValue::readText) of at most `max` characters; none when longer.
-[[nodiscard]] std::optional<std::string> textOfAtMost(JSONValueRef value, std::size_t max);
-
-// Display text cut to its first 300 characters; empty when there is none.
-[[nodiscard]] std::string lineOf(JSONValueRef value);
-
-}  // namespace connection_reading
 
 }  // namespace velto
 

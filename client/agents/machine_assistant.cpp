@@ -4,17 +4,16 @@
 #include <set>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
 #include "client/conversations/chat_stored_file.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
+namespace {
 
 using agents_internal::agentTimeOf;
-using agents_internal::hasCharacters;
-
-namespace {
+using agents_internal::keepEachOnce;
 
 constexpr std::int64_t kHarnesses = 16;
 constexpr std::int64_t kModels = 64;
@@ -35,30 +34,10 @@ constexpr std::array kUsagePages{
     UsagePage{"codex", &VendorUsagePages::chatGPTOrigin, "/codex/settings/usage"},
 };
 
-// A JSON string of 1 to `max` characters, kept exactly as sent (a text of spaces counts).
-std::optional<std::string> sentText(JSONValueRef value, std::size_t max) {
-  const auto given = value.string();
-  if (!given || !hasCharacters(*given, 1, max)) return std::nullopt;
-  return std::string(*given);
-}
-
-bool isFilledObject(const JSONValue& value) {
-  const auto* object = value.object();
-  return object != nullptr && !object->empty();
-}
-
-bool isFilledObject(JSONValueRef value) { return value && isFilledObject(*value); }
-
 std::optional<std::string> harnessIDOf(JSONValueRef value) {
-  auto id = sentText(value, 40);
+  auto id = reading::stringOfLength(value, 1, 40);
   if (!id || !MachineAssistant::isHarnessID(*id)) return std::nullopt;
   return id;
-}
-
-template <typename Record, typename Key>
-void keepEachOnce(std::vector<Record>& records, Key key) {
-  std::set<std::string, std::less<>> seen;
-  std::erase_if(records, [&](const Record& record) { return !seen.insert(key(record)).second; });
 }
 
 template <typename Record, typename Key>
@@ -69,43 +48,35 @@ bool eachOnce(const std::vector<Record>& records, Key key) {
 }
 
 std::vector<std::string> effortsOf(JSONValueRef value) {
-  std::vector<std::string> efforts;
-  for (const JSONValue& element : JSONValue::readItems(value, kEfforts)) {
-    if (auto effort = sentText(element, 20)) efforts.push_back(std::move(*effort));
-  }
+  auto efforts = reading::records(value, kEfforts, [](const JSONValue& element) {
+    return reading::stringOfLength(element, 1, 20);
+  });
   keepEachOnce(efforts, [](const std::string& effort) { return effort; });
   return efforts;
 }
 
 std::optional<MachineAssistant::Model> readModel(const JSONValue& value) {
-  if (!isFilledObject(value)) return std::nullopt;
-  auto id = sentText(value["id"], 120);
+  if (!reading::isFilledObject(value)) return std::nullopt;
+  auto id = reading::stringOfLength(value["id"], 1, 120);
   if (!id) return std::nullopt;
   MachineAssistant::Model model;
-  model.label = sentText(value["label"], 120).value_or(*id);
+  model.label = reading::stringOfLength(value["label"], 1, 120).value_or(*id);
   model.id = std::move(*id);
   model.efforts = effortsOf(value["efforts"]);
-  model.defaultEffort = sentText(value["defaultEffort"], 20);
-  if (value["isDefault"].boolValue() == true) {
-    model.isDefault = true;
-  } else {
-    model.isDefault = value["default"].boolValue().value_or(false);
-  }
+  model.defaultEffort = reading::stringOfLength(value["defaultEffort"], 1, 20);
+  model.isDefault = reading::flag(value["isDefault"]) || reading::flag(value["default"]);
   return model;
 }
 
 std::vector<MachineAssistant::Model> modelsOf(JSONValueRef value) {
-  std::vector<MachineAssistant::Model> models;
-  for (const JSONValue& element : JSONValue::readItems(value, kModels)) {
-    if (auto model = readModel(element)) models.push_back(std::move(*model));
-  }
+  auto models = reading::records(value, kModels, readModel);
   keepEachOnce(models, [](const MachineAssistant::Model& model) { return model.id; });
   return models;
 }
 
 std::optional<MachineAssistant::Window> readWindow(const JSONValue& value) {
-  if (!isFilledObject(value)) return std::nullopt;
-  auto type = sentText(value["type"], 40);
+  if (!reading::isFilledObject(value)) return std::nullopt;
+  auto type = reading::stringOfLength(value["type"], 1, 40);
   if (!type) return std::nullopt;
   std::optional<double> used = value["usedPercent"].number();
   if (used && !(*used >= 0 && *used <= 100)) used.reset();
@@ -113,8 +84,8 @@ std::optional<MachineAssistant::Window> readWindow(const JSONValue& value) {
 }
 
 std::optional<MachineAssistant::Problem> readProblem(JSONValueRef value) {
-  if (!isFilledObject(value)) return std::nullopt;
-  auto kind = sentText(value["kind"], 10);
+  if (!reading::isFilledObject(value)) return std::nullopt;
+  auto kind = reading::stringOfLength(value["kind"], 1, 10);
   if (!kind || std::find(MachineAssistant::Problem::kinds.begin(),
                          MachineAssistant::Problem::kinds.end(),
                          *kind) == MachineAssistant::Problem::kinds.end()) {
@@ -122,31 +93,27 @@ std::optional<MachineAssistant::Problem> readProblem(JSONValueRef value) {
   }
   const auto at = agentTimeOf(value["at"]);
   if (!at) return std::nullopt;
-  auto words = sentText(value["words"], 300);
-  if (!words || text::trimmed(*words).empty() || hasControlCharacter(*words)) {
-    return std::nullopt;
-  }
-  MachineAssistant::Problem problem{std::move(*kind), *at, sentText(value["model"], 80),
-                                    std::move(*words)};
-  VELTO_POST(hasCharacters(problem.words, 1, 300), "bounded words");
+  auto words = reading::sentText(value["words"], 300);
+  if (!words || hasControlCharacter(*words)) return std::nullopt;
+  MachineAssistant::Problem problem{
+      std::move(*kind), *at, reading::stringOfLength(value["model"], 1, 80), std::move(*words)};
+  VELTO_POST(reading::hasCharacters(problem.words, 1, 300), "bounded words");
   return problem;
 }
 
 std::optional<MachineAssistant::Account> readAccount(const JSONValue& value) {
-  if (!isFilledObject(value)) return std::nullopt;
-  const auto kindText = sentText(value["kind"], 20);
+  if (!reading::isFilledObject(value)) return std::nullopt;
+  const auto kindText = reading::stringOfLength(value["kind"], 1, 20);
   const auto kind = kindText ? fromRawValue<MachineAssistant::Account::Kind>(*kindText)
                              : std::nullopt;
   if (!kind) return std::nullopt;
   MachineAssistant::Account account;
   account.kind = *kind;
-  for (const JSONValue& element : JSONValue::readItems(value["windows"], kWindows)) {
-    if (auto window = readWindow(element)) account.windows.push_back(std::move(*window));
-  }
+  account.windows = reading::records(value["windows"], kWindows, readWindow);
   keepEachOnce(account.windows, [](const MachineAssistant::Window& window) { return window.type; });
-  account.ref = sentText(value["ref"], 512);
+  account.ref = reading::stringOfLength(value["ref"], 1, 512);
   account.signedIn = value["signedIn"].boolValue();
-  account.plan = sentText(value["plan"], 80);
+  account.plan = reading::stringOfLength(value["plan"], 1, 80);
   account.observedAt = agentTimeOf(value["observedAt"]);
   account.models = modelsOf(value["models"]);
   account.problem = readProblem(value["problem"]);
@@ -154,25 +121,23 @@ std::optional<MachineAssistant::Account> readAccount(const JSONValue& value) {
 }
 
 std::optional<MachineAssistant::Harness> readHarness(const JSONValue& value) {
-  if (!isFilledObject(value)) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   auto id = harnessIDOf(value["id"]);
-  auto name = sentText(value["name"], 60);
+  auto name = reading::stringOfLength(value["name"], 1, 60);
   if (!id || !name) return std::nullopt;
   MachineAssistant::Harness harness;
   harness.id = std::move(*id);
   harness.name = std::move(*name);
-  harness.version = sentText(value["version"], 80);
-  harness.path = sentText(value["path"], 512);
-  harness.runnable = value["runnable"].boolValue().value_or(false);
-  harness.runtime = sentText(value["runtime"], 20);
-  harness.configModel = sentText(value["configModel"], 80);
-  harness.localModels = value["localModels"].boolValue().value_or(false);
+  harness.version = reading::stringOfLength(value["version"], 1, 80);
+  harness.path = reading::stringOfLength(value["path"], 1, 512);
+  harness.runnable = reading::flag(value["runnable"]);
+  harness.runtime = reading::stringOfLength(value["runtime"], 1, 20);
+  harness.configModel = reading::stringOfLength(value["configModel"], 1, 80);
+  harness.localModels = reading::flag(value["localModels"]);
   harness.models = modelsOf(value["models"]);
   harness.efforts = effortsOf(value["efforts"]);
-  for (const JSONValue& element : JSONValue::readItems(value["accounts"], kAccounts)) {
-    if (auto account = readAccount(element)) harness.accounts.push_back(std::move(*account));
-  }
-  auto source = sentText(value["modelsSource"], 20);
+  harness.accounts = reading::records(value["accounts"], kAccounts, readAccount);
+  auto source = reading::stringOfLength(value["modelsSource"], 1, 20);
   if (source == "harness" || source == "shipped") harness.modelsSource = std::move(source);
   VELTO_POST(eachOnce(harness.models,
                       [](const MachineAssistant::Model& model) -> std::string_view {
@@ -184,24 +149,27 @@ std::optional<MachineAssistant::Harness> readHarness(const JSONValue& value) {
 
 std::optional<MachineAssistant::InEffect> readInEffect(JSONValueRef value) {
   auto harness = harnessIDOf(value["harness"]);
-  const auto sourceText = sentText(value["source"], 20);
+  const auto sourceText = reading::stringOfLength(value["source"], 1, 20);
   const auto source = sourceText ? fromRawValue<MachineAssistant::InEffect::Source>(*sourceText)
                                  : std::nullopt;
   if (!harness || !source) return std::nullopt;
-  return MachineAssistant::InEffect{std::move(*harness), sentText(value["account"], 512),
-                                    sentText(value["model"], 120), sentText(value["effort"], 20),
-                                    *source};
+  return MachineAssistant::InEffect{std::move(*harness),
+                                    reading::stringOfLength(value["account"], 1, 512),
+                                    reading::stringOfLength(value["model"], 1, 120),
+                                    reading::stringOfLength(value["effort"], 1, 20), *source};
 }
 
 std::optional<MachineAssistant::Choice> readChoice(JSONValueRef value) {
   auto harness = harnessIDOf(value["harness"]);
   if (!harness) return std::nullopt;
-  return MachineAssistant::Choice(std::move(*harness), sentText(value["account"], 512),
-                                  sentText(value["model"], 120), sentText(value["effort"], 20));
+  return MachineAssistant::Choice(std::move(*harness),
+                                  reading::stringOfLength(value["account"], 1, 512),
+                                  reading::stringOfLength(value["model"], 1, 120),
+                                  reading::stringOfLength(value["effort"], 1, 20));
 }
 
 std::optional<MachineAssistant::Policy> readPolicy(JSONValueRef value) {
-  if (!isFilledObject(value)) return std::nullopt;
+  if (!reading::isFilledObject(value)) return std::nullopt;
   const auto fallback = value["fallback"].boolValue();
   const JSONValueRef apiKey = value["apiKey"];
   const auto allowed = apiKey["allowed"].boolValue();
@@ -212,7 +180,7 @@ std::optional<MachineAssistant::Policy> readPolicy(JSONValueRef value) {
 }
 
 bool fitsOptional(const std::optional<std::string>& text, std::size_t max) {
-  return !text || hasCharacters(*text, 1, max);
+  return !text || reading::hasCharacters(*text, 1, max);
 }
 
 }  // namespace
@@ -305,9 +273,7 @@ std::optional<MachineAssistant> MachineAssistant::read(JSONValueRef json) {
   MachineAssistant report;
   report.reportedAt = agentTimeOf(json["reportedAt"]);
   if (report.reportedAt) {
-    for (const JSONValue& element : JSONValue::readItems(json["harnesses"], kHarnesses)) {
-      if (auto harness = readHarness(element)) report.harnesses.push_back(std::move(*harness));
-    }
+    report.harnesses = reading::records(json["harnesses"], kHarnesses, readHarness);
     keepEachOnce(report.harnesses, [](const Harness& harness) { return harness.id; });
     if (object->contains("inEffect")) report.inEffect = readInEffect(json["inEffect"]);
   }

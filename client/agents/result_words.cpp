@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
+#include "client/core/answer_reading.h"
 #include "client/core/localized_date.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -92,15 +92,12 @@ std::string ResultWords::reason(std::string_view raw) {
 }
 
 std::optional<std::string> ResultWords::clipped(JSONValueRef value) {
-  const auto given = value.string();
-  if (!given) return std::nullopt;
-  const std::string_view trimmed = text::trimmed(*given);
-  if (!agents_internal::hasCharacters(trimmed, 1, 2000)) return std::nullopt;
-  std::string words(trimmed);
-  if (!agents_internal::hasCharacters(trimmed, 1, 300)) {
-    words = std::string(text::prefixCharacters(trimmed, 299)) + std::string(kEllipsis);
+  auto words = reading::trimmedText(value, 2000);
+  if (!words) return std::nullopt;
+  if (!reading::hasCharacters(*words, 1, 300)) {
+    *words = reading::cut(std::move(*words), 299) + std::string(kEllipsis);
   }
-  VELTO_POST(text::characterCount(words) <= 300, "at most 300 characters");
+  VELTO_POST(text::characterCount(*words) <= 300, "at most 300 characters");
   return words;
 }
 

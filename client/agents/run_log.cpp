@@ -5,15 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "client/agents/internal/run_json.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
-
-using agents_internal::boundedText;
 
 constexpr std::string_view kDot = " \u00B7 ";
 
@@ -24,21 +22,20 @@ JSONValueRef eitherSpelling(JSONValueRef value, std::string_view snake, std::str
   return first && !first.isNull() ? first : value[camel];
 }
 
-// A count: a whole number, or a string of digits with an optional sign, not negative.
-std::optional<std::int64_t> countOf(JSONValueRef value) {
-  const auto whole = JSONValue::readInt(value);
-  if (!whole || *whole < 0) return std::nullopt;
-  return whole;
+// A count of the log: JSONValue::readInt (a whole number, or a string of digits with an
+// optional sign) that is not negative; none otherwise. A line without a "t" count is dropped
+// and a missing count is counted from the lines, so none stays apart from 0 here.
+std::optional<std::int64_t> logCount(JSONValueRef value) {
+  const auto number = JSONValue::readInt(value);
+  if (!number || *number < 0) return std::nullopt;
+  return number;
 }
 
-// A time: a string that, trimmed, is not empty and has at most 40 characters, read as sent.
-std::optional<Date> timeOf(JSONValueRef value) {
-  const auto given = value.string();
-  if (!given || text::trimmed(*given).empty() ||
-      !agents_internal::hasCharacters(*given, 1, 40)) {
-    return std::nullopt;
-  }
-  return agents_internal::timeOf(value);
+// A time of the log: reading::time of a string that reading::sentText(value, 40) keeps, so a
+// blank string or one of more than 40 characters as sent gives no time.
+std::optional<Date> logTime(JSONValueRef value) {
+  if (!reading::sentText(value, 40)) return std::nullopt;
+  return reading::time(value);
 }
 
 std::optional<RunLog::Line> readLine(const JSONValue& value) {
@@ -47,11 +44,11 @@ std::optional<RunLog::Line> readLine(const JSONValue& value) {
   const auto markText = value["mark"].string();
   const auto kind = kindText ? fromRawValue<RunLog::Kind>(*kindText) : std::nullopt;
   const auto mark = markText ? fromRawValue<RunLog::Mark>(*markText) : std::nullopt;
-  auto words = boundedText(value["text"], 2000);
-  const auto t = countOf(value["t"]);
+  auto words = reading::sentText(value["text"], 2000);
+  const auto t = logCount(value["t"]);
   if (!kind || !mark || !words || !t) return std::nullopt;
-  const std::int64_t n = countOf(value["n"]).value_or(0);
-  return RunLog::Line::make(*kind, timeOf(value["at"]), *t, std::move(*words), *mark,
+  const std::int64_t n = reading::countOrDigits(value["n"]);
+  return RunLog::Line::make(*kind, logTime(value["at"]), *t, std::move(*words), *mark,
                             n == 0 ? 1 : n);
 }
 
@@ -64,28 +61,30 @@ std::optional<RunLog::Item> readItem(JSONValueRef value) {
   RunLog::Item item;
   item.id = std::string(*id);
   item.number = *number;
-  item.ref = boundedText(value["ref"], 20).value_or("#" + std::to_string(*number));
+  item.ref = reading::sentText(value["ref"], 20).value_or("#" + std::to_string(*number));
   item.space = std::string(*space);
-  item.title = boundedText(value["title"], 300).value_or("");
-  item.personal = value["personal"].boolValue().value_or(false);
+  item.title = reading::sentText(value["title"], 300).value_or("");
+  item.personal = reading::flag(value["personal"]);
   return item;
 }
 
 std::optional<RunLog::TakenOver> readTakenOver(JSONValueRef value) {
-  auto by = boundedText(value["by"], 200);
+  auto by = reading::sentText(value["by"], 200);
   if (!by) return std::nullopt;
-  return RunLog::TakenOver{std::move(*by), timeOf(value["at"])};
+  return RunLog::TakenOver{std::move(*by), logTime(value["at"])};
 }
 
 std::optional<RunLog::Outcome> readOutcome(JSONValueRef value) {
-  auto words = boundedText(value["text"], 20000);
+  auto words = reading::sentText(value["text"], 20000);
   if (!words) return std::nullopt;
-  RunLog::Outcome outcome{std::move(*words), {}, timeOf(value["at"])};
+  RunLog::Outcome outcome{std::move(*words), {}, logTime(value["at"])};
   // Only the first ten readable items are kept, so reading stops there.
   if (const JSONValue::Array* items = value["evidence"].array()) {
     for (const JSONValue& item : *items) {
       if (outcome.evidence.size() == 10) break;
-      if (auto evidence = boundedText(item, 2000)) outcome.evidence.push_back(std::move(*evidence));
+      if (auto evidence = reading::sentText(item, 2000)) {
+        outcome.evidence.push_back(std::move(*evidence));
+      }
     }
   }
   return outcome;
@@ -144,14 +143,13 @@ std::optional<RunLog> RunLog::read(JSONValueRef value) {
   RunLog log = make(
       readItem(value["item"]),
       (work ? fromRawValue<Work>(*work) : std::nullopt).value_or(Work::item),
-      eitherSpelling(value, "for_owner", "forOwner").boolValue().value_or(false),
-      value["live"].boolValue().value_or(false),
-      boundedText(eitherSpelling(value, "owner_name", "ownerName"), 200),
-      eitherSpelling(value, "steps_kept_private", "stepsKeptPrivate").boolValue().value_or(false),
-      timeOf(eitherSpelling(value, "started_at", "startedAt")), std::move(lines),
-      countOf(value["earlier"]).value_or(0), countOf(counts["milestones"]),
-      countOf(counts["steps"]), readTakenOver(eitherSpelling(value, "taken_over", "takenOver")),
-      readOutcome(value["outcome"]), boundedText(value["watchers"], 1000));
+      reading::flag(eitherSpelling(value, "for_owner", "forOwner")), reading::flag(value["live"]),
+      reading::sentText(eitherSpelling(value, "owner_name", "ownerName"), 200),
+      reading::flag(eitherSpelling(value, "steps_kept_private", "stepsKeptPrivate")),
+      logTime(eitherSpelling(value, "started_at", "startedAt")), std::move(lines),
+      reading::countOrDigits(value["earlier"]), logCount(counts["milestones"]),
+      logCount(counts["steps"]), readTakenOver(eitherSpelling(value, "taken_over", "takenOver")),
+      readOutcome(value["outcome"]), reading::sentText(value["watchers"], 1000));
   VELTO_POST(log.lines.size() <= maxLines, "a bounded log");
   return log;
 }

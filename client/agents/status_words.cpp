@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/agents/internal/page_json.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -20,7 +20,7 @@ StatusWords StatusWords::read(JSONValueRef json) {
   } else if (toneText == "warn") {
     tone = Tone::warn;
   }
-  auto words = agents_internal::pageText(json["words"], 80);
+  auto words = reading::trimmedText(json["words"], 80);
   return StatusWords(words ? std::move(*words) : std::string(unknownWords), tone);
 }
 

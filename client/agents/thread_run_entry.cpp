@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -14,13 +14,12 @@ std::optional<ThreadRunEntry> ThreadRunEntry::make(std::span<const JSONValue> bl
         !conversations_internal::isString(block["type"], "staff_run")) {
       continue;
     }
-    auto cycle =
-        agents_internal::uuidID(conversations_internal::firstPresent(block, "cycle_id", "cycleId"));
-    auto slug = agents_internal::trimmedText(block["slug"], 80);
+    auto cycle = reading::uuid(conversations_internal::firstPresent(block, "cycle_id", "cycleId"));
+    auto slug = reading::trimmedText(block["slug"], 80);
     const auto seq = block["seq"].intValue();
     if (!cycle || !slug || !seq) return std::nullopt;
     ThreadRunEntry entry{std::move(*cycle), std::move(*slug), *seq,
-                         agents_internal::trimmedText(block["machine"], 80)};
+                         reading::trimmedText(block["machine"], 80)};
     VELTO_POST(!entry.slug.empty(), "an entry names its agent");
     return entry;
   }

@@ -3,20 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/agents/internal/run_json.h"
+#include "client/agents/internal/agent_reading.h"
 #include "client/conversations/internal/json_lookup.h"
-#include "client/core/text.h"
+#include "client/core/answer_reading.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
 
 using conversations_internal::firstPresent;
-
-bool isCardID(std::string_view id) {
-  return !id.empty() && id.find(' ') == std::string_view::npos &&
-         agents_internal::hasCharacters(id, 1, 210);
-}
 
 }  // namespace
 
@@ -28,27 +23,22 @@ std::optional<ThreadRunSummary> ThreadRunSummary::make(std::span<const JSONValue
   });
   if (block == blocks.end()) return std::nullopt;
   const JSONValue& value = *block;
-  auto cycle = agents_internal::uuidID(firstPresent(value, "cycle_id", "cycleId"));
+  auto cycle = reading::uuid(firstPresent(value, "cycle_id", "cycleId"));
   if (!cycle) return std::nullopt;
 
   ThreadRunSummary summary;
   summary.cycleID = std::move(*cycle);
-  summary.agentID = agents_internal::uuidID(firstPresent(value, "agent_id", "agentId"));
-  std::string_view words;
-  if (const auto given = value["summary"].string()) {
-    words = text::prefixCharacters(text::trimmed(*given), 600);
-  }
-  summary.summary = std::string(words.empty() ? text : words);
+  summary.agentID = reading::uuid(firstPresent(value, "agent_id", "agentId"));
+  summary.summary = reading::cutTrimmedText(value["summary"], 600).value_or(std::string(text));
   for (const JSONValue& item :
        JSONValue::readItems(firstPresent(value, "card_ids", "cardIds"), maxCardIDs)) {
     const auto id = item.string();
-    if (!id || !isCardID(*id)) continue;
+    if (!id || !agents_internal::isCardID(*id)) continue;
     if (std::find(summary.cardIDs.begin(), summary.cardIDs.end(), *id) == summary.cardIDs.end()) {
       summary.cardIDs.emplace_back(*id);
     }
   }
-  summary.filedCount = agents_internal::countOf(firstPresent(value, "filed_count", "filedCount"))
-                           .value_or(0);
+  summary.filedCount = reading::count(firstPresent(value, "filed_count", "filedCount"));
   VELTO_POST(summary.cardIDs.size() <= static_cast<std::size_t>(maxCardIDs),
              "a bounded summary");
   return summary;

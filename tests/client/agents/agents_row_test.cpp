@@ -125,6 +125,7 @@ TEST(AgentsRow, AFixNeedsWordsAndASitePath) {
     bool kept;
   } cases[] = {
       {R"({"words":"Fix","path":"/keys"})", true},
+      {R"({"words":"Fix","path":" /keys\n"})", true},
       {R"({"words":"Fix","path":"keys"})", false},
       {R"({"words":"Fix","path":"//evil.example/x"})", false},
       {R"({"words":"Fix","path":"/\\evil.example"})", false},

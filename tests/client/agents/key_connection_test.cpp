@@ -66,6 +66,7 @@ TEST(ConnectionFix, KeepsItsWordsWhenThePathIsNotASitePath) {
     bool kept;
   } cases[] = {
       {"/keys", true},
+      {" /keys\n", true},
       {"keys", false},
       {"//evil.example/x", false},
       {"/\\evil.example", false},

@@ -41,8 +41,6 @@ struct TextCase {
   std::optional<std::string> expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
-
 // Every text reader: present, absent, null, wrong kind, one past each bound, and white space
 // and combining marks at the edges.
 TEST(AnswerReading, TextReadersKeepTheirOneRule) {

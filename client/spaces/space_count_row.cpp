@@ -47,8 +47,7 @@ std::optional<SpaceCountRow> SpaceCountRow::read(JSONValueRef json) {
   std::vector<SpaceDiscussionTally> discussions;
   for (const JSONValue& element :
        JSONValue::readItems(json["discussions"], space_reading::listBound)) {
-    const auto* object = element.object();
-    if (!object || object->empty()) continue;
+    if (!reading::isFilledObject(element)) continue;
     auto root = identifierText(element["rootId"]);
     if (!root) continue;
     auto title = JSONValue::readText(element["title"]);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/caps/caps_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -18,10 +19,7 @@ namespace {
 constexpr double kTimeout = 30;
 constexpr std::size_t kLongestOwnedID = 40;
 
-bool isOwnedID(std::string_view id) {
-  const std::size_t count = text::characterCount(id);
-  return count >= 1 && count <= kLongestOwnedID;
-}
+bool isOwnedID(std::string_view id) { return reading::hasCharacters(id, 1, kLongestOwnedID); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/url_encoding.h"
 #include "client/core/velto_error.h"
@@ -54,8 +55,7 @@ std::optional<JSONValue> readRoute(const ToolClient& tools, std::string_view pat
 }  // namespace
 
 bool SameDomainAPI::isHandle(std::string_view handle) {
-  const std::size_t count = text::characterCount(handle);
-  if (count < 1 || count > kLongestHandle) return false;
+  if (!reading::hasCharacters(handle, 1, kLongestHandle)) return false;
   for (const char32_t scalar : text::Scalars(handle)) {
     if (!(text::isLetter(scalar) || text::isMark(scalar) || text::isNumber(scalar) ||
           scalar == U'-' || scalar == U'_')) {

@@ -49,11 +49,13 @@ class WidgetsHostTest : public ::testing::Test {
   }
 
   // Runs velto-widgets with `arguments` and the test's information file.
-  ChildResult run(std::vector<std::string> arguments) const {
+  // Runs the program with `arguments`, followed by the test's information file unless
+  // `withInfo` is false.
+  ChildResult run(std::vector<std::string> arguments, bool withInfo = true) const {
     ChildOptions options;
     options.argv = {VELTO_WIDGETS_PATH};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    options.argv.insert(options.argv.end(), {"--info", folder.path() + "/info.json"});
+    if (withInfo) options.argv.insert(options.argv.end(), {"--info", folder.path() + "/info.json"});
     options.setEnv = {{"HOME", folder.path()},
                       {"XDG_DATA_HOME", folder.path() + "/data"},
                       {"XDG_CONFIG_HOME", folder.path() + "/config"},
@@ -172,7 +174,7 @@ TEST_F(WidgetsHostTest, BadArgumentsSayWhatIsWrongThenTheUsage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.complaint);
-    const ChildResult result = run(c.arguments);
+    const ChildResult result = run(c.arguments, false);
     EXPECT_EQ(result.status, 64);
     EXPECT_EQ(result.output, "");
     EXPECT_THAT(result.error, StartsWith("velto-widgets: " + c.complaint));

@@ -33,7 +33,7 @@ TEST(CapTryOutcome, ReadsAWorkingAndAFailedRun) {
 
 TEST(CapTryOutcome, ADetailThatIsOnlyALineReferenceFallsBackToTheMessage) {
   const auto failed =
-      outcome(R"({"operation":"o","ok":false,"error":{"message":"Broke.","detail":" (line 3)"}})");
+      outcome(R"j({"operation":"o","ok":false,"error":{"message":"Broke.","detail":" (line 3)"}})j");
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->because(), "It did not work: Broke.");
 }

@@ -10,25 +10,6 @@
 namespace velto {
 namespace {
 
-// A hexadecimal digit as the platform's character test takes it: ASCII or its fullwidth
-// form.
-bool isHexDigit(char32_t scalar) {
-  return (scalar >= U'0' && scalar <= U'9') || (scalar >= U'a' && scalar <= U'f') ||
-         (scalar >= U'A' && scalar <= U'F') || (scalar >= 0xFF10 && scalar <= 0xFF19) ||
-         (scalar >= 0xFF21 && scalar <= 0xFF26) || (scalar >= 0xFF41 && scalar <= 0xFF46);
-}
-
-// Exactly 64 hexadecimal digits. A digit with a mark on it is no digit, so scalars count.
-bool isManifestHash(const std::optional<std::string>& text) {
-  if (!text || !text::isValidUTF8(*text)) return false;
-  std::size_t count = 0;
-  for (const char32_t scalar : text::Scalars(*text)) {
-    if (!isHexDigit(scalar)) return false;
-    ++count;
-  }
-  return count == ChatContextChip::manifestHashLength;
-}
-
 bool isNamed(std::string_view title) { return !text::trimmed(title).empty(); }
 
 void mix(std::size_t& seed, std::size_t value) {
@@ -68,7 +49,8 @@ std::optional<ChatContextChip> ChatContextChip::about(const ThreadReference& ref
   }
   if (!reading::hasCharacters(artifact->id, 1, maximumArtifactID) ||
       !reading::hasCharacters(artifact->version, 1, maximumArtifactID) ||
-      *reference.manifestRevision < 1 || !isManifestHash(reference.manifestHash)) {
+      *reference.manifestRevision < 1 ||
+      !ThreadReference::isManifestHash(*reference.manifestHash)) {
     return std::nullopt;
   }
   std::string title = reference.title && isNamed(*reference.title) ? *reference.title
@@ -92,7 +74,7 @@ bool ChatContextChip::isProjectOrOriginal() const {
   return !viewVersionId && artifactId &&
          reading::hasCharacters(*artifactId, 1, maximumArtifactID) && artifactVersionId &&
          reading::hasCharacters(*artifactVersionId, 1, maximumArtifactID) && manifestRevision &&
-         *manifestRevision >= 1 && isManifestHash(manifestHash);
+         *manifestRevision >= 1 && manifestHash && ThreadReference::isManifestHash(*manifestHash);
 }
 
 bool ChatContextChip::isWellFormed() const { return isNamed(title) && isProjectOrOriginal(); }

@@ -24,16 +24,6 @@ bool isHexDigit(char32_t scalar) {
          in(U'\uFF21', U'\uFF26') || in(U'\uFF41', U'\uFF46');
 }
 
-bool isManifestHash(std::string_view hash) {
-  std::size_t count = 0;
-  for (const char32_t scalar : text::Scalars(hash)) {
-    if (!isHexDigit(scalar)) return false;
-    ++count;
-  }
-  // Each hex digit is a character of its own, so scalars count characters here.
-  return count == kManifestHashLength;
-}
-
 std::optional<ThreadReference::Kind> readKind(JSONValueRef json, std::string_view kind) {
   if (kind == "artifact") {
     auto id = firstUUID(json, {"artifactId", "artifact_id"});
@@ -115,6 +105,16 @@ std::string ThreadReference::label() const {
   if (std::holds_alternative<Artifact>(kind)) return std::string(artifactLabel);
   if (std::holds_alternative<Job>(kind)) return std::string(jobLabel);
   return std::string(projectLabel);
+}
+
+bool ThreadReference::isManifestHash(std::string_view hash) {
+  std::size_t count = 0;
+  for (const char32_t scalar : text::Scalars(hash)) {
+    if (!isHexDigit(scalar)) return false;
+    ++count;
+  }
+  // Each hex digit is a character of its own, so scalars count characters here.
+  return count == kManifestHashLength;
 }
 
 bool ThreadReference::exactlyPublished() const {

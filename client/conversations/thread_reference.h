@@ -72,6 +72,10 @@ struct ThreadReference {
   // is exactly 64 hexadecimal digits (either case; the full-width forms count too).
   [[nodiscard]] bool exactlyPublished() const;
 
+  // Whether `hash` is a manifest hash: exactly 64 hexadecimal digits, each in either case,
+  // ASCII or its full-width form. Ill-formed UTF-8 is not one.
+  [[nodiscard]] static bool isManifestHash(std::string_view hash);
+
   // The reference a JSON object describes: by "kind" ("artifact", "job" or "project",
   // exactly) with its required ids (artifactId and artifactVersionId; postId; proposalKey,
   // and a view version that must be a UUID when its key is present), then title, the

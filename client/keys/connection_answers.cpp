@@ -8,8 +8,8 @@ namespace {
 
 std::optional<std::string> signInPage(const std::string& status,
                                       const std::optional<std::string>& url) {
-  if (status != "sign_in" || !url) return std::nullopt;
-  return webLink(*url);
+  if (status != "sign_in") return std::nullopt;
+  return webLink(url);
 }
 
 }  // namespace

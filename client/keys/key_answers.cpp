@@ -15,11 +15,6 @@ namespace {
 
 using keys_internal::kListBound;
 
-std::optional<std::string> linkOf(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return webLink(*text);
-}
-
 }  // namespace
 
 std::vector<KeyNote> KeyDetail::keyNotes() const {
@@ -45,10 +40,10 @@ std::ostream& operator<<(std::ostream& out, const KeyDetail& detail) {
   return out << "KeyDetail(" << detail.key << ")";
 }
 
-std::optional<std::string> KeyAdded::openURL() const { return linkOf(openUrl); }
+std::optional<std::string> KeyAdded::openURL() const { return webLink(openUrl); }
 
 std::optional<std::string> KeyConnected::openURL() const {
-  return linkOf(signInUrl ? signInUrl : finishUrl);
+  return webLink(signInUrl ? signInUrl : finishUrl);
 }
 
 std::vector<FoundServer> FoundServers::all() const {
@@ -84,12 +79,10 @@ bool KeyRefreshed::canFixWithAssistant() const {
 }
 
 std::optional<std::string> KeyRefreshed::openURL() const {
-  const auto text = result["openUrl"].string();
-  if (!text) return std::nullopt;
-  return webLink(*text);
+  return webLink(result["openUrl"].string());
 }
 
-std::optional<std::string> KeyUpdated::openURL() const { return linkOf(openUrl); }
+std::optional<std::string> KeyUpdated::openURL() const { return webLink(openUrl); }
 
 KeyDetail StoredCoding<KeyDetail>::decode(const JSONValue& value, StoredPath& path) {
   const AnswerReader in(value, path);

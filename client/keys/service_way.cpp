@@ -24,14 +24,9 @@ struct SiteEntry {
 };
 VELTO_STORED_FIELDS(SiteEntry, label, help)
 
-std::optional<std::string> linkOf(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return webLink(*text);
-}
-
 }  // namespace
 
-std::optional<std::string> WayGuide::tokenURL() const { return linkOf(tokenUrl); }
+std::optional<std::string> WayGuide::tokenURL() const { return webLink(tokenUrl); }
 
 std::optional<std::string> WayGuide::alsoURL() const {
   if (!alsoUrl) return std::nullopt;

@@ -180,12 +180,13 @@ std::optional<std::string> WebAddress::text() const {
   return out;
 }
 
-std::optional<std::string> webLink(std::string_view text) {
-  const auto address = WebAddress::parse(text);
+std::optional<std::string> webLink(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  const auto address = WebAddress::parse(*text);
   if (!address || address->scheme != "https" || !address->host || address->host->empty()) {
     return std::nullopt;
   }
-  return std::string(text);
+  return std::string(*text);
 }
 
 bool isEnteredServerAddress(std::string_view text) {

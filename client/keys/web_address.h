@@ -52,8 +52,8 @@ struct WebAddress {
 
 // `text` when the host app may open it: an absolute address whose scheme is exactly
 // "https" and whose host is not empty. None for anything else ("http:", "HTTPS:", a path,
-// "https:///x", text that is no address).
-[[nodiscard]] std::optional<std::string> webLink(std::string_view text);
+// "https:///x", text that is no address) and for no text.
+[[nodiscard]] std::optional<std::string> webLink(std::optional<std::string_view> text);
 
 // Whether `text` is an address a person may enter for a server or a webhook: it begins
 // with "http://" or "https://" (scheme in any case), names a host (not empty, no white

@@ -70,6 +70,16 @@ std::optional<std::string> uuid(JSONValueRef value) {
   return lowercasedUUID(*kept);
 }
 
+std::optional<std::string> uuidAsSent(JSONValueRef value) {
+  const auto given = value.string();
+  return given ? uuidStringOrNil(*given) : std::nullopt;
+}
+
+std::optional<std::string> lowercasedUUIDAsSent(JSONValueRef value) {
+  const auto given = value.string();
+  return given ? lowercasedUUID(*given) : std::nullopt;
+}
+
 std::optional<std::string> displayText(JSONValueRef value, std::size_t max) {
   auto read = JSONValue::readText(value);
   if (!read || !hasCharacters(*read, 1, max)) return std::nullopt;

@@ -82,6 +82,13 @@ inline constexpr std::size_t kAnyLength = std::numeric_limits<std::size_t>::max(
 // compared and sent.
 [[nodiscard]] std::optional<std::string> uuid(JSONValueRef value);
 
+// A UUID as sent: a JSON string that isUUIDString accepts as it stands (not trimmed), letter
+// case kept.
+[[nodiscard]] std::optional<std::string> uuidAsSent(JSONValueRef value);
+
+// uuidAsSent(value) lower-cased, as Core ids are compared and sent.
+[[nodiscard]] std::optional<std::string> lowercasedUUIDAsSent(JSONValueRef value);
+
 // ----- Display text (JSONValue::readText: a trimmed string, or a whole number's digits)
 
 // The display text of `value` when it has at most `max` characters; a longer one is refused.

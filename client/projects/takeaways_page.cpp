@@ -31,7 +31,7 @@ std::optional<TakeawayLine> TakeawayLine::read(JSONValueRef json) {
   TakeawayLine line;
   line.viewKey = std::move(*viewKey);
   line.text = std::move(*words);
-  if (const auto id = json["lineId"].string()) line.lineID = uuidStringOrNil(*id);
+  line.lineID = reading::uuidAsSent(json["lineId"]);
   line.lineIndex = json["lineIndex"].intValue();
   line.corrected = reading::flag(json["corrected"]);
   line.outside = reading::flag(json["outside"]);

@@ -18,7 +18,7 @@ using reading::count;
 using reading::flag;
 using reading::sentText;
 using reading::time;
-using space_reading::uuidAsSent;
+using reading::uuidAsSent;
 
 constexpr std::size_t kMaxEvidence = 10;
 
@@ -112,7 +112,7 @@ std::optional<BoardItem> BoardItem::read(JSONValueRef json) {
   const JSONValueRef work = json["work"];
   item.stream = flag(work["stream"]);
   const JSONValueRef parent = work["parent"];
-  item.parentItem = space_reading::lowercasedUUIDAsSent(parent["item"]);
+  item.parentItem = reading::lowercasedUUIDAsSent(parent["item"]);
   item.parentRef = sentText(parent["ref"], 20);
   item.parentTitle = sentText(parent["title"], 300);
   const JSONValueRef idle = json["idle"];

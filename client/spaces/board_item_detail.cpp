@@ -44,7 +44,7 @@ std::optional<BoardHistoryLine> BoardHistoryLine::read(JSONValueRef json) {
 
 std::optional<BoardAsk> BoardAsk::read(JSONValueRef json) {
   if (!reading::isFilledObject(json)) return std::nullopt;
-  auto lowered = space_reading::lowercasedUUIDAsSent(json["id"]);
+  auto lowered = reading::lowercasedUUIDAsSent(json["id"]);
   auto title = reading::cutTrimmedText(json["title"], 200);
   if (!lowered || !title) return std::nullopt;
   std::vector<BoardAskOption> options;

@@ -14,16 +14,6 @@ std::optional<std::string> identifierText(JSONValueRef json) {
 
 namespace space_reading {
 
-std::optional<std::string> uuidAsSent(JSONValueRef json) {
-  const auto text = json.string();
-  return text ? uuidStringOrNil(*text) : std::nullopt;
-}
-
-std::optional<std::string> lowercasedUUIDAsSent(JSONValueRef json) {
-  const auto text = json.string();
-  return text ? lowercasedUUID(*text) : std::nullopt;
-}
-
 std::optional<std::int64_t> countWhenGiven(JSONValueRef json) {
   const auto number = JSONValue::readInt(json);
   if (!number) return std::nullopt;

@@ -43,14 +43,6 @@ namespace space_reading {
 // The most elements read from any one list of an answer; later elements are not looked at.
 inline constexpr std::int64_t listBound = 10000;
 
-// A UUID as sent: a JSON string that isUUIDString accepts as it stands, in the letter case
-// it came in. Unlike reading::uuid it trims nothing: a UUID with white space around it is
-// refused.
-[[nodiscard]] std::optional<std::string> uuidAsSent(JSONValueRef json);
-
-// uuidAsSent(json) in lower case, as Core ids are compared.
-[[nodiscard]] std::optional<std::string> lowercasedUUIDAsSent(JSONValueRef json);
-
 // A count the answer may leave out: JSONValue::readInt of `json` (a whole number or a string
 // of digits), 0 for a negative one, none when readInt gives none.
 [[nodiscard]] std::optional<std::int64_t> countWhenGiven(JSONValueRef json);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/space_count_row.h"
@@ -68,8 +69,8 @@ TEST(SpaceReading, ReadsUUIDsAsSentWithoutTrimming) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(space_reading::uuidAsSent(c.value), c.asSent);
-    EXPECT_EQ(space_reading::lowercasedUUIDAsSent(c.value), c.lowered);
+    EXPECT_EQ(reading::uuidAsSent(c.value), c.asSent);
+    EXPECT_EQ(reading::lowercasedUUIDAsSent(c.value), c.lowered);
   }
 }
 

@@ -7,7 +7,8 @@ runs=${1:-100000}
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELTO_SANITIZE=address -DVELTO_BUILD_FUZZERS=ON \
-  -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=OFF -DVELTO_BUILD_TOOLS=OFF >/dev/null
+  -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=OFF -DVELTO_BUILD_TOOLS=OFF \
+  -DVELTO_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build/fuzz -j "$(nproc)"
 
 shopt -s nullglob

@@ -85,13 +85,9 @@ std::string AgentMarks::initials(std::string_view name) {
     inWord = true;
   }
 
-  std::string result;
-  if (!first) {
-    result = "?";
-  } else {
-    result = capital(*first);
-    if (last) result += capital(*last);
-  }
+  // Built by appending: GCC 12 warns (-Wrestrict, falsely) on assigning a literal here.
+  std::string result = first ? capital(*first) : std::string(1, '?');
+  if (last) result += capital(*last);
   const std::size_t count = text::characterCount(result);
   VELTO_POST(count >= 1 && count <= 2 && text::uppercased(result) == result,
              "one or two graphemes, each its own capital");

@@ -31,7 +31,7 @@ std::optional<std::string> proposerOf(JSONValueRef card) {
   while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
   while (!rest.empty() && rest.back() == '@') rest.remove_suffix(1);
   if (!isSlug(rest)) return std::nullopt;
-  return "@" + std::string(rest);
+  return std::string("@").append(rest);
 }
 
 bool isWhiteSpaceNotNewline(char32_t scalar) {

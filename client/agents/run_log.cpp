@@ -61,7 +61,7 @@ std::optional<RunLog::Item> readItem(JSONValueRef value) {
   RunLog::Item item;
   item.id = std::string(*id);
   item.number = *number;
-  item.ref = reading::sentText(value["ref"], 20).value_or("#" + std::to_string(*number));
+  item.ref = reading::sentText(value["ref"], 20).value_or(std::string("#").append(std::to_string(*number)));
   item.space = std::string(*space);
   item.title = reading::sentText(value["title"], 300).value_or("");
   item.personal = reading::flag(value["personal"]);

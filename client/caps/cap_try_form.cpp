@@ -176,11 +176,11 @@ std::variant<std::map<std::string, JSONValue>, CapTryForm::Unfit> CapTryForm::in
     if (const auto found = answers.find(field.name); found != answers.end()) {
       outcome = answered(field, found->second, zones);
     }
-    if (outcome.unfit) return Unfit(field.label + std::string(*outcome.unfit));
+    if (outcome.unfit) return Unfit(std::string(field.label).append(*outcome.unfit));
     if (outcome.value) {
       out.insert_or_assign(field.name, std::move(*outcome.value));
     } else if (field.required) {
-      return Unfit(field.label + std::string(fillThisIn));
+      return Unfit(std::string(field.label).append(fillThisIn));
     }
   }
   VELTO_POST(

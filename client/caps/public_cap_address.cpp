@@ -6,7 +6,7 @@ namespace velto {
 
 std::string PublicCapAddress::address() const {
   if (url) return *url;
-  return "@" + publicName.value_or("?") + "/" + name;
+  return std::string("@").append(publicName.value_or("?")).append("/").append(name);
 }
 
 PublicCapAddress StoredCoding<PublicCapAddress>::decode(const JSONValue& value,

@@ -29,10 +29,10 @@ std::optional<std::string> CardProvenance::writer(JSONValueRef json) {
         name.remove_prefix(1);
       while (!name.empty() && name.back() == '@')
         name.remove_suffix(1);
-      words = "@" + std::string(name);
+      words = std::string("@").append(name);
     }
     if (const auto seq = JSONValue::readInt(json["cycleSeq"])) {
-      words += "#" + std::to_string(*seq);
+      words.append("#").append(std::to_string(*seq));
     }
     return words;
   }

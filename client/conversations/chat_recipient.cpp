@@ -29,7 +29,7 @@ std::optional<ChatRecipient> ChatRecipient::agent(const AgentSummary& summary) {
   if (summary.kind != "standing" || !summary.slug) return std::nullopt;
   const std::string_view slug = text::trimmedWhere(*summary.slug, isHandleTrim);
   if (slug.empty()) return std::nullopt;
-  std::string handle = "@" + std::string(slug);
+  std::string handle = std::string("@").append(slug);
   std::string label = handle;
   return make(std::move(handle), std::move(label), std::nullopt);
 }

@@ -68,7 +68,7 @@ std::int64_t previousCount(std::optional<std::string_view> after) {
   }
   // Read as negative, so the most negative 64-bit number still reads.
   std::int64_t magnitude = 0;
-  std::string digits = "-" + std::string(text);
+  std::string digits = std::string("-").append(text);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
   if (error != std::errc() || end != digits.data() + digits.size()) return 0;
   if (negative) return magnitude;

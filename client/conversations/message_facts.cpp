@@ -62,7 +62,7 @@ std::optional<std::string> readSaidBy(JSONValueRef message, JSONValueRef author)
   if (name && *name != youWords) {
     words = std::move(*name);
   } else if (const auto slug = saidBy["slug"].string(); slug && isSlug(*slug)) {
-    words = "@" + std::string(*slug);
+    words = std::string("@").append(*slug);
   } else {
     words = std::string(anAgentWords);
   }

@@ -98,7 +98,7 @@ bool ensureFolder(const std::filesystem::path& folder) {
 // The prefix of the temporary files of a suite's writer: ".<suite>.json." (six letters or
 // digits follow).
 std::string temporaryPrefix(const std::filesystem::path& file) {
-  return "." + file.filename().string() + ".";
+  return std::string(".").append(file.filename().string()).append(".");
 }
 
 // Writes `bytes` to `file` atomically: a temporary file beside it, fsync, rename over it,

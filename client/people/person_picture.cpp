@@ -57,7 +57,7 @@ std::string PersonPicture::url(const VeltoServer& server, PictureSize size) cons
   if (!VELTO_PRE(isPath(path), "a picture's path is /api/v1/pictures/<handle>")) {
     throw UnexpectedFailure();
   }
-  const std::string suffix = "/" + std::string(rawValue(size));
+  const std::string suffix = std::string("/").append(rawValue(size));
   std::string address = server.url(path + suffix);
   VELTO_POST(hostOf(address) == hostOf(server.origin()) &&
                  URLParts::split(address).value_or(URLParts{}).path.ends_with(suffix),

@@ -48,14 +48,19 @@ bool isPlainName(std::string_view name) {
 
 // The hidden draft of the carrying file `name`: ".<name>.carrying".
 std::string draftName(std::string_view name) {
-  return "." + std::string(name) + std::string(DroppedFailures::draftExtension);
+  return std::string(".").append(name).append(DroppedFailures::draftExtension);
 }
 
 // The hidden name of the `index`-th count file (of `count`) claimed by the carrying file
 // `name`: ".<name>.<index>_<count>.claimed".
 std::string claimName(std::string_view name, std::size_t index, std::int64_t count) {
-  return "." + std::string(name) + "." + std::to_string(index) + "_" + std::to_string(count) +
-         std::string(DroppedFailures::claimedExtension);
+  return std::string(".")
+      .append(name)
+      .append(".")
+      .append(std::to_string(index))
+      .append("_")
+      .append(std::to_string(count))
+      .append(DroppedFailures::claimedExtension);
 }
 
 // What a claim's name says: the carrying file that claimed it and the count it holds.

@@ -30,8 +30,11 @@ std::size_t removeStaleTemporaries(const std::filesystem::path& folder, Date now
 }
 
 int writeAtomically(const std::filesystem::path& file, std::string_view content) {
-  const auto temporary =
-      file.parent_path() / ("." + file.filename().string() + "." + randomUUID() + ".tmp");
+  const auto temporary = file.parent_path() / std::string(".")
+                                                  .append(file.filename().string())
+                                                  .append(".")
+                                                  .append(randomUUID())
+                                                  .append(".tmp");
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   int failure = 0;

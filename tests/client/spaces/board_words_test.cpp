@@ -3,10 +3,11 @@
 
 #include <chrono>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "client/conversations/velto_time.h"
+#include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/spaces/board_item.h"
 #include "client/spaces/board_words.h"
@@ -122,9 +123,13 @@ TEST(BoardWords, MoveLinkEncodesTheSpaceAndTheItem) {
 
 TEST(BoardWords, MakesFreshUpperCaseKeys) {
   const std::string first = BoardWords::key();
-  EXPECT_TRUE(std::regex_match(first, std::regex("app:[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-"
-                                                 "[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-      << first;
+  // "app:" and an upper-case random (version 4) UUID.
+  ASSERT_TRUE(first.starts_with("app:")) << first;
+  const std::string_view uuid = std::string_view(first).substr(4);
+  EXPECT_TRUE(isUUIDString(uuid)) << first;
+  EXPECT_TRUE(uuid.find_first_of("abcdef") == std::string_view::npos) << first;
+  EXPECT_EQ(uuid[14], '4') << first;
+  EXPECT_NE(std::string_view("89AB").find(uuid[19]), std::string_view::npos) << first;
   EXPECT_NE(first, BoardWords::key());
 }
 

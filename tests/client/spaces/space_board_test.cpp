@@ -3,10 +3,11 @@
 
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
@@ -44,10 +45,11 @@ std::string keyOf(const std::string& body) {
   return std::string(value["idempotencyKey"].string().value_or(""));
 }
 
+// "app:" and an upper-case UUID.
 bool isKey(std::string_view key) {
-  static const std::regex pattern(
-      "app:[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
-  return std::regex_match(key.begin(), key.end(), pattern);
+  if (!key.starts_with("app:")) return false;
+  key.remove_prefix(4);
+  return isUUIDString(key) && key.find_first_of("abcdef") == std::string_view::npos;
 }
 
 // The body with its key under `keyName` checked and replaced by "KEY".

@@ -67,4 +67,17 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
   return run;
 }
 
+bool AgentRun::isLive() const {
+  return !closedReason && state &&
+         std::find(liveStates.begin(), liveStates.end(), *state) != liveStates.end();
+}
+
+bool AgentRun::isOpen() const { return isLive() || waitsForMachine(); }
+
+bool AgentRun::waitsForMachine() const { return !closedReason && state == awaitingMachine; }
+
+std::optional<std::string> AgentRun::placementSaid() const {
+  return reading::trimmedText(JSONValueRef(waitFacts)["placement"]["said"]);
+}
+
 }  // namespace velto

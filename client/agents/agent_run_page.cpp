@@ -1,0 +1,26 @@
+#include "client/agents/agent_run_page.h"
+
+#include "client/core/answer_reader.h"
+#include "client/core/answer_reading.h"
+
+namespace velto {
+
+AgentRunPage StoredCoding<AgentRunPage>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  auto items = in.optionalList<JSONValue>("runs", AgentRunPage::maxRuns);
+  if (!items) items = in.optionalList<JSONValue>("cycles", AgentRunPage::maxRuns);
+  AgentRunPage page;
+  for (const JSONValue& item : items.value_or(std::vector<JSONValue>{})) {
+    if (auto run = AgentRun::read(item)) page.runs.push_back(std::move(*run));
+  }
+  page.next = in.optional<std::string>("next");
+  if (!page.next) page.next = in.optional<std::string>("nextCursor");
+  return page;
+}
+
+std::optional<AgentRun> AgentWake::run() const {
+  if (!cycle) return std::nullopt;
+  return AgentRun::read(*cycle);
+}
+
+}  // namespace velto

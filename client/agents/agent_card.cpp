@@ -1,7 +1,7 @@
 #include "client/agents/agent_card.h"
 
+#include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reader.h"
-#include "client/core/id_checks.h"
 #include "client/core/text.h"
 
 namespace velto {
@@ -17,9 +17,7 @@ std::string_view bare(std::string_view slug) {
 }  // namespace
 
 std::string AgentCard::headline() const {
-  for (const auto* given : {&title, &body}) {
-    if (auto kept = *given ? nonEmptyTrimmed(**given) : std::nullopt) return std::move(*kept);
-  }
+  if (auto kept = agents_internal::firstFilled({&title, &body})) return std::move(*kept);
   return std::string(kind == "question" ? questionHeadline : otherHeadline);
 }
 

@@ -244,10 +244,7 @@ std::vector<std::string> AgentDetail::standingWords() const {
 
 std::vector<AgentRun> AgentDetail::recentRuns() const {
   const auto source = runs && !runs->empty() ? itemsOf(runs) : itemsOf(member(agent, "recentCycles"));
-  std::vector<AgentRun> read;
-  for (const JSONValue& item : source) {
-    if (auto run = AgentRun::read(item)) read.push_back(std::move(*run));
-  }
+  std::vector<AgentRun> read = AgentRun::readAll(source);
   agents_internal::keepEachOnce(read, [](const AgentRun& run) { return run.id; });
   return read;
 }

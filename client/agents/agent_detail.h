@@ -90,9 +90,9 @@ struct AgentDetail {
   [[nodiscard]] LeadParts leadParts() const;
   // Whether "profile"."spec"."form" is the string "door_digest".
   [[nodiscard]] bool isUpdatesOnlyForm() const;
-  // The runHarnessIDs that the spec's "lead", "failover" texts and "run"."implementer" name
-  // after their "=" (up to "@" or ":"), each once, in that order. A text without "=" names
-  // none.
+  // The runHarnessIDs that "profile"."spec"."lead", its "failover" texts and its
+  // "run"."implementer" name after their "=" (up to "@" or ":"), each once, in that order. A
+  // text without "=" names none.
   [[nodiscard]] std::vector<std::string> runHarnesses() const;
   // "cadence"."words" trimmed when it is a string (and nothing else), otherwise
   // "scheduleWords" trimmed.

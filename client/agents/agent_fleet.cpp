@@ -24,10 +24,8 @@ SignIn SignIn::of(const Machine& machine) {
 }
 
 std::string SignIn::title() const {
-  for (const auto* given : {&machineName, &name, &deviceName}) {
-    if (auto kept = *given ? nonEmptyTrimmed(**given) : std::nullopt) return std::move(*kept);
-  }
-  return std::string(untitled);
+  return agents_internal::firstFilled({&machineName, &name, &deviceName})
+      .value_or(std::string(untitled));
 }
 
 JSONValue StoredCoding<SignIn>::encode(const SignIn& signIn) {
@@ -75,12 +73,8 @@ std::optional<std::string> AgentFleet::pauseReason() const {
 }
 
 std::vector<AgentRun> AgentFleet::liveRuns() const {
-  std::vector<AgentRun> runs;
-  if (!liveCycles) return runs;
-  for (const JSONValue& item : *liveCycles) {
-    if (auto run = AgentRun::read(item)) runs.push_back(std::move(*run));
-  }
-  return runs;
+  if (!liveCycles) return {};
+  return AgentRun::readAll(*liveCycles);
 }
 
 std::vector<FleetWaiting> AgentFleet::waiting() const {

@@ -1,15 +1,12 @@
 #include "client/agents/agent_key.h"
 
+#include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reader.h"
-#include "client/core/id_checks.h"
 
 namespace velto {
 
 std::string AgentKey::title() const {
-  for (const auto* given : {&name, &service}) {
-    if (auto kept = *given ? nonEmptyTrimmed(**given) : std::nullopt) return std::move(*kept);
-  }
-  return handle;
+  return agents_internal::firstFilled({&name, &service}).value_or(handle);
 }
 
 AgentKeyList StoredCoding<AgentKeyList>::decode(const JSONValue& value, StoredPath& path) {

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/agents/agent_run_open.h"
 #include "client/core/date.h"
@@ -74,6 +76,8 @@ struct AgentRun {
   // read by AgentTime::date; `startedAt` from the first string among "frozenAt",
   // "startedAt", "placedAt" and "createdAt" (none when that one does not read).
   [[nodiscard]] static std::optional<AgentRun> read(JSONValueRef value);
+  // The runs of `items` that read, in order; repeats kept.
+  [[nodiscard]] static std::vector<AgentRun> readAll(std::span<const JSONValue> items);
 
   // The state words of a run that is live.
   static constexpr std::array<std::string_view, 3> liveStates{"placed", "running", "closing"};

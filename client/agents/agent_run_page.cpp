@@ -10,9 +10,7 @@ AgentRunPage StoredCoding<AgentRunPage>::decode(const JSONValue& value, StoredPa
   auto items = in.optionalList<JSONValue>("runs", AgentRunPage::maxRuns);
   if (!items) items = in.optionalList<JSONValue>("cycles", AgentRunPage::maxRuns);
   AgentRunPage page;
-  for (const JSONValue& item : items.value_or(std::vector<JSONValue>{})) {
-    if (auto run = AgentRun::read(item)) page.runs.push_back(std::move(*run));
-  }
+  if (items) page.runs = AgentRun::readAll(*items);
   page.next = in.optional<std::string>("next");
   if (!page.next) page.next = in.optional<std::string>("nextCursor");
   return page;

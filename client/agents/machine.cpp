@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "client/core/answer_reading.h"
-#include "client/core/text.h"
+#include "client/agents/internal/agent_reading.h"
 
 namespace velto {
 
@@ -14,11 +13,7 @@ bool Machine::isOnline() const {
 }
 
 std::string Machine::title() const {
-  if (name) {
-    const std::string_view trimmed = text::trimmed(*name);
-    if (!trimmed.empty()) return std::string(trimmed);
-  }
-  return std::string(untitled);
+  return agents_internal::firstFilled({&name}).value_or(std::string(untitled));
 }
 
 std::optional<MachinePresence> Machine::presence() const {
@@ -34,7 +29,7 @@ std::optional<MachineAssistant> Machine::assistant() const {
 std::vector<AgentRun> Machine::liveRuns() const {
   const JSONValue::Array* items = JSONValueRef(runs).array();
   if (items == nullptr) return {};
-  return reading::records(*runs, static_cast<std::int64_t>(items->size()), &AgentRun::read);
+  return AgentRun::readAll({items->data(), items->size()});
 }
 
 bool Machine::reportsAbsent(std::string_view tool) const {

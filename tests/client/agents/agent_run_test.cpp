@@ -123,6 +123,8 @@ TEST(AgentRun, LiveOpenAndWaitingForAMachine) {
       {R"({"id":"r","state":"awaiting_machine"})", false, true, true},
       {R"({"id":"r","state":"awaiting_machine","status":"cancelled"})", false, false, false},
       {R"({"id":"r","status":"completed"})", false, false, false},
+      // A terminal "state" gives no closedReason, and is neither live nor open all the same.
+      {R"({"id":"r","state":"completed"})", false, false, false},
       {R"({"id":"r","state":"Running"})", false, false, false},
       {R"({"id":"r"})", false, false, false},
   };

@@ -7,21 +7,18 @@
 #include <functional>
 #include <string>
 
-#include "client/core/velto_error.h"
-#include "tests/support/tool_api_fixture.h"
-#include "tests/support/velto_error_matcher.h"
+#include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {
 namespace {
 
 using ::testing::IsEmpty;
-using ::testing::Throws;
 using Device = AssistantSettingsChange::Device;
 
 constexpr const char* kFile = "VeltoClient/agents_api_controls.cpp";
 constexpr const char* kCheckTool = "velto_agent_restriction_check";
 
-using AgentControlsTest = testing::ToolAPITest<AgentsAPI>;
+using AgentControlsTest = testing::AgentsAPITest;
 
 const Date kEnd = Date(std::chrono::sys_days{std::chrono::year{2026} / 3 / 1}) +
                   std::chrono::hours(10) + std::chrono::minutes(15) + std::chrono::milliseconds(30'250);
@@ -136,9 +133,7 @@ TEST_F(AgentControlsTest, ReadsRestrictionChecks) {
   const RestrictionCheck check = api.restrictionCheck("Studio", "codex", std::nullopt);
   EXPECT_EQ(check, (RestrictionCheck{"k1", RestrictionCheck::State::failed, "No.", std::nullopt,
                                      std::nullopt, std::nullopt, {"a"}}));
-  const auto refused = Throws<VeltoError>(IsVeltoError(
-      VeltoError::Code::unreadable,
-      "Velto's answer to velto_agent_restriction_check couldn't be read. This app may need an update."));
+  const auto refused = testing::throwsUnreadable(kCheckTool);
   EXPECT_THAT([&] { (void)api.restrictionCheck("k1"); }, refused);
   EXPECT_THAT([&] { (void)api.restrictionCheck("k1"); }, refused);
   EXPECT_THAT([&] { (void)api.restrictionCheck("Studio", "claude", std::nullopt); }, refused);
@@ -153,7 +148,7 @@ TEST_F(AgentControlsTest, ReadsWakesAndSettingsAndGivesOtherAnswersAsSent) {
   EXPECT_EQ(api.pause("a1"), JSONValue::parse(R"({"paused":["a1"]})"));
   answer("velto_agent_wake", R"({"delivery":5})");
   EXPECT_THAT([&] { (void)api.wake("a1", std::nullopt, std::nullopt, std::nullopt); },
-              Throws<VeltoError>(::testing::Field(&VeltoError::code, VeltoError::Code::unreadable)));
+              testing::throwsUnreadable("velto_agent_wake"));
 }
 
 }  // namespace

@@ -8,28 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "client/core/velto_error.h"
-#include "tests/support/tool_api_fixture.h"
-#include "tests/support/velto_error_matcher.h"
+#include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {
 namespace {
 
 using ::testing::IsEmpty;
-using ::testing::Throws;
 using Switch = MachineWorkChange::Switch;
 
 constexpr const char* kFile = "VeltoClient/agents_api_machines.cpp";
 constexpr const char* kDevice = "0F8FAD5B-D9CB-469F-A165-70867728950E";
 constexpr const char* kLowerDevice = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-using MachineWorkControlTest = testing::ToolAPITest<AgentsAPI>;
+using MachineWorkControlTest = testing::AgentsAPITest;
 
-auto unreadable(const std::string& tool) {
-  return Throws<VeltoError>(IsVeltoError(
-      VeltoError::Code::unreadable,
-      "Velto's answer to " + tool + " couldn't be read. This app may need an update."));
-}
 
 TEST_F(MachineWorkControlTest, SendsEachWorkInput) {
   const std::string work = std::string(R"({"machine":{"deviceId":")") + kLowerDevice + R"("}})";
@@ -114,7 +106,7 @@ TEST_F(MachineWorkControlTest, RestartTellsWhatHappened) {
     EXPECT_EQ(api.restart(kDevice), c.said);
   }
   answer("velto_computer_restart", R"({"asked":"yes"})");
-  EXPECT_THAT([&] { (void)api.restart(kDevice); }, unreadable("velto_computer_restart"));
+  EXPECT_THAT([&] { (void)api.restart(kDevice); }, testing::throwsUnreadable("velto_computer_restart"));
 }
 
 TEST_F(MachineWorkControlTest, WorkMustBeTheComputersAskedFor) {
@@ -126,10 +118,10 @@ TEST_F(MachineWorkControlTest, WorkMustBeTheComputersAskedFor) {
   answer("velto_machine_pause", R"({"machine":{"paused":true}})");
   EXPECT_TRUE(api.pauseMachine(kDevice).isPaused());
   answer("velto_machine_pause", R"({"machine":{"deviceId":"11111111-2222-3333-4444-555555555555"}})");
-  EXPECT_THAT([&] { (void)api.pauseMachine(kDevice); }, unreadable("velto_machine_pause"));
+  EXPECT_THAT([&] { (void)api.pauseMachine(kDevice); }, testing::throwsUnreadable("velto_machine_pause"));
   answer("velto_machine_work", R"({"work":{}})");
   EXPECT_THAT([&] { (void)api.setWork(kDevice, MachineWorkChange{true, std::nullopt, {}}); },
-              unreadable("velto_machine_work"));
+              testing::throwsUnreadable("velto_machine_work"));
 }
 
 }  // namespace

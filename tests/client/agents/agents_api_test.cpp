@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/velto_error.h"
-#include "tests/support/tool_api_fixture.h"
-#include "tests/support/velto_error_matcher.h"
+#include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {
 namespace {
@@ -23,14 +21,8 @@ using ::testing::Throws;
 constexpr const char* kFile = "VeltoClient/agents_api.cpp";
 constexpr const char* kAgentUUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-using AgentsAPITest = testing::ToolAPITest<AgentsAPI>;
+using testing::AgentsAPITest;
 
-// The unreadable failure naming `tool`.
-auto unreadable(const std::string& tool) {
-  return Throws<VeltoError>(IsVeltoError(
-      VeltoError::Code::unreadable,
-      "Velto's answer to " + tool + " couldn't be read. This app may need an update."));
-}
 
 // An answer of the stream tool with the events `ids` (an empty id included as given).
 std::string eventsAnswer(const std::vector<std::string>& ids, const std::string& more = "") {
@@ -120,8 +112,8 @@ TEST_F(AgentsAPITest, ListRefusesAnAgentListedTwice) {
                Reply::json(R"({"agents":[{"id":"a","kind":"standing","name":"A"},{"id":"a","kind":"harness","name":"B"}]})"),
                Reply::json(R"({"agents":[{"id":"a","kind":"standing"}]})")}));
   EXPECT_THAT(api.list().agents, SizeIs(2));
-  EXPECT_THAT([&] { (void)api.list(); }, unreadable("velto_agent_list"));
-  EXPECT_THAT([&] { (void)api.list(); }, unreadable("velto_agent_list"));
+  EXPECT_THAT([&] { (void)api.list(); }, testing::throwsUnreadable("velto_agent_list"));
+  EXPECT_THAT([&] { (void)api.list(); }, testing::throwsUnreadable("velto_agent_list"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
@@ -147,11 +139,11 @@ TEST_F(AgentsAPITest, AgentMustBeTheOneAskedFor) {
     if (c.accepted) {
       EXPECT_NO_THROW((void)api.agent(c.reference));
     } else {
-      EXPECT_THAT([&] { (void)api.agent(c.reference); }, unreadable("velto_agent_show"));
+      EXPECT_THAT([&] { (void)api.agent(c.reference); }, testing::throwsUnreadable("velto_agent_show"));
     }
   }
   answer("velto_agent_show", R"({"rules":[]})");
-  EXPECT_THAT([&] { (void)api.agent("scout"); }, unreadable("velto_agent_show"));
+  EXPECT_THAT([&] { (void)api.agent("scout"); }, testing::throwsUnreadable("velto_agent_show"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
@@ -171,7 +163,7 @@ TEST_F(AgentsAPITest, MachinesListEachMachineOnce) {
   const AgentFleet fleet = api.machines();
   EXPECT_THAT(fleet.allMachines(), ElementsAre(Field(&Machine::name, std::optional<std::string>("Studio"))));
   answer("velto_machine_list", R"({"machines":[{"name":"Studio"}]})");
-  EXPECT_THAT([&] { (void)api.machines(); }, unreadable("velto_machine_list"));
+  EXPECT_THAT([&] { (void)api.machines(); }, testing::throwsUnreadable("velto_machine_list"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
@@ -198,7 +190,7 @@ TEST_F(AgentsAPITest, ActivityAndRunEventsKeepEventsWithAnId) {
     EXPECT_EQ(api.followRuns("sent", 15000), (AgentRunEvents{{}, c.followLatest}));
   }
   answer("velto_stream_list", R"({"events":[{"id":"e1"}]})");
-  EXPECT_THAT([&] { (void)api.recentRuns(1); }, unreadable("velto_stream_list"));
+  EXPECT_THAT([&] { (void)api.recentRuns(1); }, testing::throwsUnreadable("velto_stream_list"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
@@ -210,7 +202,7 @@ TEST_F(AgentsAPITest, WaitingKeepsAgentsCardsOnce) {
   EXPECT_THAT(cards, ElementsAre(Field(&AgentCard::id, "c1"), Field(&AgentCard::id, "c3")));
   EXPECT_EQ(cards[0].title, std::nullopt);
   answer("velto_card_list", R"({"cards":null})");
-  EXPECT_THAT([&] { (void)api.waiting(); }, unreadable("velto_card_list"));
+  EXPECT_THAT([&] { (void)api.waiting(); }, testing::throwsUnreadable("velto_card_list"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
@@ -220,14 +212,14 @@ TEST_F(AgentsAPITest, KeysKeepEachHandleOnce) {
   EXPECT_THAT(keys, ElementsAre(Field(&AgentKey::handle, "k1"), Field(&AgentKey::handle, "K1")));
   EXPECT_EQ(keys[0].name, "first");
   answer("velto_keys", R"({"keys":[{"name":"x"}]})");
-  EXPECT_THAT([&] { (void)api.keys(); }, unreadable("velto_keys"));
+  EXPECT_THAT([&] { (void)api.keys(); }, testing::throwsUnreadable("velto_keys"));
 }
 
 TEST_F(AgentsAPITest, AssistantSettingsReadsTheSettings) {
   answer("velto_conversation_settings", R"({"settings":{"mode":"take_on","deviceId":"d1"}})");
   EXPECT_EQ(api.assistantSettings(), (AssistantSettings{.mode = "take_on", .deviceId = "d1"}));
   answer("velto_conversation_settings", R"({"mode":"take_on"})");
-  EXPECT_THAT([&] { (void)api.assistantSettings(); }, unreadable("velto_conversation_settings"));
+  EXPECT_THAT([&] { (void)api.assistantSettings(); }, testing::throwsUnreadable("velto_conversation_settings"));
 }
 
 TEST_F(AgentsAPITest, ServerFailuresPassThrough) {

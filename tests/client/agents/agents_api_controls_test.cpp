@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 #include "tests/client/agents/agents_api_test_support.h"
@@ -32,12 +31,7 @@ TEST_F(AgentControlsTest, SendsEachControlsInput) {
   answer("velto_conversation_settings", R"({"settings":{}})");
   answer("velto_grant_set", "{}");
   const std::string text16000(16000, 't');
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* tool;
-    std::string body;
-  } cases[] = {
+  const testing::SendCase cases[] = {
       {"pause all", [&] { (void)api.pause(std::nullopt); }, "velto_agent_pause", R"({"all":true})"},
       {"pause one until, why", [&] { (void)api.pause("@scout", kEnd, " Holiday "); }, "velto_agent_pause",
        R"({"agent":"@scout","until":"2026-03-01T10:15:30Z","why":" Holiday "})"},
@@ -75,11 +69,7 @@ TEST_F(AgentControlsTest, RefusesBrokenControlPreconditionsWithoutSending) {
   const std::string threeBytes = "\u20ac";
   std::string text16200;
   for (int i = 0; i < 5400; ++i) text16200 += threeBytes;
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* phrase;
-  } cases[] = {
+  const testing::RefusedCase cases[] = {
       {"pause a spaced agent", [&] { (void)api.pause("my agent"); }, "an agent is named by its id or @slug"},
       {"pause until 1970", [&] { (void)api.pause(std::nullopt, epoch); }, "a pause ends at a real time"},
       {"pause with no reason", [&] { (void)api.pause(std::nullopt, std::nullopt, ""); },

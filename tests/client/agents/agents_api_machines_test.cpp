@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +31,7 @@ TEST_F(MachineWorkControlTest, SendsEachWorkInput) {
   const Date end = Date(std::chrono::sys_days{std::chrono::year{2025} / 1 / 31}) + std::chrono::hours(12) +
                    std::chrono::milliseconds(900);
   const std::string device = kDevice;
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* tool;
-    std::string body;
-  } cases[] = {
+  const testing::SendCase cases[] = {
       {"restart", [&] { (void)api.restart(device); }, "velto_computer_restart",
        R"({"deviceId":")" + device + R"("})"},
       {"pause", [&] { (void)api.pauseMachine(device); }, "velto_machine_pause", R"({"deviceId":")" + device + R"("})"},
@@ -62,11 +56,7 @@ TEST_F(MachineWorkControlTest, SendsEachWorkInput) {
 TEST_F(MachineWorkControlTest, RefusesBrokenPreconditionsWithoutSending) {
   const std::string device = kDevice;
   const MachineWorkChange assistant{true, std::nullopt, {}};
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* phrase;
-  } cases[] = {
+  const testing::RefusedCase cases[] = {
       {"restart no device", [&] { (void)api.restart(""); }, "a machine is named by its device id"},
       {"pause a name", [&] { (void)api.pauseMachine("Studio"); }, "a machine is named by its device id"},
       {"resume a UUID without hyphens", [&] { (void)api.resumeMachine("0f8fad5bd9cb469fa16570867728950e"); },

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,12 +48,7 @@ TEST_F(AgentsAPITest, SendsEachReadsInput) {
   answer("velto_card_list", R"({"cards":[]})");
   answer("velto_keys", R"({"keys":[]})");
   answer("velto_conversation_settings", R"({"settings":{}})");
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* tool;
-    std::string body;
-  } cases[] = {
+  const testing::SendCase cases[] = {
       {"list", [&] { (void)api.list(); }, "velto_agent_list", "{}"},
       {"list standing", [&] { (void)api.list(AgentKind::standing); }, "velto_agent_list",
        R"({"kind":"standing"})"},
@@ -82,11 +76,7 @@ TEST_F(AgentsAPITest, SendsEachReadsInput) {
 }
 
 TEST_F(AgentsAPITest, RefusesBrokenReadPreconditionsWithoutSending) {
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* phrase;
-  } cases[] = {
+  const testing::RefusedCase cases[] = {
       {"agent with a space", [&] { (void)api.agent("my agent"); }, "an agent is named by its id or @slug"},
       {"agent empty", [&] { (void)api.agent(""); }, "an agent is named by its id or @slug"},
       {"agent of 201", [&] { (void)api.agent(std::string(201, 'a')); }, "an agent is named by its id or @slug"},

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
 
 #include "client/agents/agents_api.h"
@@ -16,6 +17,22 @@ namespace velto::testing {
 
 // An AgentsAPI over plain HTTP to a fresh fake server, with a contract recorder installed.
 using AgentsAPITest = ToolAPITest<AgentsAPI>;
+
+// A call and the one request it must send: to `tool`, with `body` (ToolClientTest::expectSends).
+struct SendCase {
+  const char* name;
+  std::function<void()> call;
+  const char* tool;
+  std::string body;
+};
+
+// A call that must be refused before sending, for the precondition `phrase`
+// (ToolClientTest::expectRefusedBeforeSending).
+struct RefusedCase {
+  const char* name;
+  std::function<void()> call;
+  const char* phrase;
+};
 
 // Matches a call that throws the unreadable failure naming `tool`.
 inline auto throwsUnreadable(const std::string& tool) {

@@ -67,4 +67,25 @@ std::optional<AgentRun> AgentRun::read(JSONValueRef value) {
   return run;
 }
 
+std::vector<AgentRun> AgentRun::readAll(std::span<const JSONValue> items) {
+  std::vector<AgentRun> runs;
+  for (const JSONValue& item : items) {
+    if (auto run = read(item)) runs.push_back(std::move(*run));
+  }
+  return runs;
+}
+
+bool AgentRun::isLive() const {
+  return !closedReason && state &&
+         std::find(liveStates.begin(), liveStates.end(), *state) != liveStates.end();
+}
+
+bool AgentRun::isOpen() const { return isLive() || waitsForMachine(); }
+
+bool AgentRun::waitsForMachine() const { return !closedReason && state == awaitingMachine; }
+
+std::optional<std::string> AgentRun::placementSaid() const {
+  return reading::trimmedText(JSONValueRef(waitFacts)["placement"]["said"]);
+}
+
 }  // namespace velto

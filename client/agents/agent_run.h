@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/agents/agent_run_open.h"
 #include "client/core/date.h"
@@ -74,6 +76,22 @@ struct AgentRun {
   // read by AgentTime::date; `startedAt` from the first string among "frozenAt",
   // "startedAt", "placedAt" and "createdAt" (none when that one does not read).
   [[nodiscard]] static std::optional<AgentRun> read(JSONValueRef value);
+  // The runs of `items` that read, in order; repeats kept.
+  [[nodiscard]] static std::vector<AgentRun> readAll(std::span<const JSONValue> items);
+
+  // The state words of a run that is live.
+  static constexpr std::array<std::string_view, 3> liveStates{"placed", "running", "closing"};
+  // The state word of a run that waits for a computer to take it.
+  static constexpr std::string_view awaitingMachine = "awaiting_machine";
+
+  // Whether the run is live: no closedReason and a state among liveStates.
+  [[nodiscard]] bool isLive() const;
+  // Whether the run is still open: no closedReason and a live state or awaitingMachine.
+  [[nodiscard]] bool isOpen() const;
+  // Whether the run waits for a computer: no closedReason and the state awaitingMachine.
+  [[nodiscard]] bool waitsForMachine() const;
+  // "placement"."said" of waitFacts, trimmed; none when blank or missing.
+  [[nodiscard]] std::optional<std::string> placementSaid() const;
 
   friend bool operator==(const AgentRun&, const AgentRun&) = default;
 };

@@ -1,12 +1,32 @@
-// The agents area's operations on the Core server: the person's agents and what they may
-// do. For now it holds only the rule of an agent reference.
+// AgentsAPI: the client's handle on the person's agent fleet: the fleet list and one agent's
+// detail, an agent's runs, the computers and their work, activity and run events, the cards
+// agents raised, the keys, the assistant's settings, and the controls that pause, resume,
+// wake and tell agents, check a computer's harness and set an agent's approval.
 //
-// Not for the records of an agent; those sit in their own headers in this folder.
+// Not the records themselves: each sits in its own header in this folder. Other areas add
+// their own operations on agents beside these (setup, the agents page, run work).
 #ifndef VELTO_CLIENT_AGENTS_AGENTS_API_H_
 #define VELTO_CLIENT_AGENTS_AGENTS_API_H_
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "client/agents/agent_activity.h"
+#include "client/agents/agent_card.h"
+#include "client/agents/agent_detail.h"
+#include "client/agents/agent_fleet.h"
+#include "client/agents/agent_key.h"
+#include "client/agents/agent_kind.h"
+#include "client/agents/agent_list.h"
+#include "client/agents/agent_run_page.h"
+#include "client/agents/assistant_settings.h"
+#include "client/agents/machine_work.h"
+#include "client/agents/restriction_check.h"
+#include "client/core/date.h"
+#include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
 
@@ -15,10 +35,22 @@ namespace velto {
 // The record that holds the agents area's operations: made from a tool client
 // (`AgentsAPI{tools}`), or handed out by VeltoAPI::agents(). A value, cheap to copy (copies
 // share the token provider, the HTTP client and the org scope); safe to share between
-// threads.
+// threads; it keeps nothing between calls.
+//
+// Every operation makes at most one tool call, with a timeout of 30 seconds unless said.
+// A broken precondition is reported and throws `UnexpectedFailure` before anything is sent.
+// Failures of the call pass through as ToolClient::call throws them; an answer of the wrong
+// shape, or one the operation rejects, throws VeltoError unreadable naming the tool.
+// Lengths count characters as a person sees them. Agents are named by a reference (isRef):
+// an id, "@" and a slug, or "velto".
 struct AgentsAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
+
+  // The largest page of runs or events.
+  static constexpr std::int64_t maxPage = 100;
+  // The longest wait of followRuns, in milliseconds.
+  static constexpr std::int64_t maxWaitMs = 15'000;
 
   // Whether `text` can name an agent, by its id or by its handle: 1 to 200 characters
   // (grapheme clusters) and no U+0020 space. Tabs and newlines do not fail it.
@@ -26,6 +58,140 @@ struct AgentsAPI {
     return !text.empty() && text.find(' ') == std::string_view::npos &&
            text::characterCount(text) <= 200;
   }
+
+  // ---- Fleet reads
+
+  // The fleet list (velto_agent_list, "kind" when given). Unreadable when two agents share
+  // an id (exact comparison).
+  [[nodiscard]] AgentList list(std::optional<AgentKind> kind = std::nullopt) const;
+
+  // One agent's detail (velto_agent_show, "agent" unchanged). Precondition "an agent is
+  // named by its id or @slug". Unreadable unless the detail is the agent asked for: for a
+  // UUID reference its id, lower-cased, equals the reference lower-cased; otherwise its slug,
+  // else its id, lower-cased, equals the reference lower-cased without one leading "@".
+  [[nodiscard]] AgentDetail agent(const std::string& reference) const;
+
+  // A page of an agent's runs (velto_run_list: "agent", "cursor" when given, "limit"), cut to
+  // the first `limit` runs; the next cursor as sent. Preconditions "an agent is named by its
+  // id or @slug" and "a page of 1 to 100".
+  [[nodiscard]] AgentRunPage runs(const std::string& agent, const std::optional<std::string>& cursor,
+                                  std::int64_t limit) const;
+
+  // The fleet overview (velto_machine_list, {"refreshModels": true} when asked, else {}), as
+  // read.
+  [[nodiscard]] AgentFleet machines(bool refreshModels = false) const;
+
+  // One agent's activity (velto_stream_list: "agentId" unchanged, "limit"): the events with
+  // an id, in order, at most `limit`. Preconditions "an agent is named by Core's id" (a
+  // UUID) and "a page of 1 to 100".
+  [[nodiscard]] std::vector<AgentActivity> activity(const std::string& agentID,
+                                                    std::int64_t limit) const;
+
+  // The fleet's recent run events (velto_stream_list: "kind" "run", "limit"): the events
+  // with an id, at most `limit`; latest is the page's "latest", else its "cursor".
+  // Precondition "a page of 1 to 100".
+  [[nodiscard]] AgentRunEvents recentRuns(std::int64_t limit) const;
+
+  // The run events after `after` (velto_stream_list: "kind" "run", "after", "waitMs", how
+  // long the server may wait for news): every event with an id; latest is the page's
+  // "cursor", else its "latest", else `after`. Preconditions "a cursor the stream gave" (1 to
+  // 1000 characters) and "a wait of at most 15 seconds" (0 to 15000).
+  [[nodiscard]] AgentRunEvents followRuns(const std::string& after, std::int64_t waitMs) const;
+
+  // The cards agents raised that wait on the person (velto_card_list, "state" "waiting",
+  // "limit" 100): the cards with an agent and an id, each id once (the first kept), in order.
+  // Unreadable without a "cards" array.
+  [[nodiscard]] std::vector<AgentCard> waiting() const;
+
+  // The person's keys as the fleet sees them (velto_keys, {}): each handle once (the first
+  // kept), in order. Unreadable without a "keys" array.
+  [[nodiscard]] std::vector<AgentKey> keys() const;
+
+  // The assistant's settings (velto_conversation_settings, {}).
+  [[nodiscard]] AssistantSettings assistantSettings() const;
+
+  // ---- Agent controls
+
+  // Pauses `agent`, or every agent when none is named (velto_agent_pause: "agent", or "all"
+  // true; "until" in UTC whole seconds with "Z", "why", each when given); the answer as
+  // sent. Preconditions "an agent is named by its id or @slug", "a pause ends at a real
+  // time" (after the start of 1970) and "a reason of at most 2000 characters" (not empty).
+  [[nodiscard]] JSONValue pause(const std::optional<std::string>& agent,
+                                std::optional<Date> until = std::nullopt,
+                                const std::optional<std::string>& why = std::nullopt) const;
+
+  // Resumes `agent`, or every agent when none is named (velto_agent_resume: "agent", or
+  // "all" true); the answer as sent. Precondition "an agent is named by its id or @slug".
+  [[nodiscard]] JSONValue resume(const std::optional<std::string>& agent) const;
+
+  // Wakes `agent` now (velto_agent_wake: "agent"; "deviceId", "harness", "why" when given).
+  // Preconditions "an agent is named by its id or @slug", "a machine is named by its device
+  // id" (1 to 200 characters), "a harness agents run on, on a machine" (a harness only with
+  // a computer, and one of AgentDetail::runHarnessIDs) and "a reason of at most 2000
+  // characters" (an empty one is sent).
+  [[nodiscard]] AgentWake wake(const std::string& agent, const std::optional<std::string>& on,
+                               const std::optional<std::string>& harness,
+                               const std::optional<std::string>& why) const;
+
+  // Tells `to` the words `text`, sent untrimmed (velto_tell: "to", "text", "idempotencyKey"
+  // `key`); the answer as sent. Preconditions "an agent is named by its id or @slug", "words
+  // of at most 16 kB" (not blank, at most 16000 bytes of UTF-8) and "a message key" (1 to
+  // 200 characters).
+  [[nodiscard]] JSONValue tell(const std::string& to, const std::string& text,
+                               const std::string& key) const;
+
+  // Starts a restriction check of `computer`'s `harness` and `model` (velto_agent_restriction
+  // _check: "computer", "harness", "model" when given; 75 seconds); the answer's "check".
+  // Precondition "a computer and Claude Code or Codex" (computer 1 to 64 characters, harness
+  // exactly "claude" or "codex"). Unreadable when "check" does not read.
+  [[nodiscard]] RestrictionCheck restrictionCheck(const std::string& computer,
+                                                  const std::string& harness,
+                                                  const std::optional<std::string>& model) const;
+
+  // Reads the restriction check `id` again ({"checkId"}; 75 seconds). Precondition "a check
+  // by its id" (1 to 64 characters). Unreadable when "check" does not read or is another
+  // check.
+  [[nodiscard]] RestrictionCheck restrictionCheck(const std::string& id) const;
+
+  // Changes the assistant's settings (velto_conversation_settings, the change's encoded
+  // form) and gives them as they now stand. Precondition "a change changes something,
+  // within its bounds".
+  [[nodiscard]] AssistantSettings setAssistantSettings(const AssistantSettingsChange& change) const;
+
+  // Sets whether an agent's grant asks first (velto_grant_set: "agentId", "approvalMode"
+  // "confirm" or "auto"); the answer as sent. Precondition "an agent's id or its grant's" (1
+  // to 40 characters).
+  [[nodiscard]] JSONValue setApproval(const std::string& id, bool asksFirst) const;
+
+  // ---- Work on one computer, named by its device id (a UUID in any letter case, sent as
+  // given; precondition "a machine is named by its device id"). The work a change answers
+  // with must be that computer's when it names one (compared lower-cased), else unreadable.
+
+  // Asks the computer to restart (velto_computer_restart): the first 600 characters of the
+  // answer's "words" when that is not empty, else "Asked." when "asked" is true, else
+  // notHeard.
+  [[nodiscard]] std::string restart(const std::string& deviceID) const;
+
+  // Pauses all work on the computer (velto_machine_pause: "deviceId", "until" when given).
+  // Precondition "a pause ends at a real time".
+  [[nodiscard]] MachineWork pauseMachine(const std::string& deviceID,
+                                         std::optional<Date> until = std::nullopt) const;
+
+  // Resumes work on the computer (velto_machine_resume).
+  [[nodiscard]] MachineWork resumeMachine(const std::string& deviceID) const;
+
+  // Changes who works on the computer (velto_machine_work: "deviceId", "assistant" and
+  // "wakeSessions" when set, "agents" as {"agent", "on"} objects when any). Precondition "a
+  // change changes something, each agent named once" (not empty, at most 500 switches, each
+  // agent a reference, no two equal lower-cased).
+  [[nodiscard]] MachineWork setWork(const std::string& deviceID,
+                                    const MachineWorkChange& change) const;
+
+  // What restart gives when the computer said it was asked.
+  static constexpr std::string_view asked = "Asked.";
+  // What restart gives when nothing on the computer heard it.
+  static constexpr std::string_view notHeard =
+      "Nothing on that computer can hear a restart from here.";
 };
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "client/agents/agent_time.h"
 #include "client/core/answer_reading.h"
+#include "client/core/id_checks.h"
 #include "client/core/site_path.h"
 
 namespace velto::agents_internal {
@@ -10,6 +11,16 @@ std::optional<Date> agentTimeOf(JSONValueRef value) {
   const auto given = value.string();
   if (!given) return std::nullopt;
   return AgentTime::date(*given);
+}
+
+std::optional<std::string> firstFilled(
+    std::initializer_list<const std::optional<std::string>*> texts) {
+  for (const std::optional<std::string>* text : texts) {
+    if (*text) {
+      if (auto kept = nonEmptyTrimmed(**text)) return kept;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> trimmedSitePath(JSONValueRef value, std::size_t max) {

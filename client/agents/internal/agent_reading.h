@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +64,10 @@ template <typename Answer>
 // Whether `card` is an offer of `kind`: the display text of "kind", else of "type", is
 // `kind`, and the display text of "source" is neither "edge" nor "velto".
 [[nodiscard]] bool isOfferOf(JSONValueRef card, std::string_view kind);
+
+// The first of `texts` that is present and not blank, trimmed; none when there is none.
+[[nodiscard]] std::optional<std::string> firstFilled(
+    std::initializer_list<const std::optional<std::string>*> texts);
 
 // Drops each record whose key(record) (a text) equals that of an earlier record: the first
 // one is kept, and the others keep their order.

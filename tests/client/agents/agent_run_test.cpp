@@ -111,5 +111,39 @@ TEST(AgentRun, LeavesOutMembersThatDoNotRead) {
                                         ::testing::Field(&AgentRun::lead, "p-1"))));
 }
 
+TEST(AgentRun, LiveOpenAndWaitingForAMachine) {
+  const struct {
+    const char* json;
+    bool live;
+    bool open;
+    bool waits;
+  } cases[] = {
+      {R"({"id":"r","state":"running"})", true, true, false},
+      {R"({"id":"r","state":"running","closedReason":""})", false, false, false},
+      {R"({"id":"r","state":"awaiting_machine"})", false, true, true},
+      {R"({"id":"r","state":"awaiting_machine","status":"cancelled"})", false, false, false},
+      {R"({"id":"r","status":"completed"})", false, false, false},
+      // A terminal "state" gives no closedReason, and is neither live nor open all the same.
+      {R"({"id":"r","state":"completed"})", false, false, false},
+      {R"({"id":"r","state":"Running"})", false, false, false},
+      {R"({"id":"r"})", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto run = runOf(c.json);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->isLive(), c.live);
+    EXPECT_EQ(run->isOpen(), c.open);
+    EXPECT_EQ(run->waitsForMachine(), c.waits);
+  }
+}
+
+TEST(AgentRun, PlacementSaid) {
+  EXPECT_EQ(runOf(R"({"id":"r","waitFacts":{"placement":{"said":"  On Studio \n"}}})")->placementSaid(),
+            "On Studio");
+  EXPECT_EQ(runOf(R"({"id":"r","waitFacts":{"placement":{"said":"  "}}})")->placementSaid(), std::nullopt);
+  EXPECT_EQ(runOf(R"({"id":"r","waitFacts":{"placement":"Studio"}})")->placementSaid(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velto

@@ -1,0 +1,48 @@
+#include "client/agents/machine_work.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "client/agents/agent_time.h"
+#include "client/agents/agents_api.h"
+#include "client/core/text.h"
+#include "contract/check.h"
+
+namespace velto {
+
+std::optional<Date> MachineWork::pausedUntilDate() const {
+  if (!pausedUntil) return std::nullopt;
+  return AgentTime::date(*pausedUntil);
+}
+
+bool MachineWork::runs(std::string_view agent) const {
+  if (!agentsOff) return true;
+  const std::string lowered = text::lowercased(agent);
+  return std::none_of(agentsOff->begin(), agentsOff->end(), [&](const std::string& off) {
+    return text::lowercased(off) == lowered;
+  });
+}
+
+MachineWorkChange::Switch MachineWorkChange::Switch::make(std::string agent, bool on) {
+  VELTO_PRE(AgentsAPI::isRef(agent), "an agent is named by its id or @slug");
+  return Switch{std::move(agent), on};
+}
+
+MachineWorkChange MachineWorkChange::make(std::optional<bool> assistant,
+                                          std::optional<bool> wakeSessions,
+                                          std::vector<Switch> agents) {
+  MachineWorkChange change{assistant, wakeSessions, std::move(agents)};
+  VELTO_PRE(change.agents.size() <= maxAgents, "at most 500 agents");
+  VELTO_PRE(change.namesEachAgentOnce(), "each agent once");
+  return change;
+}
+
+bool MachineWorkChange::namesEachAgentOnce() const {
+  std::set<std::string> seen;
+  return std::all_of(agents.begin(), agents.end(), [&](const Switch& entry) {
+    return seen.insert(text::lowercased(entry.agent)).second;
+  });
+}
+
+}  // namespace velto

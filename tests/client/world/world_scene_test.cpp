@@ -8,6 +8,7 @@
 
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
+#include "tests/client/world/world_test_support.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -17,12 +18,8 @@ const char* const kUnreadable =
     "Velto's answer to velto_world_read couldn't be read. This app may need an update.";
 
 WorldItem item(std::string id) {
-  WorldItem out;
+  WorldItem out = testing::admittedScene().items[0];
   out.id = std::move(id);
-  out.role = "subject";
-  out.title = "An item";
-  out.context = "c1";
-  out.provenance = "stated";
   return out;
 }
 
@@ -31,21 +28,7 @@ WorldConnection link(std::string id, std::string from, std::string to) {
                          "", {}};
 }
 
-// A private scene with one context, two items and one link between them.
-WorldScene scene() {
-  WorldScene s;
-  s.schemaVersion = 1;
-  s.scope = {"private", std::nullopt, "Your world"};
-  s.revision = std::string(64, 'z');
-  s.observedAt = "2026-12-18T10:00:00Z";
-  s.expiresAt = "2026-12-18T10:05:00.250Z";
-  s.status = "ready";
-  s.contexts = {WorldContext{"c1", "Work", "", "stated", {}}};
-  s.items = {item("i1"), item("i2")};
-  s.links = {link("l1", "i1", "i2")};
-  s.coverage = {{"mail"}, {"notes"}, {}, 2, 2, 0};
-  return s;
-}
+WorldScene scene() { return testing::admittedScene(); }
 
 void setItems(WorldScene& s, int count) {
   s.items.clear();

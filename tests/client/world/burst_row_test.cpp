@@ -7,6 +7,7 @@
 
 #include "client/core/velto_error.h"
 #include "client/world/space_bridges.h"
+#include "client/world/world_map_read.h"
 #include "client/world/world_filing_id.h"
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -122,6 +123,39 @@ TEST(BurstRow, LeavesOutWhatBreaksARule) {
   EXPECT_EQ(row(R"(,"messages":-3)")->messages, 0);
   EXPECT_EQ(row(R"(,"messages":2.5)")->messages, 0);
   EXPECT_FALSE(BurstRow::read(JSONValue::parse("[]")));
+}
+
+std::string focusRows(int count, const std::string& row) {
+  std::string rows;
+  for (int i = 0; i < count; ++i) rows += (i ? "," : "") + row;
+  return R"({"bursts":{"rows":[)" + rows + "]}}";
+}
+
+TEST(WorldFocusRead, GivesTheBurstsOfASpacesFocus) {
+  const std::string first =
+      R"({"key":"burst:c1:1","conversationId":"c1","firstAt":"2026-12-18T10:00:00Z","lastAt":"2026-12-18T10:00:00Z","messages":1})";
+  const std::string again =
+      R"({"key":"burst:c1:1","conversationId":"c1","firstAt":"2026-12-18T10:00:00Z","lastAt":"2026-12-18T10:00:00Z","messages":2})";
+  WorldFocusRead focus{"space:x", "space", std::nullopt, focusRows(1, first), std::nullopt};
+  focus.focus.insert(focus.focus.size() - 3, "," + again);
+  const auto rows = focus.bursts();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].messages, 1) << "the first of a key";
+
+  std::string many;
+  for (int i = 0; i < 250; ++i) {
+    many += std::string(i ? "," : "") + R"({"key":"burst:c1:)" + std::to_string(i) +
+            R"(","conversationId":"c1","firstAt":"2026-12-18T10:00:00Z","lastAt":"2026-12-18T10:00:00Z"})";
+  }
+  focus.focus = R"({"bursts":{"rows":[)" + many + "]}}";
+  EXPECT_EQ(focus.bursts().size(), 200u);
+  focus.kind = "project";
+  EXPECT_TRUE(focus.bursts().empty());
+  focus.kind = "space";
+  focus.focus = "{";
+  EXPECT_TRUE(focus.bursts().empty());
+  focus.focus = R"({"bursts":{"rows":{}}})";
+  EXPECT_TRUE(focus.bursts().empty());
 }
 
 TEST(SpaceBridges, ReadsBridgesLeniently) {

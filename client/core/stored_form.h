@@ -70,28 +70,17 @@
 
 namespace velto {
 
-// One declared field: the key it is stored under, the member it holds and, for a list, how
-// many of its elements decoding reads.
+// One declared field: the key it is stored under and the member it holds.
 template <typename Record, typename Member>
 struct StoredField {
   std::string_view key;
   Member Record::*member;
-  std::size_t bound = std::numeric_limits<std::size_t>::max();
 };
 
 // A field entry for a field list.
 template <typename Record, typename Member>
 constexpr StoredField<Record, Member> storedField(std::string_view key, Member Record::*member) {
   return {key, member};
-}
-
-// A field entry for a list member (or an optional one) of which decoding reads only the first
-// `bound` elements: the elements past it are never decoded, so they can neither fail the
-// record nor be counted.
-template <typename Record, typename Member>
-constexpr StoredField<Record, Member> storedField(std::string_view key, Member Record::*member,
-                                                  std::size_t bound) {
-  return {key, member, bound};
 }
 
 // The case names of an enumeration with payloads, in the variant's alternative order.
@@ -349,17 +338,6 @@ JSONValue encodeRecord(const Record& record, const Tuple& fields) {
   return JSONValue(std::move(members));
 }
 
-// One field's value: a list read to the field's bound, anything else as its stored form.
-template <typename T>
-T decodeField(const JSONValue& value, StoredPath& path, std::size_t bound) {
-  if constexpr (IsVector<T>::value) {
-    return decodeList<T>(value, path, bound);
-  } else {
-    (void)bound;
-    return decodeStored<T>(value, path);
-  }
-}
-
 template <typename Record, typename Tuple>
 Record decodeRecord(const JSONValue& value, StoredPath& path, const Tuple& fields) {
   static_assert(std::is_default_constructible_v<Record>,
@@ -376,11 +354,11 @@ Record decodeRecord(const JSONValue& value, StoredPath& path, const Tuple& field
               if constexpr (IsOptional<Member>::value) {
                 if (found == nullptr || found->isNull()) return;
                 StoredPathStep step(path, field.key);
-                member = decodeField<typename Member::value_type>(*found, path, field.bound);
+                member = decodeStored<typename Member::value_type>(*found, path);
               } else {
                 if (found == nullptr) missingKey(path, field.key);
                 StoredPathStep step(path, field.key);
-                member = decodeField<Member>(*found, path, field.bound);
+                member = decodeStored<Member>(*found, path);
               }
             }(),
             ...);

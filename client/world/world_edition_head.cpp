@@ -63,6 +63,36 @@ Head::Person StoredCoding<Head::Person>::decode(const JSONValue& value, StoredPa
   return person;
 }
 
+Head::People StoredCoding<Head::People>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  return Head::People{in.list<Head::Person>("direct", Head::maxDirectPeople + 1),
+                      in.list<Head::CoastRow>("coast", Head::maxCoastRows + 1)};
+}
+
+Head::Waits StoredCoding<Head::Waits>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  return Head::Waits{in.list<Head::Wait>("records", Head::maxWaits + 1)};
+}
+
+Head StoredCoding<Head>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  Head head;
+  head.schema = in.required<std::string>("schema");
+  head.revision = in.required<std::string>("revision");
+  head.observedAt = in.required<std::string>("observedAt");
+  head.expiresAt = in.required<std::string>("expiresAt");
+  head.tz = in.required<std::string>("tz");
+  head.memory = in.required<Head::Memory>("memory");
+  head.changes = in.required<Head::Changes>("changes");
+  head.capital = in.required<Head::Capital>("capital");
+  head.places = in.list<Head::Place>("places", Head::maxPlaces + 1);
+  head.agents = in.list<Head::Agent>("agents", Head::maxAgents + 1);
+  head.machines = in.list<Head::Machine>("machines", Head::maxMachines + 1);
+  head.people = in.optional<Head::People>("people");
+  head.waits = in.required<Head::Waits>("waits");
+  return head;
+}
+
 bool WorldLease::admitted() const {
   if (!WorldID::hex64(revision)) return false;
   const auto observed = VeltoInstant::parse(observedAt);

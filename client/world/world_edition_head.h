@@ -161,29 +161,18 @@ template <>
 struct StoredCoding<WorldEditionHead::Person> {
   static WorldEditionHead::Person decode(const JSONValue& value, StoredPath& path);
 };
-constexpr auto veltoStoredFields(std::type_identity<WorldEditionHead::People>) {
-  using P = WorldEditionHead::People;
-  return std::make_tuple(storedField("direct", &P::direct, WorldEditionHead::maxDirectPeople + 1),
-                         storedField("coast", &P::coast, WorldEditionHead::maxCoastRows + 1));
-}
-
-constexpr auto veltoStoredFields(std::type_identity<WorldEditionHead::Waits>) {
-  return std::make_tuple(storedField("records", &WorldEditionHead::Waits::records,
-                                     WorldEditionHead::maxWaits + 1));
-}
-
-constexpr auto veltoStoredFields(std::type_identity<WorldEditionHead>) {
-  using H = WorldEditionHead;
-  return std::make_tuple(
-      storedField("schema", &H::schema), storedField("revision", &H::revision),
-      storedField("observedAt", &H::observedAt), storedField("expiresAt", &H::expiresAt),
-      storedField("tz", &H::tz), storedField("memory", &H::memory),
-      storedField("changes", &H::changes), storedField("capital", &H::capital),
-      storedField("places", &H::places, H::maxPlaces + 1),
-      storedField("agents", &H::agents, H::maxAgents + 1),
-      storedField("machines", &H::machines, H::maxMachines + 1),
-      storedField("people", &H::people), storedField("waits", &H::waits));
-}
+template <>
+struct StoredCoding<WorldEditionHead::People> {
+  static WorldEditionHead::People decode(const JSONValue& value, StoredPath& path);
+};
+template <>
+struct StoredCoding<WorldEditionHead::Waits> {
+  static WorldEditionHead::Waits decode(const JSONValue& value, StoredPath& path);
+};
+template <>
+struct StoredCoding<WorldEditionHead> {
+  static WorldEditionHead decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

@@ -130,64 +130,37 @@ struct WorldScene {
   friend bool operator==(const WorldScene&, const WorldScene&) = default;
 };
 
-// Stored forms, keys as the field names. Decoding reads a list only to one element past its
-// bound, so a list that is too long is still seen as too long by validated() and the elements
-// past it are never decoded.
+// Stored forms, keys as the field names; an optional that is none is left out. Decoding
+// reads a list only to one element past its bound, so a list that is too long is still seen
+// as too long by validated() and the elements past it are never decoded.
 VELTO_STORED_FIELDS(WorldEvidence, handle, start, end)
-
-constexpr auto veltoStoredFields(std::type_identity<WorldContext>) {
-  return std::make_tuple(storedField("id", &WorldContext::id),
-                         storedField("title", &WorldContext::title),
-                         storedField("summary", &WorldContext::summary),
-                         storedField("provenance", &WorldContext::provenance),
-                         storedField("evidence", &WorldContext::evidence,
-                                     WorldScene::maxEvidence + 1));
-}
-
-constexpr auto veltoStoredFields(std::type_identity<WorldItem>) {
-  return std::make_tuple(
-      storedField("id", &WorldItem::id), storedField("role", &WorldItem::role),
-      storedField("title", &WorldItem::title), storedField("summary", &WorldItem::summary),
-      storedField("context", &WorldItem::context),
-      storedField("provenance", &WorldItem::provenance),
-      storedField("qualification", &WorldItem::qualification),
-      storedField("priority", &WorldItem::priority), storedField("horizon", &WorldItem::horizon),
-      storedField("evidence", &WorldItem::evidence, WorldScene::maxEvidence + 1),
-      storedField("href", &WorldItem::href), storedField("state", &WorldItem::state));
-}
-
-constexpr auto veltoStoredFields(std::type_identity<WorldConnection>) {
-  return std::make_tuple(
-      storedField("id", &WorldConnection::id), storedField("from", &WorldConnection::from),
-      storedField("to", &WorldConnection::to), storedField("label", &WorldConnection::label),
-      storedField("provenance", &WorldConnection::provenance),
-      storedField("qualification", &WorldConnection::qualification),
-      storedField("evidence", &WorldConnection::evidence, WorldScene::maxEvidence + 1));
-}
-
 VELTO_STORED_FIELDS(WorldScene::Scope, kind, id, label)
 
-constexpr auto veltoStoredFields(std::type_identity<WorldScene::Coverage>) {
-  using C = WorldScene::Coverage;
-  constexpr auto lines = WorldScene::maxCoverageLines + 1;
-  return std::make_tuple(storedField("acquired", &C::acquired, lines),
-                         storedField("interpreted", &C::interpreted, lines),
-                         storedField("gaps", &C::gaps, lines), storedField("mapped", &C::mapped),
-                         storedField("displayed", &C::displayed),
-                         storedField("remaining", &C::remaining));
-}
-
-constexpr auto veltoStoredFields(std::type_identity<WorldScene>) {
-  using S = WorldScene;
-  return std::make_tuple(
-      storedField("schemaVersion", &S::schemaVersion), storedField("scope", &S::scope),
-      storedField("revision", &S::revision), storedField("observedAt", &S::observedAt),
-      storedField("expiresAt", &S::expiresAt), storedField("status", &S::status),
-      storedField("summary", &S::summary),
-      storedField("contexts", &S::contexts, S::maxContexts + 1),
-      storedField("items", &S::items, S::maxItems + 1),
-      storedField("links", &S::links, S::maxLinks + 1), storedField("coverage", &S::coverage));
-}
+template <>
+struct StoredCoding<WorldContext> {
+  static JSONValue encode(const WorldContext& value);
+  static WorldContext decode(const JSONValue& value, StoredPath& path);
+};
+template <>
+struct StoredCoding<WorldItem> {
+  static JSONValue encode(const WorldItem& value);
+  static WorldItem decode(const JSONValue& value, StoredPath& path);
+};
+template <>
+struct StoredCoding<WorldConnection> {
+  static JSONValue encode(const WorldConnection& value);
+  static WorldConnection decode(const JSONValue& value, StoredPath& path);
+};
+template <>
+struct StoredCoding<WorldScene::Coverage> {
+  static JSONValue encode(const WorldScene::Coverage& value);
+  static WorldScene::Coverage decode(const JSONValue& value, StoredPath& path);
+};
+template <>
+struct StoredCoding<WorldScene> {
+  static JSONValue encode(const WorldScene& value);
+  static WorldScene decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

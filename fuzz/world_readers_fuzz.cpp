@@ -7,7 +7,6 @@
 // what it admits must meet the rules its record states.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <unordered_set>
 
@@ -22,7 +21,6 @@
 #include "client/world/world_id.h"
 #include "client/world/world_page_message.h"
 #include "client/world/world_scene.h"
-#include "contract/contract.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -95,11 +93,7 @@ void checkFiling(const JSONValue& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool installed = [] {
-    Contract::onFailure([](const ContractViolation&) { std::abort(); });
-    return true;
-  }();
-  (void)installed;
+  fuzz::stopOnBrokenRules();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (const auto envelope = WorldPageEnvelope::parse(bytes)) {
     require(text::hasCharacterCount(envelope->id, 1, 64));

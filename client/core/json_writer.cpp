@@ -16,15 +16,30 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Escapes what JSON requires; every other byte is copied. `text` is valid UTF-8.
-void appendEscaped(std::string& out, std::string_view text) {
+// How a string literal is escaped: as JSON requires, or also safe inside a script.
+enum class Escaping { json, script };
+
+// Escapes what JSON requires; every other byte is copied. `text` is valid UTF-8. The script
+// form writes only tab, line feed and carriage return short (other controls as \u00XX) and
+// also escapes U+2028 and U+2029, which end a line in a script.
+void appendEscaped(std::string& out, std::string_view text, Escaping escaping = Escaping::json) {
+  const bool script = escaping == Escaping::script;
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+    if (script && c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+        (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      out.append(text.data() + run, i - run);
+      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+      run = i + 1;
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
-    switch (c) {
+    switch (script && (c == '\b' || c == '\f') ? 0 : c) {
       case '"':
         out += "\\\"";
         break;
@@ -46,7 +61,7 @@ void appendEscaped(std::string& out, std::string_view text) {
       case '\t':
         out += "\\t";
         break;
-      default:
+      default:  // the other controls, and \b and \f in a script
         out += "\\u00";
         out += kHex[c >> 4];
         out += kHex[c & 0xF];
@@ -146,6 +161,16 @@ void JSONWriter::appendString(std::string& out, std::string_view text) {
     appendEscaped(out, text);
   } else {
     appendEscaped(out, repaired(text));
+  }
+  out += '"';
+}
+
+void JSONWriter::appendScriptString(std::string& out, std::string_view text) {
+  out += '"';
+  if (simdjson::validate_utf8(text.data(), text.size())) {
+    appendEscaped(out, text, Escaping::script);
+  } else {
+    appendEscaped(out, repaired(text), Escaping::script);
   }
   out += '"';
 }

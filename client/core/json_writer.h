@@ -35,6 +35,11 @@ class JSONWriter {
   static void append(std::string& out, const JSONValue& value);
   // Appends `text` as a JSON string literal, quotes included.
   static void appendString(std::string& out, std::string_view text);
+  // Appends `text` as a string literal that is also safe inside a script: tab, line feed and
+  // carriage return as \t \n \r, every other control below U+0020 as \u00xx (lower-case hex),
+  // '"' and '\' escaped, U+2028 and U+2029 as \u2028 and \u2029 (they end a line in a
+  // script), everything else (DEL and "/" included) as it is. Ill-formed UTF-8 as in write().
+  static void appendScriptString(std::string& out, std::string_view text);
   // Appends `number` as write() does. Throws EncodingError when it is not finite.
   static void appendNumber(std::string& out, double number);
 };

@@ -88,7 +88,11 @@ velto_package(icu-i18n LINK ICU::i18n)
 velto_package(libsecret-1 LINK ${VELTO_LIBSECRET_LIBRARIES}
               INCLUDES ${VELTO_LIBSECRET_INCLUDE_DIRS})
 # Images: libspng (libspng-dev) decodes PNG; libjpeg-turbo decodes JPEG through its libjpeg
-# API (libjpeg62-turbo-dev) and encodes it through its TurboJPEG API (libturbojpeg0-dev).
+# API (libjpeg62-turbo-dev) and encodes it through its TurboJPEG API (libturbojpeg0-dev);
+# libheif (libheif-dev, HEVC through libde265) decodes HEIC and HEIF; libwebp (libwebp-dev)
+# decodes WebP.
 velto_package(spng LINK spng)
 velto_package(libjpeg LINK jpeg)
+velto_package(libheif LINK heif)
+velto_package(libwebp LINK webp)
 velto_package(libturbojpeg LINK turbojpeg)

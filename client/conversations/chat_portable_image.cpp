@@ -20,20 +20,14 @@ constexpr int kLargestSide = 16'384;
 constexpr std::int64_t kLargestPixels = 100'000'000;
 constexpr std::array<int, 4> kTries{4'096, 3'072, 2'048, 1'536};
 constexpr int kQuality = 85;
-// Besides the result, a decode may hold the coefficients of a progressive JPEG or the frame
-// of an interlaced PNG up to this size (about 33 megapixels of RGBA).
-constexpr std::size_t kWorkingBytes = 134'217'728;
+// Besides the result (at most 48 MiB of RGB), a decode may hold this much: the coefficients
+// of a progressive JPEG, the frame of an interlaced PNG or a lossless WebP, the YCbCr planes
+// of a HEIF image (150 MB at 100 megapixels). Together with the JPEG made, a conversion
+// stays under 256 MB.
+constexpr std::size_t kWorkingBytes = 184'549'376;
 constexpr ImageLimits kLimits{.largestSide = kLargestSide,
                               .largestPixels = kLargestPixels,
                               .workingBytes = kWorkingBytes};
-
-enum class Format { png, jpeg, other };
-
-Format formatOf(std::string_view data) {
-  if (data.starts_with("\x89PNG\r\n\x1a\n")) return Format::png;
-  if (data.starts_with("\xFF\xD8\xFF")) return Format::jpeg;
-  return Format::other;
-}
 
 std::uint16_t read16(const unsigned char* p, bool little) {
   return little ? static_cast<std::uint16_t>(p[0] | (p[1] << 8))
@@ -160,16 +154,18 @@ std::string portableName(std::string_view name) {
 
 std::optional<ChatPortableImage::Portable> ChatPortableImage::portable(std::string_view data,
                                                                        std::string_view name) {
-  const Format format = formatOf(data);
-  // HEIC, HEIF and WebP would be converted at any size, but this client has no decoder
-  // for them; other formats are passed on as they are.
-  if (format == Format::other) return std::nullopt;
-  if (static_cast<std::int64_t>(data.size()) <= largestBytes) return std::nullopt;
+  // HEIC and HEIF are converted at any size; PNG, JPEG and WebP only when too large; other
+  // formats are passed on as they are.
+  const ImageFormat format = ImageDecoder::formatOf(data);
+  const bool anySize = format == ImageFormat::heic || format == ImageFormat::heif;
+  if (format == ImageFormat::other) return std::nullopt;
+  if (!anySize && static_cast<std::int64_t>(data.size()) <= largestBytes) return std::nullopt;
   auto decoder = ImageDecoder::open(data, kLimits);
   if (!decoder) return std::nullopt;
   const int width = decoder->width();
   const int height = decoder->height();
-  const int orientation = format == Format::jpeg ? jpegOrientation(data) : 1;
+  // HEIF images come out of their decoder already turned as the file says.
+  const int orientation = format == ImageFormat::jpeg ? jpegOrientation(data) : 1;
 
   for (const int size : kTries) {
     if (!VELTO_PRE(size > 0, "a size in pixels")) return std::nullopt;

@@ -17,6 +17,8 @@ constexpr int kChannels = 4;
 
 std::shared_ptr<const PictureBitmap> decodePicture(std::string_view bytes, int width) {
   if (!VELTO_PRE(width > 0, "a size to decode at")) return nullptr;
+  const ImageFormat format = ImageDecoder::formatOf(bytes);
+  if (format != ImageFormat::jpeg && format != ImageFormat::png) return nullptr;
   const auto decoder = ImageDecoder::open(
       bytes, ImageLimits{.largestSide = maximumSourcePixels,
                          .largestPixels = maximumSourcePixels,

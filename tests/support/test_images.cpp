@@ -3,13 +3,17 @@
 // libjpeg's header needs FILE and size_t declared first.
 #include <cstdio>
 #include <jpeglib.h>
+#include <libheif/heif.h>
 #include <spng.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -214,6 +218,90 @@ std::string jpegImage(int width, int height, const PixelAt& pixel, bool progress
   std::string jpeg(reinterpret_cast<const char*>(out), size);
   std::free(out);
   return jpeg;
+}
+
+std::string heicImage(int width, int height, const PixelAt& pixel, int quality) {
+  // YCbCr 4:2:0 with BT.601 factors at full range, as cameras write it; each chroma sample
+  // is taken from the top-left pixel of its two by two block.
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_image* image = nullptr;
+  heif_color_profile_nclx* profile = heif_nclx_color_profile_alloc();
+  profile->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+  profile->full_range_flag = 1;
+  std::string out;
+  const int chromaWidth = (width + 1) / 2;
+  const int chromaHeight = (height + 1) / 2;
+  bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
+                heif_error_Ok &&
+            heif_encoder_set_lossy_quality(encoder, quality).code == heif_error_Ok &&
+            heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &image)
+                    .code == heif_error_Ok &&
+            heif_image_add_plane(image, heif_channel_Y, width, height, 8).code == heif_error_Ok &&
+            heif_image_add_plane(image, heif_channel_Cb, chromaWidth, chromaHeight, 8).code ==
+                heif_error_Ok &&
+            heif_image_add_plane(image, heif_channel_Cr, chromaWidth, chromaHeight, 8).code ==
+                heif_error_Ok &&
+            heif_image_set_nclx_color_profile(image, profile).code == heif_error_Ok;
+  if (ok) {
+    int strides[3] = {0, 0, 0};
+    std::uint8_t* planes[3] = {heif_image_get_plane(image, heif_channel_Y, &strides[0]),
+                               heif_image_get_plane(image, heif_channel_Cb, &strides[1]),
+                               heif_image_get_plane(image, heif_channel_Cr, &strides[2])};
+    const auto level = [](double value) {
+      return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    };
+    unsigned char rgba[4];
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        pixel(x, y, rgba);
+        const double luma = 0.299 * rgba[0] + 0.587 * rgba[1] + 0.114 * rgba[2];
+        planes[0][static_cast<std::size_t>(y) * strides[0] + x] = level(luma);
+        if (x % 2 == 0 && y % 2 == 0) {
+          const std::size_t at = static_cast<std::size_t>(y / 2);
+          planes[1][at * strides[1] + x / 2] = level(128 + (rgba[2] - luma) / 1.772);
+          planes[2][at * strides[2] + x / 2] = level(128 + (rgba[0] - luma) / 1.402);
+        }
+      }
+    }
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* target) {
+      static_cast<std::string*>(target)->append(static_cast<const char*>(data), size);
+      return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    ok = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
+             heif_error_Ok &&
+         heif_context_write(context, &writer, &out).code == heif_error_Ok;
+  }
+  heif_nclx_color_profile_free(profile);
+  if (image != nullptr) heif_image_release(image);
+  if (encoder != nullptr) heif_encoder_release(encoder);
+  heif_context_free(context);
+  if (!ok) throw std::runtime_error("libheif could not encode");
+  return out;
+}
+
+std::string webpImage(int width, int height, const PixelAt& pixel, bool lossless) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixel(x, y, &rgba[(static_cast<std::size_t>(y) * width + x) * 4]);
+  }
+  std::uint8_t* out = nullptr;
+  const std::size_t size =
+      lossless ? WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out)
+               : WebPEncodeRGBA(rgba.data(), width, height, width * 4, 90, &out);
+  if (size == 0) throw std::runtime_error("libwebp could not encode");
+  std::string webp(reinterpret_cast<const char*>(out), size);
+  WebPFree(out);
+  return webp;
+}
+
+std::string heifDeclaringWidth(std::string heif, std::uint32_t width) {
+  const std::size_t box = heif.find("ispe");
+  if (box == std::string::npos || box + 12 > heif.size()) throw std::runtime_error("no ispe box");
+  for (int i = 0; i < 4; ++i) heif[box + 8 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+  return heif;
 }
 
 std::optional<DecodedJPEG> decodeJPEG(const std::string& jpeg) {

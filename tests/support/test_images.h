@@ -1,5 +1,6 @@
-// Test support for image code: PNG and JPEG files made in the test with libspng, zlib and
-// libjpeg-turbo, JPEGs read back, and the peak memory of work run in a child process.
+// Test support for image code: PNG, JPEG, HEIC and WebP files made in the test with
+// libspng, zlib, libjpeg-turbo, libheif and libwebp, JPEGs read back, and the peak memory of
+// work run in a child process.
 #ifndef VELTO_TESTS_SUPPORT_TEST_IMAGES_H_
 #define VELTO_TESTS_SUPPORT_TEST_IMAGES_H_
 
@@ -28,6 +29,18 @@ using PixelAt = std::function<void(int x, int y, unsigned char* rgba)>;
 // one at a time, baseline or progressive, as libjpeg-turbo encodes it at `quality` (4:2:0).
 [[nodiscard]] std::string jpegImage(int width, int height, const PixelAt& pixel,
                                     bool progressive = false, int quality = 90);
+
+// A HEIC of `width` x `height` (HEVC through libheif's x265 encoder) at `quality`, RGB
+// from `pixel` (alpha ignored).
+[[nodiscard]] std::string heicImage(int width, int height, const PixelAt& pixel,
+                                    int quality = 90);
+
+// A WebP of `width` x `height` with RGBA from `pixel`, lossless or lossy at quality 90.
+[[nodiscard]] std::string webpImage(int width, int height, const PixelAt& pixel,
+                                    bool lossless = true);
+
+// `heif` with the width its 'ispe' box declares changed to `width` (the coded data kept).
+[[nodiscard]] std::string heifDeclaringWidth(std::string heif, std::uint32_t width);
 
 // A JPEG's pixels, as libjpeg-turbo decodes them: RGB rows.
 struct DecodedJPEG {

@@ -114,6 +114,49 @@ TEST(ChatPortableImage, EachOrientationLandsTheCornerWhereItBelongs) {
   }
 }
 
+TEST(ChatPortableImage, HEICAndHEIFAreConvertedAtAnySize) {
+  ScopedContractRecorder contracts;
+  const std::string heic = testing::heicImage(640, 480, testing::rampPixel);
+  ASSERT_LT(heic.size(), kLargest);
+  // The same file under the general HEIF brand.
+  std::string heif = heic;
+  heif.replace(8, 4, "mif1");
+  const struct {
+    const char* name;
+    std::string photo;
+    const char* photoName;
+    const char* expectedName;
+  } cases[] = {
+      {"HEIC", heic, "IMG_0001.HEIC", "IMG_0001.jpg"},
+      {"HEIF", heif, "", "photo.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto portable = ChatPortableImage::portable(c.photo, c.photoName);
+    ASSERT_TRUE(portable);
+    EXPECT_EQ(portable->name, c.expectedName);
+    EXPECT_EQ(portable->mediaType, "image/jpeg");
+    EXPECT_EQ(sizeOf(portable->data), std::pair(640, 480));
+    // The ramp's colours survive: the far corner is red 39, green 29 (as rampPixel makes it).
+    const auto decoded = testing::decodeJPEG(portable->data);
+    ASSERT_TRUE(decoded);
+    const unsigned char* corner = &decoded->rgb[(static_cast<std::size_t>(479) * 640 + 639) * 3];
+    EXPECT_NEAR(corner[0], 39, 8);
+    EXPECT_NEAR(corner[1], 29, 8);
+  }
+  EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
+}
+
+TEST(ChatPortableImage, AWebPOverFiveMebibytesIsConverted) {
+  const std::string webp = testing::webpImage(1'800, 1'100, noisyBand(1'100));
+  ASSERT_GT(webp.size(), kLargest);
+  const auto portable = ChatPortableImage::portable(webp, "sticker.webp");
+  ASSERT_TRUE(portable);
+  EXPECT_EQ(portable->name, "sticker.jpg");
+  EXPECT_LE(portable->data.size(), kLargest);
+  EXPECT_EQ(sizeOf(portable->data), std::pair(1'800, 1'100));
+}
+
 TEST(ChatPortableImage, WhatIsPassedOnUnchanged) {
   const std::string padding(kLargest, '\0');
   // A PNG header naming a picture 20,000 pixels wide, long enough to be converted.
@@ -128,8 +171,11 @@ TEST(ChatPortableImage, WhatIsPassedOnUnchanged) {
   const Case cases[] = {
       {"a PNG of 3 MB", png(860, 860)},
       {"a GIF of any size", "GIF89a" + padding},
-      {"a HEIC photo, which this client cannot decode",
-       std::string("\x00\x00\x00\x18" "ftypheic", 12) + padding},
+      {"a HEIC that does not decode", std::string("\x00\x00\x00\x18" "ftypheic", 12) + padding},
+      {"a HEIC 20,000 pixels wide",
+       testing::heifDeclaringWidth(testing::heicImage(64, 64, testing::rampPixel), 20'000)},
+      {"an AVIF of any size", std::string("\x00\x00\x00\x18" "ftypavif", 12) + padding},
+      {"a WebP of 3 MB", testing::webpImage(1'000, 1'000, noisyBand(1'000))},
       {"a picture 20,000 pixels wide", wide},
       {"a PNG that does not decode", std::string("\x89PNG\r\n\x1a\n", 8) + padding},
       {"a PNG whose data ends early", cut.substr(0, cut.size() - 100'000)},

@@ -54,6 +54,9 @@ TEST(ImageDecoder, DecodesRowsAtTheSizeAskedFor) {
       {"interlaced PNG", pngImage(64, 48, halfClear, true), 0, true},
       {"baseline JPEG", jpegImage(64, 48, rampPixel, false, 100), 3, false},
       {"progressive JPEG", jpegImage(64, 48, rampPixel, true, 100), 3, false},
+      {"HEIC", testing::heicImage(64, 48, rampPixel, 100), 6, false},
+      {"lossless WebP", testing::webpImage(64, 48, halfClear), 0, true},
+      {"lossy WebP", testing::webpImage(64, 48, rampPixel, false), 6, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,6 +89,31 @@ TEST(ImageDecoder, DecodesRowsAtTheSizeAskedFor) {
   }
 }
 
+TEST(ImageDecoder, TellsTheFormatByItsFirstBytes) {
+  const std::string padding(16, '\0');
+  const struct {
+    const char* name;
+    std::string data;
+    ImageFormat format;
+  } cases[] = {
+      {"PNG", std::string("\x89PNG\r\n\x1a\n", 8) + padding, ImageFormat::png},
+      {"JPEG", "\xFF\xD8\xFF" + padding, ImageFormat::jpeg},
+      {"WebP", std::string("RIFF\0\0\0\0WEBPVP8 ", 16) + padding, ImageFormat::webp},
+      {"HEIC", std::string("\0\0\0\x18" "ftypheic", 12) + padding, ImageFormat::heic},
+      {"HEIC of a burst", std::string("\0\0\0\x18" "ftyphevc", 12) + padding,
+       ImageFormat::heic},
+      {"HEIF", std::string("\0\0\0\x18" "ftypmif1", 12) + padding, ImageFormat::heif},
+      {"AVIF", std::string("\0\0\0\x18" "ftypavif", 12) + padding, ImageFormat::other},
+      {"a RIFF that is no WebP", std::string("RIFF\0\0\0\0WAVE", 12), ImageFormat::other},
+      {"GIF", "GIF89a" + padding, ImageFormat::other},
+      {"too short for a box", std::string("\0\0\0\x18" "ftyp", 8), ImageFormat::other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ImageDecoder::formatOf(c.data), c.format);
+  }
+}
+
 TEST(ImageDecoder, OpensOnlyAWholeHeaderWithinTheLimits) {
   const std::string png = pngImage(40, 30, rampPixel);
   const std::string jpeg = jpegImage(40, 30, rampPixel);
@@ -102,6 +130,11 @@ TEST(ImageDecoder, OpensOnlyAWholeHeaderWithinTheLimits) {
       {"wider than the largest side", png, {.largestSide = 39}},
       {"a JPEG taller than the largest side", jpeg, {.largestSide = 29}},
       {"more pixels than allowed", jpeg, {.largestPixels = 1'199}},
+      {"a HEIC declaring more than it holds",
+       testing::heifDeclaringWidth(testing::heicImage(64, 48, rampPixel), 20'000), kLimits},
+      {"a HEIC cut short", testing::heicImage(64, 48, rampPixel).substr(0, 40), kLimits},
+      {"a WebP cut inside its header", testing::webpImage(40, 30, rampPixel).substr(0, 20),
+       kLimits},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +164,13 @@ TEST(ImageDecoder, FailsOnDataThatEndsOrNeedsTooMuch) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(decodeAt(c.data, 100, 75, c.limits).ok);
   }
+  EXPECT_FALSE(decodeAt(testing::webpImage(200, 150, rampPixel), 100, 75,
+                        {.workingBytes = 119'999}).ok);
+  // HEIF planes are held whole: 4:2:0, a byte and a half a pixel.
+  EXPECT_FALSE(decodeAt(testing::heicImage(200, 150, rampPixel), 100, 75,
+                        {.workingBytes = 44'999}).ok);
+  EXPECT_TRUE(decodeAt(testing::heicImage(200, 150, rampPixel), 100, 75,
+                       {.workingBytes = 45'000}).ok);
   EXPECT_TRUE(decodeAt(progressive, 100, 75).ok);
   EXPECT_TRUE(decodeAt(pngImage(200, 150, rampPixel, true), 100, 75,
                        {.workingBytes = 120'000}).ok);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,39 +187,48 @@ TEST(ChatPortableImage, WhatIsPassedOnUnchanged) {
   }
 }
 
-TEST(ChatPortableImage, MemoryFollowsTheResultNotTheExpandedPhoto) {
-  const struct {
-    const char* name;
-    std::function<std::string()> photo;
-    std::pair<int, int> result;
-  } cases[] = {
-      // 1,250 x 1,250 declared (6 MB of rows); the data goes on for 1 GiB of zeros.
-      {"a PNG whose data expands past its header",
-       [] { return testing::pngExpandingPast(1'250, 1'250, std::size_t{1} << 30); },
-       {1'250, 1'250}},
-      {"a PNG at the pixel limit", [] { return pngImage(10'000, 10'000, noisyBand(200)); },
-       {4'096, 4'096}},
-      {"a progressive JPEG", [] { return jpegImage(6'000, 4'000, noisyBand(1'000), true, 100); },
-       {4'096, 2'731}},
-      {"a JPEG at the pixel limit, decoded at half its size",
-       [] { return jpegImage(10'000, 10'000, noisyBand(500)); },
-       {4'096, 4'096}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string photo = c.photo();
-    ASSERT_GT(photo.size(), kLargest);
-    const auto run = testing::runInChild([&]() -> std::int64_t {
-      const auto portable = ChatPortableImage::portable(photo, "photo.png");
-      if (!portable || portable->data.size() > kLargest) return -1;
-      const auto size = sizeOf(portable->data);
-      return std::int64_t{size.first} * 100'000 + size.second;
-    });
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.answer, std::int64_t{c.result.first} * 100'000 + c.result.second);
-    EXPECT_LT(run.peakBytes, 256 << 20);
-  }
+// Each case is a test of its own: the large ones take a while under the sanitizers.
+struct HostilePhoto {
+  const char* name;
+  std::function<std::string()> photo;
+  std::pair<int, int> result;
+};
+
+void PrintTo(const HostilePhoto& c, std::ostream* out) { *out << c.name; }
+
+class ChatPortableImageMemory : public ::testing::TestWithParam<HostilePhoto> {};
+
+TEST_P(ChatPortableImageMemory, FollowsTheResultNotTheExpandedPhoto) {
+  const HostilePhoto& c = GetParam();
+  const std::string photo = c.photo();
+  ASSERT_GT(photo.size(), kLargest);
+  const auto run = testing::runInChild([&]() -> std::int64_t {
+    const auto portable = ChatPortableImage::portable(photo, "photo.png");
+    if (!portable || portable->data.size() > kLargest) return -1;
+    const auto size = sizeOf(portable->data);
+    return std::int64_t{size.first} * 100'000 + size.second;
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.answer, std::int64_t{c.result.first} * 100'000 + c.result.second);
+  EXPECT_LT(run.peakBytes, 256 << 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostilePhotos, ChatPortableImageMemory,
+    ::testing::Values(
+        // 1,250 x 1,250 declared (6 MB of rows); the data goes on for 1 GiB of zeros.
+        HostilePhoto{"PNGExpandingPastItsHeader",
+                     [] { return testing::pngExpandingPast(1'250, 1'250, std::size_t{1} << 30); },
+                     {1'250, 1'250}},
+        HostilePhoto{"PNGAtThePixelLimit",
+                     [] { return pngImage(10'000, 10'000, noisyBand(200)); }, {4'096, 4'096}},
+        HostilePhoto{"ProgressiveJPEG",
+                     [] { return jpegImage(6'000, 4'000, noisyBand(1'000), true, 100); },
+                     {4'096, 2'731}},
+        // Decoded at half its size, then shrunk.
+        HostilePhoto{"JPEGAtThePixelLimit",
+                     [] { return jpegImage(10'000, 10'000, noisyBand(500)); }, {4'096, 4'096}}),
+    [](const ::testing::TestParamInfo<HostilePhoto>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velto

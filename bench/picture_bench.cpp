@@ -1,5 +1,6 @@
-// Drawing people's pictures: decoding a JPEG into a thumbnail at a drawn width, a drawn
-// picture found in memory, and the memory cache dropping what was used longest ago.
+// Drawing people's pictures: decoding a JPEG into a thumbnail at a drawn width (a large one
+// scaled while it decodes, and whole), a drawn picture found in memory, and the memory cache
+// dropping what was used longest ago.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -41,6 +42,16 @@ void BM_DecodeAtDrawnWidth(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * jpeg.size()));
 }
 BENCHMARK(BM_DecodeAtDrawnWidth)->Arg(32)->Arg(128)->Arg(512);
+
+// A 4096-pixel picture drawn 256 wide decodes at 1/8 (512 pixels) before the last step
+// down; drawn 4096 wide it decodes whole, as every width did before scaled decoding.
+void BM_DecodeLargePicture(benchmark::State& state) {
+  const std::string jpeg = jpegImage(4096, 4096);
+  const int width = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(velto::decodePicture(jpeg, width));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeLargePicture)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // A picture already drawn at its width: the memory hit every row of a list takes.
 void BM_DrawnFromMemory(benchmark::State& state) {

@@ -73,7 +73,7 @@ function(velto_link_packages target scope)
 endfunction()
 
 # The packages of the installed libraries, by their pkg-config names. libsecret and GLib,
-# stb and TurboJPEG are linked by name, so that the installed CMake package needs no
+# the image libraries are linked by name, so that the installed CMake package needs no
 # imported target of ours for them.
 velto_package(threads NO_MODULE LINK Threads::Threads LIBS -pthread)
 velto_package(libcurl LINK CURL::libcurl)
@@ -87,6 +87,12 @@ velto_package(icu-uc LINK ICU::uc ICU::data)
 velto_package(icu-i18n LINK ICU::i18n)
 velto_package(libsecret-1 LINK ${VELTO_LIBSECRET_LIBRARIES}
               INCLUDES ${VELTO_LIBSECRET_INCLUDE_DIRS})
-# stb_image (libstb-dev) and libjpeg-turbo's TurboJPEG API (libturbojpeg0-dev).
-velto_package(stb LINK stb)
+# Images: libspng (libspng-dev) decodes PNG; libjpeg-turbo decodes JPEG through its libjpeg
+# API (libjpeg62-turbo-dev) and encodes it through its TurboJPEG API (libturbojpeg0-dev);
+# libheif (libheif-dev, HEVC through libde265) decodes HEIC and HEIF; libwebp (libwebp-dev)
+# decodes WebP.
+velto_package(spng LINK spng)
+velto_package(libjpeg LINK jpeg)
+velto_package(libheif LINK heif)
+velto_package(libwebp LINK webp)
 velto_package(libturbojpeg LINK turbojpeg)

@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl
   libsimdjson-dev libicu-dev
   libspdlog-dev libfmt-dev libhowardhinnant-date-dev
-  libstb-dev libturbojpeg0-dev
+  libspng-dev libjpeg62-turbo-dev libturbojpeg0-dev libheif-dev libwebp-dev
   libsystemd-dev libsecret-1-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev

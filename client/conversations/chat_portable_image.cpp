@@ -1,7 +1,5 @@
 #include "client/conversations/chat_portable_image.h"
 
-#include <stb/stb_image.h>
-#include <stb/stb_image_resize.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/core/image_decoder.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -21,19 +20,14 @@ constexpr int kLargestSide = 16'384;
 constexpr std::int64_t kLargestPixels = 100'000'000;
 constexpr std::array<int, 4> kTries{4'096, 3'072, 2'048, 1'536};
 constexpr int kQuality = 85;
-
-enum class Format { png, jpeg, other };
-
-Format formatOf(std::string_view data) {
-  if (data.starts_with("\x89PNG\r\n\x1a\n")) return Format::png;
-  if (data.starts_with("\xFF\xD8\xFF")) return Format::jpeg;
-  return Format::other;
-}
-
-struct StbPixels {
-  stbi_uc* data = nullptr;
-  ~StbPixels() { stbi_image_free(data); }
-};
+// Besides the result (at most 48 MiB of RGB), a decode may hold this much: the coefficients
+// of a progressive JPEG, the frame of an interlaced PNG or a lossless WebP, the YCbCr planes
+// of a HEIF image (150 MB at 100 megapixels). Together with the JPEG made, a conversion
+// stays under 256 MB.
+constexpr std::size_t kWorkingBytes = 184'549'376;
+constexpr ImageLimits kLimits{.largestSide = kLargestSide,
+                              .largestPixels = kLargestPixels,
+                              .workingBytes = kWorkingBytes};
 
 std::uint16_t read16(const unsigned char* p, bool little) {
   return little ? static_cast<std::uint16_t>(p[0] | (p[1] << 8))
@@ -82,37 +76,56 @@ int jpegOrientation(std::string_view data) {
   return 1;
 }
 
-// RGBA pixels of `width` x `height`, turned by EXIF `orientation` into RGB on white.
-std::vector<unsigned char> orientedOnWhite(const std::vector<unsigned char>& rgba, int width,
-                                           int height, int orientation, int& outWidth,
-                                           int& outHeight) {
-  const bool swaps = orientation >= 5;
-  outWidth = swaps ? height : width;
-  outHeight = swaps ? width : height;
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(outWidth) * outHeight * 3);
-  for (int y = 0; y < outHeight; ++y) {
-    for (int x = 0; x < outWidth; ++x) {
-      // The source pixel that lands at (x, y) once the orientation is applied.
-      int sx = x;
-      int sy = y;
-      switch (orientation) {
-        case 2: sx = width - 1 - x; break;
-        case 3: sx = width - 1 - x; sy = height - 1 - y; break;
-        case 4: sy = height - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = height - 1 - x; break;
-        case 7: sx = width - 1 - y; sy = height - 1 - x; break;
-        case 8: sx = width - 1 - y; sy = x; break;
+// An RGB image on white, filled row by row from RGBA rows of `width` x `height` that are
+// turned by EXIF `orientation` as they come.
+class OrientedOnWhite {
+ public:
+  OrientedOnWhite(int width, int height, int orientation)
+      : width_(width),
+        height_(height),
+        orientation_(orientation),
+        rgb_(static_cast<std::size_t>(width) * height * 3) {}
+
+  // The image's width and height once turned.
+  [[nodiscard]] int width() const { return orientation_ >= 5 ? height_ : width_; }
+  [[nodiscard]] int height() const { return orientation_ >= 5 ? width_ : height_; }
+  [[nodiscard]] const std::vector<unsigned char>& rgb() const { return rgb_; }
+
+  // Places the next source row.
+  void add(const unsigned char* rgba) {
+    const int y = row_++;
+    if (y >= height_) return;
+    const int outWidth = width();
+    for (int x = 0; x < width_; ++x) {
+      // Where the source pixel (x, y) lands once the orientation is applied.
+      int tx = x;
+      int ty = y;
+      switch (orientation_) {
+        case 2: tx = width_ - 1 - x; break;
+        case 3: tx = width_ - 1 - x; ty = height_ - 1 - y; break;
+        case 4: ty = height_ - 1 - y; break;
+        case 5: tx = y; ty = x; break;
+        case 6: tx = height_ - 1 - y; ty = x; break;
+        case 7: tx = height_ - 1 - y; ty = width_ - 1 - x; break;
+        case 8: tx = y; ty = width_ - 1 - x; break;
         default: break;
       }
-      const unsigned char* in = &rgba[(static_cast<std::size_t>(sy) * width + sx) * 4];
-      unsigned char* out = &rgb[(static_cast<std::size_t>(y) * outWidth + x) * 3];
+      const unsigned char* in = rgba + static_cast<std::size_t>(x) * 4;
+      unsigned char* out = &rgb_[(static_cast<std::size_t>(ty) * outWidth + tx) * 3];
       const int alpha = in[3];
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>((in[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+      for (int c = 0; c < 3; ++c) {
+        out[c] = static_cast<unsigned char>((in[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+      }
     }
   }
-  return rgb;
-}
+
+ private:
+  const int width_;
+  const int height_;
+  const int orientation_;
+  std::vector<unsigned char> rgb_;
+  int row_ = 0;
+};
 
 std::optional<std::string> encodeJPEG(const std::vector<unsigned char>& rgb, int width,
                                       int height) {
@@ -141,43 +154,33 @@ std::string portableName(std::string_view name) {
 
 std::optional<ChatPortableImage::Portable> ChatPortableImage::portable(std::string_view data,
                                                                        std::string_view name) {
-  const Format format = formatOf(data);
-  // HEIC, HEIF and WebP would be converted at any size, but this client has no decoder
-  // for them; other formats are passed on as they are.
-  if (format == Format::other) return std::nullopt;
-  if (static_cast<std::int64_t>(data.size()) <= largestBytes) return std::nullopt;
-  if (data.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  const auto* source = reinterpret_cast<const stbi_uc*>(data.data());
-  const int length = static_cast<int>(data.size());
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  if (stbi_info_from_memory(source, length, &width, &height, &channels) == 0 || width < 1 ||
-      height < 1 || width > kLargestSide || height > kLargestSide ||
-      static_cast<std::int64_t>(width) * height > kLargestPixels) {
-    return std::nullopt;
-  }
-  StbPixels decoded;
-  decoded.data = stbi_load_from_memory(source, length, &width, &height, &channels, 4);
-  if (decoded.data == nullptr) return std::nullopt;
-  const int orientation = format == Format::jpeg ? jpegOrientation(data) : 1;
+  // HEIC and HEIF are converted at any size; PNG, JPEG and WebP only when too large; other
+  // formats are passed on as they are.
+  const ImageFormat format = ImageDecoder::formatOf(data);
+  const bool anySize = format == ImageFormat::heic || format == ImageFormat::heif;
+  if (format == ImageFormat::other) return std::nullopt;
+  if (!anySize && static_cast<std::int64_t>(data.size()) <= largestBytes) return std::nullopt;
+  auto decoder = ImageDecoder::open(data, kLimits);
+  if (!decoder) return std::nullopt;
+  const int width = decoder->width();
+  const int height = decoder->height();
+  // HEIF images come out of their decoder already turned as the file says.
+  const int orientation = format == ImageFormat::jpeg ? jpegOrientation(data) : 1;
 
   for (const int size : kTries) {
     if (!VELTO_PRE(size > 0, "a size in pixels")) return std::nullopt;
-    // Every try scales the full image, so no try inherits the blur of an earlier one.
+    // Every try decodes the full image again, so no try inherits the blur of an earlier one.
+    if (!decoder) decoder = ImageDecoder::open(data, kLimits);
+    if (!decoder) return std::nullopt;
     const double scale = std::min(1.0, static_cast<double>(size) / std::max(width, height));
     const int scaledWidth = std::clamp(static_cast<int>(std::lround(width * scale)), 1, size);
     const int scaledHeight = std::clamp(static_cast<int>(std::lround(height * scale)), 1, size);
-    std::vector<unsigned char> scaled(static_cast<std::size_t>(scaledWidth) * scaledHeight * 4);
-    if (stbir_resize_uint8(decoded.data, width, height, 0, scaled.data(), scaledWidth,
-                           scaledHeight, 0, 4) == 0) {
-      return std::nullopt;
-    }
-    int outWidth = 0;
-    int outHeight = 0;
-    const auto rgb = orientedOnWhite(scaled, scaledWidth, scaledHeight, orientation, outWidth,
-                                     outHeight);
-    auto jpeg = encodeJPEG(rgb, outWidth, outHeight);
+    OrientedOnWhite image(scaledWidth, scaledHeight, orientation);
+    const bool decoded = decoder->decode(scaledWidth, scaledHeight,
+                                         [&](const unsigned char* rgba) { image.add(rgba); });
+    decoder.reset();
+    if (!decoded) return std::nullopt;
+    auto jpeg = encodeJPEG(image.rgb(), image.width(), image.height());
     if (!jpeg) return std::nullopt;
     if (static_cast<std::int64_t>(jpeg->size()) <= largestBytes) {
       VELTO_POST(static_cast<std::int64_t>(jpeg->size()) <= largestBytes,

@@ -29,12 +29,16 @@ struct ChatPortableImage {
     friend bool operator==(const Portable&, const Portable&) = default;
   };
 
-  // A JPEG of a PNG or JPEG photo over largestBytes: the first of the longest sides 4,096,
-  // 3,072, 2,048 and 1,536 pixels (never enlarged) whose JPEG, at quality 0.85 on white
-  // with the photo's EXIF orientation applied, fits in largestBytes; named as the photo
-  // without its extension ("photo" for none) and ".jpg". None for a photo at or under
-  // largestBytes, one this client cannot decode (HEIC, HEIF and WebP among them), one whose
-  // sides are not 1 to 16,384 pixels or which holds more than 100,000,000 pixels, and when
+  // A JPEG of a HEIC or HEIF photo of any size, or of a PNG, JPEG or WebP photo over
+  // largestBytes: the first of the longest sides 4,096, 3,072, 2,048 and 1,536 pixels
+  // (never enlarged) whose JPEG, at quality 0.85 on white with the photo's orientation
+  // applied (EXIF for a JPEG, the file's own for HEIF), fits in largestBytes; named as the
+  // photo without its extension ("photo" for none) and ".jpg". The photo is decoded row by
+  // row into the smaller size, so memory follows the result. None for a PNG, JPEG or WebP
+  // at or under largestBytes, another format, a photo that does not decode or is animated,
+  // one whose sides are not 1 to 16,384 pixels or which holds more than 100,000,000
+  // pixels, one whose decoding needs more working memory than allowed (progressive JPEG
+  // coefficients, an interlaced PNG, a lossless WebP or HEIF planes over 176 MiB), and when
   // even 1,536 pixels do not fit. Postcondition "within what a model takes".
   [[nodiscard]] static std::optional<Portable> portable(std::string_view data,
                                                         std::string_view name);

@@ -31,11 +31,17 @@ struct PictureBitmap {
 // would hold hundreds of megabytes while it is scaled down, so it is not decoded.
 inline constexpr std::int64_t maximumSourcePixels = 16'777'216;
 
-// The picture in `bytes` (JPEG, or another format stb_image reads) as a thumbnail whose
-// width and height are both at most `width`, the aspect kept; a smaller picture keeps its
-// size. Null when the bytes hold no image, the image is larger than maximumSourcePixels, or
-// `width` is not positive (precondition "a size to decode at"). Postcondition "decoded no
-// larger than drawn". Safe from any thread.
+// The most one decode may hold besides a few rows: the coefficients of a progressive JPEG
+// or the frame of an interlaced PNG, at maximumSourcePixels (100 MiB).
+inline constexpr std::size_t maximumWorkingBytes = 104'857'600;
+
+// The picture in `bytes` (JPEG or PNG) as a thumbnail whose width and height are both at
+// most `width`, the aspect kept; a smaller picture keeps its size. A JPEG is decoded at the
+// smallest of 1/8, 1/4 and 1/2 of its size that still covers the thumbnail, a PNG row by
+// row, so memory follows the thumbnail. Null when the bytes hold no image or not a whole
+// one, the image is larger than maximumSourcePixels or needs more than
+// maximumWorkingBytes to decode, or `width` is not positive (precondition "a size to
+// decode at"). Postcondition "decoded no larger than drawn". Safe from any thread.
 [[nodiscard]] std::shared_ptr<const PictureBitmap> decodePicture(std::string_view bytes, int width);
 
 }  // namespace velto

@@ -48,6 +48,21 @@ bool startsLikeJPEG(std::string_view data) {
          static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
 }
 
+// One of the store's decode slots, held for a scope.
+class DecodeSlot {
+ public:
+  explicit DecodeSlot(std::counting_semaphore<PictureStore::decodesAtOnce>& slots)
+      : slots_(slots) {
+    slots_.acquire();
+  }
+  ~DecodeSlot() { slots_.release(); }
+  DecodeSlot(const DecodeSlot&) = delete;
+  DecodeSlot& operator=(const DecodeSlot&) = delete;
+
+ private:
+  std::counting_semaphore<PictureStore::decodesAtOnce>& slots_;
+};
+
 std::optional<std::filesystem::path> picturesFolder() {
   const auto caches = AppGroupContainer::caches();
   if (!caches) return std::nullopt;
@@ -127,7 +142,11 @@ std::shared_ptr<const PictureBitmap> PictureStore::image(const PersonPicture& pi
   const PictureSize size = pictureSizeForPixels(pixels);
   const auto bytes = inflightBytes(picture, size, epoch, keyEpoch);
   if (!bytes) return nullptr;
-  auto bitmap = decodePicture(*bytes, pixels);
+  std::shared_ptr<const PictureBitmap> bitmap;
+  {
+    const DecodeSlot slot(decodes_);
+    bitmap = decodePicture(*bytes, pixels);
+  }
   if (!bitmap) return nullptr;
 
   const std::lock_guard guard(lock_);

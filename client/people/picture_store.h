@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <set>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
   static constexpr std::int64_t maximumSeedBytes = 10'485'760;
   static constexpr double requestTimeout = 20;
   static constexpr int connectionsPerHost = 4;
+  // Decodes under way at once; the callers beyond wait, so that memory stays bounded however
+  // many pictures are asked for together.
+  static constexpr int decodesAtOnce = 2;
 
   // A store of `server`'s pictures with `tokens`; the disk cache in `directory`, none
   // without one. Checks the invariants.
@@ -89,7 +93,7 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
   // The bitmap of `picture` `pixels` wide: from memory, else decoded from the bytes kept in
   // memory or on disk, else from the server; none when no bytes come or they do not decode.
   // Callers asking for the same key and size at once share one request; each decodes at
-  // its own width. Preconditions "a picture is drawn 1 to 4096 pixels wide" and "a picture
+  // its own width, at most decodesAtOnce of them at a time. Preconditions "a picture is drawn 1 to 4096 pixels wide" and "a picture
   // is drawn some pixels wide" are reported only.
   [[nodiscard]] std::shared_ptr<const PictureBitmap> image(const PersonPicture& picture,
                                                            int pixels);
@@ -171,6 +175,7 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
   const std::unique_ptr<PictureDiskCache> disk_;
   const std::shared_ptr<const Clock> clock_;
   const std::unique_ptr<ConnectionSlots> connections_;
+  std::counting_semaphore<decodesAtOnce> decodes_{decodesAtOnce};
   mutable CostLimitedCache<PictureImage> decoded_{decodedCostLimit};
   CostLimitedCache<std::string> memoryOnly_{memoryOnlyCostLimit};
 

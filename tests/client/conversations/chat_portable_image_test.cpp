@@ -3,51 +3,35 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
-#include <turbojpeg.h>
-
-#include <random>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/contract_recorder_fixture.h"
+#include "tests/support/test_images.h"
 
 namespace velto {
 namespace {
 
-// Pixels no encoder can shrink much: `channels` bytes each, from a fixed seed.
-std::vector<unsigned char> noise(int width, int height, int channels, int alpha = -1) {
-  std::mt19937 random(7);
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = (alpha >= 0 && i % 4 == 3) ? static_cast<unsigned char>(alpha)
-                                           : static_cast<unsigned char>(random());
-  }
-  return pixels;
-}
+using testing::jpegImage;
+using testing::jpegSize;
+using testing::noisyBand;
+using testing::pngImage;
 
+constexpr std::size_t kLargest = 5'242'880;
+
+// A PNG no encoder can shrink much, every pixel at `alpha`.
 std::string png(int width, int height, int alpha = 255) {
-  const auto pixels = noise(width, height, 4, alpha);
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-      },
-      &out, width, height, 4, pixels.data(), width * 4);
-  return out;
+  const auto noise = noisyBand(height);
+  return pngImage(width, height, [&](int x, int y, unsigned char* rgba) {
+    noise(x, y, rgba);
+    rgba[3] = static_cast<unsigned char>(alpha);
+  });
 }
 
 std::string jpeg(int width, int height) {
-  const auto pixels = noise(width, height, 3);
-  tjhandle encoder = tjInitCompress();
-  unsigned char* data = nullptr;
-  unsigned long size = 0;
-  tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &data, &size, TJSAMP_444, 100, 0);
-  std::string out(reinterpret_cast<const char*>(data), size);
-  tjFree(data);
-  tjDestroy(encoder);
-  return out;
+  return jpegImage(width, height, noisyBand(height), false, 100);
 }
 
 // `jpeg` with an EXIF segment naming `orientation` right after its start marker.
@@ -60,69 +44,122 @@ std::string withOrientation(const std::string& jpeg, int orientation) {
   return jpeg.substr(0, 2) + exif + jpeg.substr(2);
 }
 
-struct Size {
-  int width = 0;
-  int height = 0;
-};
-
-Size sizeOf(const std::string& image) {
-  Size size;
-  int channels = 0;
-  stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(image.data()), static_cast<int>(image.size()),
-                        &size.width, &size.height, &channels);
-  return size;
+std::pair<int, int> sizeOf(const std::string& image) {
+  return jpegSize(image).value_or(std::pair{0, 0});
 }
 
 TEST(ChatPortableImage, ALargePhotoBecomesAJPEGWithinFiveMebibytes) {
   ScopedContractRecorder contracts;
-  const std::string photo = png(1400, 1000);
-  ASSERT_GT(photo.size(), 5'242'880U);
+  const std::string photo = png(1600, 1000);
+  ASSERT_GT(photo.size(), kLargest);
   const auto portable = ChatPortableImage::portable(photo, "IMG_0001.PNG");
   ASSERT_TRUE(portable);
   EXPECT_EQ(portable->name, "IMG_0001.jpg");
   EXPECT_EQ(portable->mediaType, "image/jpeg");
-  EXPECT_LE(portable->data.size(), 5'242'880U);
+  EXPECT_LE(portable->data.size(), kLargest);
   EXPECT_TRUE(portable->data.starts_with("\xFF\xD8\xFF"));
-  const Size size = sizeOf(portable->data);
-  EXPECT_EQ(size.width, 1400);
-  EXPECT_EQ(size.height, 1000);
+  EXPECT_EQ(sizeOf(portable->data), std::pair(1600, 1000));
   EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
 }
 
 TEST(ChatPortableImage, TransparencyLandsOnWhite) {
-  const auto portable = ChatPortableImage::portable(png(1400, 1000, 0), "");
+  const auto portable = ChatPortableImage::portable(png(1600, 1000, 0), "");
   ASSERT_TRUE(portable);
   EXPECT_EQ(portable->name, "photo.jpg");
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(portable->data.data()),
-                                          static_cast<int>(portable->data.size()), &width, &height,
-                                          &channels, 3);
-  ASSERT_NE(pixels, nullptr);
+  const auto decoded = testing::decodeJPEG(portable->data);
+  ASSERT_TRUE(decoded);
   long long sum = 0;
-  for (int i = 0; i < width * height * 3; ++i) sum += pixels[i];
-  stbi_image_free(pixels);
-  EXPECT_GE(sum / (width * height * 3), 250);
+  for (const unsigned char level : decoded->rgb) sum += level;
+  EXPECT_GE(sum / static_cast<long long>(decoded->rgb.size()), 250);
 }
 
 TEST(ChatPortableImage, TheEXIFOrientationIsApplied) {
   const std::string upright = jpeg(3000, 2000);
-  ASSERT_GT(upright.size(), 5'242'880U);
+  ASSERT_GT(upright.size(), kLargest);
   const auto plain = ChatPortableImage::portable(upright, "a.jpg");
   const auto turned = ChatPortableImage::portable(withOrientation(upright, 6), "a.jpg");
   ASSERT_TRUE(plain);
   ASSERT_TRUE(turned);
-  const Size wide = sizeOf(plain->data);
-  const Size tall = sizeOf(turned->data);
-  EXPECT_GT(wide.width, wide.height);
-  EXPECT_EQ(tall.width, wide.height);
-  EXPECT_EQ(tall.height, wide.width);
-  EXPECT_LE(std::max(wide.width, wide.height), 4096);
+  const auto [wideWidth, wideHeight] = sizeOf(plain->data);
+  EXPECT_GT(wideWidth, wideHeight);
+  EXPECT_EQ(sizeOf(turned->data), std::pair(wideHeight, wideWidth));
+  EXPECT_LE(std::max(wideWidth, wideHeight), 4096);
+}
+
+TEST(ChatPortableImage, EachOrientationLandsTheCornerWhereItBelongs) {
+  // A dark top-left corner on a light ground; where it lands once turned, as a quarter of
+  // the result (0 top left, 1 top right, 2 bottom left, 3 bottom right).
+  const auto corner = [](int x, int y, unsigned char* rgba) {
+    const unsigned char level = x < 600 && y < 400 ? 0 : 255;
+    rgba[0] = rgba[1] = rgba[2] = level;
+    rgba[3] = 255;
+    // Noise across the bottom rows keeps the file over the size that is converted.
+    if (y >= 800) noisyBand(2000)(x, y, rgba);
+  };
+  const std::string upright = jpegImage(2400, 2000, corner, false, 100);
+  ASSERT_GT(upright.size(), kLargest);
+  const int landsIn[9] = {0, 0, 1, 3, 2, 0, 1, 3, 2};
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const auto portable = ChatPortableImage::portable(withOrientation(upright, orientation), "");
+    ASSERT_TRUE(portable);
+    const auto decoded = testing::decodeJPEG(portable->data);
+    ASSERT_TRUE(decoded);
+    const int w = decoded->width;
+    const int h = decoded->height;
+    EXPECT_EQ(w > h, orientation < 5);
+    const auto levelAt = [&](int x, int y) { return decoded->rgb[(static_cast<std::size_t>(y) * w + x) * 3]; };
+    const std::pair<int, int> points[4] = {{10, 10}, {w - 11, 10}, {10, h - 11}, {w - 11, h - 11}};
+    const auto [x, y] = points[landsIn[orientation]];
+    EXPECT_LT(levelAt(x, y), 40);
+  }
+}
+
+TEST(ChatPortableImage, HEICAndHEIFAreConvertedAtAnySize) {
+  ScopedContractRecorder contracts;
+  const std::string heic = testing::heicImage(640, 480, testing::rampPixel);
+  ASSERT_LT(heic.size(), kLargest);
+  // The same file under the general HEIF brand.
+  std::string heif = heic;
+  heif.replace(8, 4, "mif1");
+  const struct {
+    const char* name;
+    std::string photo;
+    const char* photoName;
+    const char* expectedName;
+  } cases[] = {
+      {"HEIC", heic, "IMG_0001.HEIC", "IMG_0001.jpg"},
+      {"HEIF", heif, "", "photo.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto portable = ChatPortableImage::portable(c.photo, c.photoName);
+    ASSERT_TRUE(portable);
+    EXPECT_EQ(portable->name, c.expectedName);
+    EXPECT_EQ(portable->mediaType, "image/jpeg");
+    EXPECT_EQ(sizeOf(portable->data), std::pair(640, 480));
+    // The ramp's colours survive: the far corner is red 39, green 29 (as rampPixel makes it).
+    const auto decoded = testing::decodeJPEG(portable->data);
+    ASSERT_TRUE(decoded);
+    const unsigned char* corner = &decoded->rgb[(static_cast<std::size_t>(479) * 640 + 639) * 3];
+    EXPECT_NEAR(corner[0], 39, 8);
+    EXPECT_NEAR(corner[1], 29, 8);
+  }
+  EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
+}
+
+TEST(ChatPortableImage, AWebPOverFiveMebibytesIsConverted) {
+  const std::string webp = testing::webpImage(1'800, 1'100, noisyBand(1'100));
+  ASSERT_GT(webp.size(), kLargest);
+  const auto portable = ChatPortableImage::portable(webp, "sticker.webp");
+  ASSERT_TRUE(portable);
+  EXPECT_EQ(portable->name, "sticker.jpg");
+  EXPECT_LE(portable->data.size(), kLargest);
+  EXPECT_EQ(sizeOf(portable->data), std::pair(1'800, 1'100));
 }
 
 TEST(ChatPortableImage, WhatIsPassedOnUnchanged) {
-  const std::string padding(5'242'880, '\0');
+  const std::string padding(kLargest, '\0');
   // A PNG header naming a picture 20,000 pixels wide, long enough to be converted.
   const std::string wide = std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0DIHDR", 16) +
                            std::string("\x00\x00\x4E\x20\x00\x00\x00\x0A\x08\x06\x00\x00\x00", 13) +
@@ -131,19 +168,67 @@ TEST(ChatPortableImage, WhatIsPassedOnUnchanged) {
     const char* name;
     std::string data;
   };
+  const std::string cut = png(1600, 1000);
   const Case cases[] = {
       {"a PNG of 3 MB", png(860, 860)},
       {"a GIF of any size", "GIF89a" + padding},
-      {"a HEIC photo, which this client cannot decode",
-       std::string("\x00\x00\x00\x18" "ftypheic", 12) + padding},
+      {"a HEIC that does not decode", std::string("\x00\x00\x00\x18" "ftypheic", 12) + padding},
+      {"a HEIC 20,000 pixels wide",
+       testing::heifDeclaringWidth(testing::heicImage(64, 64, testing::rampPixel), 20'000)},
+      {"an AVIF of any size", std::string("\x00\x00\x00\x18" "ftypavif", 12) + padding},
+      {"a WebP of 3 MB", testing::webpImage(1'000, 1'000, noisyBand(1'000))},
       {"a picture 20,000 pixels wide", wide},
       {"a PNG that does not decode", std::string("\x89PNG\r\n\x1a\n", 8) + padding},
+      {"a PNG whose data ends early", cut.substr(0, cut.size() - 100'000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ChatPortableImage::portable(c.data, "p.png"), std::nullopt);
   }
 }
+
+// Each case is a test of its own: the large ones take a while under the sanitizers.
+struct HostilePhoto {
+  const char* name;
+  std::function<std::string()> photo;
+  std::pair<int, int> result;
+};
+
+void PrintTo(const HostilePhoto& c, std::ostream* out) { *out << c.name; }
+
+class ChatPortableImageMemory : public ::testing::TestWithParam<HostilePhoto> {};
+
+TEST_P(ChatPortableImageMemory, FollowsTheResultNotTheExpandedPhoto) {
+  const HostilePhoto& c = GetParam();
+  const std::string photo = c.photo();
+  ASSERT_GT(photo.size(), kLargest);
+  const auto run = testing::runInChild([&]() -> std::int64_t {
+    const auto portable = ChatPortableImage::portable(photo, "photo.png");
+    if (!portable || portable->data.size() > kLargest) return -1;
+    const auto size = sizeOf(portable->data);
+    return std::int64_t{size.first} * 100'000 + size.second;
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.answer, std::int64_t{c.result.first} * 100'000 + c.result.second);
+  EXPECT_LT(run.peakBytes, 256 << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostilePhotos, ChatPortableImageMemory,
+    ::testing::Values(
+        // 1,250 x 1,250 declared (6 MB of rows); the data goes on for 1 GiB of zeros.
+        HostilePhoto{"PNGExpandingPastItsHeader",
+                     [] { return testing::pngExpandingPast(1'250, 1'250, std::size_t{1} << 30); },
+                     {1'250, 1'250}},
+        HostilePhoto{"PNGAtThePixelLimit",
+                     [] { return pngImage(10'000, 10'000, noisyBand(200)); }, {4'096, 4'096}},
+        HostilePhoto{"ProgressiveJPEG",
+                     [] { return jpegImage(6'000, 4'000, noisyBand(1'000), true, 100); },
+                     {4'096, 2'731}},
+        // Decoded at half its size, then shrunk.
+        HostilePhoto{"JPEGAtThePixelLimit",
+                     [] { return jpegImage(10'000, 10'000, noisyBand(500)); }, {4'096, 4'096}}),
+    [](const ::testing::TestParamInfo<HostilePhoto>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velto

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "client/people/cost_limited_cache.h"
 #include "tests/client/people/picture_test_support.h"
+#include "tests/support/test_images.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {
@@ -59,6 +63,46 @@ TEST(DecodePicture, RefusesASourceTooLargeToHold) {
   // 4097 by 4097 pixels is over the bound; the JPEG itself is small.
   EXPECT_EQ(decodePicture(jpegImage(4097, 4097), 64), nullptr);
   EXPECT_TRUE(decodePicture(jpegImage(4096, 4096), 64));
+}
+
+TEST(DecodePicture, LargePicturesDecodeInMemoryThatFollowsTheDrawing) {
+  const struct {
+    const char* name;
+    std::function<std::string()> picture;
+    int drawn;
+    int expectedWidth;
+    int expectedHeight;
+    std::int64_t mostBytes;
+  } cases[] = {
+      // Decoded at 1/8 (512 x 384) before the last step down.
+      {"a JPEG at the limit, decoded scaled",
+       [] { return testing::jpegImage(4'096, 3'072, testing::rampPixel); }, 256, 256, 192,
+       16 << 20},
+      {"a PNG at the limit, row by row",
+       [] { return testing::pngImage(4'096, 4'096, testing::rampPixel); }, 256, 256, 256,
+       16 << 20},
+      {"an interlaced PNG, held whole",
+       [] { return testing::pngImage(2'048, 2'048, testing::rampPixel, true); }, 64, 64, 64,
+       40 << 20},
+      {"a progressive JPEG, its coefficients held",
+       [] { return testing::jpegImage(4'096, 4'096, testing::rampPixel, true); }, 64, 64, 64,
+       96 << 20},
+      // 1,250 x 1,250 declared; the data goes on for 512 MiB of zeros.
+      {"a PNG whose data expands past its header",
+       [] { return testing::pngExpandingPast(1'250, 1'250, 536'870'912); }, 100, 100, 100,
+       16 << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = c.picture();
+    const auto run = testing::runInChild([&]() -> std::int64_t {
+      const auto bitmap = decodePicture(picture, c.drawn);
+      return bitmap ? std::int64_t{bitmap->width} * 100'000 + bitmap->height : -1;
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.answer, std::int64_t{c.expectedWidth} * 100'000 + c.expectedHeight);
+    EXPECT_LT(run.peakBytes, c.mostBytes);
+  }
 }
 
 TEST(CostLimitedCache, DropsWhatWasUsedLongestAgo) {

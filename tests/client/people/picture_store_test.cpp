@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "client/core/app_group_container.h"
 #include "client/core/log.h"
 #include "client/core/velto_error.h"
 #include "tests/client/people/picture_test_support.h"
+#include "tests/support/test_images.h"
 
 namespace velto {
 namespace {
@@ -225,6 +229,34 @@ TEST_F(PictureStoreLoading, SeededBytesAreDrawnWithoutTheNetwork) {
   store->seed(picture, "not a jpeg");
   EXPECT_THAT(contracts.violations(), ElementsAre(IsViolation(ContractKind::precondition,
                                                               "a JPEG this device made", kFile)));
+}
+
+TEST(PictureStoreDecoding, EightLargePicturesAtOnceDecodeAFewAtATime) {
+  // A progressive JPEG keeps all its coefficients while it decodes: about 50 MB at the
+  // 16.7-megapixel limit, whatever size it is drawn at. Seeded, so no server is asked.
+  const std::string large = testing::jpegImage(4'096, 4'096, testing::rampPixel, true);
+  auto store = PictureStore::make(VeltoServer::fromOrigin("https://core.example"),
+                                  std::make_shared<FakeTokenProvider>(), std::nullopt);
+  const auto run = testing::runInChild([&] {
+    std::vector<PersonPicture> pictures;
+    for (char i = 'a'; i < 'i'; ++i) {
+      pictures.push_back(PersonPicture::make(std::string("AbCdEfGhIjKlMnOpQr-_0") + i,
+                                             std::string("/api/v1/pictures/h") + i));
+      store->seed(pictures.back(), large);
+    }
+    std::atomic<int> drawn = 0;
+    std::vector<std::thread> threads;
+    for (const auto& each : pictures) {
+      threads.emplace_back([&] {
+        if (const auto bitmap = store->image(each, 256); bitmap && bitmap->width == 256) ++drawn;
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    return std::int64_t{drawn};
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.answer, 8);
+  EXPECT_LT(run.peakBytes, 256 << 20);
 }
 
 TEST_F(PictureStoreLoading, EvictForgetsOneKeyEverywhere) {

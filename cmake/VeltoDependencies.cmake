@@ -90,9 +90,10 @@ velto_package(libsecret-1 LINK ${VELTO_LIBSECRET_LIBRARIES}
 # Images: libspng (libspng-dev) decodes PNG; libjpeg-turbo decodes JPEG through its libjpeg
 # API (libjpeg62-turbo-dev) and encodes it through its TurboJPEG API (libturbojpeg0-dev);
 # libheif (libheif-dev, HEVC through libde265) decodes HEIC and HEIF; libwebp (libwebp-dev)
-# decodes WebP.
+# decodes WebP, and its demuxer finds the first frame of an animated one.
 velto_package(spng LINK spng)
 velto_package(libjpeg LINK jpeg)
 velto_package(libheif LINK heif)
 velto_package(libwebp LINK webp)
+velto_package(libwebpdemux LINK webpdemux)
 velto_package(libturbojpeg LINK turbojpeg)

@@ -7,6 +7,7 @@
 #include <libheif/heif.h>
 #include <spng.h>
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "client/core/image_row_scaler.h"
@@ -388,6 +390,40 @@ class HeifDecoder final : public ImageDecoder {
 
 // ---- WebP, through libwebp, which scales while it decodes.
 
+// Where an animated WebP's first frame lies on its canvas, and its bytes (inside the file).
+struct WebpFrame {
+  std::string_view bytes;
+  int canvasWidth = 0;
+  int canvasHeight = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<WebpFrame> firstFrameOf(std::string_view data) {
+  const WebPData whole{reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
+  WebPDemuxer* demuxer = WebPDemux(&whole);
+  if (demuxer == nullptr) return std::nullopt;
+  std::optional<WebpFrame> frame;
+  WebPIterator iterator{};
+  if (WebPDemuxGetFrame(demuxer, 1, &iterator) != 0) {
+    // The demuxer does not copy: the fragment points into `data`.
+    frame = WebpFrame{
+        std::string_view(reinterpret_cast<const char*>(iterator.fragment.bytes),
+                         iterator.fragment.size),
+        static_cast<int>(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_WIDTH)),
+        static_cast<int>(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_HEIGHT)),
+        iterator.x_offset,
+        iterator.y_offset,
+        iterator.width,
+        iterator.height};
+    WebPDemuxReleaseIterator(&iterator);
+  }
+  WebPDemuxDelete(demuxer);
+  return frame;
+}
+
 class WebpDecoder final : public ImageDecoder {
  public:
   explicit WebpDecoder(const ImageLimits& limits) : ImageDecoder(limits) {
@@ -395,49 +431,90 @@ class WebpDecoder final : public ImageDecoder {
   }
   ~WebpDecoder() override { WebPFreeDecBuffer(&config_.output); }
 
+  // An animated WebP is read as its first frame on the animation's canvas.
   bool readHeader(std::string_view data) {
     data_ = data;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-    return ready_ && WebPGetFeatures(bytes, data.size(), &config_.input) == VP8_STATUS_OK &&
-           config_.input.has_animation == 0 &&
-           declare(config_.input.width, config_.input.height);
+    if (!ready_ || !readFeatures()) return false;
+    if (config_.input.has_animation == 0) {
+      return declare(config_.input.width, config_.input.height);
+    }
+    const auto frame = firstFrameOf(data);
+    if (!frame || frame->width < 1 || frame->height < 1 || frame->x < 0 || frame->y < 0 ||
+        frame->x + frame->width > frame->canvasWidth ||
+        frame->y + frame->height > frame->canvasHeight) {
+      return false;
+    }
+    frame_ = *frame;
+    data_ = frame->bytes;
+    return readFeatures() && config_.input.has_animation == 0 &&
+           config_.input.width == frame->width && config_.input.height == frame->height &&
+           declare(frame->canvasWidth, frame->canvasHeight);
   }
 
  protected:
   bool start(int width, int height, int& rowWidth, int& rowHeight) override {
     // A lossless image is decoded whole (four bytes a pixel) before it is scaled; a lossy
-    // one keeps its alpha plane whole (a byte a pixel).
-    const auto pixels = static_cast<std::size_t>(this->width()) *
-                        static_cast<std::size_t>(this->height());
-    const std::size_t perPixel = config_.input.format == 2 ? 4 : config_.input.has_alpha ? 2 : 0;
+    // one keeps its alpha plane whole (a byte a pixel). A frame smaller than its canvas is
+    // decoded whole at its own size and scaled with the canvas around it.
+    const auto pixels = static_cast<std::size_t>(config_.input.width) *
+                        static_cast<std::size_t>(config_.input.height);
+    const std::size_t perPixel = !fillsCanvas()                ? 4
+                                 : config_.input.format == 2   ? 4
+                                 : config_.input.has_alpha     ? 2
+                                                               : 0;
     if (pixels * perPixel > limits().workingBytes) return false;
     config_.output.colorspace = MODE_RGBA;
-    if (width != this->width() || height != this->height()) {
+    const bool scaled = fillsCanvas() && (width != this->width() || height != this->height());
+    if (scaled) {
       config_.options.use_scaling = 1;
       config_.options.scaled_width = width;
       config_.options.scaled_height = height;
     }
+    const int decodedWidth = scaled ? width : config_.input.width;
+    const int decodedHeight = scaled ? height : config_.input.height;
     if (WebPDecode(reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size(),
                    &config_) != VP8_STATUS_OK ||
-        config_.output.width != width || config_.output.height != height) {
+        config_.output.width != decodedWidth || config_.output.height != decodedHeight) {
       return false;
     }
-    rowWidth = width;
-    rowHeight = height;
+    rowWidth = fillsCanvas() ? decodedWidth : this->width();
+    rowHeight = fillsCanvas() ? decodedHeight : this->height();
     return true;
   }
 
   bool next(unsigned char* rgba) override {
     const WebPRGBABuffer& buffer = config_.output.u.RGBA;
-    std::memcpy(rgba, buffer.rgba + static_cast<std::size_t>(row_++) * buffer.stride,
-                static_cast<std::size_t>(config_.output.width) * kChannels);
+    const int y = row_++;
+    if (fillsCanvas()) {
+      std::memcpy(rgba, buffer.rgba + static_cast<std::size_t>(y) * buffer.stride,
+                  static_cast<std::size_t>(config_.output.width) * kChannels);
+      return true;
+    }
+    // The canvas is transparent around the frame.
+    std::memset(rgba, 0, static_cast<std::size_t>(width()) * kChannels);
+    if (y >= frame_.y && y < frame_.y + frame_.height) {
+      std::memcpy(rgba + static_cast<std::size_t>(frame_.x) * kChannels,
+                  buffer.rgba + static_cast<std::size_t>(y - frame_.y) * buffer.stride,
+                  static_cast<std::size_t>(frame_.width) * kChannels);
+    }
     return true;
   }
 
  private:
+  bool readFeatures() {
+    return WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size(),
+                           &config_.input) == VP8_STATUS_OK;
+  }
+  // Whether the decoded image is the whole canvas: a still image, or a first frame that
+  // covers its canvas.
+  bool fillsCanvas() const {
+    return config_.input.width == width() && config_.input.height == height();
+  }
+
   WebPDecoderConfig config_{};
   bool ready_ = false;
   std::string_view data_;
+  WebpFrame frame_;
   int row_ = 0;
 };
 

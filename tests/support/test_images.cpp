@@ -9,6 +9,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -294,6 +295,34 @@ std::string webpImage(int width, int height, const PixelAt& pixel, bool lossless
   if (size == 0) throw std::runtime_error("libwebp could not encode");
   std::string webp(reinterpret_cast<const char*>(out), size);
   WebPFree(out);
+  return webp;
+}
+
+std::string animatedWebp(int canvasWidth, int canvasHeight, const WebpFramePlaced& first,
+                         const WebpFramePlaced& second) {
+  WebPMux* mux = WebPMuxNew();
+  if (mux == nullptr) throw std::runtime_error("libwebpmux could not start");
+  const WebPMuxAnimParams animation{0xFFFFFFFF, 0};
+  bool ok = WebPMuxSetCanvasSize(mux, canvasWidth, canvasHeight) == WEBP_MUX_OK &&
+            WebPMuxSetAnimationParams(mux, &animation) == WEBP_MUX_OK;
+  for (const WebpFramePlaced* frame : {&first, &second}) {
+    WebPMuxFrameInfo info{};
+    info.bitstream = {reinterpret_cast<const std::uint8_t*>(frame->webp.data()),
+                      frame->webp.size()};
+    info.x_offset = frame->x;
+    info.y_offset = frame->y;
+    info.duration = 100;
+    info.id = WEBP_CHUNK_ANMF;
+    info.dispose_method = WEBP_MUX_DISPOSE_NONE;
+    info.blend_method = WEBP_MUX_NO_BLEND;
+    ok = ok && WebPMuxPushFrame(mux, &info, 1) == WEBP_MUX_OK;
+  }
+  WebPData out{};
+  ok = ok && WebPMuxAssemble(mux, &out) == WEBP_MUX_OK;
+  WebPMuxDelete(mux);
+  if (!ok) throw std::runtime_error("libwebpmux could not assemble");
+  std::string webp(reinterpret_cast<const char*>(out.bytes), out.size);
+  WebPDataClear(&out);
   return webp;
 }
 

@@ -39,6 +39,17 @@ using PixelAt = std::function<void(int x, int y, unsigned char* rgba)>;
 [[nodiscard]] std::string webpImage(int width, int height, const PixelAt& pixel,
                                     bool lossless = true);
 
+// An animated WebP on a `canvasWidth` x `canvasHeight` canvas of two frames, each given as a
+// WebP (webpImage) and its place on the canvas (even offsets); the frames are kept as coded.
+struct WebpFramePlaced {
+  std::string webp;
+  int x = 0;
+  int y = 0;
+};
+[[nodiscard]] std::string animatedWebp(int canvasWidth, int canvasHeight,
+                                       const WebpFramePlaced& first,
+                                       const WebpFramePlaced& second);
+
 // `heif` with the width its 'ispe' box declares changed to `width` (the coded data kept).
 [[nodiscard]] std::string heifDeclaringWidth(std::string heif, std::uint32_t width);
 

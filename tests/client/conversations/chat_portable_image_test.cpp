@@ -158,6 +158,54 @@ TEST(ChatPortableImage, AWebPOverFiveMebibytesIsConverted) {
   EXPECT_EQ(sizeOf(portable->data), std::pair(1'800, 1'100));
 }
 
+// An animated WebP gives its first frame, on its canvas (transparent, so white, around it).
+TEST(ChatPortableImage, AnAnimatedWebPGivesItsFirstFrame) {
+  const auto solid = [](unsigned char red, unsigned char green, unsigned char blue) {
+    return [=](int, int, unsigned char* rgba) {
+      rgba[0] = red;
+      rgba[1] = green;
+      rgba[2] = blue;
+      rgba[3] = 255;
+    };
+  };
+  // Noise in the second frame carries the file past 5 MiB; the first frame is plain.
+  const std::string second = testing::webpImage(1'800, 1'100, noisyBand(1'100));
+  struct Case {
+    const char* name;
+    testing::WebpFramePlaced first;
+    std::pair<int, int> inside;   // a point in the first frame: red
+    std::pair<int, int> outside;  // a point of the canvas around it: white, or none
+  };
+  const Case cases[] = {
+      {"a first frame that fills the canvas",
+       {testing::webpImage(1'800, 1'100, solid(200, 0, 0), false), 0, 0}, {900, 550}, {-1, -1}},
+      {"a first frame inside the canvas",
+       {testing::webpImage(600, 400, solid(200, 0, 0), false), 200, 100}, {500, 300}, {1'500, 900}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string webp =
+        testing::animatedWebp(1'800, 1'100, c.first, {second, 0, 0});
+    ASSERT_GT(webp.size(), kLargest);
+    const auto portable = ChatPortableImage::portable(webp, "wave.webp");
+    ASSERT_TRUE(portable);
+    EXPECT_EQ(portable->name, "wave.jpg");
+    ASSERT_EQ(sizeOf(portable->data), std::pair(1'800, 1'100));
+    const auto decoded = testing::decodeJPEG(portable->data);
+    ASSERT_TRUE(decoded);
+    const auto pixel = [&](std::pair<int, int> at) {
+      return &decoded->rgb[(static_cast<std::size_t>(at.second) * 1'800 + at.first) * 3];
+    };
+    EXPECT_NEAR(pixel(c.inside)[0], 200, 12);
+    EXPECT_NEAR(pixel(c.inside)[1], 0, 12);
+    if (c.outside.first >= 0) {
+      for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_NEAR(pixel(c.outside)[channel], 255, 8);
+      }
+    }
+  }
+}
+
 TEST(ChatPortableImage, WhatIsPassedOnUnchanged) {
   const std::string padding(kLargest, '\0');
   // A PNG header naming a picture 20,000 pixels wide, long enough to be converted.

@@ -42,6 +42,9 @@ bool isPathCharacter(char c) {
   return isUnreserved(c) || isSubDelimiter(c) || c == ':' || c == '@' || c == '/';
 }
 bool isQueryCharacter(char c) { return isPathCharacter(c) || c == '?'; }
+// A fragment never leaves the client, and its readers decode it item by item (queryItems),
+// so a "%" that starts no escape stays in it as written.
+bool isFragmentCharacter(char c) { return isQueryCharacter(c) || c == '%'; }
 bool isUserCharacter(char c) { return isUnreserved(c) || isSubDelimiter(c); }
 
 bool isScheme(std::string_view text) {
@@ -162,7 +165,7 @@ std::optional<URLParts> URLParts::split(std::string_view text) {
   std::string_view rest = text;
   if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
     const auto part = rest.substr(hash + 1);
-    if (!holdsOnly(part, isQueryCharacter)) return std::nullopt;
+    if (!std::all_of(part.begin(), part.end(), isFragmentCharacter)) return std::nullopt;
     parts.fragment = std::string(part);
     rest = rest.substr(0, hash);
   }
@@ -214,7 +217,9 @@ std::optional<std::string> URLParts::text() const {
   }
   if (!holdsOnly(path, isPathCharacter)) return std::nullopt;
   if (query && !holdsOnly(*query, isQueryCharacter)) return std::nullopt;
-  if (fragment && !holdsOnly(*fragment, isQueryCharacter)) return std::nullopt;
+  if (fragment && !std::all_of(fragment->begin(), fragment->end(), isFragmentCharacter)) {
+    return std::nullopt;
+  }
 
   std::string out;
   if (scheme) out += *scheme + ":";

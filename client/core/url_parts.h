@@ -34,9 +34,10 @@ struct URLParts {
   // Splits `text` when the whole of it is a URI reference: the fragment after the first
   // "#", the query after the first "?", a scheme before a ":" that comes before any "/", an
   // authority after "//" up to the next "/". Each part holds only the characters it may
-  // hold and "%" escapes of two hex digits. None for anything else: a space, a control or a
-  // non-ASCII byte anywhere, "%zz", "1a:b" (no scheme and no path), an unclosed "[", a port
-  // that is not digits, a host that isURLHost refuses.
+  // hold and "%" escapes of two hex digits (in the fragment, which never leaves the client,
+  // a "%" may also stand alone). None for anything else: a space, a control or a non-ASCII
+  // byte anywhere, "%zz" before the fragment, "1a:b" (no scheme and no path), an unclosed
+  // "[", a port that is not digits, a host that isURLHost refuses.
   //   split("https://ex.com:8/a?b#c") -> scheme "https", host "ex.com", port "8", path "/a"
   [[nodiscard]] static std::optional<URLParts> split(std::string_view text);
 

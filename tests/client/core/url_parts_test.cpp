@@ -50,6 +50,12 @@ TEST(URLParts, SplitsWithoutResolving) {
   EXPECT_EQ(address->text(), "https://ann@ex.com:8443/a/b%20c?x=1&y#top");
   EXPECT_EQ(full->text(), "https://u:p@[::1]:8443/x");
 
+  // A fragment is decoded item by item by its readers, so a broken escape stays in it.
+  const auto fragment = URLParts::split("https://x.example/phone#code=%zz&s=1");
+  ASSERT_TRUE(fragment);
+  EXPECT_EQ(fragment->fragment, "code=%zz&s=1");
+  EXPECT_EQ(fragment->text(), "https://x.example/phone#code=%zz&s=1");
+
   for (const char* bad : {"a b", "https://h:80x/", "https://[::1/", "1x:/y", "caf\u00e9", "a|b",
                           "https://ex.com/\n", "https://ex.com/%zz", "https://ex.com/%4",
                           "https://ex com/", "https://ex.com/<x>", "https://ex.com/?a[0]=1"}) {

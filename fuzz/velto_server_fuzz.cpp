@@ -1,6 +1,6 @@
 // Server origins from arbitrary text, and URLs built on them from arbitrary paths: nothing
-// crashes, every server read is an origin that reads back as itself, and a URL either stays
-// on its server or is refused.
+// crashes, every server read is an origin of printable ASCII that reads back as itself, and
+// a URL either stays on its server or is refused. Seeds: fuzz/corpus/velto_server/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(VeltoServer::make(origin) == s);
     require(origin.starts_with("https://") || (origin.starts_with("http://") && s->isLoopback()));
     require(!s->host().empty());
+    // An origin is printable ASCII, so no C string consumer cuts it short.
+    for (const char c : origin) {
+      const auto byte = static_cast<unsigned char>(c);
+      require(byte > 0x20 && byte < 0x7f);
+    }
     require(s->integrations() == origin + "/integrations");
   }
   if (!firstLine || newline == std::string_view::npos) return 0;

@@ -17,9 +17,13 @@ ran=0
 for fuzzer in build/fuzz/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   corpus=$(mktemp -d)
+  # Seeds kept under fuzz/corpus/<name>/ are read, never written: new inputs go to $corpus.
+  seeds=()
+  name=$(basename "$fuzzer" _fuzz)
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   # Crash inputs go beside the corpus, never into the work tree; a failing run prints the log.
   if "$fuzzer" -runs="$runs" -max_len=4096 -rss_limit_mb=2048 -artifact_prefix="$corpus/" \
-      "$corpus" >"$corpus.log" 2>&1; then
+      "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1; then
     echo "fuzz smoke: $(basename "$fuzzer") passed ($runs inputs)"
   else
     echo "fuzz smoke: $(basename "$fuzzer") FAILED"; tail -40 "$corpus.log"; failed=1

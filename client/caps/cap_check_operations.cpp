@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "client/account/account_api.h"
-#include "client/caps/cap_link.h"
 #include "client/caps/caps_api.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -92,7 +92,7 @@ std::string CapsAPI::guestPage(const std::string& capId) const {
   VELTO_REQUIRE(isULID(capId), "a cap is named by its id");
   HandoffCode code =
       AccountAPI{tools}.handoff(HandoffTarget::browser, "/caps/mine/" + capId + "/preview");
-  if (!CapLink::opens(code.url) || !text::startsWithASCIINoCase(code.url, "https:")) {
+  if (!linkParts(code.url)) {
     throw VeltoError::unreadable("velto_handoff_create");
   }
   return std::move(code.url);

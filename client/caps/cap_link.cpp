@@ -2,17 +2,12 @@
 
 #include <utility>
 
-#include "client/core/text.h"
-#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 
 namespace velto {
 
 bool CapLink::opens(std::string_view text) {
-  const auto parts = URLParts::split(text);
-  if (!parts || !parts->scheme) return false;
-  const std::string scheme = text::lowercased(*parts->scheme);
-  if (scheme == "https") return parts->host && !parts->host->empty();
-  return scheme == "velto" || scheme == "velto-debug";
+  return linkParts(text, links::httpsOrApp).has_value();
 }
 
 std::optional<std::string> CapLink::openable(std::optional<std::string> text) {

@@ -16,9 +16,9 @@ namespace velto {
 struct CapLink {
   CapLink() = delete;
 
-  // Whether `text`, as it stands (nothing trimmed), is safe for the host to open: a URL that
-  // URLParts::split reads, with the scheme "https" and a host that is not empty, or the app's
-  // own scheme "velto" or "velto-debug"; schemes compared without letter case.
+  // Whether `text`, as it stands (nothing trimmed), is safe for the host to open: the link
+  // rule's https-or-app variant (linkParts with links::httpsOrApp): "https" with a host, or
+  // the app's own "velto" or "velto-debug"; schemes as written, in lower case.
   //   opens("https://velto.app/c/1") == true;  opens("javascript:alert(1)") == false
   [[nodiscard]] static bool opens(std::string_view text);
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
-#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -21,11 +21,8 @@ std::optional<std::string> approvalLink(const JSONValue& item) {
   if (!reading::isFilledObject(waiting)) return std::nullopt;
   if (JSONValue::readText(waiting["reason"]) != "approval") return std::nullopt;
   auto link = reading::displayText(waiting["approvalUrl"], maximumApprovalLink);
-  if (!link || !link->starts_with("https://") || reading::holdsWhiteSpace(*link) ||
-      !URLParts::split(*link)) {
-    return std::nullopt;
-  }
-  return link;
+  if (!link) return std::nullopt;
+  return webLink(link);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include "client/core/answer_reading.h"
 #include "client/core/site_path.h"
 #include "client/core/text.h"
-#include "client/keys/web_address.h"
+#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -24,7 +25,7 @@ CardPageLink::CardPageLink(std::string id, std::string label, std::string url)
 bool CardPageLink::allowedURL(std::string_view url) {
   if (text::characterCount(url) > maximumURL)
     return false;
-  return isSitePath(url) || url.starts_with("https://");
+  return isSitePath(url) || linkParts(url).has_value();
 }
 
 std::vector<CardPageLink> CardPageLink::readList(JSONValueRef json) {
@@ -61,15 +62,11 @@ std::optional<std::string> CardPageLink::page(std::string_view origin) const {
   if (url.starts_with("/")) {
     if (!isSitePath(url))
       return std::nullopt;
-    const auto base = WebAddress::parse(origin);
-    const auto path = WebAddress::parse(url);
-    if (!base || !path || !base->scheme || !base->host || base->host->empty()) {
+    const auto base = linkParts(origin, links::webAnyCase);
+    const auto path = URLParts::split(url);
+    if (!base || !path)
       return std::nullopt;
-    }
-    const std::string scheme = text::lowercased(*base->scheme);
-    if (scheme != "https" && scheme != "http")
-      return std::nullopt;
-    WebAddress resolved;
+    URLParts resolved;
     resolved.scheme = base->scheme;
     resolved.host = base->host;
     resolved.port = base->port;
@@ -78,12 +75,8 @@ std::optional<std::string> CardPageLink::page(std::string_view origin) const {
     resolved.fragment = path->fragment;
     return resolved.text();
   }
-  const auto address = WebAddress::parse(url);
-  if (!address || !address->scheme ||
-      text::lowercased(*address->scheme) != "https" || !address->host ||
-      address->host->empty()) {
+  if (!linkParts(url, links::httpsAnyCase))
     return std::nullopt;
-  }
   return url;
 }
 

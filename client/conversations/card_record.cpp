@@ -10,7 +10,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
-#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -35,12 +35,7 @@ bool isUppercaseULID(std::string_view text) {
 // fragment; its path.
 std::optional<URLParts> pageLinkParts(std::optional<std::string_view> text) {
   if (!text || text->size() > Card::maximumLinkBytes) return std::nullopt;
-  auto parts = URLParts::split(*text);
-  if (!parts || parts->scheme != "https" || !parts->host || parts->host->empty() ||
-      parts->query || parts->fragment) {
-    return std::nullopt;
-  }
-  return parts;
+  return linkParts(*text, links::httpsPage);
 }
 
 bool isAlnumASCII(char c) {

@@ -7,7 +7,7 @@
 #include "client/conversations/draft_address_line.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
-#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -17,9 +17,8 @@ namespace {
 std::optional<std::string> gmailLinkOf(JSONValueRef value) {
   const auto text = value.string();
   if (!text) return std::nullopt;
-  const auto parts = URLParts::split(*text);
-  if (!parts || !parts->scheme || text::lowercased(*parts->scheme) != "https" || !parts->host ||
-      text::lowercased(*parts->host) != GmailLink::host || parts->user ||
+  const auto parts = linkParts(*text);
+  if (!parts || text::lowercased(*parts->host) != GmailLink::host || parts->user ||
       parts->password) {
     return std::nullopt;
   }

@@ -9,7 +9,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
-#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -22,15 +22,10 @@ std::optional<bool> booleanOf(JSONValueRef value, KeyForms keys) {
   return firstValue(value, keys).boolValue();
 }
 
-// An approval link the host may open: https only, with a host.
+// An approval link the host may open: https only (in any letter case), with a host.
 std::optional<std::string> approvalLink(std::optional<std::string> link) {
   if (!link || text::characterCount(*link) > 2000) return std::nullopt;
-  const auto parts = URLParts::split(*link);
-  if (!parts || !parts->scheme || text::lowercased(*parts->scheme) != "https" || !parts->host ||
-      parts->host->empty()) {
-    return std::nullopt;
-  }
-  return link;
+  return webLink(link, links::httpsAnyCase);
 }
 
 double secondsBetween(Date start, Date end) {

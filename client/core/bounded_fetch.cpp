@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/core/task.h"
+#include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
 #include "contract/check.h"
@@ -11,7 +12,8 @@
 namespace velto {
 namespace {
 
-// The origin parts of a URL reference, as written (RFC 3986 generic syntax).
+// The origin parts of a URL, scheme and host lower-cased, a port without leading zeros
+// ("0443" is 443); an empty host or port counts as none.
 struct OriginParts {
   std::optional<std::string> scheme;
   std::optional<std::string> host;
@@ -26,52 +28,18 @@ std::string lowercasedASCII(std::string_view text) {
   return out;
 }
 
-bool isSchemeStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isSchemeCharacter(char c) {
-  return isSchemeStart(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-// A port as a number without leading zeros when it is all digits ("0443" is 443), else as
-// written; none when empty.
-std::optional<std::string> normalizedPort(std::string_view port) {
-  if (port.empty()) return std::nullopt;
-  bool digits = true;
-  for (const char c : port) digits = digits && c >= '0' && c <= '9';
-  if (!digits) return std::string(port);
-  while (port.size() > 1 && port.front() == '0') port.remove_prefix(1);
-  return std::string(port);
-}
-
-OriginParts originParts(std::string_view url) {
+// The origin parts of `url`; none when the client's URL reader refuses it.
+std::optional<OriginParts> originParts(std::string_view url) {
+  const auto split = URLParts::split(url);
+  if (!split) return std::nullopt;
   OriginParts parts;
-  std::string_view rest = url;
-  if (!rest.empty() && isSchemeStart(rest.front())) {
-    std::size_t i = 1;
-    while (i < rest.size() && isSchemeCharacter(rest[i])) ++i;
-    if (i < rest.size() && rest[i] == ':') {
-      parts.scheme = lowercasedASCII(rest.substr(0, i));
-      rest.remove_prefix(i + 1);
-    }
+  if (split->scheme) parts.scheme = lowercasedASCII(*split->scheme);
+  if (split->host && !split->host->empty()) parts.host = lowercasedASCII(*split->host);
+  if (split->port && !split->port->empty()) {
+    std::string_view port = *split->port;
+    while (port.size() > 1 && port.front() == '0') port.remove_prefix(1);
+    parts.port = std::string(port);
   }
-  if (!rest.starts_with("//")) return parts;
-  rest.remove_prefix(2);
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-    authority.remove_prefix(at + 1);
-  }
-  std::string_view host = authority;
-  std::string_view port;
-  if (authority.starts_with('[')) {
-    const auto close = authority.find(']');
-    host = authority.substr(0, close == std::string_view::npos ? authority.size() : close + 1);
-    std::string_view after = authority.substr(host.size());
-    if (after.starts_with(':')) port = after.substr(1);
-  } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-  }
-  if (!host.empty()) parts.host = lowercasedASCII(host);
-  parts.port = normalizedPort(port);
   return parts;
 }
 
@@ -104,7 +72,7 @@ std::optional<BoundedBody> boundedData(
   if (!VELTO_PRE(hasCleanHeaderLines(request), "a header holds no line break or NUL")) {
     throw UnexpectedFailure();
   }
-  const OriginParts target = originParts(request.url);
+  const OriginParts target = originParts(request.url).value_or(OriginParts{});
   if (!VELTO_PRE(target.scheme == "https" ||
                      (target.scheme == "http" && target.host &&
                       VeltoServer::isLoopbackHost(*target.host)),
@@ -167,9 +135,11 @@ std::optional<BoundedBody> boundedData(
 }
 
 bool sameOrigin(std::string_view a, std::string_view b) {
-  const OriginParts first = originParts(a);
-  const OriginParts second = originParts(b);
-  return first.scheme == second.scheme && first.host == second.host && first.port == second.port;
+  const auto first = originParts(a);
+  const auto second = originParts(b);
+  if (!first || !second) return false;
+  return first->scheme == second->scheme && first->host == second->host &&
+         first->port == second->port;
 }
 
 }  // namespace velto

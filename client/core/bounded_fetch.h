@@ -51,7 +51,9 @@ class RedirectPolicy {
 // Whether two URLs share an origin: schemes equal ignoring ASCII case (or both absent),
 // hosts equal ignoring ASCII case (or both absent), and ports equal (or both absent). A port
 // written out is not matched against the scheme's default: "https://a.example:443/" and
-// "https://a.example/" are not the same origin. An empty host counts as absent.
+// "https://a.example/" are not the same origin. An empty host counts as absent. False when
+// either is no URL the client's reader splits (URLParts::split), such as one on a host
+// outside the host rule.
 [[nodiscard]] bool sameOrigin(std::string_view a, std::string_view b);
 
 // The body of a bounded read and the head of the answer it came with.

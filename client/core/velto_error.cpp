@@ -14,6 +14,7 @@
 #include "client/core/json_value.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
+#include "client/core/web_link.h"
 #include "client/core/went_wrong.h"
 #include "contract/cancellation_error.h"
 #include "contract/check.h"
@@ -73,29 +74,10 @@ std::optional<std::string> acceptedMessage(JSONValueRef value) {
   return std::string(trimmed);
 }
 
-// A link from an error body that the app may open: printable ASCII only, and either an
-// https URL with a host, or one of the app's own link schemes with something after it.
+// A link from an error body that the app may open: the link rule's https-or-app variant.
 // Anything else (http, javascript:, file:, data:, ...) is dropped.
 std::optional<std::string> acceptedLink(JSONValueRef value) {
-  const auto raw = value.string();
-  if (!raw || raw->empty()) return std::nullopt;
-  for (char c : *raw) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7f) return std::nullopt;
-  }
-  const std::string_view link = *raw;
-  if (text::startsWithASCIINoCase(link, "https://")) {
-    const std::string_view rest = link.substr(8);
-    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    const auto at = authority.rfind('@');
-    const std::string_view hostPort = at == std::string_view::npos ? authority : authority.substr(at + 1);
-    if (hostPort.empty() || hostPort.front() == ':') return std::nullopt;
-    return std::string(link);
-  }
-  for (std::string_view scheme : {std::string_view("velto:"), std::string_view("velto-debug:")}) {
-    if (text::startsWithASCIINoCase(link, scheme) && link.size() > scheme.size()) return std::string(link);
-  }
-  return std::nullopt;
+  return webLink(value.string(), links::httpsOrApp);
 }
 
 // The power of ten of the first significant digit of a plain decimal number ("123.4e5" is

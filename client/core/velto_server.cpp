@@ -9,6 +9,7 @@
 
 #include "client/core/text.h"
 #include "client/core/url_encoding.h"
+#include "client/core/url_parts.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -18,77 +19,6 @@ namespace {
 
 // The longest address a person may type, in characters, after trimming.
 constexpr std::size_t kLongestAddress = 2000;
-
-// The pieces of an absolute "scheme://authority/path?query#fragment" text. Views into the
-// text that was split.
-struct URLParts {
-  std::string_view scheme;
-  std::string_view host;                // as written; IPv6 with its brackets
-  std::optional<std::string_view> port;  // the digits after ":" (may be empty)
-  std::string_view path;
-  bool hasUser = false;
-  bool hasQuery = false;
-  bool hasFragment = false;
-};
-
-bool isSchemeCharacter(char c, bool first) {
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (first) return letter;
-  return letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-// Splits `text` at its scheme, "//", authority, path, query and fragment. None when there is
-// no well-formed scheme followed by "//", or the authority does not split into a host and a
-// port. Host and port are not checked here.
-std::optional<URLParts> splitURL(std::string_view text) {
-  URLParts parts;
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  for (std::size_t i = 0; i < colon; ++i) {
-    if (!isSchemeCharacter(text[i], i == 0)) return std::nullopt;
-  }
-  parts.scheme = text.substr(0, colon);
-  std::string_view rest = text.substr(colon + 1);
-  if (!rest.starts_with("//")) return std::nullopt;
-  rest.remove_prefix(2);
-
-  const auto authorityEnd = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, authorityEnd);
-  rest = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
-
-  const auto fragment = rest.find('#');
-  if (fragment != std::string_view::npos) {
-    parts.hasFragment = true;
-    rest = rest.substr(0, fragment);
-  }
-  const auto query = rest.find('?');
-  if (query != std::string_view::npos) {
-    parts.hasQuery = true;
-    rest = rest.substr(0, query);
-  }
-  parts.path = rest;
-
-  const auto at = authority.rfind('@');
-  if (at != std::string_view::npos) {
-    parts.hasUser = true;
-    authority = authority.substr(at + 1);
-  }
-  if (authority.starts_with('[')) {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    parts.host = authority.substr(0, close + 1);
-    const std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return std::nullopt;
-      parts.port = after.substr(1);
-    }
-  } else {
-    const auto portColon = authority.find(':');
-    parts.host = authority.substr(0, portColon);
-    if (portColon != std::string_view::npos) parts.port = authority.substr(portColon + 1);
-  }
-  return parts;
-}
 
 // A port of 1 to 65535 written in decimal digits only.
 std::optional<int> readPort(std::string_view digits) {
@@ -102,64 +32,20 @@ std::optional<int> readPort(std::string_view digits) {
   return value;
 }
 
-// Four decimal parts of 0 to 255, without leading zeros.
-bool isDottedIPv4(std::string_view host, int* firstPart = nullptr) {
-  int parts = 0;
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t start = i;
-    int value = 0;
-    while (i < host.size() && host[i] >= '0' && host[i] <= '9') {
-      value = value * 10 + (host[i] - '0');
-      if (value > 255) return false;
-      ++i;
-    }
-    const std::size_t length = i - start;
-    if (length == 0 || (length > 1 && host[start] == '0')) return false;
-    if (parts == 0 && firstPart != nullptr) *firstPart = value;
-    ++parts;
-    if (i == host.size()) break;
-    if (host[i] != '.' || parts == 4) return false;
-    ++i;
-  }
-  return parts == 4;
-}
-
-// The IPv6 address inside "[...]", when the text between the brackets is one (no zone id).
+// The IPv6 address inside "[...]", when the host is a bracketed IPv6 address (no zone id).
 std::optional<in6_addr> bracketedIPv6(std::string_view host) {
-  if (host.size() < 3 || host.front() != '[' || host.back() != ']') return std::nullopt;
+  if (!host.starts_with('[') || !isURLHost(host)) return std::nullopt;
   const std::string inner(host.substr(1, host.size() - 2));
   in6_addr address{};
   if (inet_pton(AF_INET6, inner.c_str(), &address) != 1) return std::nullopt;
   return address;
 }
 
-// A host an origin may hold: a bracketed IPv6 address, a dotted IPv4 address, or a DNS name
-// of ASCII letters, digits, "-" and "_" in non-empty labels (one final "." allowed). A name
-// made of digits and dots only must be a dotted IPv4 address, so numbers that some parsers
-// read as addresses ("127.1", "2130706433") are refused.
-bool isValidHost(std::string_view host) {
-  if (host.empty()) return false;
-  if (host.front() == '[') return bracketedIPv6(host).has_value();
-  bool digitsAndDotsOnly = true;
-  std::size_t labelLength = 0;
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    const char c = host[i];
-    if (c == '.') {
-      if (labelLength == 0) return false;
-      labelLength = 0;
-      continue;
-    }
-    const bool digit = c >= '0' && c <= '9';
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!digit && !letter && c != '-' && c != '_') return false;
-    if (!digit) digitsAndDotsOnly = false;
-    ++labelLength;
-    if (labelLength > 63) return false;
-  }
-  if (host.size() > 253 + 1) return false;
-  if (digitsAndDotsOnly) return isDottedIPv4(host);
-  return true;
+// Whether `parts` name a server and nothing more: a scheme, a host that is not empty, no
+// user, password, query or fragment. The scheme and path are the callers' to judge.
+bool isServerAddress(const URLParts& parts) {
+  return parts.scheme && parts.host && !parts.host->empty() && !parts.user && !parts.password &&
+         !parts.query && !parts.fragment;
 }
 
 std::string lowercasedASCII(std::string_view text) {
@@ -203,16 +89,13 @@ bool VeltoServer::isLoopbackHost(std::string_view host) {
 }
 
 bool VeltoServer::isOrigin(std::string_view url) {
-  const auto parts = splitURL(url);
-  if (!parts) return false;
+  const auto parts = URLParts::split(url);
+  if (!parts || !isServerAddress(*parts)) return false;
   if (parts->scheme != "https" && parts->scheme != "http") return false;
-  if (!isValidHost(parts->host) || parts->hasUser || parts->hasQuery || parts->hasFragment) {
-    return false;
-  }
   if (parts->port && !readPort(*parts->port)) return false;
   if (!parts->path.empty() && parts->path != "/") return false;
   // Plain http would carry bearer tokens in clear: only a loopback host may use it.
-  if (parts->scheme == "http" && !isLoopbackHost(lowercasedASCII(parts->host))) return false;
+  if (parts->scheme == "http" && !isLoopbackHost(lowercasedASCII(*parts->host))) return false;
   return true;
 }
 
@@ -224,13 +107,11 @@ std::optional<VeltoServer> VeltoServer::make(std::string_view text) {
   std::string address(trimmed);
   if (address.find("://") == std::string::npos) address.insert(0, "https://");
 
-  const auto parts = splitURL(address);
-  if (!parts) return std::nullopt;
-  const std::string scheme = lowercasedASCII(parts->scheme);
+  const auto parts = URLParts::split(address);
+  if (!parts || !isServerAddress(*parts)) return std::nullopt;
+  const std::string scheme = lowercasedASCII(*parts->scheme);
   if (scheme != "https" && scheme != "http") return std::nullopt;
-  if (!isValidHost(parts->host)) return std::nullopt;
-  const std::string host = lowercasedASCII(parts->host);
-  if (parts->hasUser || parts->hasQuery || parts->hasFragment) return std::nullopt;
+  const std::string host = lowercasedASCII(*parts->host);
 
   std::optional<int> port;
   if (parts->port && !parts->port->empty()) {
@@ -294,19 +175,19 @@ std::string VeltoServer::url(std::string_view path, const std::vector<URLQueryIt
     result += percentEncodeFragment(*fragment);
   }
 
-  const auto mine = splitURL(origin_);
-  const auto built = splitURL(result);
+  const auto mine = URLParts::split(origin_);
+  const auto built = URLParts::split(result);
   const bool sameServer = mine && built && mine->scheme == built->scheme &&
                           mine->host == built->host && mine->port == built->port &&
-                          !built->hasUser;
+                          !built->user;
   if (!VELTO_POST(sameServer, "the path stays on this server")) throw UnexpectedFailure();
   return result;
 }
 
 std::string VeltoServer::host() const {
-  const auto parts = splitURL(origin_);
-  if (!parts || parts->host.empty()) return origin_;
-  std::string name(parts->host);
+  const auto parts = URLParts::split(origin_);
+  if (!parts || !parts->host || parts->host->empty()) return origin_;
+  std::string name(*parts->host);
   if (parts->port) {
     if (const auto port = readPort(*parts->port)) name += ":" + std::to_string(*port);
   }
@@ -316,9 +197,9 @@ std::string VeltoServer::host() const {
 std::string VeltoServer::integrations() const {
   std::string result(bareOrigin(origin_));
   result += "/integrations";
-  const auto mine = splitURL(origin_);
-  const auto built = splitURL(result);
-  VELTO_POST((mine ? mine->host : std::string_view()) == (built ? built->host : std::string_view()),
+  const auto mine = URLParts::split(origin_);
+  const auto built = URLParts::split(result);
+  VELTO_POST((mine ? mine->host : std::nullopt) == (built ? built->host : std::nullopt),
              "Integrations is on the same origin");
   return result;
 }
@@ -326,8 +207,8 @@ std::string VeltoServer::integrations() const {
 bool VeltoServer::isSecure() const noexcept { return origin_.starts_with("https:"); }
 
 bool VeltoServer::isLoopback() const {
-  const auto parts = splitURL(origin_);
-  return isLoopbackHost(parts ? parts->host : std::string_view());
+  const auto parts = URLParts::split(origin_);
+  return isLoopbackHost(parts && parts->host ? *parts->host : std::string_view());
 }
 
 }  // namespace velto

@@ -40,8 +40,9 @@ class VeltoServer {
   // Reads an address as a person types or pastes it, or none. The text is trimmed of white
   // space and newlines; empty or more than 2000 characters gives none. Without "://" it is
   // read as "https://" + text. The scheme (any case) must be https, or http with a loopback
-  // host; the host must be a DNS name of ASCII letters, digits, "-", "_" and ".", a dotted
-  // IPv4 address or a bracketed IPv6 address; a port must be 1 to 65535. A user, password,
+  // host; the text must split as a URL (URLParts::split), so the host is one isURLHost
+  // takes (a registered name, a dotted IPv4 address or a bracketed IPv6 address); a port
+  // must be 1 to 65535. A user, password,
   // query or fragment gives none; so does a path other than "/integrations" (any case),
   // trailing slashes ignored. The origin keeps the lower-cased scheme and host and the port
   // only when it differs from the scheme's default (443, 80); it has no path.

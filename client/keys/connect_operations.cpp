@@ -13,9 +13,10 @@
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/url_encoding.h"
+#include "client/core/url_parts.h"
+#include "client/keys/entered_address.h"
 #include "client/keys/internal/operation_rules.h"
 #include "client/keys/keys_api.h"
-#include "client/keys/web_address.h"
 
 namespace velto {
 
@@ -106,9 +107,10 @@ std::vector<std::string> typedValues(const JSONValue::Object& body,
 // information and the value of each query item.
 std::vector<std::string> addressValues(const std::string& address) {
   std::vector<std::string> values{address};
-  const auto parts = WebAddress::parse(address);
+  const auto parts = URLParts::split(address);
   if (!parts) return values;
   if (parts->user && !parts->user->empty()) values.push_back(*parts->user);
+  if (parts->password && !parts->password->empty()) values.push_back(*parts->password);
   const std::string items = parts->query.value_or("");
   std::string_view query = items;
   while (!query.empty()) {

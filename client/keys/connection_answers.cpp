@@ -1,6 +1,6 @@
 #include "client/keys/connection_answers.h"
 
-#include "client/keys/web_address.h"
+#include "client/core/web_link.h"
 
 namespace velto {
 

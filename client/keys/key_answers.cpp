@@ -7,7 +7,7 @@
 #include "client/core/answer_reader.h"
 #include "client/core/answer_reading.h"
 #include "client/keys/internal/list_bound.h"
-#include "client/keys/web_address.h"
+#include "client/core/web_link.h"
 
 namespace velto {
 

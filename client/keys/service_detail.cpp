@@ -5,7 +5,8 @@
 #include "client/core/answer_reader.h"
 #include "client/core/url_encoding.h"
 #include "client/keys/internal/list_bound.h"
-#include "client/keys/web_address.h"
+#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -13,13 +14,9 @@ namespace velto {
 namespace {
 
 // The parts of the service's page address, when it is a link the host may open.
-std::optional<WebAddress> servicePage(const ServiceSummary& service) {
+std::optional<URLParts> servicePage(const ServiceSummary& service) {
   if (!service.openUrl) return std::nullopt;
-  auto address = WebAddress::parse(*service.openUrl);
-  if (!address || address->scheme != "https" || !address->host || address->host->empty()) {
-    return std::nullopt;
-  }
-  return address;
+  return linkParts(*service.openUrl);
 }
 
 }  // namespace
@@ -37,7 +34,7 @@ std::optional<std::string> ServiceDetail::page(const ServiceWayDetail& way) cons
   if (!address) return std::nullopt;
   address->query = "way=" + percentEncodeQueryComponent(way.id);
   auto link = address->text();
-  VELTO_POST(!link || WebAddress::parse(*link)->query.value_or("").starts_with("way="),
+  VELTO_POST(!link || URLParts::split(*link)->query.value_or("").starts_with("way="),
              "the way as its query");
   return link;
 }
@@ -47,7 +44,7 @@ std::optional<std::string> ServiceDetail::page(std::string_view path) const {
   auto address = servicePage(service);
   if (!address) return std::nullopt;
   const std::optional<std::string> host = address->host;
-  if (const auto target = WebAddress::parse(path)) {
+  if (const auto target = URLParts::split(path)) {
     address->path = target->path;
     address->query = target->query;
   } else {
@@ -55,7 +52,7 @@ std::optional<std::string> ServiceDetail::page(std::string_view path) const {
     address->query.reset();
   }
   auto link = address->text();
-  VELTO_POST(!link || WebAddress::parse(*link)->host == host, "on the service page's origin");
+  VELTO_POST(!link || URLParts::split(*link)->host == host, "on the service page's origin");
   return link;
 }
 

@@ -5,7 +5,7 @@
 #include "client/core/answer_reader.h"
 #include "client/core/text.h"
 #include "client/keys/internal/list_bound.h"
-#include "client/keys/web_address.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 

@@ -6,7 +6,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
-#include "client/memory/internal/url_reference.h"
+#include "client/core/url_parts.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -28,7 +28,7 @@ bool isSourceHandle(std::string_view handle) {
 
 // A link on the app's own scheme: a URL reference with the scheme "velto" in any case.
 bool isAppLink(std::string_view text) {
-  const auto parts = memory_internal::readURLReference(text);
+  const auto parts = URLParts::split(text);
   return parts && parts->scheme && text::lowercased(*parts->scheme) == "velto";
 }
 

@@ -16,9 +16,9 @@ namespace velto {
 struct MemoryLinks {
   MemoryLinks() = delete;
 
-  // `text`, unchanged, when it is safe to open as a web link: at most 4,000 characters, a
-  // URL by RFC 3986 (no spaces, controls or non-ASCII bytes unescaped), the scheme "http"
-  // or "https" in any letter case, and a host that is not empty. None otherwise.
+  // `text`, unchanged, when it is safe to open as a web link: at most 4,000 characters and
+  // the link rule's http-or-https variant in any letter case (webLink with
+  // links::webAnyCase: a URL the client's reader splits, with a host). None otherwise.
   //   web("HTTPS://example.com/a") == "HTTPS://example.com/a";  web("mailto:a@b") == none
   [[nodiscard]] static std::optional<std::string> web(std::optional<std::string_view> text);
 };

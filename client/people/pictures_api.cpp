@@ -8,7 +8,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
-#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/raw_value.h"
@@ -94,10 +94,7 @@ std::string PicturesAPI::googleStart() const {
   const auto answer = tools.ownerPost<JSONValue>(kGoogle, body);
   auto url = reading::stringOfLength(answer["url"], 1, kLongestAddress);
   if (!url) throw VeltoError::unreadable(kGoogle);
-  const auto parts = URLParts::split(*url);
-  if (!parts || parts->scheme != "https" || !parts->host || parts->host->empty()) {
-    throw VeltoError::unreadable(kGoogle);
-  }
+  if (!linkParts(*url)) throw VeltoError::unreadable(kGoogle);
   return std::move(*url);
 }
 

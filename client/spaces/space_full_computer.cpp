@@ -5,6 +5,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/site_path.h"
+#include "client/core/web_link.h"
 #include "client/spaces/space_reading.h"
 #include "contract/check.h"
 
@@ -19,7 +20,7 @@ std::optional<SpaceFullComputer> SpaceFullComputer::read(JSONValueRef json) {
       .url = std::nullopt};
   // A path must stay on the server's own site: "//host" and "/\host" lead elsewhere.
   if (auto url = reading::cutDisplayText(json["url"], 500);
-      url && (url->starts_with("https://") || isSitePath(*url))) {
+      url && (isSitePath(*url) || linkParts(*url))) {
     level.url = std::move(url);
   }
   VELTO_POST(!level.name.empty(), "the level is named");

@@ -11,9 +11,14 @@ TEST(CapLink, OpensHttpsAndTheAppsOwnSchemesOnly) {
     bool opens;
   } cases[] = {
       {"https://velto.app/c/1", true},
-      {"HTTPS://velto.app/c/1?x=1#y", true},
+      {"https://velto.app/c/1?x=1#y", true},
       {"velto://caps/1", true},
-      {"Velto-Debug://caps/1", true},
+      {"velto-debug://caps/1", true},
+      // Schemes as written, in lower case; an app link names something.
+      {"HTTPS://velto.app/c/1", false},
+      {"Velto-Debug://caps/1", false},
+      {"velto:", false},
+      {"https://0x7f.1/c/1", false},
       {"http://velto.app/c/1", false},
       {"javascript:alert(1)", false},
       {"data:text/html,hi", false},

@@ -67,7 +67,9 @@ TEST(DraftPreview, GmailLinkOnlyOnGmailOverHTTPS) {
   };
   const Case cases[] = {
       {"https://mail.google.com/mail/u/0/#drafts?compose=r1", true},
-      {"HTTPS://Mail.Google.com/mail/u/0/", true},
+      {"https://Mail.Google.com/mail/u/0/", true},
+      // The scheme as written, in lower case, as every https-only link rule reads it.
+      {"HTTPS://mail.google.com/mail/u/0/", false},
       {"http://mail.google.com/mail/u/0/", false},
       {"https://mail.google.com.evil.example/mail/", false},
       {"https://evil.example/mail/u/0/", false},

@@ -44,6 +44,9 @@ TEST(BoundedFetch, SameOriginComparesSchemeHostAndWrittenPort) {
       {"file:///tmp/a", "https:///tmp/a", false},
       {"/relative/path", "/other", true},
       {"/relative/path", "https://core.velto.app/", false},
+      // A URL the reader refuses shares no origin, not even with itself.
+      {"https://0x7f.1/", "https://0x7f.1/", false},
+      {"https://core.velto.app/a b", "https://core.velto.app/", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

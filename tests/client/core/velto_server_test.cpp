@@ -103,6 +103,33 @@ TEST_F(VeltoServerTest, ReadsAddressesAPersonTypes) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+// Hosts outside the one host rule, byte for byte; the first is the input that stopped the
+// server-origin fuzz target (also its seed in fuzz/corpus/velto_server/).
+TEST_F(VeltoServerTest, RefusesHostsOutsideTheHostRule) {
+  const std::string cases[] = {
+      std::string("[::\0\0\0\x10]\xC2\xA0", 10),
+      std::string("https://[::\0]", 13),
+      std::string("https://example.com\0.evil", 25),
+      "https://0x7f.1",
+      "https://0x7f000001",
+      "https://256.0.0.1",
+      "https://0x100000000",
+      "https://example.com%80",
+      "https://[0::0::0]",
+      "https://under_score.example.com",
+      "https://example.com.",
+      "https://" + std::string(64, 'a') + ".com",
+  };
+  for (const std::string& input : cases) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    EXPECT_EQ(originOf(input), std::nullopt);
+    EXPECT_FALSE(VeltoServer::isOrigin(input));
+  }
+  EXPECT_EQ(originOf("https://" + std::string(63, 'a') + ".com"),
+            "https://" + std::string(63, 'a') + ".com");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 TEST_F(VeltoServerTest, LooksAtAddressesOfUpTo2000Characters) {
   std::string address = "https://example.com";
   address += std::string(2000 - address.size(), '/');

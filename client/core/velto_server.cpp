@@ -81,7 +81,7 @@ bool VeltoServer::isLoopbackHost(std::string_view host) {
   int first = 0;
   if (isDottedIPv4(host, &first)) return first == 127;
   const std::string bracketed =
-      host.starts_with('[') ? std::string(host) : "[" + std::string(host) + "]";
+      host.starts_with('[') ? std::string(host) : std::string("[").append(host).append("]");
   if (const auto address = bracketedIPv6(bracketed)) {
     return std::memcmp(&*address, &in6addr_loopback, sizeof(in6_addr)) == 0;
   }
@@ -124,7 +124,7 @@ std::optional<VeltoServer> VeltoServer::make(std::string_view text) {
   if (!path.empty() && lowercasedASCII(path) != "/integrations") return std::nullopt;
 
   std::string origin = scheme + "://" + host;
-  if (port && *port != defaultPort(scheme)) origin += ":" + std::to_string(*port);
+  if (port && *port != defaultPort(scheme)) origin.append(":").append(std::to_string(*port));
   if (!isOrigin(origin)) return std::nullopt;
   return VeltoServer(std::move(origin));
 }
@@ -189,7 +189,7 @@ std::string VeltoServer::host() const {
   if (!parts || !parts->host || parts->host->empty()) return origin_;
   std::string name(*parts->host);
   if (parts->port) {
-    if (const auto port = readPort(*parts->port)) name += ":" + std::to_string(*port);
+    if (const auto port = readPort(*parts->port)) name.append(":").append(std::to_string(*port));
   }
   return name;
 }

@@ -1,7 +1,7 @@
 // SpacesAPI: the record of the spaces area on the Core server (shared spaces, their counts,
-// tags, discussions, messages, requests, caps and detail, and their security settings). It
-// holds the tool client the area's operations use; each operation is declared here and
-// defined in the area's own sources.
+// tags, discussions, messages, requests, caps and detail, their security settings, and
+// spaces set up from drafts). It holds the tool client the area's operations use; each
+// operation is declared here and defined in the area's own sources.
 //
 // Not for the records of a space: those sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_SPACES_SPACES_API_H_
@@ -36,6 +36,7 @@
 #include "client/spaces/space_counts.h"
 #include "client/spaces/space_detail.h"
 #include "client/spaces/space_discussion.h"
+#include "client/spaces/space_draft.h"
 #include "client/spaces/space_guest.h"
 #include "client/spaces/space_here_as.h"
 #include "client/spaces/space_invitation.h"
@@ -599,6 +600,37 @@ struct SpacesAPI {
   // Removes a kept entry (velto_space_security_keep, "remove" true); the answer is not read.
   // Rule "an entry" (not empty).
   void removeKeptSecurity(const std::string& entryID) const;
+
+  // ---- Space drafts: a space set up from the person's words (space_draft_operations.cpp).
+  // Words, ids and edits go as given. A "draft" that does not read is VeltoError unreadable
+  // naming velto_space_draft.
+
+  // Hands `words` to Velto to talk the setup through (velto_space_draft, "ask"); the id of
+  // Velto's conversation ("velto"."conversationId"), none when unusable. Rule "words, at
+  // most 4,000 characters" (not blank; counted untrimmed).
+  [[nodiscard]] std::optional<std::string> askVeltoToSetUp(const std::string& words) const;
+  // The person's latest draft (velto_space_draft, "read"); none when the server answers
+  // not_found.
+  [[nodiscard]] std::optional<SpaceDraftReview> latestDraft() const;
+  // Starts a draft from `words` in `org` when given (velto_space_draft, "create"). Rules
+  // "words, at most 4,000 characters", "an org, when one is named" (not empty).
+  [[nodiscard]] SpaceDraftReview startDraft(const std::string& words,
+                                            const std::optional<std::string>& org = std::nullopt) const;
+  // The draft `draftID` (velto_space_draft, "read"). Rule "a draft, by its id".
+  [[nodiscard]] SpaceDraftReview readDraft(const std::string& draftID) const;
+  // Changes the draft as `edit` asks, at `version` when given (velto_space_draft, "update").
+  // Rule "a draft, by its id, at a version" (version at least 1).
+  [[nodiscard]] SpaceDraftReview updateDraft(const std::string& draftID,
+                                             std::optional<std::int64_t> version,
+                                             const SpaceDraftEdit& edit) const;
+  // Drops the draft (velto_space_draft, "drop"); the answer is not read. Rule "a draft, by
+  // its id".
+  void dropDraft(const std::string& draftID) const;
+  // Makes the space from the draft at `version` (velto_space_draft_create_space). Rule "a
+  // draft, by its id, at a version". Throws VeltoError unreadable naming the tool without an
+  // identifier in "space"."id".
+  [[nodiscard]] SpaceDraftMade createFromDraft(const std::string& draftID,
+                                               std::int64_t version) const;
 
   // ---- Sharing a project into a space (client/projects/project_sharing.cpp).
 

@@ -12,6 +12,11 @@ namespace {
 
 using space_reading::listBound;
 
+// The state of bringing in that waits, and the kind of someone at the link the answer does
+// not name.
+constexpr std::string_view kWaiting = "waiting";
+constexpr std::string_view kGuest = "guest";
+
 // The objects with at least one member of a list member, in order.
 std::vector<const JSONValue*> filledObjects(JSONValueRef json) {
   std::vector<const JSONValue*> out;
@@ -27,7 +32,7 @@ std::optional<SpaceBringIn> SpaceBringIn::read(JSONValueRef json) {
   const auto state = JSONValue::readText(json["state"]);
   if (!state) return std::nullopt;
   SpaceBringIn bringIn;
-  bringIn.waiting = *state == "waiting";
+  bringIn.waiting = *state == kWaiting;
 
   std::unordered_set<std::string> seen;
   for (const JSONValue* element : filledObjects(json["invited"])) {
@@ -66,13 +71,13 @@ std::optional<SpaceBringIn> SpaceBringIn::read(JSONValueRef json) {
     Link read{std::move(*url), reading::flag(link["askFirst"]), {}};
     seen.clear();
     for (const JSONValue* element : filledObjects(link["people"])) {
-      if ((*element)["status"].string() != std::optional<std::string_view>("waiting")) continue;
+      if ((*element)["status"].string() != std::optional<std::string_view>(kWaiting)) continue;
       auto id = JSONValue::readText((*element)["id"]);
       if (!id || !seen.insert(*id).second) continue;
       read.waiting.push_back(
           Waiting{std::move(*id),
                   JSONValue::readText((*element)["name"]).value_or(std::string(space_words::someone)),
-                  JSONValue::readText((*element)["kind"]).value_or("guest"),
+                  JSONValue::readText((*element)["kind"]).value_or(std::string(kGuest)),
                   JSONValue::readText((*element)["namedLike"]),
                   JSONValue::readText((*element)["waitingAgent"])});
     }

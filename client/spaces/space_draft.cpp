@@ -13,6 +13,15 @@ namespace {
 
 using space_reading::listBound;
 
+// The words the reader gives where a draft gives none.
+namespace words {
+constexpr std::string_view noKind = "none";
+constexpr std::string_view notChosen = "Not chosen yet";
+constexpr std::string_view drafting = "drafting";
+constexpr std::string_view yourOrg = "your org";
+constexpr std::string_view agent = "agent";
+}  // namespace words
+
 std::vector<std::string> texts(JSONValueRef json) { return reading::displayTexts(json, listBound); }
 
 SpaceDraftReview::How howOf(JSONValueRef json) {
@@ -23,11 +32,11 @@ SpaceDraftReview::How howOf(JSONValueRef json) {
       how.differences.push_back({std::move(*label), reading::flag(element["on"])});
     }
   }
-  how.kind = JSONValue::readText(json["kind"]).value_or("none");
+  how.kind = JSONValue::readText(json["kind"]).value_or(std::string(words::noKind));
   how.presetID = JSONValue::readText(json["preset"]["id"]);
   how.presetName = JSONValue::readText(json["preset"]["name"]);
   how.securityDraft = identifierText(json["securityDraft"]);
-  how.line = JSONValue::readText(json["line"]).value_or("Not chosen yet");
+  how.line = JSONValue::readText(json["line"]).value_or(std::string(words::notChosen));
   return how;
 }
 
@@ -46,9 +55,9 @@ std::optional<SpaceDraftReview> SpaceDraftReview::read(JSONValueRef json) {
   draft.id = std::move(*id);
   draft.version = *version;
   draft.said = std::move(*said);
-  draft.status = JSONValue::readText(json["status"]).value_or("drafting");
-  draft.saidByYou = json["saidBy"].string() != std::optional<std::string_view>("agent");
-  draft.orgName = JSONValue::readText(json["org"]["name"]).value_or("your org");
+  draft.status = JSONValue::readText(json["status"]).value_or(std::string(words::drafting));
+  draft.saidByYou = json["saidBy"].string() != std::optional<std::string_view>(words::agent);
+  draft.orgName = JSONValue::readText(json["org"]["name"]).value_or(std::string(words::yourOrg));
   draft.orgID = identifierText(json["org"]["id"]);
   draft.name = JSONValue::readText(json["name"]);
   draft.about = JSONValue::readText(json["about"]);

@@ -21,6 +21,27 @@ using space_reading::listBound;
 
 constexpr std::string_view kStateTool = "velto_space_security";
 
+// The words the readers give where an answer gives none, and the labels and values of the
+// facts; byte for byte as the host shows them.
+namespace words {
+constexpr std::string_view thisSpace = "this space";
+constexpr std::string_view noTone = "none";
+constexpr std::string_view joinsIn = "Joins in";
+constexpr std::string_view reaches = "Reaches";
+constexpr std::string_view acts = "Acts";
+constexpr std::string_view comesIn = "Comes in";
+constexpr std::string_view followsAlong = "Follows along";
+constexpr std::string_view whenMentioned = "When mentioned";
+constexpr std::string_view staysOut = "Stays out";
+constexpr std::string_view workAndMemory = "Your work and memory";
+constexpr std::string_view thisSpaceAnd = "This space, and ";
+constexpr std::string_view thisSpaceOnly = "This space only";
+constexpr std::string_view nothingOfYours = "Nothing of yours";
+constexpr std::string_view cannotAct = "Can't act for anyone";
+constexpr std::string_view asksFirst = "Asks you first";
+constexpr std::string_view asksForTheRest = ". Asks you for anything else";
+}  // namespace words
+
 // The texts of a list member, in order.
 std::vector<std::string> texts(JSONValueRef json) { return reading::displayTexts(json, listBound); }
 
@@ -157,7 +178,10 @@ SpaceSecurityFact SpaceSecurityFact::make(std::string label, std::string value) 
 
 std::vector<SpaceSecurityFact> SpaceSecurityFact::facts(JSONValueRef json) {
   constexpr std::array<std::pair<std::string_view, std::string_view>, 4> stated{
-      {{"Joins in", "joins"}, {"Reaches", "reaches"}, {"Acts", "acts"}, {"Comes in", "comesIn"}}};
+      {{words::joinsIn, "joins"},
+       {words::reaches, "reaches"},
+       {words::acts, "acts"},
+       {words::comesIn, "comesIn"}}};
   std::vector<SpaceSecurityFact> out;
   if (!json.object()) return out;
   for (const auto& [label, member] : stated) {
@@ -182,35 +206,38 @@ std::vector<SpaceSecurityFact> SpaceSecurityFact::facts(
   };
   const bool mention = isOn("mention");
 
-  std::string joins = isOn("follow") ? "Follows along" : mention ? "When mentioned" : "Stays out";
+  const std::string_view joins = isOn("follow") ? words::followsAlong
+                                 : mention        ? words::whenMentioned
+                                                  : words::staysOut;
 
   std::vector<std::string_view> reached;
-  for (const auto& [key, words] : kReachWords) {
-    if (isOn(key)) reached.push_back(words);
+  for (const auto& [key, reachWords] : kReachWords) {
+    if (isOn(key)) reached.push_back(reachWords);
   }
   std::string reaches;
   if (isOn("beyond")) {
-    reached.insert(reached.begin(), "Your work and memory");
+    reached.insert(reached.begin(), words::workAndMemory);
     reaches = joined(reached, ", ");
   } else if (!reached.empty()) {
-    reaches = "This space, and " + joined(reached, ", ");
+    reaches = std::string(words::thisSpaceAnd) + joined(reached, ", ");
   } else {
-    reaches = mention ? "This space only" : "Nothing of yours";
+    reaches = mention ? words::thisSpaceOnly : words::nothingOfYours;
   }
 
   std::string acts;
   if (!mention) {
-    acts = "Can't act for anyone";
+    acts = words::cannotAct;
   } else {
     std::vector<std::string_view> done;
-    for (const auto& [key, words] : kActWords) {
-      if (isOn(key)) done.push_back(words);
+    for (const auto& [key, actWords] : kActWords) {
+      if (isOn(key)) done.push_back(actWords);
     }
-    acts = done.empty() ? "Asks you first"
-                        : capitalised(joined(done, " and ")) + ". Asks you for anything else";
+    acts = done.empty() ? std::string(words::asksFirst)
+                        : capitalised(joined(done, " and ")) + std::string(words::asksForTheRest);
   }
-  return {make("Joins in", std::move(joins)), make("Reaches", std::move(reaches)),
-          make("Acts", std::move(acts))};
+  return {make(std::string(words::joinsIn), std::string(joins)),
+          make(std::string(words::reaches), std::move(reaches)),
+          make(std::string(words::acts), std::move(acts))};
 }
 
 SpaceSecurityMatch SpaceSecurityMatch::read(JSONValueRef json) {
@@ -252,11 +279,11 @@ SpaceSecurityState SpaceSecurityState::read(JSONValueRef json, const std::string
 
   SpaceSecurityState state;
   state.spaceID = JSONValue::readText(json["spaceId"]).value_or(spaceID);
-  state.name = JSONValue::readText(json["name"]).value_or("this space");
+  state.name = JSONValue::readText(json["name"]).value_or(std::string(words::thisSpace));
   state.now = std::move(*now);
   state.match = SpaceSecurityMatch::read(json["match"]);
   const JSONValueRef banner = json["banner"];
-  state.tone = JSONValue::readText(banner["tone"]).value_or("none");
+  state.tone = JSONValue::readText(banner["tone"]).value_or(std::string(words::noTone));
   state.status = JSONValue::readText(banner["status"]).value_or("");
   state.lead = JSONValue::readText(banner["lead"]).value_or("");
   state.plain = JSONValue::readText(banner["plain"]);

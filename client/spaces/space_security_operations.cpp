@@ -17,6 +17,11 @@ namespace {
 
 // The longest run id a running author answer may name.
 constexpr std::size_t kRunIDLength = 40;
+// The status of an author answer that started a run.
+constexpr std::string_view kRunning = "running";
+// What a person sees when the server cannot give the presets of a space not yet made.
+constexpr std::string_view kNeedsUpdate =
+    "This Velto server needs an update before a new space can start from a draft or a preset.";
 
 }  // namespace
 
@@ -46,9 +51,7 @@ SpaceSecurityCatalog SpacesAPI::securityCatalog(const std::optional<std::string>
   } catch (const VeltoError& error) {
     // A server that cannot start a new space from a preset refuses the question itself.
     if (spaceID || error.code != VeltoError::Code::invalidInput) throw;
-    throw VeltoError(VeltoError::Code::unknownTool,
-                     "This Velto server needs an update before a new space can start from a "
-                     "draft or a preset.",
+    throw VeltoError(VeltoError::Code::unknownTool, std::string(kNeedsUpdate),
                      {.status = error.status});
   }
 }
@@ -103,7 +106,7 @@ BuilderStarted SpacesAPI::startSecurityDraft(const std::optional<std::string>& s
   if (about) input.insertOrAssign("about", *about);
   if (draftID) input.insertOrAssign("draftId", *draftID);
   auto answer = tools.call<JSONValue>(Tool(std::string(tool)), JSONValue(std::move(input)), kTimeout);
-  if (answer["status"].string() != std::optional<std::string_view>("running")) {
+  if (answer["status"].string() != std::optional<std::string_view>(kRunning)) {
     return BuilderStarted::answered(std::move(answer));
   }
   auto runID = reading::displayText(answer["runId"], kRunIDLength);

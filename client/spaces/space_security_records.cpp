@@ -20,6 +20,15 @@ using space_reading::listBound;
 constexpr std::string_view kCatalogTool = "velto_space_security_catalog";
 constexpr std::string_view kCheckTool = "velto_space_security_check";
 
+// The words the readers give where an answer gives none, and the offer of full access.
+namespace words {
+constexpr std::string_view yours = "yours";
+constexpr std::string_view draft = "draft";
+constexpr std::string_view ownSettings = "Your own settings";
+constexpr std::string_view person = "person";
+constexpr std::string_view fullAccess = "full-computer-access";
+}  // namespace words
+
 // The entries of a list member that read, first of each id.
 std::vector<SpaceSecurityEntry> entriesOf(JSONValueRef json) {
   auto entries = reading::records(json, listBound, &SpaceSecurityEntry::read);
@@ -49,7 +58,7 @@ std::optional<SpaceSecurityEntry> SpaceSecurityEntry::read(JSONValueRef json) {
   SpaceSecurityEntry entry;
   entry.id = std::move(*id);
   entry.name = std::move(*name);
-  entry.kind = JSONValue::readText(json["kind"]).value_or("yours");
+  entry.kind = JSONValue::readText(json["kind"]).value_or(std::string(words::yours));
   entry.pitch = JSONValue::readText(json["pitch"]);
   entry.plain = std::move(*plain);
   entry.more = JSONValue::readText(json["more"]);
@@ -59,7 +68,7 @@ std::optional<SpaceSecurityEntry> SpaceSecurityEntry::read(JSONValueRef json) {
   entry.setsBeyond = reading::flag(json["sets"]["beyond"]);
   if (const JSONValue::Array* offers = json["offers"].array()) {
     entry.offersFullAccess = std::any_of(offers->begin(), offers->end(), [](const JSONValue& offer) {
-      return offer.string() == std::optional<std::string_view>("full-computer-access");
+      return offer.string() == std::optional<std::string_view>(words::fullAccess);
     });
   }
   return entry;
@@ -110,8 +119,8 @@ SpaceSecurityDraft SpaceSecurityDraft::read(JSONValueRef json, std::string id) {
   if (version && *version >= 1 && *version <= maxVersion) draft.version = version;
   auto spaceID = JSONValue::readText(json["spaceId"]);
   if (spaceID && SpacesAPI::isID(*spaceID)) draft.spaceID = std::move(spaceID);
-  draft.status = JSONValue::readText(json["status"]).value_or("draft");
-  draft.title = JSONValue::readText(json["title"]).value_or("Your own settings");
+  draft.status = JSONValue::readText(json["status"]).value_or(std::string(words::draft));
+  draft.title = JSONValue::readText(json["title"]).value_or(std::string(words::ownSettings));
   draft.summary = JSONValue::readText(json["summary"]).value_or("");
 
   std::int64_t position = 0;
@@ -119,7 +128,7 @@ SpaceSecurityDraft SpaceSecurityDraft::read(JSONValueRef json, std::string id) {
     auto words = element.object() ? reading::stringOfLength(element["words"], 1, reading::kAnyLength)
                                   : std::nullopt;
     if (words) {
-      draft.said.push_back(Said{position, JSONValue::readText(element["by"]).value_or("person"),
+      draft.said.push_back(Said{position, JSONValue::readText(element["by"]).value_or(std::string(words::person)),
                                 JSONValue::readText(element["agent"]), std::move(*words)});
     }
     ++position;

@@ -50,6 +50,8 @@ TEST_F(SpacesAPITest, SendsEachSecurityInputAsGiven) {
        "velto_space_security_preview", R"({"entry":"open","spaceId":"s1"})"},
       {"preview turning a row off", [&] { (void)api.securityPreview("s1", Ask::set("mail row", false)); },
        "velto_space_security_preview", R"({"set":{"mail row":false},"spaceId":"s1"})"},
+      {"apply turning a snake_case row off", [&] { (void)api.securityApply("s1", Ask::set("start_work", false)); },
+       "velto_space_security_apply", R"({"set":{"start_work":false},"spaceId":"s1"})"},
       {"preview an account", [&] { (void)api.securityPreview("s1", Ask::account("mail", "k1", true)); },
        "velto_space_security_preview", R"({"account":{"keyId":"k1","on":true,"reach":"mail"},"spaceId":"s1"})"},
       {"preview a reset", [&] { (void)api.securityPreview("s1", Ask::reset("files")); },

@@ -18,11 +18,6 @@ using testing::toolPath;
 
 constexpr const char* kDraft = R"({"draft":{"id":"d1","version":2,"said":"a team"}})";
 
-auto unreadable(const std::string& tool) {
-  return IsVeltoError(VeltoError::Code::unreadable,
-                      "Velto's answer to " + tool + " couldn't be read. This app may need an update.");
-}
-
 TEST_F(SpacesAPITest, SendsEachSpaceDraftInputAsGiven) {
   core.onPrefix("POST", "/agent/api/v1/", Reply::json(R"({"draft":{"id":"d1","version":2,"said":"x"},"space":{"id":"s1"}})"));
   const std::string words4000 = " " + std::string(3998, 'w') + " ";
@@ -96,10 +91,10 @@ TEST_F(SpacesAPITest, ReadsTheDraftOfEachAnswerOrFails) {
                           R"({"draft":{"id":"d1","version":"2","said":"x"}})"}) {
     SCOPED_TRACE(bad);
     answer("velto_space_draft", bad);
-    EXPECT_THAT([&] { (void)api.latestDraft(); }, Throws<VeltoError>(unreadable("velto_space_draft")));
-    EXPECT_THAT([&] { (void)api.startDraft("a team"); }, Throws<VeltoError>(unreadable("velto_space_draft")));
+    EXPECT_THAT([&] { (void)api.latestDraft(); }, Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_draft")));
+    EXPECT_THAT([&] { (void)api.startDraft("a team"); }, Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_draft")));
     EXPECT_THAT([&] { (void)api.updateDraft("d1", std::nullopt, {}); },
-                Throws<VeltoError>(unreadable("velto_space_draft")));
+                Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_draft")));
     EXPECT_NO_THROW(api.dropDraft("d1"));
   }
 
@@ -145,7 +140,7 @@ TEST_F(SpacesAPITest, MakingASpaceFromADraftListsWhatWasNotMade) {
     SCOPED_TRACE(bad);
     answer("velto_space_draft_create_space", bad);
     EXPECT_THAT([&] { (void)api.createFromDraft("d1", 2); },
-                Throws<VeltoError>(unreadable("velto_space_draft_create_space")));
+                Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_draft_create_space")));
   }
 }
 

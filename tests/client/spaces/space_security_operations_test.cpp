@@ -24,11 +24,6 @@ constexpr const char* kFile = "VeltoClient/space_security_operations.cpp";
 constexpr const char* kAnyAnswer =
     R"({"now":"t","groups":[],"entries":[],"verdict":"v","words":"w"})";
 
-auto unreadable(const std::string& tool) {
-  return IsVeltoError(VeltoError::Code::unreadable,
-                      "Velto's answer to " + tool + " couldn't be read. This app may need an update.");
-}
-
 TEST_F(SpacesAPITest, SendsEachSecurityInputAsGiven) {
   core.onPrefix("POST", "/agent/api/v1/", Reply::json(kAnyAnswer));
   const std::string search200 = " " + std::string(198, 'q') + " ";
@@ -146,7 +141,7 @@ TEST_F(SpacesAPITest, CatalogForANewSpaceTellsOfAnOldServer) {
 
   core.on("POST", toolPath("velto_space_security_catalog"), Reply::json(R"({"entries":{}})"));
   EXPECT_THAT([&] { (void)api.securityCatalog(std::nullopt); },
-              Throws<VeltoError>(unreadable("velto_space_security_catalog")));
+              Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_security_catalog")));
 }
 
 TEST_F(SpacesAPITest, ReadsEachSecurityAnswer) {
@@ -155,13 +150,13 @@ TEST_F(SpacesAPITest, ReadsEachSecurityAnswer) {
   EXPECT_EQ(state.spaceID, "s1");
   EXPECT_EQ(state.name, "Team");
   answer("velto_space_security", R"({"groups":[]})");
-  EXPECT_THAT([&] { (void)api.security("s1"); }, Throws<VeltoError>(unreadable("velto_space_security")));
+  EXPECT_THAT([&] { (void)api.security("s1"); }, Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_security")));
 
   answer("velto_space_security_check", R"({"verdict":"allowed","words":"Yes"})");
   EXPECT_EQ(api.securityCheck("s1", "g", "send"), (SpaceSecurityVerdict{"allowed", "Yes", ""}));
   answer("velto_space_security_check", R"({"verdict":"allowed"})");
   EXPECT_THAT([&] { (void)api.securityCheck("s1", "g", "send"); },
-              Throws<VeltoError>(unreadable("velto_space_security_check")));
+              Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_security_check")));
 
   answer("velto_space_security_preview", "[]");
   EXPECT_EQ(api.securityPreview("d1").draft, std::nullopt);
@@ -200,7 +195,7 @@ TEST_F(SpacesAPITest, StartsASecurityDraftAsARunOrAWholeAnswer) {
     if (c.started) {
       EXPECT_EQ(start(), *c.started);
     } else {
-      EXPECT_THAT([&] { (void)start(); }, Throws<VeltoError>(unreadable("velto_space_security_author")));
+      EXPECT_THAT([&] { (void)start(); }, Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_security_author")));
     }
   }
 }
@@ -232,7 +227,7 @@ TEST_F(SpacesAPITest, FollowsASecurityRunThroughTheAuthorRunFollower) {
   EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.securityRun("r1", -1); }));
   EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.securityRun(std::string(41, 'r'), 0); }));
   EXPECT_EQ(core.requestCount(), 0u);
-  EXPECT_THAT([&] { (void)api.securityRun("r2", 0); }, Throws<VeltoError>(unreadable("velto_author_run_show")));
+  EXPECT_THAT([&] { (void)api.securityRun("r2", 0); }, Throws<VeltoError>(IsUnreadableAnswerTo("velto_author_run_show")));
 }
 
 }  // namespace

@@ -18,11 +18,6 @@ using ::testing::Optional;
 using Declined = SpaceSecurityDraft::Declined;
 using Said = SpaceSecurityDraft::Said;
 
-auto unreadable(const std::string& tool) {
-  return IsVeltoError(VeltoError::Code::unreadable,
-                      "Velto's answer to " + tool + " couldn't be read. This app may need an update.");
-}
-
 TEST(SpaceSecurityCatalog, KeepsTheFirstEntryOfEachIDInEachListAndReadsKinds) {
   const auto catalog = SpaceSecurityCatalog::read(JSONValue::parse(R"({
     "entries":[
@@ -65,7 +60,7 @@ TEST(SpaceSecurityCatalog, KeepsTheFirstEntryOfEachIDInEachListAndReadsKinds) {
   for (const char* answer : {"{}", R"({"entries":{}})", R"({"yours":[]})"}) {
     SCOPED_TRACE(answer);
     EXPECT_THAT([&] { (void)SpaceSecurityCatalog::read(JSONValue::parse(answer)); },
-                ::testing::Throws<VeltoError>(unreadable("velto_space_security_catalog")));
+                ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_security_catalog")));
   }
 }
 
@@ -162,7 +157,7 @@ TEST(SpaceSecurityVerdict, NeedsAVerdictAndWords) {
   for (const char* answer : {R"({"words":"W"})", R"({"verdict":"no","words":" "})", R"({"verdict":true,"words":"W"})"}) {
     SCOPED_TRACE(answer);
     EXPECT_THAT([&] { (void)SpaceSecurityVerdict::read(JSONValue::parse(answer)); },
-                ::testing::Throws<VeltoError>(unreadable("velto_space_security_check")));
+                ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_security_check")));
   }
 }
 

@@ -87,14 +87,11 @@ TEST(SpaceSecurityState, ReadsAWholeAnswerKeepingTheFirstOfEachGroupAndRow) {
 }
 
 TEST(SpaceSecurityState, FailsWithoutNowOrGroupsAndDerivesFactsOtherwise) {
-  const auto unreadable = IsVeltoError(
-      VeltoError::Code::unreadable,
-      "Velto's answer to velto_space_security couldn't be read. This app may need an update.");
   for (const char* answer : {R"({"groups":[]})", R"({"now":" ","groups":[]})", R"({"now":"t","groups":{}})",
                              R"({"now":"t"})", "[]"}) {
     SCOPED_TRACE(answer);
     EXPECT_THAT([&] { (void)SpaceSecurityState::read(JSONValue::parse(answer), "s1"); },
-                ::testing::Throws<VeltoError>(unreadable));
+                ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_security")));
   }
   const auto bare = SpaceSecurityState::read(JSONValue::parse(R"({"now":"t","groups":[],"match":5})"), "s1");
   EXPECT_EQ(bare.name, "this space");

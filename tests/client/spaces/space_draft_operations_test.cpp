@@ -13,6 +13,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Optional;
 using ::testing::Throws;
+using testing::RefusedCase;
+using testing::SendCase;
 using testing::SpacesAPITest;
 using testing::toolPath;
 
@@ -31,12 +33,7 @@ TEST_F(SpacesAPITest, SendsEachSpaceDraftInputAsGiven) {
   full.withVelto = false;
   full.askFirst = true;
   full.org = "o1";
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* tool;
-    std::string body;
-  } cases[] = {
+  const SendCase cases[] = {
       {"ask Velto", [&] { (void)api.askVeltoToSetUp(words4000); }, "velto_space_draft",
        R"({"action":"ask","words":")" + words4000 + R"("})"},
       {"latest", [&] { (void)api.latestDraft(); }, "velto_space_draft", R"({"action":"read"})"},
@@ -58,11 +55,7 @@ TEST_F(SpacesAPITest, SendsEachSpaceDraftInputAsGiven) {
   };
   expectSends(cases);
 
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* phrase;
-  } refused[] = {
+  const RefusedCase refused[] = {
       {"ask blank words", [&] { (void)api.askVeltoToSetUp(" \n "); }, "words, at most 4,000 characters"},
       {"ask 4,001 characters", [&] { (void)api.askVeltoToSetUp(words4000 + " "); }, "words, at most 4,000 characters"},
       {"start blank words", [&] { (void)api.startDraft("  "); }, "words, at most 4,000 characters"},

@@ -13,6 +13,8 @@ namespace {
 
 using ::testing::IsEmpty;
 using ::testing::Throws;
+using testing::RefusedCase;
+using testing::SendCase;
 using testing::SpacesAPITest;
 using testing::failureOf;
 using testing::toolPath;
@@ -28,12 +30,7 @@ TEST_F(SpacesAPITest, SendsEachSecurityInputAsGiven) {
   core.onPrefix("POST", "/agent/api/v1/", Reply::json(kAnyAnswer));
   const std::string search200 = " " + std::string(198, 'q') + " ";
   const std::string name60(60, 'n');
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* tool;
-    std::string body;
-  } cases[] = {
+  const SendCase cases[] = {
       {"settings", [&] { (void)api.security("s1"); }, "velto_space_security", R"({"spaceId":"s1"})"},
       {"presets for a new space", [&] { (void)api.securityCatalog(std::nullopt); },
        "velto_space_security_catalog", R"({"forNewSpace":true})"},
@@ -76,11 +73,7 @@ TEST_F(SpacesAPITest, SendsEachSecurityInputAsGiven) {
 
 TEST_F(SpacesAPITest, RefusesBrokenSecurityArgumentsBeforeSending) {
   const std::string words4000 = "  " + std::string(3996, 'w') + "  ";
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    const char* phrase;
-  } cases[] = {
+  const RefusedCase cases[] = {
       {"settings of an empty space", [&] { (void)api.security(""); }, "a space is named by its id"},
       {"settings of a spaced space", [&] { (void)api.security("s 1"); }, "a space is named by its id"},
       {"presets of a spaced space", [&] { (void)api.securityCatalog("s 1"); }, "a space is named by its id"},

@@ -7,7 +7,9 @@
 #define VELTO_CLIENT_SPACES_SPACE_MANAGEMENT_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,8 @@
 
 namespace velto {
 
-// Which page of the management list to ask for. A value; equality member by member.
+// Which page of the management list to ask for. A value; equality and hashing member by
+// member.
 struct SpaceManagementFilter {
   // Search words: at most 200 characters, trimmed, never empty.
   std::optional<std::string> query;
@@ -121,5 +124,17 @@ struct SpaceManagementPage {
 };
 
 }  // namespace velto
+
+// Hashes a filter member by member, so equal filters hash alike.
+template <>
+struct std::hash<velto::SpaceManagementFilter> {
+  std::size_t operator()(const velto::SpaceManagementFilter& filter) const noexcept {
+    std::size_t hash = 0;
+    for (const auto* member : {&filter.query, &filter.tag, &filter.capID, &filter.cursor}) {
+      hash = hash * 31 + std::hash<std::optional<std::string>>{}(*member);
+    }
+    return hash;
+  }
+};
 
 #endif  // VELTO_CLIENT_SPACES_SPACE_MANAGEMENT_H_

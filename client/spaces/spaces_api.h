@@ -1,7 +1,7 @@
 // SpacesAPI: the record of the spaces area on the Core server (shared spaces, their counts,
-// tags, discussions, messages, requests, caps and detail). It holds the tool client the
-// area's operations use; each operation is declared here and defined in the area's own
-// sources.
+// tags, discussions, messages, requests, caps and detail, their security settings, and
+// spaces set up from drafts). It holds the tool client the area's operations use; each
+// operation is declared here and defined in the area's own sources.
 //
 // Not for the records of a space: those sit in their own headers in this folder.
 #ifndef VELTO_CLIENT_SPACES_SPACES_API_H_
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/agents/builder_run.h"
 #include "client/caps/cap_summary.h"
 #include "client/conversations/contact.h"
 #include "client/conversations/chat_agent_ref.h"
@@ -35,6 +36,7 @@
 #include "client/spaces/space_counts.h"
 #include "client/spaces/space_detail.h"
 #include "client/spaces/space_discussion.h"
+#include "client/spaces/space_draft.h"
 #include "client/spaces/space_guest.h"
 #include "client/spaces/space_here_as.h"
 #include "client/spaces/space_invitation.h"
@@ -44,6 +46,8 @@
 #include "client/spaces/space_message.h"
 #include "client/spaces/space_reach.h"
 #include "client/spaces/space_request.h"
+#include "client/spaces/space_security.h"
+#include "client/spaces/space_security_records.h"
 #include "client/spaces/space_share_link.h"
 #include "client/spaces/space_summary.h"
 #include "client/spaces/space_tag_chip.h"
@@ -76,6 +80,8 @@ namespace velto {
 //                                                               flag; or two ids and a flag)
 //   invite(spaceID:email:...) / invite(spaceID:userID:...) ->  inviteEmail / inviteUserID
 //   list(tag:) / list(tag:working:)                         ->  list(tag, working = false)
+//   securityPreview(spaceID:_:) / securityPreview(draft:)   ->  securityPreview (a space id
+//                                                               and an ask; or a draft id)
 // decide(memoryAsk:allow:) and decide(answer:...) take their labels too: a string literal
 // converts to bool, so decide(id, "s1") would quietly pick the memory ask.
 struct SpacesAPI {
@@ -540,6 +546,91 @@ struct SpacesAPI {
   // "a space is named by its id": a 26-character upper-case ULID, so the id cannot change
   // the page's path.
   [[nodiscard]] std::string guestPreviewHandoff(const std::string& spaceID) const;
+
+  // ---- The security settings of a space (space_security_operations.cpp). Texts go as
+  // given, never trimmed; lengths count characters.
+
+  // The settings of the space (velto_space_security). Rule "a space is named by its id".
+  // Throws VeltoError unreadable naming velto_space_security as SpaceSecurityState::read does.
+  [[nodiscard]] SpaceSecurityState security(const std::string& spaceID) const;
+  // The presets of the space, or with no space id of a space not yet made ("forNewSpace"
+  // true), narrowed by `words` ("q") when given (velto_space_security_catalog). Rules "a space
+  // is named by its id", "a search of up to 200 characters". For a space not yet made, an
+  // invalid_input refusal (of the call or of the reading) becomes unknown_tool "This Velto
+  // server needs an update before a new space can start from a draft or a preset." with the
+  // refusal's HTTP status; every other failure passes through.
+  [[nodiscard]] SpaceSecurityCatalog securityCatalog(
+      const std::optional<std::string>& spaceID,
+      const std::optional<std::string>& words = std::nullopt) const;
+  // What `ask` would do in the space (velto_space_security_preview with SecurityAskInput).
+  // Rule "a space is named by its id".
+  [[nodiscard]] SpaceSecurityPreview securityPreview(const std::string& spaceID,
+                                                     const SpaceSecurityAsk& ask) const;
+  // What the written draft `draftID` would do (velto_space_security_preview, {"draftId"}).
+  // Rule "a draft" (not empty).
+  [[nodiscard]] SpaceSecurityPreview securityPreview(const std::string& draftID) const;
+  // Applies `ask` in the space (velto_space_security_apply with SecurityAskInput); what did
+  // not happen. Rule "a space is named by its id".
+  [[nodiscard]] SpaceSecurityApplied securityApply(const std::string& spaceID,
+                                                   const SpaceSecurityAsk& ask) const;
+  // Whether `asker` may ask for `action` in the space (velto_space_security_check). Rule "a
+  // space, who asks and what they ask" (asker and action not empty). Throws VeltoError
+  // unreadable naming velto_space_security_check as SpaceSecurityVerdict::read does.
+  [[nodiscard]] SpaceSecurityVerdict securityCheck(const std::string& spaceID,
+                                                   const std::string& asker,
+                                                   const std::string& action) const;
+  // Has Velto write a settings draft from `request` (velto_space_security_author, "run"
+  // true; "spaceId", "name", "about", "draftId" only when given). Rules "a space is named by
+  // its id", "a space that is has its own name" (a space id excludes a name and an about),
+  // "the person's words, at most 4,000 characters" (not blank; counted untrimmed). A
+  // "running" answer gives its "runId" (unreadable naming the tool without one of at most 40
+  // characters); any other answer is given whole.
+  [[nodiscard]] BuilderStarted startSecurityDraft(const std::optional<std::string>& spaceID,
+                                                  const std::optional<std::string>& name,
+                                                  const std::optional<std::string>& about,
+                                                  const std::string& request,
+                                                  const std::optional<std::string>& draftID) const;
+  // One look at the writing run `runID`, holding up to 15 s for news when `after` (the lines
+  // the app has) is given: BuilderRunsAPI::show, with its rules and failures.
+  [[nodiscard]] BuilderRun securityRun(const std::string& runID,
+                                       std::optional<std::int64_t> after) const;
+  // Keeps the written draft under a short name (velto_space_security_keep); the answer is
+  // not read. Rule "a draft and a short name" (both not empty, the name at most 60).
+  void keepSecurityDraft(const std::string& draftID, const std::string& name) const;
+  // Removes a kept entry (velto_space_security_keep, "remove" true); the answer is not read.
+  // Rule "an entry" (not empty).
+  void removeKeptSecurity(const std::string& entryID) const;
+
+  // ---- Space drafts: a space set up from the person's words (space_draft_operations.cpp).
+  // Words, ids and edits go as given. A "draft" that does not read is VeltoError unreadable
+  // naming velto_space_draft.
+
+  // Hands `words` to Velto to talk the setup through (velto_space_draft, "ask"); the id of
+  // Velto's conversation ("velto"."conversationId"), none when unusable. Rule "words, at
+  // most 4,000 characters" (not blank; counted untrimmed).
+  [[nodiscard]] std::optional<std::string> askVeltoToSetUp(const std::string& words) const;
+  // The person's latest draft (velto_space_draft, "read"); none when the server answers
+  // not_found.
+  [[nodiscard]] std::optional<SpaceDraftReview> latestDraft() const;
+  // Starts a draft from `words` in `org` when given (velto_space_draft, "create"). Rules
+  // "words, at most 4,000 characters", "an org, when one is named" (not empty).
+  [[nodiscard]] SpaceDraftReview startDraft(const std::string& words,
+                                            const std::optional<std::string>& org = std::nullopt) const;
+  // The draft `draftID` (velto_space_draft, "read"). Rule "a draft, by its id".
+  [[nodiscard]] SpaceDraftReview readDraft(const std::string& draftID) const;
+  // Changes the draft as `edit` asks, at `version` when given (velto_space_draft, "update").
+  // Rule "a draft, by its id, at a version" (version at least 1).
+  [[nodiscard]] SpaceDraftReview updateDraft(const std::string& draftID,
+                                             std::optional<std::int64_t> version,
+                                             const SpaceDraftEdit& edit) const;
+  // Drops the draft (velto_space_draft, "drop"); the answer is not read. Rule "a draft, by
+  // its id".
+  void dropDraft(const std::string& draftID) const;
+  // Makes the space from the draft at `version` (velto_space_draft_create_space). Rule "a
+  // draft, by its id, at a version". Throws VeltoError unreadable naming the tool without an
+  // identifier in "space"."id".
+  [[nodiscard]] SpaceDraftMade createFromDraft(const std::string& draftID,
+                                               std::int64_t version) const;
 
   // ---- Sharing a project into a space (client/projects/project_sharing.cpp).
 

@@ -41,6 +41,21 @@ std::optional<E> failureOf(const std::function<void()>& body) {
   return std::nullopt;
 }
 
+// One case of ToolClientTest::expectSends: an operation, and the tool and body it must send.
+struct SendCase {
+  const char* name;
+  std::function<void()> call;
+  const char* tool;
+  std::string body;
+};
+
+// One case of ToolClientTest::expectRefusedBeforeSending: an operation and the rule it breaks.
+struct RefusedCase {
+  const char* name;
+  std::function<void()> call;
+  const char* phrase;
+};
+
 // A tool client over plain HTTP to a fresh fake server, with a contract recorder installed.
 class ToolClientTest : public ::testing::Test {
  protected:

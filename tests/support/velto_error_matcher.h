@@ -1,4 +1,4 @@
-// A gMock matcher of the exact VeltoError: its code and its whole message.
+// gMock matchers of the exact VeltoError: its code and its whole message.
 //
 //   EXPECT_THAT([&] { tools.call<JSONValue>(tool); },
 //               Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized,
@@ -18,6 +18,12 @@ namespace velto {
 MATCHER_P2(IsVeltoError, code, message, "a VeltoError " + std::string(rawValue(code))) {
   *result_listener << arg;
   return arg.code == code && arg.message == message;
+}
+
+// The unreadable-answer VeltoError naming `name`, with its whole message.
+inline auto IsUnreadableAnswerTo(const std::string& name) {
+  return IsVeltoError(VeltoError::Code::unreadable,
+                      "Velto's answer to " + name + " couldn't be read. This app may need an update.");
 }
 
 }  // namespace velto

@@ -16,11 +16,6 @@ using ::testing::IsEmpty;
 using testing::SpacesAPITest;
 using testing::failureOf;
 
-auto unreadable(const std::string& tool) {
-  return IsVeltoError(VeltoError::Code::unreadable,
-                      "Velto's answer to " + tool + " couldn't be read. This app may need an update.");
-}
-
 TEST_F(SpacesAPITest, PausingAndResumingSendTheSpaceAsGiven) {
   answer("velto_space_pause", R"({"paused":true})");
   answer("velto_space_resume", R"({"paused":false})");
@@ -55,10 +50,10 @@ TEST_F(SpacesAPITest, PauseAnswersMustBeAboutTheSpaceInTheAskedState) {
                            R"({"spaceId":"s2","paused":true})"}) {
     SCOPED_TRACE(body);
     answer("velto_space_pause", body);
-    EXPECT_THAT([&] { (void)api.pauseAgents("s1"); }, ::testing::Throws<VeltoError>(unreadable("velto_space_pause")));
+    EXPECT_THAT([&] { (void)api.pauseAgents("s1"); }, ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_pause")));
   }
   answer("velto_space_resume", R"({"paused":true})");
-  EXPECT_THAT([&] { (void)api.resumeAgents("s1"); }, ::testing::Throws<VeltoError>(unreadable("velto_space_resume")));
+  EXPECT_THAT([&] { (void)api.resumeAgents("s1"); }, ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_resume")));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

@@ -20,11 +20,6 @@ using testing::failureOf;
 
 constexpr const char* kFile = "VeltoClient/space_change_operations.cpp";
 
-auto unreadable(const std::string& tool) {
-  return IsVeltoError(VeltoError::Code::unreadable,
-                      "Velto's answer to " + tool + " couldn't be read. This app may need an update.");
-}
-
 std::vector<std::string> tags(std::size_t count, std::size_t length) {
   return std::vector<std::string>(count, std::string(length, 't'));
 }
@@ -136,7 +131,7 @@ TEST_F(SpacesAPITest, CreateReadsTheSpaceOrgAndNote) {
     SCOPED_TRACE(body);
     answer("velto_space_create", body);
     EXPECT_THAT([&] { (void)api.create("Team", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "k"); },
-                ::testing::Throws<VeltoError>(unreadable("velto_space_create")));
+                ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_create")));
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
@@ -204,7 +199,7 @@ TEST_F(SpacesAPITest, LeaveAndHereAsReadTheirAnswers) {
   }
   answer("velto_space_as", R"({"as":{"name":"Acme"},"capsOut":[]})");
   EXPECT_THAT([&] { (void)api.hereAs("s1", "o1"); },
-              ::testing::Throws<VeltoError>(unreadable("velto_space_as")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_as")));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

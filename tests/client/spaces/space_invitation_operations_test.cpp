@@ -22,11 +22,6 @@ using testing::toolPath;
 
 constexpr const char* kFile = "VeltoClient/space_invitation_operations.cpp";
 
-auto unreadable(const std::string& tool) {
-  return IsVeltoError(VeltoError::Code::unreadable,
-                      "Velto's answer to " + tool + " couldn't be read. This app may need an update.");
-}
-
 std::string token(std::size_t length) {
   return std::string(SpacesSettings::defaultJoinTokenPrefix) + std::string(length - 4, 'x');
 }
@@ -192,7 +187,7 @@ TEST_F(SpacesAPITest, CandidatesFallBackToVisibleContactsOnlyForAnUnknownTool) {
 
   answer("velto_contacts", R"({"contacts":{}})");
   EXPECT_THAT([&] { (void)api.inviteCandidates("s1"); },
-              ::testing::Throws<VeltoError>(unreadable("velto_contacts")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_contacts")));
 
   // Any other failure, the unreadable one among them, asks for no contacts.
   for (const auto& reply : {Reply::json(R"({"people":{}})"),
@@ -204,7 +199,7 @@ TEST_F(SpacesAPITest, CandidatesFallBackToVisibleContactsOnlyForAnUnknownTool) {
   }
   answer("velto_space_invite_candidates", R"({"people":{}})");
   EXPECT_THAT([&] { (void)api.inviteCandidates("s1"); },
-              ::testing::Throws<VeltoError>(unreadable("velto_space_invite_candidates")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_invite_candidates")));
 }
 
 TEST_F(SpacesAPITest, JoiningReadsTheStatusAndSpace) {
@@ -218,9 +213,9 @@ TEST_F(SpacesAPITest, JoiningReadsTheStatusAndSpace) {
     SCOPED_TRACE(body);
     answer("velto_space_join", body);
     answer("velto_join_accept", body);
-    EXPECT_THAT([&] { (void)api.join("l"); }, ::testing::Throws<VeltoError>(unreadable("velto_space_join")));
+    EXPECT_THAT([&] { (void)api.join("l"); }, ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_join")));
     EXPECT_THAT([&] { (void)api.acceptJoin(token(10)); },
-                ::testing::Throws<VeltoError>(unreadable("velto_join_accept")));
+                ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_join_accept")));
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
@@ -238,7 +233,7 @@ TEST_F(SpacesAPITest, AnsweringAnInvitationGivesTheSpaceOnlyWhenAccepted) {
   answer("velto_invite_answer", R"({"space":"s1"})");
   EXPECT_EQ(api.answer("i1", false), std::nullopt);
   EXPECT_THAT([&] { (void)api.answer("i1", true); },
-              ::testing::Throws<VeltoError>(unreadable("velto_invite_answer")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_invite_answer")));
 }
 
 }  // namespace

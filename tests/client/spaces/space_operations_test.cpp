@@ -179,15 +179,9 @@ TEST_F(SpacesAPITest, RefusesBrokenConversationAndCapArgumentsBeforeSending) {
   EXPECT_EQ(core.requestCount(), 0u);
 }
 
-// The unreadable failure naming `tool`.
-auto unreadable(const std::string& tool) {
-  return IsVeltoError(VeltoError::Code::unreadable,
-                      "Velto's answer to " + tool + " couldn't be read. This app may need an update.");
-}
-
 TEST_F(SpacesAPITest, SpaceAnsweredAboutAnotherSpaceIsUnreadable) {
   answer("velto_space_show", R"({"space":{"id":"S1","name":"Team"}})");
-  EXPECT_THAT([&] { (void)api.space("s1"); }, ::testing::Throws<VeltoError>(unreadable("velto_space_show")));
+  EXPECT_THAT([&] { (void)api.space("s1"); }, ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_show")));
   EXPECT_THAT(contracts.violations(), IsEmpty());
   answer("velto_space_show", R"({"space":{"id":"s1","name":"Team"},"members":[{"userId":"u1"}]})");
   EXPECT_EQ(api.space("s1").members.size(), 1u);
@@ -201,16 +195,16 @@ TEST_F(SpacesAPITest, DiscussionAnswersMustNameTheRootAskedFor) {
   EXPECT_EQ(api.nameDiscussion("s1", kRoot, "Plan").title, "Plan");
   answer("velto_discussion_name", other);
   EXPECT_THAT([&] { (void)api.nameDiscussion("s1", kRoot, "Plan"); },
-              ::testing::Throws<VeltoError>(unreadable("velto_discussion_name")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_discussion_name")));
   answer("velto_discussion_rename", other);
   EXPECT_THAT([&] { (void)api.renameDiscussion("s1", kRoot, "Plan"); },
-              ::testing::Throws<VeltoError>(unreadable("velto_discussion_rename")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_discussion_rename")));
   answer("velto_discussion_archive", R"({"discussion":{"rootId":"r2"}})");
   EXPECT_THAT([&] { (void)api.archiveDiscussion("s1", "r1", true); },
-              ::testing::Throws<VeltoError>(unreadable("velto_discussion_archive")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_discussion_archive")));
   answer("velto_discussion_create", R"({"discussion":{"title":"no root"}})");
   EXPECT_THAT([&] { (void)api.startDiscussion("s1", "t", std::nullopt, "k"); },
-              ::testing::Throws<VeltoError>(unreadable("velto_discussion_create")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_discussion_create")));
   answer("velto_discussion_archive", R"({"discussion":{"rootId":"r1","archived":true}})");
   EXPECT_TRUE(api.archiveDiscussion("s1", "r1", true).archived);
   EXPECT_THAT(contracts.violations(), IsEmpty());
@@ -266,7 +260,7 @@ TEST_F(SpacesAPITest, CapOperationsReadTheirAnswers) {
   EXPECT_EQ(api.ask("c1", "s1"), "About");
   answer("velto_space_cap", R"({})");
   EXPECT_THAT([&] { (void)api.ask("c1", "s1"); },
-              ::testing::Throws<VeltoError>(unreadable("velto_space_cap")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_cap")));
 
   answer("velto_space_cap_update", R"({"revoked":["a",7,{"title":"Maps"},true]})");
   EXPECT_THAT(api.setCallable("c1", "s1", false), ElementsAre("a", "7", "Maps"));
@@ -279,7 +273,7 @@ TEST_F(SpacesAPITest, CapOperationsReadTheirAnswers) {
   EXPECT_EQ(api.makeCap("v1", "L", std::nullopt), (SpaceCapMade{"made", "c9", "Why"}));
   answer("velto_make_cap", R"({"message":"m"})");
   EXPECT_THAT([&] { (void)api.makeCap("v1", "L", std::nullopt); },
-              ::testing::Throws<VeltoError>(unreadable("velto_make_cap")));
+              ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_make_cap")));
 }
 
 TEST_F(SpacesAPITest, FailedCallsPassThroughUnchanged) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
@@ -260,6 +261,16 @@ TEST(SpaceManagementFilter, CutsAndTrimsTheQuery) {
   EXPECT_EQ(filter.json().encoded(), R"({"capId":"cap1","query":")" + std::string(198, 'q') + "\"}");
   EXPECT_EQ(SpaceManagementFilter::make(" \n ", {}, {}, {}).query, std::nullopt);
   EXPECT_EQ(SpaceManagementFilter{}.json().encoded(), "{}");
+}
+
+TEST(SpaceManagementFilter, EqualFiltersHashAlike) {
+  const std::unordered_set<SpaceManagementFilter> filters{
+      SpaceManagementFilter::make(" q ", std::nullopt, std::nullopt, std::nullopt),
+      SpaceManagementFilter::make("q", std::nullopt, std::nullopt, std::nullopt),
+      SpaceManagementFilter::make(std::nullopt, "q", std::nullopt, std::nullopt)};
+  EXPECT_EQ(filters.size(), 2u);
+  EXPECT_EQ(std::hash<SpaceManagementFilter>{}(SpaceManagementFilter::make("q", {}, "c", {})),
+            std::hash<SpaceManagementFilter>{}(SpaceManagementFilter{"q", {}, "c", {}}));
 }
 
 TEST(SpaceManagementPage, ReadsOnlySchemaOnePages) {

@@ -351,7 +351,7 @@ void HeroPerf::mark(std::string_view stage) {
   VELTO_PRE(isToken(stage), "a stage name is a token");
   if (!enabled()) return;
   start();
-  signposts.event("LaunchMark", stage);
+  signposts.event(launchMarkSignpost, stage);
   const double ms = msSinceProcessStart();
   VELTO_INVARIANT(isElapsed(ms), "an elapsed time");
   writeOwnSample(kLaunchMarkJourney, Facts{}, ms, stage);
@@ -481,7 +481,7 @@ void HeroPerf::writeScrollData(std::string_view block) {
       failed = true;
     }
   }
-  if (failed) signposts.event("ScrollTraceWriteFailed", "");
+  if (failed) signposts.event(scrollWriteFailedSignpost, "");
 }
 
 std::string_view HeroPerf::signpostName(std::string_view journey) {

@@ -79,8 +79,11 @@ struct HeroPerf {
     bool ended_ = false;  // guarded by the HeroPerf lock
   };
 
-  // The signposts of HeroPerf and of the scroll traces.
+  // The signposts of HeroPerf ("morvetta.desktop", points of interest) and their fixed
+  // names besides the journeys' (signpostName).
   static constexpr Signposter signposts{kSignpostSubsystem, kPointsOfInterest};
+  static constexpr std::string_view launchMarkSignpost = "LaunchMark";
+  static constexpr std::string_view scrollWriteFailedSignpost = "ScrollTraceWriteFailed";
 
   // Whether `text` is a diagnostics token: 1 to 64 characters, each a letter, mark or
   // number of any script, "-" or "_".

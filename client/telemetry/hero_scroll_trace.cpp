@@ -196,7 +196,7 @@ std::optional<double> HeroScrollTrace::alias(std::optional<std::string_view> key
 
 std::optional<HeroScrollTrace::Interval> HeroScrollTrace::begin(Event event) {
   if (!enabled()) return std::nullopt;
-  auto signpost = signposts.beginInterval("ScrollWork", rawValue(event));
+  auto signpost = signposts.beginInterval(workSignpost, rawValue(event));
   return Interval{.event = event, .began = now(), .signpost = std::move(signpost)};
 }
 
@@ -214,7 +214,7 @@ void HeroScrollTrace::record(Event event, std::optional<std::int64_t> gesture,
                              Numbers numbers, Flags flags) {
   if (!enabled()) return;
   if (event != Event::wheel && event != Event::viewport && Signposter::enabled()) {
-    signposts.event("ScrollEvent",
+    signposts.event(eventSignpost,
                     fmt::format("{} gesture={}", rawValue(event), gesture.value_or(0)));
   }
   Numbers kept = finiteNumbers(numbers);

@@ -135,8 +135,10 @@ struct HeroScrollTrace {
   // How long a drain waits before taking each batch.
   static constexpr std::chrono::milliseconds drainPeriod{150};
 
-  // The scroll trace signposts ("morvetta.desktop", points of interest).
+  // The scroll trace signposts ("morvetta.desktop", points of interest) and their names.
   static constexpr Signposter signposts{kSignpostSubsystem, kPointsOfInterest};
+  static constexpr std::string_view workSignpost = "ScrollWork";
+  static constexpr std::string_view eventSignpost = "ScrollEvent";
 
   // Whether VELTO_SCROLL_TRACE is exactly "1"; read once per process.
   [[nodiscard]] static bool enabled();

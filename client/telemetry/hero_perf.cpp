@@ -21,6 +21,7 @@
 
 #include "client/core/app_group_container.h"
 #include "client/core/json_writer.h"
+#include "client/core/private_files.h"
 #include "client/core/text.h"
 #include "client/telemetry/hero_perf_testing.h"
 #include "contract/check.h"
@@ -175,19 +176,6 @@ std::string factsLine(const BundleInfo& bundle) {
   appendTextMember(line, "appBuild", appBuild(bundle));
   line += '}';
   return line;
-}
-
-// Writes all of `bytes` to `handle`; false with errno set when a write fails.
-bool writeAll(int handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(handle, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // Opens the log for appending; a missing file is created with mode 0600 in the same call,
@@ -466,7 +454,7 @@ void HeroPerf::writeLine(std::string_view line) {
   std::lock_guard guard(s.lock);
   if (s.handle < 0) return;
   // A failed append loses this line only; later lines are still tried.
-  (void)writeAll(s.handle, bytes);
+  (void)private_files::writeAll(s.handle, bytes);
 }
 
 void HeroPerf::writeScrollData(std::string_view block) {
@@ -476,7 +464,7 @@ void HeroPerf::writeScrollData(std::string_view block) {
     auto& s = perfState();
     std::lock_guard guard(s.lock);
     if (s.handle < 0 || s.scrollWriteFailed) return;
-    if (!writeAll(s.handle, block)) {
+    if (private_files::writeAll(s.handle, block) != 0) {
       s.scrollWriteFailed = true;
       failed = true;
     }

@@ -1,7 +1,7 @@
 // Test seams of HeroPerf and the scroll traces' shared clock: reset the process-wide state,
 // replace the clock and the reading of the process's start.
 //
-// For tests only; production code never includes this header (but for hero_perf_clock).
+// For tests, but for heroPerfClock, which the scroll traces read their time from.
 #ifndef VELTO_CLIENT_TELEMETRY_HERO_PERF_TESTING_H_
 #define VELTO_CLIENT_TELEMETRY_HERO_PERF_TESTING_H_
 

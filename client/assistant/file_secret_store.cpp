@@ -17,19 +17,6 @@ namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".secret-";
 
-// Writes all of `data` to `fd`; false on any failure.
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 class NoSecretStore final : public SecretStore {
  public:
   SecretRead copy(const SecretItemName&) override { return {SecretStatus::noStore, {}}; }
@@ -87,7 +74,7 @@ SecretStatus FileSecretStore::write(const SecretItemName& item, std::string_view
   std::string temporary = (folder_ / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) return SecretStatus::failed;
-  const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, 0600) == 0 && private_files::writeAll(fd, data) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), file(item).c_str()) != 0) {
     ::unlink(temporary.c_str());

@@ -722,6 +722,14 @@ struct ChatAPI {
   [[nodiscard]] DirectoryLayoutAnswer
   group(const DirectoryGroupChange &change, std::string_view operationID,
         const DirectoryExpected &expected) const;
+
+  // Sends 1 to ChatTimings::maxBeacons timing beacons (chat_timings.h), in order, as
+  // {"beacons": [...]} to the owner route "/api/v1/perf" with POST; the answer is not read.
+  // Never fails its caller: a list outside 1 to 16 is reported ("1 to 16 beacons") and not
+  // sent; a VeltoError, a cancellation or a body that cannot be written loses the beacons
+  // silently; any other error is reported as unexpected. Nothing is kept or retried.
+  // Defined in client/telemetry/chat_timings.cpp. Blocks.
+  void sendTimings(const std::vector<JSONValue> &beacons) const;
 };
 
 } // namespace velto

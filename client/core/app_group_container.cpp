@@ -1,6 +1,8 @@
 #include "client/core/app_group_container.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -40,7 +42,42 @@ std::optional<std::filesystem::path> xdgFolder(const char* variable, std::string
   return std::nullopt;
 }
 
+// The documents folder named by the line XDG_DOCUMENTS_DIR="..." of the user-dirs file:
+// "$HOME/..." under the home folder or an absolute path; none for any other form.
+std::optional<std::filesystem::path> userDirsDocuments(const std::filesystem::path& home) {
+  const auto config = xdgFolder("XDG_CONFIG_HOME", ".config");
+  if (!config) return std::nullopt;
+  std::ifstream file(*config / "user-dirs.dirs");
+  constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
+  constexpr std::string_view homePrefix = "$HOME";
+  std::optional<std::filesystem::path> found;
+  for (std::string line; std::getline(file, line);) {
+    std::string_view rest(line);
+    if (!rest.starts_with(key)) continue;
+    rest.remove_prefix(key.size());
+    const auto close = rest.find('"');
+    if (close == std::string_view::npos) continue;
+    rest = rest.substr(0, close);
+    if (rest == homePrefix) {
+      found = home;
+    } else if (rest.starts_with(homePrefix) && rest[homePrefix.size()] == '/') {
+      found = home / std::filesystem::path(rest.substr(homePrefix.size() + 1));
+    } else if (rest.starts_with('/')) {
+      found = std::filesystem::path(rest);
+    }
+  }
+  return found;
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> AppGroupContainer::documents() {
+  if (auto root = testRoot()) return *root / "Documents";
+  const auto home = absoluteFromEnvironment("HOME");
+  if (!home) return std::nullopt;
+  if (auto named = userDirsDocuments(*home)) return named;
+  return *home / "Documents";
+}
 
 std::optional<std::filesystem::path> AppGroupContainer::applicationSupport() {
   if (auto root = testRoot()) return *root / "Application Support";

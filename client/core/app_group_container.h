@@ -17,7 +17,7 @@ namespace velto {
 // Without a test root: application support is $XDG_DATA_HOME (when set to an absolute
 // path) or $HOME/.local/share; caches are $XDG_CACHE_HOME or $HOME/.cache; the app-group
 // container is the folder "velto-app-group" in application support. With a test root R:
-// R/"Application Support", R/"Caches" and R/"Group".
+// R/"Application Support", R/"Caches", R/"Group" and R/"Documents".
 struct AppGroupContainer {
   AppGroupContainer() = delete;
 
@@ -27,6 +27,12 @@ struct AppGroupContainer {
 
   // The user's caches folder, or none when the environment names none.
   [[nodiscard]] static std::optional<std::filesystem::path> caches();
+
+  // The user's documents folder: XDG_DOCUMENTS_DIR from the user's user-dirs file
+  // ($XDG_CONFIG_HOME or $HOME/.config, then "user-dirs.dirs"), else $HOME/Documents; none
+  // when the environment names no home. Only a value of the form "$HOME/..." or an
+  // absolute path in double quotes is taken from the file.
+  [[nodiscard]] static std::optional<std::filesystem::path> documents();
 
   // The app-group container shared by the host app and its extensions, or none when there
   // is no application-support folder.

@@ -12,6 +12,12 @@ ContinuousClock::time_point ContinuousClock::now() noexcept {
   return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
+UptimeClock::time_point UptimeClock::now() noexcept {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
 namespace {
 
 class SystemClock final : public Clock {
@@ -20,6 +26,7 @@ class SystemClock final : public Clock {
   [[nodiscard]] ContinuousClock::time_point continuousNow() const override {
     return ContinuousClock::now();
   }
+  [[nodiscard]] UptimeClock::time_point uptimeNow() const override { return UptimeClock::now(); }
   void sleepFor(std::chrono::nanoseconds duration) const override { velto::sleepFor(duration); }
 };
 
@@ -31,7 +38,9 @@ std::shared_ptr<const Clock> Clock::system() {
 }
 
 ManualClock::ManualClock(Date start)
-    : wall_(start), continuous_(ContinuousClock::time_point(std::chrono::hours(1))) {}
+    : wall_(start),
+      continuous_(ContinuousClock::time_point(std::chrono::hours(1))),
+      uptime_(UptimeClock::time_point(std::chrono::hours(1))) {}
 
 Date ManualClock::now() const {
   std::lock_guard lock(mutex_);
@@ -43,6 +52,11 @@ ContinuousClock::time_point ManualClock::continuousNow() const {
   return continuous_;
 }
 
+UptimeClock::time_point ManualClock::uptimeNow() const {
+  std::lock_guard lock(mutex_);
+  return uptime_;
+}
+
 void ManualClock::sleepFor(std::chrono::nanoseconds duration) const {
   checkCancellation();
   std::lock_guard lock(mutex_);
@@ -50,10 +64,18 @@ void ManualClock::sleepFor(std::chrono::nanoseconds duration) const {
   if (duration > std::chrono::nanoseconds::zero()) {
     wall_ += std::chrono::duration_cast<Date::duration>(duration);
     continuous_ += duration;
+    uptime_ += duration;
   }
 }
 
 void ManualClock::advance(std::chrono::nanoseconds duration) {
+  std::lock_guard lock(mutex_);
+  wall_ += std::chrono::duration_cast<Date::duration>(duration);
+  continuous_ += duration;
+  uptime_ += duration;
+}
+
+void ManualClock::sleepSystem(std::chrono::nanoseconds duration) {
   std::lock_guard lock(mutex_);
   wall_ += std::chrono::duration_cast<Date::duration>(duration);
   continuous_ += duration;

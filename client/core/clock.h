@@ -29,6 +29,19 @@ struct ContinuousClock {
   [[nodiscard]] static time_point now() noexcept;
 };
 
+// The system's uptime: a monotonic clock that stops while the system sleeps and is not
+// changed by setting the device's time (CLOCK_MONOTONIC). Its epoch is the system's boot.
+struct UptimeClock {
+  using rep = std::int64_t;
+  using period = std::nano;
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<UptimeClock>;
+  static constexpr bool is_steady = true;
+
+  // The current instant.
+  [[nodiscard]] static time_point now() noexcept;
+};
+
 // A source of time. Implementations are safe to use from any thread.
 class Clock {
  public:
@@ -39,6 +52,9 @@ class Clock {
 
   // The current instant of the continuous (boot-time) clock.
   [[nodiscard]] virtual ContinuousClock::time_point continuousNow() const = 0;
+
+  // The current instant of the uptime clock, which stands still while the system sleeps.
+  [[nodiscard]] virtual UptimeClock::time_point uptimeNow() const = 0;
 
   // Waits for `duration`, waking early when the running task is cancelled; throws
   // `CancellationError` when it is cancelled before or during the wait.
@@ -52,19 +68,23 @@ class Clock {
 // once after moving both clocks forward by the duration and recording it.
 //
 // Thread-safe. Starts at the given wall time (default 2024-01-01T00:00:00Z) and at one hour
-// after boot.
+// after boot on both the continuous and the uptime clock.
 class ManualClock final : public Clock {
  public:
   explicit ManualClock(Date start = Date(std::chrono::seconds(1704067200)));
 
   [[nodiscard]] Date now() const override;
   [[nodiscard]] ContinuousClock::time_point continuousNow() const override;
+  [[nodiscard]] UptimeClock::time_point uptimeNow() const override;
   // Checks for cancellation (throws `CancellationError`), then advances by `duration`
   // (when positive) and records it.
   void sleepFor(std::chrono::nanoseconds duration) const override;
 
-  // Moves both clocks forward by `duration` (backwards when negative).
+  // Moves every clock forward by `duration` (backwards when negative).
   void advance(std::chrono::nanoseconds duration);
+  // Moves the wall and continuous clocks forward by `duration` and leaves the uptime clock
+  // alone, as when the system sleeps that long.
+  void sleepSystem(std::chrono::nanoseconds duration);
   // Sets the wall clock alone, as when the device's time is changed.
   void setWallTime(Date date);
   // The durations passed to `sleepFor`, in order.
@@ -74,6 +94,7 @@ class ManualClock final : public Clock {
   mutable std::mutex mutex_;
   mutable Date wall_;
   mutable ContinuousClock::time_point continuous_;
+  mutable UptimeClock::time_point uptime_;
   mutable std::vector<std::chrono::nanoseconds> sleeps_;
 };
 

@@ -41,18 +41,6 @@ class FileDescriptor {
   int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // What the suite's file holds: its members, whether the file is there, and whether it
 // could be read as a JSON object.
 struct SuiteFile {
@@ -111,7 +99,7 @@ bool replaceFile(const std::filesystem::path& folder, const std::filesystem::pat
   FileDescriptor temp(::mkostemp(name.data(), O_CLOEXEC));  // mode 0600
   if (!temp.valid()) return false;
   const std::string tempPath(name.data());
-  const bool written = writeAll(temp.get(), bytes) && ::fsync(temp.get()) == 0;
+  const bool written = private_files::writeAll(temp.get(), bytes) == 0 && ::fsync(temp.get()) == 0;
   if (!temp.close() || !written || ::rename(tempPath.c_str(), file.c_str()) != 0) {
     ::unlink(tempPath.c_str());
     return false;

@@ -34,6 +34,10 @@ std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
                                    const std::function<bool(std::string_view)>& isTemporary,
                                    Date now);
 
+// Writes all of `bytes` to the open file `fd`, going on after partial writes and
+// interrupted calls. Returns 0, or the errno of the write that failed.
+[[nodiscard]] int writeAll(int fd, std::string_view bytes);
+
 // Whether `name` is what mkstemp makes of `prefix` followed by "XXXXXX": the prefix and six
 // ASCII letters or digits.
 [[nodiscard]] bool isMkstempName(std::string_view name, std::string_view prefix);

@@ -34,6 +34,9 @@ struct ClientIdentity {
 
   // The surface of this build of the client: "mac".
   static constexpr std::string_view currentSurface = "mac";
+  // The platform word of this build in the performance trace lines: "macos". Changed
+  // together with `currentSurface`.
+  static constexpr std::string_view currentPlatform = "macos";
 
   // An identity from the given words. Version, build and commit are cleaned (`cleaned`);
   // a version or build that cleaning empties becomes "unknown", such a commit none; the

@@ -82,19 +82,6 @@ bool isQueueTemporary(std::string_view name) {
   return private_files::isMkstempName(name, temporaryPrefix());
 }
 
-// Writes all of `data` to `fd`. Returns 0 or errno.
-int writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 // Replaces `target` in `folder` with `data` so that no reader, crash or other process ever
 // sees a part of it: a new temporary file beside it, written and synced, then renamed over
 // the target, then the folder synced. Returns 0 or errno; a failure leaves the old file.
@@ -105,7 +92,7 @@ int replaceAtomically(const std::filesystem::path& folder, std::string_view targ
   std::string temporary = (folder / (temporaryPrefix() + "XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) return errno;
-  int failure = writeAll(fd, data);
+  int failure = private_files::writeAll(fd, data);
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && ::rename(temporary.c_str(), destination.c_str()) != 0) failure = errno;

@@ -259,6 +259,7 @@ class CancellingClock final : public Clock {
   [[nodiscard]] ContinuousClock::time_point continuousNow() const override {
     return inner_.continuousNow();
   }
+  [[nodiscard]] UptimeClock::time_point uptimeNow() const override { return inner_.uptimeNow(); }
   void sleepFor(nanoseconds duration) const override {
     source_.request_stop();
     inner_.sleepFor(duration);

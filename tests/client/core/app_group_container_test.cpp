@@ -1,39 +1,15 @@
 #include "client/core/app_group_container.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
+
 namespace velto {
 namespace {
-
-// Sets environment variables for one scope and puts the old values back.
-class ScopedEnvironment {
- public:
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(AppGroupContainer, FoldersFollowXDGAndIgnoreRelativePaths) {
   struct Case {
@@ -71,8 +47,39 @@ TEST(AppGroupContainer, ATestRootHoldsEveryFolder) {
   EXPECT_EQ(AppGroupContainer::applicationSupport(), "/tmp/root/Application Support");
   EXPECT_EQ(AppGroupContainer::caches(), "/tmp/root/Caches");
   EXPECT_EQ(AppGroupContainer::container(), "/tmp/root/Group");
+  EXPECT_EQ(AppGroupContainer::documents(), "/tmp/root/Documents");
   AppGroupContainer::setRootForTesting(std::nullopt);
   EXPECT_NE(AppGroupContainer::container(), "/tmp/root/Group");
+}
+
+TEST(AppGroupContainer, DocumentsComeFromTheUserDirsFileElseHome) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> userDirs;
+    std::optional<std::string> documents;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, "/home/p/Documents"},
+      {"under home", "# made by xdg-user-dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n",
+       "/home/p/Papiere"},
+      {"absolute", "XDG_DOCUMENTS_DIR=\"/data/docs\"\n", "/data/docs"},
+      {"home itself", "XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/p"},
+      {"relative is ignored", "XDG_DOCUMENTS_DIR=\"docs\"\n", "/home/p/Documents"},
+      {"another key only", "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n", "/home/p/Documents"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder config;
+    if (c.userDirs) (void)config.file("user-dirs.dirs", *c.userDirs);
+    ScopedEnvironment environment;
+    environment.set("HOME", "/home/p");
+    environment.set("XDG_CONFIG_HOME", config.path().c_str());
+    const auto documents = AppGroupContainer::documents();
+    EXPECT_EQ(documents ? std::optional(documents->string()) : std::nullopt, c.documents);
+  }
+  ScopedEnvironment environment;
+  environment.set("HOME", nullptr);
+  EXPECT_EQ(AppGroupContainer::documents(), std::nullopt);
 }
 
 }  // namespace

@@ -319,6 +319,7 @@ class FastClock final : public Clock {
   [[nodiscard]] ContinuousClock::time_point continuousNow() const override {
     return start_ + (ContinuousClock::now() - start_) * factor_;
   }
+  [[nodiscard]] UptimeClock::time_point uptimeNow() const override { return UptimeClock::now(); }
   void sleepFor(std::chrono::nanoseconds duration) const override {
     Clock::system()->sleepFor(duration / factor_);
   }

@@ -174,6 +174,7 @@ class CancellingClock final : public Clock {
   explicit CancellingClock(std::stop_source source) : source_(std::move(source)) {}
   Date now() const override { return inner_.now(); }
   ContinuousClock::time_point continuousNow() const override { return inner_.continuousNow(); }
+  UptimeClock::time_point uptimeNow() const override { return inner_.uptimeNow(); }
   void sleepFor(std::chrono::nanoseconds duration) const override {
     sleeps.push_back(duration);
     if (sleeps.size() == 3) source_.request_stop();

@@ -1,6 +1,7 @@
 #include "client/core/json_value.h"
 
 #include <simdjson.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
@@ -185,6 +186,23 @@ struct JSONValue::Internal {
       }
     };
 
+    // Chunks of this size and more ask for huge pages where the system offers them (only
+    // advice: where huge pages are off, the chunk is used as it is). A large document is
+    // built once and freed, and faulting its memory in 4 KB at a time would cost more than
+    // building it.
+    static constexpr std::size_t kHugeChunkBytes = 8 * 1024 * 1024;
+
+    static void* allocateChunk(std::size_t bytes) {
+      void* memory = ::operator new(bytes);
+      if (bytes >= kHugeChunkBytes) {
+        constexpr std::uintptr_t kPage = 4096;
+        const auto start = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
+        static_cast<void>(madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE));
+      }
+      return memory;
+    }
+
     // A chunk of at least `size` bytes: the spare one when it is not much larger.
     static Chunk* newChunk(std::size_t size) {
       if (spareChunk != nullptr && spareChunk->size >= size &&
@@ -193,7 +211,7 @@ struct JSONValue::Internal {
         chunk->next = nullptr;
         return chunk;
       }
-      auto* chunk = static_cast<Chunk*>(::operator new(kChunkHeader + size));
+      auto* chunk = static_cast<Chunk*>(allocateChunk(kChunkHeader + size));
       chunk->next = nullptr;
       chunk->size = size;
       return chunk;

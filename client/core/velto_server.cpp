@@ -126,12 +126,13 @@ std::optional<VeltoServer> VeltoServer::make(std::string_view text) {
   std::string origin = scheme + "://" + host;
   if (port && *port != defaultPort(scheme)) origin.append(":").append(std::to_string(*port));
   if (!isOrigin(origin)) return std::nullopt;
-  return VeltoServer(std::move(origin));
+  return VeltoServer(std::move(origin), true);
 }
 
 VeltoServer VeltoServer::fromOrigin(std::string origin) {
-  VELTO_PRE(isOrigin(origin), "a server is an origin");
-  return VeltoServer(std::move(origin));
+  const bool checked = isOrigin(origin);
+  VELTO_PRE(checked, "a server is an origin");
+  return VeltoServer(std::move(origin), checked);
 }
 
 const VeltoServer& VeltoServer::production() {
@@ -156,11 +157,14 @@ std::string VeltoServer::url(std::string_view path, const std::vector<URLQueryIt
   if (!VELTO_PRE(!dotSegment, "a path on the server has no dot segments")) {
     throw UnexpectedFailure();
   }
-  if (!VELTO_PRE(isOrigin(origin_), "a server is an origin")) throw UnexpectedFailure();
+  if (!VELTO_PRE(isOrigin_, "a server is an origin")) throw UnexpectedFailure();
   VELTO_PRE(!fragment || isFragmentName(*fragment),
             "a fragment is a name of ASCII letters, digits, - and _");
 
-  std::string result(bareOrigin(origin_));
+  const std::string_view origin = bareOrigin(origin_);
+  std::string result;
+  result.reserve(origin.size() + encodedPath.size());
+  result += origin;
   result += encodedPath;
   for (std::size_t i = 0; i < query.size(); ++i) {
     result += i == 0 ? '?' : '&';
@@ -175,11 +179,10 @@ std::string VeltoServer::url(std::string_view path, const std::vector<URLQueryIt
     result += percentEncodeFragment(*fragment);
   }
 
-  const auto mine = URLParts::split(origin_);
-  const auto built = URLParts::split(result);
-  const bool sameServer = mine && built && mine->scheme == built->scheme &&
-                          mine->host == built->host && mine->port == built->port &&
-                          !built->user;
+  // An origin's text ends with its authority (no path, query or fragment follows), so the
+  // URL stays on this server when the origin's text is followed by "/" there.
+  const bool sameServer = std::string_view(result).starts_with(origin) &&
+                          result.size() > origin.size() && result[origin.size()] == '/';
   if (!VELTO_POST(sameServer, "the path stays on this server")) throw UnexpectedFailure();
   return result;
 }

@@ -32,6 +32,7 @@ struct URLQueryItem {
 // A value: two servers are equal (and hash alike) when their origin texts are equal, so an
 // origin without a path and the same origin with "/" are different servers.
 // Thread safety: immutable; freely shared between threads. Copy cost: one short string.
+// Whether the text is an origin is found once, when the server is made.
 class VeltoServer {
  public:
   // The built-in production origin.
@@ -98,12 +99,17 @@ class VeltoServer {
   // in 127.0.0.0/8, or "::1" / "[::1]". Compared exactly (hosts are lower-cased on reading).
   [[nodiscard]] static bool isLoopbackHost(std::string_view host);
 
-  friend bool operator==(const VeltoServer&, const VeltoServer&) = default;
+  friend bool operator==(const VeltoServer& a, const VeltoServer& b) noexcept {
+    return a.origin_ == b.origin_;
+  }
 
  private:
-  explicit VeltoServer(std::string origin) : origin_(std::move(origin)) {}
+  // `origin` with what isOrigin answered for it.
+  VeltoServer(std::string origin, bool isOrigin) : origin_(std::move(origin)), isOrigin_(isOrigin) {}
 
   std::string origin_;
+  // isOrigin(origin_).
+  bool isOrigin_;
 };
 
 }  // namespace velto

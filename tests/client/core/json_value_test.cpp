@@ -248,6 +248,31 @@ TEST(JSONValue, NestingLimitCountsEveryLevel) {
   }
 }
 
+// A document of a few megabytes is built in memory laid out apart from small ones (huge
+// pages where offered): every value reads back, also from a copy taken out of it.
+TEST(JSONValue, ADocumentOfMegabytesReadsWhole) {
+  std::string json = "[";
+  constexpr int kCount = 60'000;
+  for (int i = 0; i < kCount; ++i) {
+    if (i > 0) json += ',';
+    json += R"({"id":"item-)" + std::to_string(i) + R"(","n":)" + std::to_string(i) +
+            R"(,"text":"a line of text long enough to fill the page \u00e9"})";
+  }
+  json += ']';
+  ASSERT_GT(json.size(), 4'000'000u);
+  const JSONValue value = JSONValue::parse(json);
+  ASSERT_NE(value.array(), nullptr);
+  ASSERT_EQ(value.array()->size(), static_cast<std::size_t>(kCount));
+  for (const int i : {0, 1, kCount / 2, kCount - 1}) {
+    const JSONValue& item = (*value.array())[static_cast<std::size_t>(i)];
+    EXPECT_EQ(item["id"].string(), "item-" + std::to_string(i));
+    EXPECT_EQ(item["n"].intValue(), i);
+    EXPECT_EQ(item["text"].string(), "a line of text long enough to fill the page \u00e9");
+  }
+  const JSONValue last = value.array()->back();
+  EXPECT_EQ(last["n"].intValue(), kCount - 1);
+}
+
 TEST(JSONValue, RepeatedKeyKeepsTheLastMember) {
   const JSONValue value = JSONValue::parse(R"({"b":0,"a":1,"b":2,"a":3})");
   ASSERT_NE(value.object(), nullptr);

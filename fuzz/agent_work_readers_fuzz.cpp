@@ -28,25 +28,13 @@
 namespace {
 
 using namespace velto;
+using fuzz::decoded;
 using fuzz::require;
-
-template <typename T>
-std::optional<T> decoded(const JSONValue& value) {
-  try {
-    return StoredForm::decode<T>(value);
-  } catch (const DecodingError&) {
-    return std::nullopt;
-  }
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool installed = [] {
-    Contract::onFailure([](const ContractViolation&) { std::abort(); });
-    return true;
-  }();
-  (void)installed;
+  fuzz::strictContracts();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (const auto id = AgentRegistrationLink::registrationID(bytes)) require(AgentRegistrationLink::isID(*id));
   if (const auto numbers = MachineVersion::numbers(bytes)) require(!numbers->empty() && numbers->size() <= 8);

@@ -3,7 +3,10 @@
 #define VELTO_FUZZ_FUZZ_SUPPORT_H_
 
 #include <cstdlib>
+#include <optional>
 
+#include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 #include "contract/contract.h"
 
 namespace velto::fuzz {
@@ -21,6 +24,26 @@ inline void quietContracts() {
     return true;
   }();
   (void)installed;
+}
+
+// A broken rule stops the run (libFuzzer reports the input), for targets whose readers must
+// never report one. Call once per input: it installs the handler the first time.
+inline void strictContracts() {
+  static const bool installed = [] {
+    Contract::onFailure([](const ContractViolation&) { std::abort(); });
+    return true;
+  }();
+  (void)installed;
+}
+
+// `value` decoded as T through its stored form, or none when it does not decode.
+template <typename T>
+std::optional<T> decoded(const JSONValue& value) {
+  try {
+    return StoredForm::decode<T>(value);
+  } catch (const DecodingError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace velto::fuzz

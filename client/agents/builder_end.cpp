@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "client/caps/cap_link.h"
-#include "client/caps/improve_step.h"
 #include "client/core/json_value.h"
 
 namespace velto {
@@ -84,7 +83,8 @@ BuilderEnd BuilderEnd::of(const BuilderRun& run) {
     const JSONValueRef cap = answer["cap"];
     std::optional<std::string> url = textOf(cap["shareUrl"]);
     if (!url) url = textOf(cap["url"]);
-    return {Made{run.capID ? *run.capID : textOf(cap["capId"]).value_or(""), std::move(url)}};
+    // A link the host opens: only one the one link rule of caps takes.
+    return {Made{run.capID ? *run.capID : textOf(cap["capId"]).value_or(""), CapLink::openable(std::move(url))}};
   }
   if (status == std::optional<std::string_view>("preview")) return {Preview{textOf(answer["versionId"])}};
   if (status == std::optional<std::string_view>("refused") &&
@@ -92,13 +92,9 @@ BuilderEnd BuilderEnd::of(const BuilderRun& run) {
     return {Stopped{}};
   }
   ImproveStep step = ImproveStep::read(answer);
-  if (auto* written = std::get_if<ImproveStep::Written>(&step.step)) return {Written{std::move(written->review)}};
-  if (auto* question = std::get_if<ImproveStep::Question>(&step.step)) {
-    return {Question{std::move(question->sessionID), std::move(question->question), std::move(question->assumptions)}};
-  }
-  if (auto* needsKey = std::get_if<ImproveStep::NeedsKey>(&step.step)) {
-    return {NeedsKey{std::move(needsKey->message), std::move(needsKey->url)}};
-  }
+  if (auto* written = std::get_if<Written>(&step.step)) return {std::move(*written)};
+  if (auto* question = std::get_if<Question>(&step.step)) return {std::move(*question)};
+  if (auto* needsKey = std::get_if<NeedsKey>(&step.step)) return {std::move(*needsKey)};
   return {Failed{std::move(std::get<ImproveStep::Refused>(step.step).reason)}};
 }
 

@@ -13,28 +13,17 @@
 #include <vector>
 
 #include "client/agents/builder_run.h"
-#include "client/caps/cap_change_review.h"
+#include "client/caps/improve_step.h"
 
 namespace velto {
 
-// One outcome. A value; equal when the same case with equal values. Pages are links the
-// host may open (CapLink::opens).
+// One outcome. A value; equal when the same case with equal values. Pages and a made cap's
+// link are links the host may open (CapLink::opens); another text gives none.
 struct BuilderEnd {
-  struct Question {
-    std::string sessionID;
-    std::string question;
-    std::vector<std::string> assumptions;
-    friend bool operator==(const Question&, const Question&) = default;
-  };
-  struct NeedsKey {
-    std::string message;
-    std::optional<std::string> url;
-    friend bool operator==(const NeedsKey&, const NeedsKey&) = default;
-  };
-  struct Written {
-    CapChangeReview review;
-    friend bool operator==(const Written&, const Written&) = default;
-  };
+  // The cap writer's own outcomes, as ImproveStep reads them.
+  using Question = ImproveStep::Question;
+  using NeedsKey = ImproveStep::NeedsKey;
+  using Written = ImproveStep::Written;
   struct Made {
     std::string capID;
     std::optional<std::string> url;

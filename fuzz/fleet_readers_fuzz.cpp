@@ -33,17 +33,8 @@
 namespace {
 
 using namespace velto;
+using fuzz::decoded;
 using fuzz::require;
-
-// Decodes T, or nothing when the value does not decode.
-template <typename T>
-std::optional<T> decoded(const JSONValue& value) {
-  try {
-    return StoredForm::decode<T>(value);
-  } catch (const DecodingError&) {
-    return std::nullopt;
-  }
-}
 
 void checkRun(const AgentRun& run) {
   require(!run.id.empty());
@@ -123,11 +114,7 @@ void checkSummaries(const AgentList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool installed = [] {
-    Contract::onFailure([](const ContractViolation&) { std::abort(); });
-    return true;
-  }();
-  (void)installed;
+  fuzz::stopOnBrokenRules();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)AgentTime::date(bytes);
   // A key from an answer is UTF-8; its rewriting states its own postcondition.

@@ -3,7 +3,10 @@
 #define VELTO_FUZZ_FUZZ_SUPPORT_H_
 
 #include <cstdlib>
+#include <optional>
 
+#include "client/core/json_value.h"
+#include "client/core/stored_form.h"
 #include "contract/contract.h"
 
 namespace velto::fuzz {
@@ -31,6 +34,16 @@ inline void stopOnBrokenRules() {
     return true;
   }();
   (void)installed;
+}
+
+// `value` decoded as T through its stored form, or none when it does not decode.
+template <typename T>
+std::optional<T> decoded(const JSONValue& value) {
+  try {
+    return StoredForm::decode<T>(value);
+  } catch (const DecodingError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace velto::fuzz

@@ -3,12 +3,16 @@
 // agents raised, the keys, the assistant's settings, and the controls that pause, resume,
 // wake and tell agents, check a computer's harness and set an agent's approval.
 //
+// It also holds an agent's work: its spaces, connecting and allowing outside agents, a run's
+// detail and control, feedback, edits, instructions and the published desktop releases.
+//
 // Not the records themselves: each sits in its own header in this folder. Other areas add
-// their own operations on agents beside these (setup, the agents page, run work).
+// their own operations on agents beside these (setup, the agents page).
 #ifndef VELTO_CLIENT_AGENTS_AGENTS_API_H_
 #define VELTO_CLIENT_AGENTS_AGENTS_API_H_
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,12 +20,18 @@
 
 #include "client/agents/agent_activity.h"
 #include "client/agents/agent_card.h"
+#include "client/agents/agent_connect.h"
 #include "client/agents/agent_detail.h"
+#include "client/agents/agent_edit.h"
+#include "client/agents/agent_feedback.h"
+#include "client/agents/agent_instructions.h"
 #include "client/agents/agent_fleet.h"
 #include "client/agents/agent_key.h"
 #include "client/agents/agent_kind.h"
 #include "client/agents/agent_list.h"
+#include "client/agents/agent_run_detail.h"
 #include "client/agents/agent_run_page.h"
+#include "client/agents/agent_space.h"
 #include "client/agents/assistant_settings.h"
 #include "client/agents/machine_work.h"
 #include "client/agents/restriction_check.h"
@@ -186,6 +196,113 @@ struct AgentsAPI {
   // agent a reference, no two equal lower-cased).
   [[nodiscard]] MachineWork setWork(const std::string& deviceID,
                                     const MachineWorkChange& change) const;
+
+  // ---- An agent's spaces (agents_api_spaces.cpp)
+
+  // Puts `agent` into the spaces `add` and takes it out of `remove`, and gives where it then
+  // stands (velto_agent_spaces: "agent", "add" and "remove" when not empty). With both
+  // empty it only reads. Preconditions "an agent is named by "velto", its id or @slug", "at
+  // most 20 spaces each way, by their ids" (AgentSpace::isID) and "a space is added or
+  // removed, not both". Unreadable without a "spaces" array.
+  [[nodiscard]] AgentSpaces spaces(const std::string& agent, const std::vector<std::string>& add,
+                                   const std::vector<std::string>& remove) const;
+
+  // Turns `agent`'s asks-for-me setting in `space` on or off (velto_space_agent_set:
+  // "spaceId", "agent", "asksForMe") and gives the answer's "asksForMe", which must be a
+  // boolean. Precondition "a space by its id, and an agent by its id or @slug".
+  [[nodiscard]] bool asksForMe(const std::string& space, const std::string& agent, bool on) const;
+
+  // Pauses or resumes `agent` in `space` (velto_space_agent_set: "spaceId", "agent",
+  // "paused") and gives the answer's "paused", which must be a boolean. Precondition "a
+  // space by its id, and an agent other than the Velto" (not exactly "velto").
+  [[nodiscard]] bool paused(const std::string& space, const std::string& agent, bool paused) const;
+
+  // ---- Outside agents (agents_api_connect.cpp). The codes never reach a failure's words.
+
+  // Connects a new outside agent (velto_agent_connect, the request's encoded form).
+  // Precondition "a named agent, and the keys it is given". Unreadable when the code or the
+  // agent's id is empty.
+  [[nodiscard]] AgentConnection connect(const AgentConnectRequest& request) const;
+
+  // Allows or denies an agent's request to connect (velto_agent_allow, the decision's
+  // encoded form). Precondition "a named request, and the code when it is allowed".
+  // Unreadable unless the answer is about the request named (ids compared lower-cased).
+  [[nodiscard]] AgentAllowed allow(const AgentAllowDecision& decision) const;
+
+  // ---- Runs in detail (agents_api_runs.cpp)
+
+  // Whether `text` can name a run: 1 to 200 characters, no space and no "/".
+  [[nodiscard]] static bool isRunID(std::string_view text);
+
+  // One run (velto_run_show: "runId" unchanged, "effectsCursor" when given). Preconditions
+  // "a run is named by its id" and "a cursor the server gave" (1 to 500 characters).
+  // Unreadable unless the detail is the run asked for (lower-cased).
+  [[nodiscard]] AgentRunDetail run(const std::string& id,
+                                   const std::optional<std::string>& effectsCursor = std::nullopt) const;
+
+  // The live part of a run (velto_run_show: "runId", "liveOnly" true), checked as run is.
+  [[nodiscard]] AgentRunDetail liveRun(const std::string& id) const;
+
+  // Asks the server to stop a run (velto_run_cancel: "runId", "why" when given,
+  // "idempotencyKey"); the answer's "cycle" as a run, none without one. Preconditions "a run
+  // is named by its id", "a reason of at most 2000 characters" and "a stop's key" (1 to 200).
+  [[nodiscard]] std::optional<AgentRun> cancel(const std::string& run, const std::optional<std::string>& why,
+                                               const std::string& key) const;
+
+  // Undoes an effect by its undo id (velto_effect_undo: "effectId"). An id SpacesAPI::isID
+  // refuses throws unreadable naming velto_run_show before anything is sent.
+  [[nodiscard]] AgentUndo undo(const std::string& effect) const;
+
+  // ---- Feedback (agents_api_feedback.cpp); velto_agent_feedback with "operation".
+
+  // A page of an agent's feedback ("list": "agent", "limit", "cursor" when given), each
+  // record once (the first kept). Preconditions "an agent is named by its id or @slug", "a
+  // page of 1 to 200" and "a cursor the server gave" (1 to 2000 characters).
+  [[nodiscard]] AgentFeedbackPage feedback(const std::string& of, const std::optional<std::string>& cursor,
+                                           std::int64_t limit) const;
+
+  // One feedback record ("show": "agent", "feedbackId" as given). Precondition "feedback is
+  // named by its id" (a UUID). Unreadable unless it is the record asked for.
+  [[nodiscard]] AgentFeedback feedback(const std::string& of, const std::string& id) const;
+
+  // Gives, revises or withdraws feedback (the write's encoded form) and gives the record
+  // after it. Precondition "an agent by its id or @slug, and feedback as its operation takes
+  // it"; postcondition "the feedback written is the one named".
+  [[nodiscard]] AgentFeedback sendFeedback(const AgentFeedbackWrite& write) const;
+
+  // ---- Edits (agents_api_edit.cpp)
+
+  // Edits an agent's standing setup made from `revision` (velto_agent_edit: "agent",
+  // "expectedRevision", "why" when given, "dryRun" only as true, and the edit's fields).
+  // Preconditions "an agent is named by its id or @slug", "a revision is not negative", "an
+  // edit changes something", "limits are whole numbers, not negative", "a reason of at
+  // most 2000 characters", then "a schedule is set or removed, not both".
+  [[nodiscard]] AgentEditAnswer edit(const std::string& agent, std::int64_t revision, const AgentEdit& change,
+                                     const std::optional<std::string>& why = std::nullopt,
+                                     bool dryRun = false) const;
+
+  // ---- Instructions (agents_api_instructions.cpp)
+
+  // An agent's skill bundle (velto_agent_skill_show: "agent"). Unreadable without a skill
+  // file.
+  [[nodiscard]] AgentInstructions instructions(const std::string& of) const;
+
+  // Saves a whole bundle (velto_agent_skill_set: "agent", "files" as passed, "baseVersion"
+  // when given, "idempotencyKey"). Preconditions "an agent is named by its id or @slug", "a
+  // skill bundle has a SKILL.md" (and at most 200 files), "a version is counted from 1" and
+  // "a save's key" (8 to 200 characters).
+  [[nodiscard]] AgentInstructionsSaved saveInstructions(const std::string& of,
+                                                        const std::vector<AgentInstructions::File>& files,
+                                                        std::optional<std::int64_t> baseVersion,
+                                                        const std::string& key) const;
+
+  // ---- Published releases (agents_api_releases.cpp)
+
+  // The published desktop versions by pointer name (MachineVersion::pointers), read with
+  // plain GETs of "/dl/<pointer>" on the server's origin (no token; same-origin redirects
+  // only). A pointer that does not read is left out; a cancelled task ends the reading with
+  // what was read. Never fails.
+  [[nodiscard]] std::map<std::string, std::string> publishedReleases() const;
 
   // What restart gives when the computer said it was asked.
   static constexpr std::string_view asked = "Asked.";

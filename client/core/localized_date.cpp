@@ -52,6 +52,18 @@ std::string LocalizedDate::currentLocale() {
   return locale != nullptr ? std::string(locale) : std::string("en_US_POSIX");
 }
 
+bool LocalizedDate::isKnownTimeZone(std::string_view timeZone) {
+  if (timeZone.empty() || timeZone.size() > 200) return false;
+  const std::u16string id = toUTF16(timeZone);
+  std::u16string canonical(256, u'\0');
+  UBool isSystemID = false;
+  UErrorCode status = U_ZERO_ERROR;
+  ucal_getCanonicalTimeZoneID(reinterpret_cast<const UChar*>(id.data()), static_cast<std::int32_t>(id.size()),
+                              reinterpret_cast<UChar*>(canonical.data()),
+                              static_cast<std::int32_t>(canonical.size()), &isSystemID, &status);
+  return U_SUCCESS(status) && isSystemID;
+}
+
 std::string LocalizedDate::currentTimeZone() {
   UChar zone[128];
   UErrorCode status = U_ZERO_ERROR;

@@ -21,6 +21,10 @@ struct LocalizedDate {
   // The process's time zone as an IANA id ("Europe/Paris"), from TZ or the system's zone;
   // "Etc/Unknown" when none can be found (read as UTC).
   [[nodiscard]] static std::string currentTimeZone();
+  // Whether the system's time-zone database (ICU's copy of tzdata) knows a zone by the id
+  // `timeZone` ("Europe/Paris", "UTC"), looked up as a name, never as a file. Custom offsets
+  // ("GMT+05:00") and unknown names are not zones it knows.
+  [[nodiscard]] static bool isKnownTimeZone(std::string_view timeZone);
 
   // `date` in `timeZone` (an IANA id; an unknown id reads as UTC) with the best pattern of
   // `locale` for the date-field `skeleton` ("MMMd", "EEEjmm", "jmm": "j" takes the hour

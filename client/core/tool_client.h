@@ -91,6 +91,9 @@ class ToolClient {
 
   // The Core server every route URL is built on.
   [[nodiscard]] const VeltoServer& server() const noexcept { return server_; }
+  // The HTTP sender every request goes through; for the few plain reads of the server's
+  // origin that carry no token.
+  [[nodiscard]] const VeltoHTTP& http() const noexcept { return http_; }
   // The org scope whose choice is sent as "X-Velto-Default-Org", or null.
   [[nodiscard]] const std::shared_ptr<ActiveOrg>& scope() const noexcept { return scope_; }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/secret_echo.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/url_encoding.h"
@@ -124,27 +125,6 @@ std::vector<std::string> addressValues(const std::string& address) {
   return values;
 }
 
-bool holdsAny(std::string_view text, const std::vector<std::string>& secrets) {
-  return std::any_of(secrets.begin(), secrets.end(), [&](const std::string& secret) {
-    return text.find(secret) != std::string_view::npos ||
-           text.find(percentEncodeQueryComponent(secret)) != std::string_view::npos;
-  });
-}
-
-// Runs `body`; a VeltoError whose words echo one of `secrets` is thrown with its code's own
-// words instead, and without a reason or link that echoes one.
-template <typename Body>
-auto withoutEcho(const std::vector<std::string>& secrets, Body&& body) {
-  try {
-    return body();
-  } catch (VeltoError& error) {
-    if (holdsAny(error.message, secrets)) error.message = std::string(VeltoError::defaultMessage(error.code));
-    if (error.reason && holdsAny(*error.reason, secrets)) error.reason.reset();
-    if (error.openURL && holdsAny(*error.openURL, secrets)) error.openURL.reset();
-    throw;
-  }
-}
-
 }  // namespace
 
 ServiceCatalog KeysAPI::services(const std::optional<std::string>& search,
@@ -198,7 +178,7 @@ ServiceConnected KeysAPI::connect(const std::string& service, const std::string&
   const auto secrets = typedValues(body, {});
   body.insertOrAssign("way", way);
   const std::string path = "/api/v1/keys/services/" + percentEncodePathSegment(service);
-  auto connected = withoutEcho(secrets, [&] { return tools.ownerPost<ServiceConnected>(path, body); });
+  auto connected = withoutSecretEcho(secrets, [&] { return tools.ownerPost<ServiceConnected>(path, body); });
   const std::string& status = connected.status;
   requireAnswer(status == "connected" || status == "sign_in" || status == "account",
                 kServicesRoute);
@@ -236,7 +216,7 @@ ServerConnected KeysAPI::connect(const ServerForm& server) const {
   auto secrets = typedValues(body, {"auth", "title"});
   for (auto& value : addressValues(server.url)) secrets.push_back(std::move(value));
   auto connected =
-      withoutEcho(secrets, [&] { return tools.ownerPost<ServerConnected>("/api/v1/keys/mcp", body); });
+      withoutSecretEcho(secrets, [&] { return tools.ownerPost<ServerConnected>("/api/v1/keys/mcp", body); });
   requireAnswer((connected.status == "connected" && connected.key) ||
                     (connected.status == "sign_in" && connected.signInURL()),
                 kServerRoute);
@@ -255,7 +235,7 @@ KeyAdded::Key KeysAPI::addWebhook(const std::string& name, const std::string& ur
   const JSONValue::Object body{{"name", std::string(text::trimmed(name))},
                                {"url", trimmedURL},
                                {"notes", std::string(text::trimmed(notes))}};
-  auto answer = withoutEcho(addressValues(trimmedURL), [&] {
+  auto answer = withoutSecretEcho(addressValues(trimmedURL), [&] {
     return tools.ownerPost<WebhookAnswer>("/api/v1/keys/webhook", body);
   });
   requireAnswer(!answer.key.id.empty(), kWebhookRoute);
@@ -274,7 +254,7 @@ KeyConnected KeysAPI::connect(const std::string& url, const std::optional<std::s
     throw VeltoError::invalidInput(std::string(kServerAddressRefused));
   }
   constexpr std::string_view tool = "velto_connect";
-  auto connected = withoutEcho(addressValues(std::string(text::trimmed(url))), [&] {
+  auto connected = withoutSecretEcho(addressValues(std::string(text::trimmed(url))), [&] {
     return tools.call<KeyConnected>(Tool(std::string(tool)),
                                     ConnectInput{url, title, registryName}, kTimeout);
   });

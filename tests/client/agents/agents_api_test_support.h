@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 
-#include <functional>
 #include <string>
 
 #include "client/agents/agents_api.h"
@@ -18,27 +17,9 @@ namespace velto::testing {
 // An AgentsAPI over plain HTTP to a fresh fake server, with a contract recorder installed.
 using AgentsAPITest = ToolAPITest<AgentsAPI>;
 
-// A call and the one request it must send: to `tool`, with `body` (ToolClientTest::expectSends).
-struct SendCase {
-  const char* name;
-  std::function<void()> call;
-  const char* tool;
-  std::string body;
-};
-
-// A call that must be refused before sending, for the precondition `phrase`
-// (ToolClientTest::expectRefusedBeforeSending).
-struct RefusedCase {
-  const char* name;
-  std::function<void()> call;
-  const char* phrase;
-};
-
 // Matches a call that throws the unreadable failure naming `tool`.
 inline auto throwsUnreadable(const std::string& tool) {
-  return ::testing::Throws<VeltoError>(IsVeltoError(
-      VeltoError::Code::unreadable,
-      "Velto's answer to " + tool + " couldn't be read. This app may need an update."));
+  return ::testing::Throws<VeltoError>(IsUnreadableAnswerTo(tool));
 }
 
 }  // namespace velto::testing

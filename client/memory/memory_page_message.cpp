@@ -99,11 +99,7 @@ std::optional<MemoryPageMessage> MemoryPageMessage::read(std::string_view type,
 }
 
 std::optional<MemoryPageEnvelope> MemoryPageEnvelope::parse(std::string_view text) {
-  auto envelope = PageEnvelope::read(text, MemoryMapBridge::key);
-  if (!envelope) return std::nullopt;
-  auto message = MemoryPageMessage::read(envelope->type, envelope->body());
-  if (!message) return std::nullopt;
-  return MemoryPageEnvelope{std::move(envelope->id), std::move(*message)};
+  return readTypedEnvelope<MemoryPageEnvelope, MemoryPageMessage>(text, MemoryMapBridge::key);
 }
 
 }  // namespace velto

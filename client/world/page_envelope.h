@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "client/core/json_value.h"
 
@@ -38,6 +39,17 @@ struct PageEnvelope {
   [[nodiscard]] static std::optional<PageEnvelope> read(std::string_view text,
                                                         std::string_view key);
 };
+
+// The typed envelope of a posted text: PageEnvelope::read with `key`, then Message::read of its
+// type and body, as Envelope{id, message}. None when either gives none.
+template <typename Envelope, typename Message>
+[[nodiscard]] std::optional<Envelope> readTypedEnvelope(std::string_view text, std::string_view key) {
+  auto envelope = PageEnvelope::read(text, key);
+  if (!envelope) return std::nullopt;
+  auto message = Message::read(envelope->type, envelope->body());
+  if (!message) return std::nullopt;
+  return Envelope{std::move(envelope->id), std::move(*message)};
+}
 
 // A page's "ready" message in every bridge: its protocol (1 to 1,000) and its renderer's name
 // (1 to 80 characters).

@@ -122,11 +122,7 @@ std::optional<WorkingPageMessage> WorkingPageMessage::read(std::string_view type
 }
 
 std::optional<WorkingPageEnvelope> WorkingPageEnvelope::parse(std::string_view text) {
-  auto envelope = PageEnvelope::read(text, WorkingViewsBridge::key);
-  if (!envelope) return std::nullopt;
-  auto message = WorkingPageMessage::read(envelope->type, envelope->body());
-  if (!message) return std::nullopt;
-  return WorkingPageEnvelope{std::move(envelope->id), std::move(*message)};
+  return readTypedEnvelope<WorkingPageEnvelope, WorkingPageMessage>(text, WorkingViewsBridge::key);
 }
 
 }  // namespace velto

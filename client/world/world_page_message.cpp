@@ -196,11 +196,7 @@ std::optional<WorldPageMessage> WorldPageMessage::read(std::string_view type,
 }
 
 std::optional<WorldPageEnvelope> WorldPageEnvelope::parse(std::string_view text) {
-  auto envelope = PageEnvelope::read(text, WorldBridge::key);
-  if (!envelope) return std::nullopt;
-  auto message = WorldPageMessage::read(envelope->type, envelope->body());
-  if (!message) return std::nullopt;
-  return WorldPageEnvelope{std::move(envelope->id), std::move(*message)};
+  return readTypedEnvelope<WorldPageEnvelope, WorldPageMessage>(text, WorldBridge::key);
 }
 
 }  // namespace velto

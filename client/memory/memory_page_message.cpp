@@ -16,9 +16,7 @@ namespace {
 using Message = MemoryPageMessage;
 
 std::optional<Message> ready(const JSONValue& body) {
-  auto ready = PageReady::read(body);
-  if (!ready) return std::nullopt;
-  return Message{std::move(*ready)};
+  return asMessage<Message>(PageReady::read(body));
 }
 
 std::optional<Message> drawn(const JSONValue& body) {
@@ -69,9 +67,7 @@ std::optional<Message> open(const JSONValue& body) {
 }
 
 std::optional<Message> error(const JSONValue& body) {
-  auto error = PageError::read(body, 1, MemoryMapBridge::words);
-  if (!error) return std::nullopt;
-  return Message{std::move(*error)};
+  return asMessage<Message>(PageError::read(body, 1, MemoryMapBridge::words));
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ template <typename Envelope, typename Message>
   return Envelope{std::move(envelope->id), std::move(*message)};
 }
 
+// `part` as the Message that holds it; none when there is none.
+template <typename Message, typename Part>
+[[nodiscard]] std::optional<Message> asMessage(std::optional<Part> part) {
+  if (!part) return std::nullopt;
+  return Message{std::move(*part)};
+}
+
 // A page's "ready" message in every bridge: its protocol (1 to 1,000) and its renderer's name
 // (1 to 80 characters).
 struct PageReady {

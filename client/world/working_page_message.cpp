@@ -36,9 +36,7 @@ std::optional<std::optional<std::string>> nullOr(JSONValueRef value,
 }
 
 std::optional<Message> ready(const JSONValue& body) {
-  auto ready = PageReady::read(body);
-  if (!ready) return std::nullopt;
-  return Message{std::move(*ready)};
+  return asMessage<Message>(PageReady::read(body));
 }
 
 std::optional<Message> drawn(const JSONValue& body) {
@@ -94,9 +92,7 @@ std::optional<Message> next(const JSONValue& body) {
 }
 
 std::optional<Message> error(const JSONValue& body) {
-  auto error = PageError::read(body, 0, WorkingViewsBridge::words);
-  if (!error) return std::nullopt;
-  return Message{std::move(*error)};
+  return asMessage<Message>(PageError::read(body, 0, WorkingViewsBridge::words));
 }
 
 std::optional<Message> waiting(const JSONValue&) { return Message{Message::Waiting{}}; }

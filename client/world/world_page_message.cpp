@@ -41,9 +41,7 @@ std::optional<WorldPosition> positionOf(const JSONValue& value) {
 }
 
 std::optional<Message> ready(const JSONValue& body) {
-  auto ready = PageReady::read(body);
-  if (!ready) return std::nullopt;
-  return Message{std::move(*ready)};
+  return asMessage<Message>(PageReady::read(body));
 }
 
 std::optional<Message> drawn(const JSONValue& body) {
@@ -97,9 +95,7 @@ std::optional<Message> open(const JSONValue& body) {
 }
 
 std::optional<Message> error(const JSONValue& body) {
-  auto error = PageError::read(body, 1, WorldBridge::words);
-  if (!error) return std::nullopt;
-  return Message{std::move(*error)};
+  return asMessage<Message>(PageError::read(body, 1, WorldBridge::words));
 }
 
 // One open target kind: its id rule (the key is "id" unless it says otherwise).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/world/world_bridge.h"
 #include "client/world/world_host_message.h"
@@ -41,6 +42,23 @@ std::string bridgeNumber(double value) {
   }
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, end);
+}
+
+std::string quotedOrNull(const std::optional<std::string>& text) {
+  return text ? WorldHostMessage::quote(*text) : "null";
+}
+
+bool insertableDocument(std::string_view document, bool object) {
+  if (!text::isValidUTF8(document)) return false;
+  const auto value = JSONValue::tryParse(document);
+  return value && (!object || value->object() != nullptr);
+}
+
+std::string sceneHost(std::string_view platform, std::string_view appVersion,
+                      std::string_view locale) {
+  return "{\"platform\":" + WorldHostMessage::quote(platform) +
+         ",\"appVersion\":" + WorldHostMessage::quote(text::prefixCharacters(appVersion, 40)) +
+         ",\"locale\":" + WorldHostMessage::quote(text::prefixCharacters(locale, 35)) + "}";
 }
 
 }  // namespace velto

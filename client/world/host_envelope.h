@@ -6,6 +6,7 @@
 #ifndef VELTO_CLIENT_WORLD_HOST_ENVELOPE_H_
 #define VELTO_CLIENT_WORLD_HOST_ENVELOPE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,20 @@ namespace velto {
 // (std::to_chars, "1.25"). Precondition "a finite number", reported only; a value that is not
 // finite is written as 0.
 [[nodiscard]] std::string bridgeNumber(double value);
+
+// `text` written by WorldHostMessage::quote, or null when there is none.
+[[nodiscard]] std::string quotedOrNull(const std::optional<std::string>& text);
+
+// Whether `document` may go into a host message as it is: UTF-8 that is one JSON value (an
+// object when `object` is set), so it cannot add members to the message or end it early.
+// Strings inside it keep "/", U+2028 and U+2029 unescaped: the host hands a message to its
+// page as data and never splices it into script or HTML.
+[[nodiscard]] bool insertableDocument(std::string_view document, bool object = false);
+
+// The "host" object of a scene message: {"platform":...,"appVersion":...,"locale":...}, with
+// the app version cut to 40 characters and the locale to 35.
+[[nodiscard]] std::string sceneHost(std::string_view platform, std::string_view appVersion,
+                                    std::string_view locale);
 
 }  // namespace velto
 

@@ -24,17 +24,7 @@ bool oneOf(const std::array<std::string_view, N>& words, std::string_view word) 
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// Whether `document` may go into a message as it is: UTF-8 that is one JSON value, so it
-// can neither add members to the message nor end it early.
-bool insertable(std::string_view document) {
-  return text::isValidUTF8(document) && JSONValue::tryParse(document).has_value();
-}
-
 std::string quoted(std::string_view text) { return WorldHostMessage::quote(text); }
-
-std::string quotedOrNull(const std::optional<std::string>& text) {
-  return text ? quoted(*text) : "null";
-}
 
 std::string cutWords(std::string_view words) {
   return std::string(text::prefixCharacters(words, WorldBridge::words));
@@ -91,8 +81,8 @@ std::optional<std::string> WorldHostMessage::scene(
     const std::optional<std::string>& land, const WorldSceneState& state,
     std::string_view platform, std::string_view appVersion, std::string_view locale) {
   VELTO_PRE(oneOf(platforms, platform), "a host platform the contract names");
-  if (!insertable(edition) || !insertable(text)) return std::nullopt;
-  const std::string_view landText = land && insertable(*land) ? std::string_view(*land) : "null";
+  if (!insertableDocument(edition) || !insertableDocument(text)) return std::nullopt;
+  const std::string_view landText = land && insertableDocument(*land) ? std::string_view(*land) : "null";
   std::string body;
   body.reserve(edition.size() + text.size() + landText.size() + 256);
   body += "{\"edition\":";
@@ -104,9 +94,7 @@ std::optional<std::string> WorldHostMessage::scene(
   body += ",\"state\":{\"view\":" + quoted(state.view) +
           ",\"selected\":" + quotedOrNull(state.selected) + ",\"query\":" + quoted(state.query) +
           ",\"context\":null}";
-  body += ",\"host\":{\"platform\":" + quoted(platform) +
-          ",\"appVersion\":" + quoted(text::prefixCharacters(appVersion, 40)) +
-          ",\"locale\":" + quoted(text::prefixCharacters(locale, 35)) + "}}";
+  body += ",\"host\":" + sceneHost(platform, appVersion, locale) + "}";
   return bounded(hostEnvelope(kKey, "scene", id, body));
 }
 
@@ -122,8 +110,7 @@ std::string WorldHostMessage::withheld(std::string_view id, Withheld reason,
                                        std::string_view words) {
   const std::string cut = cutWords(words);
   VELTO_PRE(!cut.empty(), "withheld says why");
-  return hostEnvelope(kKey, "scene.withheld", id,
-                      "{\"reason\":" + quoted(rawValue(reason)) + ",\"words\":" + quoted(cut) + "}");
+  return hostEnvelope(kKey, "scene.withheld", id, withheldBody(reason, cut));
 }
 
 std::optional<std::string> WorldHostMessage::focusAnswer(std::string_view id,
@@ -131,7 +118,7 @@ std::optional<std::string> WorldHostMessage::focusAnswer(std::string_view id,
                                                          std::string_view focus,
                                                          const std::optional<std::string>& about) {
   VELTO_PRE(text::hasCharacterCount(requestId, 1, 64), "the page's request id");
-  if (!insertable(focus)) return std::nullopt;
+  if (!insertableDocument(focus)) return std::nullopt;
   std::string body = "{\"requestId\":" + quoted(requestId) + ",\"focus\":";
   body += focus;
   body += ",\"text\":";
@@ -171,6 +158,10 @@ std::string WorldHostMessage::insets(std::string_view id, const WorldInsets& ins
   return hostEnvelope(kKey, "insets", id, insetsBody(insets));
 }
 
+std::string withheldBody(WorldHostMessage::Withheld reason, std::string_view words) {
+  return "{\"reason\":" + quoted(rawValue(reason)) + ",\"words\":" + quoted(words) + "}";
+}
+
 std::string themeBody(const WorldTheme& theme) {
   return std::string("{\"scheme\":") + (theme.dark ? "\"dark\"" : "\"light\"") +
          ",\"contrast\":" + (theme.highContrast ? "\"high\"" : "\"standard\"") +
@@ -178,10 +169,14 @@ std::string themeBody(const WorldTheme& theme) {
          ",\"textScale\":" + bridgeNumber(theme.sentScale()) + "}";
 }
 
-std::string insetsBody(const WorldInsets& insets) {
-  return "{\"top\":" + bridgeNumber(insets.top) + ",\"right\":" + bridgeNumber(insets.right) +
-         ",\"bottom\":" + bridgeNumber(insets.bottom) + ",\"left\":" + bridgeNumber(insets.left) +
-         ",\"sheet\":" + bridgeNumber(insets.sheet) + "}";
+std::string insetsBody(const WorldInsets& insets, bool sheet) {
+  std::string body = "{\"top\":" + bridgeNumber(insets.top) +
+                     ",\"right\":" + bridgeNumber(insets.right) +
+                     ",\"bottom\":" + bridgeNumber(insets.bottom) +
+                     ",\"left\":" + bridgeNumber(insets.left);
+  if (sheet) body += ",\"sheet\":" + bridgeNumber(insets.sheet);
+  body += '}';
+  return body;
 }
 
 }  // namespace velto

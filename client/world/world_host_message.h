@@ -105,13 +105,17 @@ struct RawValues<WorldHostMessage::Withheld> {
                                      RawCase{W::unavailable, "unavailable"}};
 };
 
+// The body of a withheld message, shared by the bridges that send one: {"reason":...,
+// "words":...}, with the words as given (each bridge cuts them to its own bound).
+[[nodiscard]] std::string withheldBody(WorldHostMessage::Withheld reason, std::string_view words);
+
 // The body of a theme message, shared by the bridges that send one: {"scheme":...,
 // "contrast":...,"reducedMotion":...,"textScale":...}.
 [[nodiscard]] std::string themeBody(const WorldTheme& theme);
 
 // The body of an insets message, shared by the bridges that send one: {"top":...,"right":...,
-// "bottom":...,"left":...,"sheet":...}.
-[[nodiscard]] std::string insetsBody(const WorldInsets& insets);
+// "bottom":...,"left":...,"sheet":...}, without "sheet" when `sheet` is false.
+[[nodiscard]] std::string insetsBody(const WorldInsets& insets, bool sheet = true);
 
 }  // namespace velto
 

@@ -1,5 +1,7 @@
 #include "client/world/world_id.h"
 
+#include <algorithm>
+
 #include "client/core/id_checks.h"
 #include "client/core/site_path.h"
 #include "client/core/text.h"
@@ -36,6 +38,12 @@ bool WorldID::boundedTail(std::string_view text, std::string_view prefix, std::s
   return tailOf(text.substr(prefix.size()), limit, [extra](char c) {
     return isASCIILetterOrDigit(c) || extra.find(c) != std::string_view::npos;
   });
+}
+
+bool WorldID::uuidShaped(std::string_view text) {
+  return text.size() == 36 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-';
+         });
 }
 
 bool WorldID::hex64(std::string_view text) {

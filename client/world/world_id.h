@@ -34,6 +34,10 @@ struct WorldID {
   [[nodiscard]] static bool boundedTail(std::string_view text, std::string_view prefix,
                                         std::size_t limit, std::string_view extra);
 
+  // Exactly 36 bytes, each 0-9, a-f or "-", wherever the hyphens stand: the shape of a
+  // lower-case UUID, not parsed.
+  [[nodiscard]] static bool uuidShaped(std::string_view text);
+
   // Exactly 64 bytes, each 0-9 or a-f (lower case only): revisions of editions, scenes and
   // layouts.
   [[nodiscard]] static bool hex64(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/world/page_envelope.h"
 #include "client/world/world_bridge.h"
 #include "client/world/world_id.h"
 
@@ -15,19 +16,9 @@ namespace {
 
 using Message = WorldPageMessage;
 
-constexpr std::string_view kErrorCodes[] = {"scene_unreadable", "protocol_mismatch",
-                                            "renderer_failed"};
-
 // A string of `min` to `max` characters; none for any other value.
 std::optional<std::string> textOf(JSONValueRef value, std::size_t min, std::size_t max) {
   return reading::stringOfLength(value, min, max);
-}
-
-// A string that `rule` accepts.
-std::optional<std::string> idOf(JSONValueRef value, bool (*rule)(std::string_view)) {
-  const auto text = value.string();
-  if (!text || !rule(*text)) return std::nullopt;
-  return std::string(*text);
 }
 
 bool placeID(std::string_view id) {
@@ -38,7 +29,7 @@ bool placeID(std::string_view id) {
 std::optional<WorldPosition> positionOf(const JSONValue& value) {
   const JSONValue::Object* object = value.object();
   if (object == nullptr || !hasExactKeys(*object, {"id", "x", "y", "r"})) return std::nullopt;
-  auto id = idOf(value["id"], &placeID);
+  auto id = pageID(value["id"], &placeID);
   const auto x = value["x"].number();
   const auto y = value["y"].number();
   const auto r = value["r"].number();
@@ -50,14 +41,11 @@ std::optional<WorldPosition> positionOf(const JSONValue& value) {
 }
 
 std::optional<Message> ready(const JSONValue& body) {
-  const auto protocol = body["protocol"].intValue();
-  auto renderer = textOf(body["renderer"], 1, 80);
-  if (!protocol || *protocol < 1 || *protocol > 1000 || !renderer) return std::nullopt;
-  return Message{Message::Ready{*protocol, std::move(*renderer)}};
+  return asMessage<Message>(PageReady::read(body));
 }
 
 std::optional<Message> drawn(const JSONValue& body) {
-  auto revision = idOf(body["revision"], &WorldID::hex64);
+  auto revision = pageID(body["revision"], &WorldID::hex64);
   const auto firstFrame = worldPageNumber(body["firstFrameMs"]);
   const auto readyMs = worldPageNumber(body["readyMs"]);
   if (!revision || !firstFrame || !readyMs) return std::nullopt;
@@ -65,7 +53,7 @@ std::optional<Message> drawn(const JSONValue& body) {
 }
 
 std::optional<Message> seen(const JSONValue& body) {
-  auto revision = idOf(body["revision"], &WorldID::hex64);
+  auto revision = pageID(body["revision"], &WorldID::hex64);
   if (!revision) return std::nullopt;
   const JSONValue& positions = *body["positions"];
   if (positions.isNull()) return Message{Message::Seen{std::move(*revision), std::nullopt}};
@@ -76,7 +64,7 @@ std::optional<Message> seen(const JSONValue& body) {
 
 std::optional<Message> focusRequest(const JSONValue& body) {
   auto requestId = textOf(body["requestId"], 1, 64);
-  auto subject = idOf(body["subject"], &WorldID::subject);
+  auto subject = pageID(body["subject"], &WorldID::subject);
   if (!requestId || !subject) return std::nullopt;
   std::optional<std::string> cursor;
   if (!body["cursor"].isNull()) {
@@ -88,7 +76,7 @@ std::optional<Message> focusRequest(const JSONValue& body) {
 
 std::optional<Message> select(const JSONValue& body) {
   if (body["subject"].isNull()) return Message{Message::Select{}};
-  auto subject = idOf(body["subject"], &WorldID::selection);
+  auto subject = pageID(body["subject"], &WorldID::selection);
   if (!subject) return std::nullopt;
   return Message{Message::Select{std::move(subject)}};
 }
@@ -107,21 +95,8 @@ std::optional<Message> open(const JSONValue& body) {
 }
 
 std::optional<Message> error(const JSONValue& body) {
-  auto code = body["code"].string();
-  auto words = textOf(body["words"], 1, WorldBridge::words);
-  if (!code || !words ||
-      std::find(std::begin(kErrorCodes), std::end(kErrorCodes), *code) == std::end(kErrorCodes)) {
-    return std::nullopt;
-  }
-  return Message{Message::Error{std::string(*code), std::move(*words)}};
+  return asMessage<Message>(PageError::read(body, 1, WorldBridge::words));
 }
-
-// One wire type: its body keys and its reader.
-struct MessageRow {
-  std::string_view type;
-  std::initializer_list<std::string_view> keys;
-  std::optional<Message> (*read)(const JSONValue&);
-};
 
 // One open target kind: its id rule (the key is "id" unless it says otherwise).
 struct TargetRow {
@@ -139,12 +114,6 @@ bool personTarget(std::string_view id) { return WorldID::person(id) || WorldID::
 
 }  // namespace
 
-bool hasExactKeys(const JSONValue::Object& object, std::initializer_list<std::string_view> keys) {
-  return object.size() == keys.size() &&
-         std::all_of(keys.begin(), keys.end(),
-                     [&object](std::string_view key) { return object.contains(key); });
-}
-
 std::optional<std::int64_t> worldPageNumber(JSONValueRef value) {
   const auto number = value.intValue();
   if (!number || *number < 0 || *number > 100'000'000) return std::nullopt;
@@ -156,7 +125,7 @@ std::optional<WorldPositions> WorldPositions::read(const JSONValue& value) {
   if (object == nullptr || !hasExactKeys(*object, {"layout", "places"})) return std::nullopt;
   WorldPositions out;
   if (!value["layout"].isNull()) {
-    out.layout = idOf(value["layout"], &WorldID::hex64);
+    out.layout = pageID(value["layout"], &WorldID::hex64);
     if (!out.layout) return std::nullopt;
   }
   const JSONValue::Array* places = value["places"].array();
@@ -196,7 +165,7 @@ std::optional<WorldOpenTarget> WorldOpenTarget::read(const JSONValue& value) {
   const bool keys = conversation ? hasExactKeys(*object, {"kind", "id", "card"})
                                  : hasExactKeys(*object, {"kind", row->key});
   if (!keys) return std::nullopt;
-  auto id = idOf(value[row->key], row->rule);
+  auto id = pageID(value[row->key], row->rule);
   if (!id) return std::nullopt;
   WorldOpenTarget out{row->value, std::move(*id), std::nullopt};
   if (conversation && !value["card"].isNull()) {
@@ -209,7 +178,7 @@ std::optional<WorldOpenTarget> WorldOpenTarget::read(const JSONValue& value) {
 
 std::optional<WorldPageMessage> WorldPageMessage::read(std::string_view type,
                                                        const JSONValue& body) {
-  static const MessageRow rows[] = {
+  static const PageMessageRow<WorldPageMessage> rows[] = {
       {"ready", {"protocol", "renderer"}, &ready},
       {"drawn", {"revision", "firstFrameMs", "readyMs"}, &drawn},
       {"seen", {"revision", "positions"}, &seen},
@@ -219,33 +188,11 @@ std::optional<WorldPageMessage> WorldPageMessage::read(std::string_view type,
       {"open", {"target"}, &open},
       {"error", {"code", "words"}, &error},
   };
-  const JSONValue::Object* object = body.object();
-  if (object == nullptr) return std::nullopt;
-  const auto row = std::find_if(std::begin(rows), std::end(rows),
-                                [&](const MessageRow& r) { return r.type == type; });
-  if (row == std::end(rows) || !hasExactKeys(*object, row->keys)) return std::nullopt;
-  return row->read(body);
+  return readPageMessage(rows, type, body);
 }
 
 std::optional<WorldPageEnvelope> WorldPageEnvelope::parse(std::string_view text) {
-  if (text.empty() || text.size() > static_cast<std::size_t>(WorldBridge::messageBytes)) {
-    return std::nullopt;
-  }
-  const auto value = JSONValue::tryParse(text);
-  if (!value || value->object() == nullptr ||
-      !hasExactKeys(*value->object(), {WorldBridge::key, "type", "id", "body"})) {
-    return std::nullopt;
-  }
-  const auto version = (*value)[WorldBridge::key].intValue();
-  const auto type = (*value)["type"].string();
-  auto id = textOf((*value)["id"], 1, 64);
-  const JSONValue& body = *(*value)["body"];
-  if (version != WorldBridge::protocolVersion || !type || !id || body.object() == nullptr) {
-    return std::nullopt;
-  }
-  auto message = WorldPageMessage::read(*type, body);
-  if (!message) return std::nullopt;
-  return WorldPageEnvelope{std::move(*id), std::move(*message)};
+  return readTypedEnvelope<WorldPageEnvelope, WorldPageMessage>(text, WorldBridge::key);
 }
 
 }  // namespace velto

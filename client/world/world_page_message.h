@@ -17,6 +17,7 @@
 
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
+#include "client/world/page_envelope.h"
 
 namespace velto {
 
@@ -66,11 +67,7 @@ struct WorldOpenTarget {
 // One message of the page, by its wire type.
 struct WorldPageMessage {
   // "ready": the page's bridge protocol (1 to 1000) and its renderer's name.
-  struct Ready {
-    std::int64_t protocol = 0;
-    std::string renderer;
-    friend bool operator==(const Ready&, const Ready&) = default;
-  };
+  using Ready = PageReady;
   // "drawn": the revision drawn and its timings in milliseconds.
   struct Drawn {
     std::string revision;
@@ -108,11 +105,7 @@ struct WorldPageMessage {
     friend bool operator==(const Open&, const Open&) = default;
   };
   // "error": "scene_unreadable", "protocol_mismatch" or "renderer_failed", with words.
-  struct Error {
-    std::string code;
-    std::string words;
-    friend bool operator==(const Error&, const Error&) = default;
-  };
+  using Error = PageError;
 
   std::variant<Ready, Drawn, Seen, FocusRequest, Select, BackState, Open, Error> value;
 
@@ -141,10 +134,6 @@ struct WorldPageEnvelope {
 // A number of a world page message: a whole JSON number from 0 to 100,000,000; none for
 // anything else or no value.
 [[nodiscard]] std::optional<std::int64_t> worldPageNumber(JSONValueRef value);
-
-// Whether `object` has exactly the keys `keys` (no key missing, no other key).
-[[nodiscard]] bool hasExactKeys(const JSONValue::Object& object,
-                                std::initializer_list<std::string_view> keys);
 
 }  // namespace velto
 

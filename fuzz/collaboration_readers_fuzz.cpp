@@ -61,11 +61,7 @@ void checkPage(const CollaborationPage& page, const CollaborationScope& scope, c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool installed = [] {
-    Contract::onFailure([](const ContractViolation&) { std::abort(); });
-    return true;
-  }();
-  (void)installed;
+  fuzz::stopOnBrokenRules();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)isInAppRoute(bytes);
   const auto value = JSONValue::tryParse(bytes);

@@ -23,6 +23,16 @@ inline void quietContracts() {
   (void)installed;
 }
 
+// A reader must never break a rule: a handler stops the run at the first violation (libFuzzer
+// reports the input). Call once per input: it installs the handler the first time.
+inline void stopOnBrokenRules() {
+  static const bool installed = [] {
+    Contract::onFailure([](const ContractViolation&) { std::abort(); });
+    return true;
+  }();
+  (void)installed;
+}
+
 }  // namespace velto::fuzz
 
 #endif  // VELTO_FUZZ_FUZZ_SUPPORT_H_

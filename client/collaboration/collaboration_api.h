@@ -107,7 +107,7 @@ struct CollaborationAPI {
                                                       const std::string& operation,
                                                       const std::optional<std::string>& repoID) const;
   // Sets the privacy of the person's context `contextID` (velto_collaboration_privacy);
-  // any 2xx answer is success. Precondition "one exact explicit owner privacy choice" (a
+  // any 2xx answer is success, its body unread. Precondition "one exact explicit owner privacy choice" (a
   // UUID context, and a valid scope, or no scope and a privateActivity).
   void privacy(const std::string& contextID, std::optional<bool> privateActivity,
                const std::optional<CollaborationScope>& scope) const;

@@ -90,7 +90,9 @@ void CollaborationAPI::privacy(const std::string& contextID, std::optional<bool>
   input.insertOrAssign("contextId", contextID);
   if (privateActivity) input.insertOrAssign("private", *privateActivity);
   if (scope) input.insertOrAssign("scope", scope->wire());
-  (void)call(tools, "velto_collaboration_privacy", std::move(input));
+  // Any 2xx answer is success, so its body is not read (not even as JSON).
+  (void)tools.callData("velto_collaboration_privacy", JSONValue(std::move(input)), ToolClient::dataLimit,
+                       kTimeout);
 }
 
 CollaborationRequestReceipt CollaborationAPI::request(const std::string& id) const {

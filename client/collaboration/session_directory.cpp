@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "client/collaboration/internal/collaboration_reading.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -17,11 +16,6 @@ constexpr std::string_view kSeparator = " \u00B7 ";
 constexpr std::size_t kLongestNote = 600;
 
 std::optional<std::string> textOf(JSONValueRef value) { return JSONValue::readText(value); }
-
-std::optional<Date> dateOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? VeltoTime::date(*text) : std::nullopt;
-}
 
 std::optional<std::string> either(std::optional<std::string> first, std::optional<std::string> second) {
   return first ? std::move(first) : std::move(second);
@@ -93,17 +87,18 @@ std::optional<SessionDeliveryFacts> SessionDeliveryFacts::read(JSONValueRef valu
   if (const JSONValue::Array* states = value["states"].array()) {
     for (const JSONValue& element : *states) {
       if (!reading::isFilledObject(element)) continue;
-      const std::int64_t count = element["count"].intValue().value_or(0);
+      // A negative count from the server reads as 0, so the counts never break their rule.
+      const std::int64_t count = std::max<std::int64_t>(0, element["count"].intValue().value_or(0));
       const auto state = element["state"].string();
       if (state == "queued") facts.queued = count;
       if (state == "unknown") facts.unknown = count;
       if (state == "delivered") facts.delivered = count;
     }
   }
-  facts.open = value["open"].intValue().value_or(facts.queued + facts.unknown);
+  facts.open = std::max<std::int64_t>(0, value["open"].intValue().value_or(facts.queued + facts.unknown));
   facts.leftForHook = value["leftForHook"].intValue().value_or(0);
   facts.passiveExpired = std::max<std::int64_t>(0, value["passiveExpired"].intValue().value_or(0));
-  facts.oldestAt = dateOf(value["oldest"]["createdAt"]);
+  facts.oldestAt = reading::time(value["oldest"]["createdAt"]);
   facts.oldestID = textOf(value["oldest"]["id"]);
   VELTO_POST(facts.unknown >= 0 && facts.queued >= 0 && facts.open >= 0,
              "delivery counts are never negative");
@@ -126,7 +121,7 @@ std::optional<SessionDirectorySession> SessionDirectorySession::read(const JSONV
   const JSONValueRef presence = value["presence"];
   session.presence = presence["state"].string() == "observed" ? "observed" : "unknown";
   session.presenceFreshness = std::string(presence["freshness"].string().value_or("unobserved"));
-  session.observedAt = dateOf(presence["observedAt"]);
+  session.observedAt = reading::time(presence["observedAt"]);
   if (const JSONValueRef activity = presence["activity"]; activity.object() != nullptr) {
     const auto state = activity["state"].string();
     session.activity =
@@ -138,7 +133,7 @@ std::optional<SessionDirectorySession> SessionDirectorySession::read(const JSONV
   if (const JSONValue::Array* work = value["work"].array()) session.work.assign(work->begin(), work->end());
   session.evidence = value;
   session.lastOutputExcerpt = textOf(value["lastOutputExcerpt"]);
-  session.lastActivityAt = dateOf(value["lastActivityAt"]);
+  session.lastActivityAt = reading::time(value["lastActivityAt"]);
 
   bool decided = false;
   if (const JSONValue::Array* observations = value["nativeObservations"]["observations"].array()) {
@@ -223,7 +218,7 @@ SessionDirectoryPage SessionDirectoryPage::read(const JSONValue& json, std::int6
   }
   page.matched = *matched;
   page.nextCursor = textOf(read["nextCursor"]);
-  page.readAt = dateOf(json["readAt"]);
+  page.readAt = reading::time(json["readAt"]);
   page.coverage = json["coverage"].copy().value_or(JSONValue(nullptr));
   page.scope = json["scope"].copy().value_or(JSONValue(nullptr));
 

@@ -81,7 +81,8 @@ struct SessionDeliveryFacts {
   std::optional<std::string> oldestID;
 
   // The facts of a "delivery" member: none when absent or null; a value of another kind
-  // gives every count 0. Postcondition "delivery counts are never negative" (reported).
+  // gives every count 0. A negative state count, "open" or "passiveExpired" reads as 0, so
+  // the postcondition "delivery counts are never negative" holds for any answer.
   [[nodiscard]] static std::optional<SessionDeliveryFacts> read(JSONValueRef value);
 
   friend bool operator==(const SessionDeliveryFacts&, const SessionDeliveryFacts&) = default;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "client/collaboration/internal/collaboration_reading.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
@@ -24,11 +23,6 @@ template <typename E>
 std::optional<E> caseOf(JSONValueRef value) {
   const auto text = JSONValue::readText(value);
   return text ? fromRawValue<E>(*text) : std::nullopt;
-}
-
-std::optional<Date> dateOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? VeltoTime::date(*text) : std::nullopt;
 }
 
 // Present and not null.
@@ -60,7 +54,7 @@ std::optional<SessionMessageReply> reply(JSONValueRef value) {
   auto from = party(value["from"]);
   auto spoken = words(value);
   if (!said || !from || !spoken) return std::nullopt;
-  return SessionMessageReply{std::move(*said), std::move(*from), std::move(*spoken), dateOf(value["at"])};
+  return SessionMessageReply{std::move(*said), std::move(*from), std::move(*spoken), reading::time(value["at"])};
 }
 
 std::optional<SessionMessageHandling> handling(JSONValueRef value) {
@@ -145,7 +139,7 @@ SessionMessage SessionMessage::read(const JSONValue& value) {
   const JSONValue row = value.camelCasingKeys();
   SessionMessage message;
   message.id = textOf(row["id"], 500).value_or("unreadable-" + text::lowercased(randomUUID()));
-  message.createdAt = dateOf(row["createdAt"]);
+  message.createdAt = reading::time(row["createdAt"]);
   message.view = SessionMessageView::readView(row["view"]);
   VELTO_POST(!message.id.empty(), "every row has an id to be shown by");
   return message;
@@ -176,7 +170,7 @@ SessionLatestOutput SessionLatestOutput::read(const JSONValue& json) {
   output.text = std::string(json["text"].string().value_or(""));
   output.state = std::move(*state);
   output.snapshotWords = JSONValue::readText(json["coverage"]["snapshot"]);
-  output.readAt = dateOf(json["readAt"]);
+  output.readAt = reading::time(json["readAt"]);
   return output;
 }
 

@@ -176,6 +176,14 @@ TEST_F(CollaborationActingTest, ReadsAnswers) {
   EXPECT_THAT(api.repositories(kSpaceULID, "list", std::nullopt), IsEmpty());
 }
 
+TEST_F(CollaborationActingTest, TakesAnyPrivacyAnswer) {
+  core.on("POST", testing::toolPath("velto_collaboration_privacy"), Reply::text("done"));
+  EXPECT_NO_THROW(api.privacy(kContextID, false, std::nullopt));
+  core.on("POST", testing::toolPath("velto_collaboration_privacy"), Reply::json(R"({"error":"gone"})", 404));
+  EXPECT_THAT([&] { api.privacy(kContextID, false, std::nullopt); },
+              Throws<VeltoError>(::testing::Field(&VeltoError::code, VeltoError::Code::notFound)));
+}
+
 TEST_F(CollaborationActingTest, GuardsTheOwnerOfAChange) {
   answer("velto_collaboration_settings", settingsAnswer("0F8FAD5B-D9CB-469F-A165-70867728950E"));
   EXPECT_EQ(api.patchSettings(kOwnerID, 2, {{"enabled", JSONValue(true)}}).revision, 3);

@@ -158,10 +158,9 @@ TEST(CollaborationPage, RefusesBrokenPages) {
       {"a participant that does not read", pageJSON({with(participantJSON(), "generation", "0").encoded()}),
        "collaboration participant"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { (void)CollaborationPage::read(c.value, CollaborationScope::fleet()); }, unreadableAs(c.failure));
-  }
+  testing::expectEachUnreadable(cases, [](const JSONValue& value) {
+    return CollaborationPage::read(value, CollaborationScope::fleet());
+  });
   EXPECT_EQ(CollaborationPage::read(incomplete, CollaborationScope::fleet()).nextCursor, "c1");
   EXPECT_EQ(CollaborationPage::read(with(incomplete, "read", R"({"complete":false,"returned":0,"nextCursor":"c1","watchCursor":"w"})"),
                                     CollaborationScope::fleet())

@@ -94,10 +94,7 @@ TEST(CollaborationParticipant, RefusesBrokenRequiredAndPublishedParts) {
        "collaboration publication scopes"},
       {"no resourceRead", without(participantJSON(), "resourceRead"), "collaboration resource coverage"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { (void)read(c.value); }, unreadableAs(c.failure));
-  }
+  testing::expectEachUnreadable(cases, [](const JSONValue& value) { return read(value); });
   EXPECT_EQ(read(with(participantJSON(), "statement", quoted(bytes(16000)))).statement->size(), 16000u);
   EXPECT_EQ(read(with(participantJSON(), "name", quoted(bytes(800, "é")))).name.size(), 800u);
 }

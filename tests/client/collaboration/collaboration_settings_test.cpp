@@ -99,10 +99,7 @@ TEST(CollaborationSettings, RefusesBrokenSettings) {
        "consultation policy"},
       {"a route revision in upper case", settingsJSON("[" + routeJSON(std::string(64, 'A')) + "]"), "consultation serving choice"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { (void)CollaborationSettings::read(c.value); }, unreadableAs(c.failure));
-  }
+  testing::expectEachUnreadable(cases, &CollaborationSettings::read);
 }
 
 TEST(CollaborationConsultationRoute, ReadsRouteTextsAndEffort) {
@@ -126,10 +123,7 @@ TEST(CollaborationConsultationRoute, ReadsRouteTextsAndEffort) {
        "consultation route policy revision"},
       {"a reported revision of 0", routeWith("reported_policy_revision", "0"), "consultation route policy revision"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { (void)CollaborationConsultationRoute::read(c.value); }, unreadableAs(c.failure));
-  }
+  testing::expectEachUnreadable(cases, [](const JSONValue& value) { return CollaborationConsultationRoute::read(value); });
 }
 
 }  // namespace

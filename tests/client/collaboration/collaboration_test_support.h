@@ -48,6 +48,16 @@ inline JSONValue participantJSON(std::string_view id = kContextID) {
 // Matches a body that throws the unreadable failure naming `name`.
 inline auto unreadableAs(const std::string& name) { return throwsUnreadable(name); }
 
+// Runs `read` on each case's `value`: it must throw the unreadable failure naming the case's
+// `failure`. `cases` is any range of records with `name`, `value` and `failure`.
+template <typename Cases, typename Read>
+void expectEachUnreadable(const Cases& cases, Read read) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT([&] { (void)read(c.value); }, unreadableAs(c.failure));
+  }
+}
+
 }  // namespace velto::testing
 
 #endif  // VELTO_TESTS_CLIENT_COLLABORATION_COLLABORATION_TEST_SUPPORT_H_

@@ -60,7 +60,9 @@ TEST(SessionDirectorySession, SaysWhatWaits) {
       {R"({"passiveExpired":1})", "1 context message expired before delivery"},
       {R"("soon")", std::nullopt},
       {R"({"passiveExpired":-3})", std::nullopt},
+      {R"({"open":-2,"states":[{"state":"unknown","count":-1}]})", std::nullopt},
   };
+  ScopedContractRecorder contracts;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delivery);
     const SessionDirectorySession read = session(std::string(R"({"factKey":"f","delivery":)") + c.delivery + "}");
@@ -68,6 +70,7 @@ TEST(SessionDirectorySession, SaysWhatWaits) {
     EXPECT_EQ(read.waitingWords(), c.words);
     EXPECT_GE(read.delivery->passiveExpired, 0);
   }
+  EXPECT_THAT(contracts.violations(), ::testing::IsEmpty());
   EXPECT_EQ(session(R"({"factKey":"f","delivery":null})").delivery, std::nullopt);
   EXPECT_EQ(session(R"({"factKey":"f","delivery":"x"})").delivery, SessionDeliveryFacts{});
 }
@@ -127,10 +130,7 @@ TEST(SessionDirectoryPage, RefusesBrokenPages) {
        "session directory identities"},
       {"a session without factKey", with(pageJSON(1), "sessions", R"([{"name":"a"}])"), "session directory identities"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { (void)SessionDirectoryPage::read(c.value, 40); }, unreadableAs(c.failure));
-  }
+  testing::expectEachUnreadable(cases, [](const JSONValue& value) { return SessionDirectoryPage::read(value, 40); });
 }
 
 TEST(SessionDirectoryPage, ReadsTheMemoryNote) {

@@ -35,6 +35,8 @@
 #include "client/agents/assistant_settings.h"
 #include "client/agents/machine_work.h"
 #include "client/agents/restriction_check.h"
+#include "client/collaboration/session_directory.h"
+#include "client/collaboration/session_messages.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
@@ -119,6 +121,31 @@ struct AgentsAPI {
 
   // The assistant's settings (velto_conversation_settings, {}).
   [[nodiscard]] AssistantSettings assistantSettings() const;
+
+  // ---- Agent sessions (defined in client/collaboration)
+
+  // One page of the session directory (velto_session_list: "mode" "directory", "view",
+  // "query", "machine" and "repo" when given, "limit", "cursor" when given). Preconditions
+  // "bounded directory lookup" (limit 1 to 200, query at most 200 characters), "bounded
+  // directory filters" (at most 1000 characters each) and "a bounded opaque directory
+  // cursor" (1 to 16000 characters). The page through SessionDirectoryPage::read; then
+  // unreadable "session directory view" unless its "scope"."view" is the view asked for.
+  [[nodiscard]] SessionDirectoryPage sessions(const SessionDirectoryQuery& query,
+                                              const std::optional<std::string>& cursor) const;
+
+  // A page of session messages (velto_inbox_list: "group", "sessionId" and "cursor" when
+  // given, "limit"): a group's rows across sessions, or one session's rows of one group or
+  // all. Preconditions "every group only for one session's page" (a group or a session),
+  // "one exact session, or all of them" and "an opaque bounded cursor" (1 to 500
+  // characters each when given), "a page the tool gives" (limit 1 to 50).
+  [[nodiscard]] SessionMessagePage messages(std::optional<SessionMessageGroup> group,
+                                            const std::optional<std::string>& session,
+                                            const std::optional<std::string>& cursor,
+                                            std::int64_t limit) const;
+
+  // The latest output of `session` (velto_session_ask: "session", "waitMs" 10000).
+  // Precondition "one exact session" (1 to 1000 characters).
+  [[nodiscard]] SessionLatestOutput latestOutput(const std::string& session) const;
 
   // ---- Agent controls
 

@@ -14,6 +14,7 @@
 
 #include "client/core/tool_client.h"
 #include "client/keys/key_answers.h"
+#include "client/memory/about_you.h"
 #include "client/memory/browse_page.h"
 #include "client/memory/coverage.h"
 #include "client/memory/first_read.h"
@@ -183,6 +184,26 @@ struct MemoryAPI {
   // "extras velto_key_add takes" (at most 32, each 1 to 40). Unreadable unless the answer has
   // an "openUrl" that parses as a URL or a "key".
   [[nodiscard]] KeyAdded approve(const FirstRead::KeyAdd& add) const;
+
+  // ---- The about-you card (about_you_operations.cpp), with a 30-second time-out.
+
+  // The card, or why there is none yet (velto_about_you, {}). An answer AboutYou's decoder
+  // rejects is unreadable.
+  [[nodiscard]] AboutYou aboutYou() const;
+
+  // Marks `version` of the card seen (velto_about_you_seen, {"version"}). Precondition "a
+  // version of the card" (above 0). Unreadable unless the answer holds an object "seen"
+  // whose "version" is a whole number (not compared with `version`).
+  void markCardSeen(std::int64_t version) const;
+
+  // Reviews a line of the card (velto_takeaway_review, "viewKey" "card:self", "lineId" and
+  // "text" when given, "action" the raw value, "idempotencyKey"; texts as given).
+  // Preconditions, in order: "a withdraw and a correct name a line, an add none" (a UUID in
+  // any letter case), "a correct and an add say one line of up to 200 characters"
+  // (CardChoiceRule::isLine; a withdraw says none), "one key per choice, a UUID".
+  [[nodiscard]] TakeawayReviewed reviewCard(CardChoice choice, const std::optional<std::string>& line,
+                                            const std::optional<std::string>& text,
+                                            const std::string& idempotencyKey) const;
 
   // ---- Projects (client/projects/project_operations.cpp): adding and describing a project,
   // the folders note, sessions filed under projects, takeaways and suggestions. Each tests

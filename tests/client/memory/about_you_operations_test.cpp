@@ -88,6 +88,12 @@ TEST_F(MemoryAPITest, RefusesBrokenCardPreconditionsWithoutSending) {
        "a correct and an add say one line of up to 200 characters"},
       {"a key that is no UUID", [&] { (void)api.reviewCard(CardChoice::withdraw, kLine, {}, "key-1"); },
        "one key per choice, a UUID"},
+      {"a key one digit short of a UUID",
+       [&] { (void)api.reviewCard(CardChoice::withdraw, kLine, {}, std::string(kKey).substr(1)); },
+       "one key per choice, a UUID"},
+      {"a key one digit past a UUID",
+       [&] { (void)api.reviewCard(CardChoice::withdraw, kLine, {}, std::string(kKey) + "0"); },
+       "one key per choice, a UUID"},
   };
   expectRefusedBeforeSending(cases, kFile);
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "client/core/velto_error.h"
@@ -15,12 +16,22 @@
 
 namespace velto::testing {
 
+// A call and the answer its tool gives: the call must fail as unreadable when `unreadable`
+// is set (MemoryAPITest::expectAnswerTests).
+struct AnswerCase {
+  const char* name;
+  const char* tool;
+  std::string answer;
+  std::function<void()> call;
+  bool unreadable;
+};
+
 // A MemoryAPI over plain HTTP to a fresh fake server, with a contract recorder installed.
 class MemoryAPITest : public ToolAPITest<MemoryAPI> {
  protected:
   // Runs each case: answers its `tool` with its `answer`; then its `call` must throw the
   // unreadable failure naming the tool when `unreadable` is set, and return otherwise.
-  // `cases` is any range of records with `name`, `tool`, `answer`, `call` and `unreadable`.
+  // `cases` is a range of AnswerCase or of records with the same members.
   template <typename Cases>
   void expectAnswerTests(const Cases& cases) {
     for (const auto& c : cases) {

@@ -227,13 +227,7 @@ TEST_F(MemoryAPITest, ReadsEachAnswerIntoItsRecord) {
 
 TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
   const std::string upperObservation = "O/12345678-1234-1234-1234-123456789ABC";
-  const struct {
-    const char* name;
-    const char* tool;
-    std::string answer;
-    std::function<void()> call;
-    bool unreadable;
-  } cases[] = {
+  const testing::AnswerCase cases[] = {
       {"recall, a passage without text", "velto_recall", R"({"passages":[{"handle":"o/1"}]})",
        [&] { (void)api.recall("q"); }, true},
       {"recall, a passage with an empty handle", "velto_recall",

@@ -172,13 +172,7 @@ TEST_F(MemoryAPITest, RefusesBrokenReviewPreconditionsWithoutSending) {
 }
 
 TEST_F(MemoryAPITest, TestsEachReviewAnswerBeforeItIsReturned) {
-  const struct {
-    const char* name;
-    const char* tool;
-    const char* answer;
-    std::function<void()> call;
-    bool unreadable;
-  } cases[] = {
+  const testing::AnswerCase cases[] = {
       {"people, one empty id", "velto_person_list", R"({"people":[{"id":"a"},{"id":""}]})",
        [&] { (void)api.people(); }, true},
       {"people, a person without an id", "velto_person_list", R"({"people":[{"name":"A"}]})",

@@ -88,13 +88,7 @@ TEST_F(MemoryAPITest, RefusesBrokenWhoAndApprovalPreconditionsWithoutSending) {
 }
 
 TEST_F(MemoryAPITest, TestsCoverageAndApprovalAnswers) {
-  const struct {
-    const char* name;
-    const char* tool;
-    const char* answer;
-    std::function<void()> call;
-    bool unreadable;
-  } cases[] = {
+  const testing::AnswerCase cases[] = {
       {"coverage, a negative count", "velto_coverage",
        R"({"sources":[{"originals":3},{"originals":-1}]})", [&] { (void)api.coverage(); }, true},
       {"coverage, no count and a zero", "velto_coverage",

@@ -41,6 +41,7 @@
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/memory/local_source.h"
 
 namespace velto {
 
@@ -336,6 +337,39 @@ struct AgentsAPI {
   // What restart gives when nothing on the computer heard it.
   static constexpr std::string_view notHeard =
       "Nothing on that computer can hear a restart from here.";
+
+  // ---- Folder sources of the person's computers (agents_api_folder_sources.cpp). Ids are
+  // UUIDs in any letter case, sent lower-cased; one that is not fails with VeltoError
+  // invalid_input and the operation's message before anything is sent. An idempotency key has
+  // 8 to 200 characters and is sent as given (precondition "an idempotency key of 8 to 200
+  // characters"). An answer that does not read throws VeltoError unreadable naming the tool.
+
+  // The folder sources, only those of the computer `deviceID` when given
+  // (velto_source_list, "deviceId" when given, else {}): the first 200 sources that read,
+  // each id once in the place of its first appearance, and the first 10 gaps that are
+  // strings of 1 to 500 characters once trimmed. Throws invalid_input "You have no such
+  // computer." for an id that is no UUID. With a computer, every source must lie on it
+  // (LocalSource::isOn), else the answer is unreadable; the postcondition "only the
+  // computer's own folders" then holds.
+  [[nodiscard]] LocalSourcesRead sources(const std::optional<std::string>& deviceID = std::nullopt) const;
+
+  // Makes the copy `connectorInstanceID` the home of the source `sourceID`
+  // (velto_source_home_move: "sourceId", "connectorInstanceId", "idempotencyKey"). Throws
+  // invalid_input "Velto couldn't name that copy." when either id is no UUID. Unreadable
+  // unless the answer is about that source.
+  [[nodiscard]] SourceHomeMove makeHome(const std::string& sourceID,
+                                        const std::string& connectorInstanceID,
+                                        const std::string& key) const;
+
+  // Undoes the move `moveID` of the home of `sourceID` (velto_source_home_move: "sourceId",
+  // "undoes", "idempotencyKey"). Throws invalid_input "Velto couldn't name that move." when
+  // either id is no UUID. Unreadable unless the answer is about that source.
+  [[nodiscard]] SourceHomeMove undoHomeMove(const std::string& sourceID, const std::string& moveID,
+                                            const std::string& key) const;
+
+  // Undoes the merge `mergeID` (velto_source_merge_undo: "mergeId", "idempotencyKey"). Throws
+  // invalid_input "Velto couldn't name that merge." when the id is no UUID.
+  [[nodiscard]] SourceMergeUndo undoMerge(const std::string& mergeID, const std::string& key) const;
 };
 
 }  // namespace velto

@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "client/core/tool_client.h"
+#include "client/keys/key_answers.h"
+#include "client/memory/about_you.h"
 #include "client/memory/browse_page.h"
+#include "client/memory/coverage.h"
+#include "client/memory/first_read.h"
+#include "client/memory/memory_person.h"
+#include "client/memory/memory_project.h"
 #include "client/memory/originals_page.h"
 #include "client/memory/recall_page.h"
 #include "client/memory/remembered.h"
 #include "client/memory/views_page.h"
+#include "client/memory/who_answer.h"
 #include "client/projects/project_operations.h"
 
 namespace velto {
@@ -113,6 +120,90 @@ struct MemoryAPI {
   // Whether `text` is "o/" and exactly 36 hexadecimal digits (either case) and "-", the
   // whole text (a trailing line break fails).
   [[nodiscard]] static bool isObservation(std::string_view text);
+
+  // ---- People and projects memory found, and their review (memory_review.cpp). Shaped
+  // as the operations above.
+
+  // The people memory found (velto_person_list, "state" when given). Precondition "a state
+  // to keep" (1 to 40 characters). Unreadable when a person's id is empty.
+  [[nodiscard]] PeopleRead people(const std::optional<std::string>& state = std::nullopt) const;
+
+  // Reviews the person `personID` (velto_person_review: "personId", "action" the raw value).
+  // Precondition "a person is named by their id" (1 to 200 characters). The answer as read.
+  [[nodiscard]] PersonReviewed reviewPerson(const std::string& personID, PersonReview action) const;
+
+  // Asks memory to know a person it has not found (velto_person_review, "action" "add").
+  // Preconditions "a name of up to 200 characters" (not blank), "an email of up to 254
+  // characters" (1 to 254; not tested as an address). Unreadable unless "recorded" is true.
+  [[nodiscard]] PersonReviewed addPerson(const std::string& name,
+                                         const std::optional<std::string>& contact = std::nullopt) const;
+
+  // The projects memory found (velto_project_list, "state" when given). Precondition "a
+  // state to keep". Unreadable when a project's id is empty.
+  [[nodiscard]] ProjectsRead projects(const std::optional<std::string>& state = std::nullopt) const;
+
+  // Reviews the project `projectID` (velto_project_review). Preconditions, in order: "a
+  // project is named by its id" (1 to 200 characters), "a name of up to 200 characters" (not
+  // blank), "a rename says the new name", "a merge, and only a merge, names the project it
+  // goes into", "a merge goes into another project" (1 to 200 characters, not `projectID`
+  // exactly), "who works on it is said by the collaborators action alone", "at most 50
+  // people, each named in up to 200 characters" (not blank), "the heads the person saw, each
+  // a UUID, once" (ProjectHeads::valid), "one key per choice, a UUID". The answer as read.
+  [[nodiscard]] ProjectReviewed reviewProject(
+      const std::string& projectID, ProjectReview action,
+      const std::optional<std::string>& name = std::nullopt,
+      const std::optional<std::string>& into = std::nullopt,
+      const std::optional<std::vector<std::string>>& people = std::nullopt,
+      const std::optional<std::vector<std::string>>& expectedHeads = std::nullopt,
+      const std::optional<std::string>& idempotencyKey = std::nullopt) const;
+
+  // The passages memory holds for a project (velto_project_evidence). Precondition "a
+  // project is named by its id". Unreadable when a passage's handle is empty.
+  [[nodiscard]] EvidencePage projectEvidence(const std::string& projectID) const;
+
+  // The passages memory holds for a person (velto_person_evidence). Precondition "a person
+  // is named by their id". Unreadable when a passage's handle is empty.
+  [[nodiscard]] EvidencePage personEvidence(const std::string& personID) const;
+
+  // ---- Who, coverage and the first read (memory_who.cpp). Shaped as the operations above.
+
+  // Who a person or a project is (velto_who, "name" as given). Precondition "a person's or a
+  // project's name": not empty once spaces and tabs are trimmed (newlines are kept), at most
+  // 200 characters, not beginning with "@".
+  [[nodiscard]] WhoAnswer who(const std::string& name) const;
+
+  // How much of each source memory covers (velto_coverage, {}). Unreadable when a source's
+  // count of originals is negative.
+  [[nodiscard]] Coverage coverage() const;
+
+  // The first read of the person's sources (velto_first_read, {}).
+  [[nodiscard]] FirstRead firstRead() const;
+
+  // Sends a missing source's key-add as the whole input of velto_key_add. Preconditions "a
+  // service velto_key_add takes" (1 to 40 characters), "a key named by its id" (1 to 40),
+  // "extras velto_key_add takes" (at most 32, each 1 to 40). Unreadable unless the answer has
+  // an "openUrl" that parses as a URL or a "key".
+  [[nodiscard]] KeyAdded approve(const FirstRead::KeyAdd& add) const;
+
+  // ---- The about-you card (about_you_operations.cpp), with a 30-second time-out.
+
+  // The card, or why there is none yet (velto_about_you, {}). An answer AboutYou's decoder
+  // rejects is unreadable.
+  [[nodiscard]] AboutYou aboutYou() const;
+
+  // Marks `version` of the card seen (velto_about_you_seen, {"version"}). Precondition "a
+  // version of the card" (above 0). Unreadable unless the answer holds an object "seen"
+  // whose "version" is a whole number (not compared with `version`).
+  void markCardSeen(std::int64_t version) const;
+
+  // Reviews a line of the card (velto_takeaway_review, "viewKey" "card:self", "lineId" and
+  // "text" when given, "action" the raw value, "idempotencyKey"; texts as given).
+  // Preconditions, in order: "a withdraw and a correct name a line, an add none" (a UUID in
+  // any letter case), "a correct and an add say one line of up to 200 characters"
+  // (CardChoiceRule::isLine; a withdraw says none), "one key per choice, a UUID".
+  [[nodiscard]] TakeawayReviewed reviewCard(CardChoice choice, const std::optional<std::string>& line,
+                                            const std::optional<std::string>& text,
+                                            const std::string& idempotencyKey) const;
 
   // ---- Projects (client/projects/project_operations.cpp): adding and describing a project,
   // the folders note, sessions filed under projects, takeaways and suggestions. Each tests

@@ -8,6 +8,7 @@
 
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/memory/internal/memory_arguments.h"
 #include "client/memory/internal/memory_reading.h"
 #include "client/memory/memory_api.h"
 #include "contract/check.h"
@@ -17,7 +18,10 @@ namespace velto {
 
 namespace {
 
-constexpr double kTimeout = 30;
+using memory_internal::absentOrLength;
+using memory_internal::absentOrPage;
+using memory_internal::isWords;
+constexpr double kTimeout = memory_internal::toolTimeout;
 
 // ---- The input of each operation; a member that is none is left out.
 
@@ -75,21 +79,6 @@ struct ForgetInput {
 VELTO_STORED_FIELDS(ForgetInput, handle, why, idempotencyKey)
 
 // ---- Rules of the arguments.
-
-// Absent, or 1 to `max` characters.
-bool absentOrLength(const std::optional<std::string>& text, std::size_t max) {
-  return !text || text::hasCharacterCount(*text, 1, max);
-}
-
-// Absent, or from 1 to `max`.
-bool absentOrPage(std::optional<std::int64_t> limit, std::int64_t max) {
-  return !limit || (*limit >= 1 && *limit <= max);
-}
-
-// Not blank once trimmed of white space and newlines, and at most `max` characters as given.
-bool isWords(std::string_view text, std::size_t max) {
-  return !text::trimmed(text).empty() && text::characterCount(text) <= max;
-}
 
 // A handle show() reads: 3 to 200 characters with a kind prefix.
 bool isReadableHandle(std::string_view handle) {

@@ -19,7 +19,6 @@ using ::testing::ElementsAre;
 using testing::failureOf;
 using ::testing::IsEmpty;
 using testing::MemoryAPITest;
-using ::testing::Optional;
 
 constexpr const char* kFile = "VeltoClient/memory_operations.cpp";
 constexpr const char* kObservation = "o/12345678-1234-1234-1234-123456789abc";
@@ -228,13 +227,7 @@ TEST_F(MemoryAPITest, ReadsEachAnswerIntoItsRecord) {
 
 TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
   const std::string upperObservation = "O/12345678-1234-1234-1234-123456789ABC";
-  const struct {
-    const char* name;
-    const char* tool;
-    std::string answer;
-    std::function<void()> call;
-    bool unreadable;
-  } cases[] = {
+  const testing::AnswerCase cases[] = {
       {"recall, a passage without text", "velto_recall", R"({"passages":[{"handle":"o/1"}]})",
        [&] { (void)api.recall("q"); }, true},
       {"recall, a passage with an empty handle", "velto_recall",
@@ -287,19 +280,7 @@ TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
       {"forget, withdrawn given as 1", "velto_forget", R"({"withdrawn":1})",
        [&] { (void)api.forget(kObservation, {}, "k"); }, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    answer(c.tool, c.answer);
-    const auto failure = failureOf<VeltoError>(c.call);
-    if (c.unreadable) {
-      EXPECT_THAT(failure, Optional(IsVeltoError(VeltoError::Code::unreadable,
-                                                 "Velto's answer to " + std::string(c.tool) +
-                                                     " couldn't be read. This app may need an "
-                                                     "update.")));
-    } else {
-      EXPECT_NO_THROW(c.call());
-    }
-  }
+  expectAnswerTests(cases);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

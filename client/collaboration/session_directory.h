@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -162,5 +163,17 @@ struct SessionDirectoryPage {
 };
 
 }  // namespace velto
+
+// Hashes a query member by member, so equal queries hash alike.
+template <>
+struct std::hash<velto::SessionDirectoryQuery> {
+  std::size_t operator()(const velto::SessionDirectoryQuery& query) const noexcept {
+    std::size_t hash = static_cast<std::size_t>(query.view);
+    for (const auto* member : {&query.query, &query.machine, &query.repo}) {
+      hash = hash * 31 + std::hash<std::optional<std::string>>{}(*member);
+    }
+    return hash * 31 + std::hash<std::int64_t>{}(query.limit);
+  }
+};
 
 #endif  // VELTO_CLIENT_COLLABORATION_SESSION_DIRECTORY_H_

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 #include "tests/client/collaboration/collaboration_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -164,6 +167,16 @@ TEST(SessionDirectoryQuery, ReportsBoundsButKeepsTheQuery) {
               ElementsAre(IsViolation(ContractKind::precondition, "a directory page holds 1 to 200 sessions",
                                                "session_directory.cpp"),
                           IsViolation(ContractKind::precondition, "a bounded search", "session_directory.cpp")));
+}
+
+TEST(SessionDirectoryQuery, EqualQueriesAreOneKey) {
+  const auto query = [](std::optional<std::string> repo) {
+    return SessionDirectoryQuery::make(SessionDirectoryView::observed, "build", "mac-1", std::move(repo), 20);
+  };
+  const std::unordered_set<SessionDirectoryQuery> keys{query("app"), query("app"), query("site"),
+                                                       query(std::nullopt)};
+  EXPECT_EQ(keys.size(), 3u);
+  EXPECT_EQ(std::hash<SessionDirectoryQuery>{}(query("app")), std::hash<SessionDirectoryQuery>{}(query("app")));
 }
 
 }  // namespace

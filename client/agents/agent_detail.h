@@ -21,6 +21,7 @@
 #include "client/agents/agent_rule.h"
 #include "client/agents/agent_run.h"
 #include "client/agents/agent_scoreboard.h"
+#include "client/agents/agent_usefulness.h"
 #include "client/agents/agent_where.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
@@ -133,6 +134,10 @@ struct AgentDetail {
   // The runs of `runs` when it holds any, else of the agent's "recentCycles" array; each
   // run id once (the first kept), order kept.
   [[nodiscard]] std::vector<AgentRun> recentRuns() const;
+  // The agent's weekly usefulness (AgentUsefulnessWeek::weeksOf the agent object).
+  [[nodiscard]] std::optional<std::vector<AgentUsefulnessWeek>> usefulness() const {
+    return AgentUsefulnessWeek::weeksOf(agent);
+  }
 
   friend bool operator==(const AgentDetail&, const AgentDetail&) = default;
 };

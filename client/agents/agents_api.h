@@ -32,6 +32,8 @@
 #include "client/agents/agent_run_detail.h"
 #include "client/agents/agent_run_page.h"
 #include "client/agents/agent_space.h"
+#include "client/agents/agent_systems.h"
+#include "client/agents/agent_learned.h"
 #include "client/agents/assistant_settings.h"
 #include "client/agents/machine_work.h"
 #include "client/agents/restriction_check.h"
@@ -331,6 +333,72 @@ struct AgentsAPI {
   // only). A pointer that does not read is left out; a cancelled task ends the reading with
   // what was read. Never fails.
   [[nodiscard]] std::map<std::string, std::string> publishedReleases() const;
+
+  // ---- Outside agent systems (agents_api_systems.cpp) and what an agent learned
+  // (agents_api_learned.cpp)
+
+  // What the person's outside systems show (velto_agent_systems: {"look": true} and 90
+  // seconds when `look`, asking the computers to look again; else {}). A server without the
+  // tool gives AgentSystemsRead::empty(). Unreadable without a "keys" array.
+  [[nodiscard]] AgentSystemsRead systems(bool look) const;
+
+  // Chooses which agents of the key join and how far each reaches (velto_agent_system_set:
+  // "keyId", "agents" as the choices' encoded forms) and gives the key as it now stands.
+  // Preconditions "a key and at most 32 choices", "each agent by its name" and "how long,
+  // only for Full computer". Unreadable unless the answer's "key" is the key sent (exactly).
+  [[nodiscard]] SystemKey chooseSystemAgents(const std::string& keyID,
+                                             const std::vector<SystemAgentChoice>& choices) const;
+
+  // Sets the key aside (velto_agent_system_set: "keyId", "remove" true). Precondition "a
+  // key". Unreadable unless the answer's "removed" is true.
+  void setSystemAside(const std::string& keyID) const;
+
+  // Adds a system that runs on a server (POST /api/v1/agent-systems/server: "system", "url",
+  // "apiKey", "agent", "approvals" true): the new key, or the approval to give first.
+  // Preconditions "a system Velto reaches" ("hermes" or "openclaw") and "an address, a key
+  // and a profile the route takes" (1 to 500, 600 and 64 characters). An address that is
+  // not http(s) with a host, or holds a control character, throws invalid_input before
+  // anything is sent. The api key never reaches a failure's words. Unreadable ("adding the
+  // server") without an approval or a key.
+  [[nodiscard]] SystemServerAnswer addSystemServer(const std::string& system, const std::string& url,
+                                                   const std::string& apiKey, const std::string& agent) const;
+
+  // The one-time sign-in of `agent` of `key` (velto_agent_system_connect: "keyId", "agent").
+  // Preconditions "an agent of the key that reaches its Velto from a server" and "a key and
+  // an agent a path holds". Unreadable ("connecting <shown name> to your Velto") without a
+  // usable code.
+  [[nodiscard]] SystemConnectCode connectSystemAgent(const SystemKey& key, const SystemAgent& agent) const;
+
+  // What `agent` learned (velto_agent_feedback: "agent", "operation" "learned"), read from
+  // any answer. Precondition "an agent is named by its id or @slug".
+  [[nodiscard]] AgentLearned learned(const std::string& agent) const;
+
+  // Corrects a fact of `agent` in the person's words (velto_remember: "text" untrimmed,
+  // "agent", "supersedes" `handle`, "fromUser" true, "idempotencyKey" "app-correct:", the
+  // handle without "o/", ":" and correctionDigest(text)). Preconditions "an agent is named
+  // by its id or @slug", "a fact by its o/ handle" ("o/" and 38 characters in all) and "the
+  // person's words" (not blank, at most 20000 characters).
+  void correctFact(const std::string& agent, const std::string& handle, const std::string& text) const;
+
+  // Forgets a fact (velto_forget: "handle", "why", "idempotencyKey" "app-forget:" and the
+  // handle without "o/"). Precondition "a fact by its o/ handle".
+  void forgetFact(const std::string& handle) const;
+
+  // Marks a message of a conversation as feedback for `agent` (velto_agent_feedback:
+  // "operation" "give", "fromMessage" true, "about" with both ids lower-cased,
+  // "idempotencyKey" "app-mark:", the agent lower-cased, ":" and the message lower-cased, so
+  // one message marked for two agents is two pieces of work). Preconditions "an agent is
+  // named by its id or @slug" and "a message of a conversation, by id" (UUIDs).
+  [[nodiscard]] AgentFeedback markFeedback(const std::string& agent, const std::string& conversation,
+                                           const std::string& message) const;
+
+  // The 64-bit FNV-1a hash of the UTF-8 bytes of `text`, in lower-case hexadecimal without
+  // leading zeros.
+  [[nodiscard]] static std::string correctionDigest(std::string_view text);
+
+  // The words addSystemServer refuses an address with.
+  static constexpr std::string_view systemAddressRefused =
+      "That address isn't one Velto can reach. Use an http or https address with a host.";
 
   // What restart gives when the computer said it was asked.
   static constexpr std::string_view asked = "Asked.";

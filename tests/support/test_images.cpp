@@ -39,10 +39,16 @@ void appendChunk(std::string& out, std::string_view type, std::string_view data)
   appendBigEndian(out, static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(out.size() - start))));
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Under a sanitizer, freed memory waits in a quarantine of up to 256 MB that stays resident,
-// so the resident size says little; the peak of bytes held on the heap is taken instead,
-// through the sanitizer's allocation hooks, which count only while measuring.
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer runs allocation hooks also while a finished thread's memory is freed, when
+// the hook's own atomics can no longer be followed, so memory is not measured here: the
+// AddressSanitizer and plain builds measure it.
+void startMeasuring() {}
+std::int64_t peakSinceStart() { return 0; }
+#elif defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, freed memory waits in a quarantine of up to 256 MB that stays
+// resident, so the resident size says little; the peak of bytes held on the heap is taken
+// instead, through the sanitizer's allocation hooks, which count only while measuring.
 extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
                                               void (*onFree)(const volatile void*));
@@ -388,7 +394,7 @@ PixelAt noisyBand(int noisyRows) {
 ChildRun runInChild(const std::function<std::int64_t()>& work) {
 #if defined(__SANITIZE_THREAD__)
   // ThreadSanitizer stops a child of a process with threads that starts threads of its
-  // own, so the work runs here; the heap is measured all the same.
+  // own, so the work runs here, unmeasured (peakBytes 0).
   startMeasuring();
   const std::int64_t answer = work();
   return ChildRun{.finished = true, .answer = answer, .peakBytes = peakSinceStart()};

@@ -73,10 +73,10 @@ void rampPixel(int x, int y, unsigned char* rgba);
 [[nodiscard]] PixelAt noisyBand(int noisyRows);
 
 // What `work` answered in a child process, and how far the child's memory rose above where
-// it stood when the work began: its resident size, or under a sanitizer the bytes it held
-// on the heap. `finished` is false when the child did not
-// exit normally (crashed, or was killed for want of memory). Under ThreadSanitizer the work
-// runs in this process instead.
+// it stood when the work began: its resident size, or under AddressSanitizer the bytes it
+// held on the heap. `finished` is false when the child did not exit normally (crashed, or
+// was killed for want of memory). Under ThreadSanitizer the work runs in this process
+// instead, and its memory is not measured (peakBytes 0).
 struct ChildRun {
   bool finished = false;
   std::int64_t answer = 0;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "tests/client/collaboration/collaboration_test_support.h"
@@ -86,7 +87,7 @@ TEST_F(CollaborationAPITest, RefusesBrokenReadsWithoutSending) {
 }
 
 TEST_F(CollaborationAPITest, FirstPageFallsBackAfterARefusedFirstRead) {
-  int calls = 0;
+  std::atomic<int> calls = 0;  // counted on the server's thread
   core.on("POST", testing::toolPath(kList), [&](const RecordedRequest&) {
     return ++calls == 1 ? Reply::json(R"({"error":"bad_input"})", 422) : Reply::json(pageAnswer());
   });

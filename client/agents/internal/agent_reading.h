@@ -69,6 +69,24 @@ template <typename Answer>
 [[nodiscard]] std::optional<std::string> firstFilled(
     std::initializer_list<const std::optional<std::string>*> texts);
 
+// The member under `first` when it is present (whatever its kind, null included), else the
+// member under `second`.
+[[nodiscard]] inline JSONValueRef firstPresent(JSONValueRef value, std::string_view first,
+                                               std::string_view second) {
+  const JSONValueRef member = value[first];
+  return member ? member : value[second];
+}
+
+// Whether the member is the JSON string `expected`, exactly.
+[[nodiscard]] inline bool isString(JSONValueRef value, std::string_view expected) {
+  const auto text = value.string();
+  return text && *text == expected;
+}
+
+// The string elements of an array as sent (not trimmed, empty ones kept), in order; other
+// elements are skipped. Empty for anything but an array. No bound: callers cut.
+[[nodiscard]] std::vector<std::string> sentStrings(JSONValueRef value);
+
 // Drops each record whose key(record) (a text) equals that of an earlier record: the first
 // one is kept, and the others keep their order.
 template <typename Record, typename Key>

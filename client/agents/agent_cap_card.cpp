@@ -4,14 +4,14 @@
 
 #include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reading.h"
+#include "client/core/member_lookup.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
 
-using agents_internal::isString;
-using agents_internal::keepEachOnce;
+using reading::isString;
 using agents_internal::sentStrings;
 
 bool isSpaceNotNewline(char32_t scalar) { return text::isWhiteSpace(scalar) && !text::isNewline(scalar); }
@@ -34,14 +34,7 @@ std::optional<CapOperationWords> CapOperationWords::read(JSONValueRef value) {
 }
 
 std::vector<CapOperationWords> CapOperationWords::list(JSONValueRef value) {
-  std::vector<CapOperationWords> words;
-  if (const JSONValue::Array* array = value.array()) {
-    for (const JSONValue& element : *array) {
-      if (auto operation = read(element)) words.push_back(std::move(*operation));
-    }
-  }
-  keepEachOnce(words, [](const CapOperationWords& operation) { return operation.name; });
-  return words;
+  return agents_internal::readEachOnce(value, &read, [](const CapOperationWords& operation) { return operation.name; });
 }
 
 std::string CapOperationWords::key(const std::vector<CapOperationWords>& operations) {
@@ -76,14 +69,7 @@ std::optional<AgentCapCard> AgentCapCard::read(JSONValueRef value) {
 }
 
 std::vector<AgentCapCard> AgentCapCard::list(JSONValueRef value) {
-  std::vector<AgentCapCard> cards;
-  if (const JSONValue::Array* array = value.array()) {
-    for (const JSONValue& element : *array) {
-      if (auto card = read(element)) cards.push_back(std::move(*card));
-    }
-  }
-  keepEachOnce(cards, [](const AgentCapCard& card) { return card.capID; });
-  return cards;
+  return agents_internal::readEachOnce(value, &read, [](const AgentCapCard& card) { return card.capID; });
 }
 
 std::string AgentCapGroup::groupTitle(std::string_view label) {

@@ -6,12 +6,13 @@
 #include "client/agents/agent_detail.h"
 #include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reading.h"
+#include "client/core/member_lookup.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
 
-using agents_internal::firstPresent;
+using reading::firstPresent;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "client/agents/agents_api.h"
 #include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reading.h"
+#include "client/core/member_lookup.h"
 #include "client/core/id_checks.h"
 #include "client/core/velto_error.h"
 #include "contract/cancellation_error.h"
@@ -15,7 +16,7 @@
 namespace velto {
 namespace {
 
-using agents_internal::isString;
+using reading::isString;
 
 constexpr double kTimeout = 30;
 constexpr const char* kSetupTool = "velto_agent_setup";
@@ -135,12 +136,7 @@ std::vector<CandidateCap> AgentsAPI::candidateCaps(const std::optional<std::stri
   const auto answer = client.call<JSONValue>(kCapsTool);
   const JSONValue::Array* caps = answer["caps"].array();
   if (caps == nullptr) throw VeltoError::unreadable(kCapsTool);
-  std::vector<CandidateCap> candidates;
-  for (const JSONValue& element : *caps) {
-    if (auto cap = candidateCap(element)) candidates.push_back(std::move(*cap));
-  }
-  agents_internal::keepEachOnce(candidates, [](const CandidateCap& cap) { return cap.capID; });
-  return candidates;
+  return agents_internal::readEachOnce(answer["caps"], &candidateCap, [](const CandidateCap& cap) { return cap.capID; });
 }
 
 AgentMemoryRead AgentsAPI::memory(const std::string& of, const std::string& name) const {

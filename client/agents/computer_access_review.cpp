@@ -6,13 +6,14 @@
 
 #include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reading.h"
+#include "client/core/member_lookup.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 
 namespace velto {
 namespace {
 
-using agents_internal::isString;
+using reading::isString;
 
 constexpr std::string_view kPreviewSchema = "velto-agent-computer-access/v1";
 constexpr std::string_view kReceiptSchema = "velto-agent-computer-access-receipt/v1";

@@ -7,6 +7,7 @@
 #include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reader.h"
 #include "client/core/answer_reading.h"
+#include "client/core/member_lookup.h"
 #include "client/core/id_checks.h"
 #include "client/core/site_path.h"
 #include "client/core/text.h"
@@ -16,8 +17,8 @@
 namespace velto {
 namespace {
 
-using agents_internal::firstPresent;
-using agents_internal::isString;
+using reading::firstPresent;
+using reading::isString;
 using agents_internal::keepEachOnce;
 using agents_internal::sentStrings;
 
@@ -90,14 +91,7 @@ std::optional<ManagedWait> ManagedWait::read(JSONValueRef value) {
 }
 
 std::vector<ManagedWait> ManagedWait::list(JSONValueRef value) {
-  std::vector<ManagedWait> waits;
-  if (const JSONValue::Array* array = value.array()) {
-    for (const JSONValue& element : *array) {
-      if (auto wait = read(element)) waits.push_back(std::move(*wait));
-    }
-  }
-  keepEachOnce(waits, [](const ManagedWait& wait) { return wait.id(); });
-  return waits;
+  return agents_internal::readEachOnce(value, &read, [](const ManagedWait& wait) { return wait.id(); });
 }
 
 std::optional<ManagedTakenOn> ManagedTakenOn::read(JSONValueRef value) {

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_reading.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "contract/raw_value.h"
@@ -69,20 +72,6 @@ template <typename Answer>
 [[nodiscard]] std::optional<std::string> firstFilled(
     std::initializer_list<const std::optional<std::string>*> texts);
 
-// The member under `first` when it is present (whatever its kind, null included), else the
-// member under `second`.
-[[nodiscard]] inline JSONValueRef firstPresent(JSONValueRef value, std::string_view first,
-                                               std::string_view second) {
-  const JSONValueRef member = value[first];
-  return member ? member : value[second];
-}
-
-// Whether the member is the JSON string `expected`, exactly.
-[[nodiscard]] inline bool isString(JSONValueRef value, std::string_view expected) {
-  const auto text = value.string();
-  return text && *text == expected;
-}
-
 // The string elements of an array as sent (not trimmed, empty ones kept), in order; other
 // elements are skipped. Empty for anything but an array. No bound: callers cut.
 [[nodiscard]] std::vector<std::string> sentStrings(JSONValueRef value);
@@ -98,6 +87,16 @@ void keepEachOnce(std::vector<Record>& records, Key key) {
     if (seen.insert(std::string(key(record))).second) kept.push_back(std::move(record));
   }
   records = std::move(kept);
+}
+
+// The records `read` (a callable taking a const JSONValue& and answering a std::optional)
+// makes of the elements of an array, in order, without a bound, then each key(record) once
+// (the first kept). Empty for anything but an array.
+template <typename Read, typename Key>
+[[nodiscard]] auto readEachOnce(JSONValueRef value, Read&& read, Key key) {
+  auto records = reading::records(value, std::numeric_limits<std::int64_t>::max(), std::forward<Read>(read));
+  keepEachOnce(records, key);
+  return records;
 }
 
 }  // namespace velto::agents_internal

@@ -6,8 +6,11 @@
 // It also holds an agent's work: its spaces, connecting and allowing outside agents, a run's
 // detail and control, feedback, edits, instructions and the published desktop releases.
 //
+// And the setup of a managed agent: the setup change, the owners and caps it may choose, its
+// memory state files, and the review of full computer access.
+//
 // Not the records themselves: each sits in its own header in this folder. Other areas add
-// their own operations on agents beside these (setup, the agents page).
+// their own operations on agents beside these (the agents page).
 #ifndef VELTO_CLIENT_AGENTS_AGENTS_API_H_
 #define VELTO_CLIENT_AGENTS_AGENTS_API_H_
 

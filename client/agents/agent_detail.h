@@ -3,8 +3,8 @@
 // and status, profile words, lead harness, schedule, progress, budgets and limits, standing
 // rules and notes, recent runs).
 //
-// Not the fleet list's view of an agent (AgentSummary). Readings of the managed state, caps,
-// reading, reach and usefulness belong to the agent setup and agents page areas.
+// Not the fleet list's view of an agent (AgentSummary). Readings of reading, reach and
+// usefulness belong to the agents page area.
 #ifndef VELTO_CLIENT_AGENTS_AGENT_DETAIL_H_
 #define VELTO_CLIENT_AGENTS_AGENT_DETAIL_H_
 
@@ -16,13 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "client/agents/agent_cap_card.h"
 #include "client/agents/agent_detail_parts.h"
 #include "client/agents/agent_latest_result.h"
+#include "client/agents/agent_memory.h"
 #include "client/agents/agent_rule.h"
 #include "client/agents/agent_run.h"
 #include "client/agents/agent_scoreboard.h"
 #include "client/agents/agent_usefulness.h"
 #include "client/agents/agent_where.h"
+#include "client/agents/managed_state.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
@@ -138,6 +141,23 @@ struct AgentDetail {
   [[nodiscard]] std::optional<std::vector<AgentUsefulnessWeek>> usefulness() const {
     return AgentUsefulnessWeek::weeksOf(agent);
   }
+
+  // ---- The managed setup (agent_detail_managed.cpp)
+
+  // ManagedState::read of `managedValue`, or, when that is absent, of the agent's "managed".
+  [[nodiscard]] std::optional<ManagedState> managed() const;
+  // AgentCapCard::list of `capsValue`, or, when that is absent, of the agent's "caps".
+  [[nodiscard]] std::vector<AgentCapCard> capCards() const;
+  // The agent's "state"."heads" in order: objects with a name not blank (trimmed),
+  // "version" and "sizeBytes" (else "size_bytes") as whole numbers, "updatedAt" (else
+  // "updated_at") as a time; each name once (the first kept), then an emptied
+  // "knowledge.md" dropped.
+  [[nodiscard]] std::vector<AgentMemoryHead> memoryHeads() const;
+  // The agent's "job" as sent, when it is not blank.
+  [[nodiscard]] std::optional<std::string> job() const;
+  // The agent's "displayName" when a string, else its "name", trimmed; none when blank or
+  // when it begins with "@" (a handle).
+  [[nodiscard]] std::optional<std::string> displayName() const;
 
   friend bool operator==(const AgentDetail&, const AgentDetail&) = default;
 };

@@ -6,8 +6,11 @@
 // It also holds an agent's work: its spaces, connecting and allowing outside agents, a run's
 // detail and control, feedback, edits, instructions and the published desktop releases.
 //
+// And the setup of a managed agent: the setup change, the owners and caps it may choose, its
+// memory state files, and the review of full computer access.
+//
 // Not the records themselves: each sits in its own header in this folder. Other areas add
-// their own operations on agents beside these (setup, the agents page).
+// their own operations on agents beside these (the agents page).
 #ifndef VELTO_CLIENT_AGENTS_AGENTS_API_H_
 #define VELTO_CLIENT_AGENTS_AGENTS_API_H_
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "client/agents/agent_activity.h"
+#include "client/agents/agent_cap_card.h"
 #include "client/agents/agent_card.h"
 #include "client/agents/agent_connect.h"
 #include "client/agents/agent_detail.h"
@@ -29,13 +33,18 @@
 #include "client/agents/agent_key.h"
 #include "client/agents/agent_kind.h"
 #include "client/agents/agent_list.h"
+#include "client/agents/agent_memory.h"
+#include "client/agents/agent_owner.h"
 #include "client/agents/agent_run_detail.h"
 #include "client/agents/agent_run_page.h"
 #include "client/agents/agent_space.h"
 #include "client/agents/agent_systems.h"
 #include "client/agents/agent_learned.h"
 #include "client/agents/assistant_settings.h"
+#include "client/agents/computer_access_review.h"
 #include "client/agents/machine_work.h"
+#include "client/agents/managed_setup_change.h"
+#include "client/agents/managed_state.h"
 #include "client/agents/restriction_check.h"
 #include "client/collaboration/session_directory.h"
 #include "client/collaboration/session_messages.h"
@@ -438,6 +447,67 @@ struct AgentsAPI {
   // Undoes the merge `mergeID` (velto_source_merge_undo: "mergeId", "idempotencyKey"). Throws
   // invalid_input "Velto couldn't name that merge." when the id is no UUID.
   [[nodiscard]] SourceMergeUndo undoMerge(const std::string& mergeID, const std::string& key) const;
+
+  // ---- Managed agent setup (agents_api_managed.cpp)
+
+  // Changes a managed agent's setup (velto_agent_setup, the change's encoded form) and gives
+  // the answer as decoded. Precondition "a named agent, at the revision seen" (isRef, a
+  // revision of at least 1); a change that does not encode is refused before sending.
+  // Unreadable unless the answer's slug, else its id, lower-cased, is the agent asked for
+  // lower-cased without one leading "@".
+  [[nodiscard]] ManagedAnswer setup(const ManagedSetupChange& change) const;
+
+  // The owners an agent can work for (velto_status, {}): each "orgs" entry with an id of 1
+  // to 64 characters, each id once, then the "org" when its id is new; current is the
+  // "org"'s id as sent. Unreadable when no owner is read.
+  [[nodiscard]] AgentOwners owners() const;
+
+  // The caps that may be assigned (velto_caps, {}), through a tool client acting in `org`
+  // when one is given: the "caps" objects not in a space with a "capId", each once (the
+  // first kept). Precondition "an org by its id" (1 to 64 characters). Unreadable without a
+  // "caps" array.
+  [[nodiscard]] std::vector<CandidateCap> candidateCaps(const std::optional<std::string>& org) const;
+
+  // Reads an agent's memory state file (velto_agent_state: "agent", "name"). Preconditions
+  // "an agent is named by its id or @slug" and "a state's name" (isStateName). Unreadable
+  // when the answer names another file.
+  [[nodiscard]] AgentMemoryRead memory(const std::string& of, const std::string& name) const;
+
+  // Corrects a memory state file over the version read (velto_agent_state: "agent",
+  // "name", "text", "expectedRevision" `baseVersion`). The checks of memory, then "a
+  // correction over the version read" (1 to 1,000,000 bytes of text, a version of 0 or
+  // more). Unreadable when the answer names another file.
+  [[nodiscard]] AgentMemoryRead correctMemory(const std::string& of, const std::string& name,
+                                              const std::string& text, std::int64_t baseVersion) const;
+
+  // Whether `name` can name a memory state file: a lower-case ASCII letter followed by up
+  // to 80 lower-case letters, digits, "_", "." or "-".
+  [[nodiscard]] static bool isStateName(std::string_view name);
+
+  // The computer access review of `agent` (GET /api/v1/agents/<agent>/computer-access).
+  // Precondition "an agent by its id" (a UUID). None from a server without the review (a
+  // 404 whose reason is "access_review_unsupported", or not_found "no such endpoint");
+  // unreadable naming "computer access" when a rule of AgentAccessPreview::read fails.
+  [[nodiscard]] std::optional<AgentAccessPreview> computerAccess(const std::string& agent) const;
+
+  // Saves the access chosen for `agent` (POST on the same path: "mutationKey", "review",
+  // "access", and for full access "deviceId", "harness" and "lasts"; the journey id as its
+  // header when given). Preconditions "an agent and one action key" (both UUIDs) and "the
+  // server's reviewed selection" (a review of 1 to 7000 characters); a full change must also
+  // keep ComputerAccessChange's own rules. Unreadable naming "computer access receipt" when
+  // the receipt does not read or does not match the change.
+  [[nodiscard]] AgentAccessReceipt saveComputerAccess(const std::string& agent, const std::string& review,
+                                                      const std::string& mutationKey,
+                                                      const ComputerAccessChange& change,
+                                                      const std::optional<std::string>& journey) const;
+
+  // Sends a timing beacon of the computer access review (POST /api/v1/perf). Reports "a
+  // computer access timing step" (a UUID journey; "review" or "save") and "a known phase
+  // with bounded elapsed time" (intent, feedback, receipt, ready or terminal; 0 to 120000
+  // ms), and sends all the same. Never fails: a VeltoError or a cancellation is dropped, any
+  // other failure reported.
+  void recordComputerAccessTiming(const std::string& journey, const std::string& step, const std::string& phase,
+                                  double ms, const std::optional<std::string>& outcome) const;
 };
 
 }  // namespace velto

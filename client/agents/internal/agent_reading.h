@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_reading.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "contract/raw_value.h"
@@ -69,6 +72,10 @@ template <typename Answer>
 [[nodiscard]] std::optional<std::string> firstFilled(
     std::initializer_list<const std::optional<std::string>*> texts);
 
+// The string elements of an array as sent (not trimmed, empty ones kept), in order; other
+// elements are skipped. Empty for anything but an array. No bound: callers cut.
+[[nodiscard]] std::vector<std::string> sentStrings(JSONValueRef value);
+
 // Drops each record whose key(record) (a text) equals that of an earlier record: the first
 // one is kept, and the others keep their order.
 template <typename Record, typename Key>
@@ -80,6 +87,16 @@ void keepEachOnce(std::vector<Record>& records, Key key) {
     if (seen.insert(std::string(key(record))).second) kept.push_back(std::move(record));
   }
   records = std::move(kept);
+}
+
+// The records `read` (a callable taking a const JSONValue& and answering a std::optional)
+// makes of the elements of an array, in order, without a bound, then each key(record) once
+// (the first kept). Empty for anything but an array.
+template <typename Read, typename Key>
+[[nodiscard]] auto readEachOnce(JSONValueRef value, Read&& read, Key key) {
+  auto records = reading::records(value, std::numeric_limits<std::int64_t>::max(), std::forward<Read>(read));
+  keepEachOnce(records, key);
+  return records;
 }
 
 }  // namespace velto::agents_internal

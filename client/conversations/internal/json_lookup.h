@@ -18,22 +18,14 @@
 
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
+#include "client/core/member_lookup.h"
 
 namespace velto::conversations_internal {
 
-// The member under `first` when it is present (whatever its kind, null included), else the
-// member under `second`: "the first present key decides".
-[[nodiscard]] inline JSONValueRef firstPresent(JSONValueRef value, std::string_view first,
-                                               std::string_view second) {
-  const JSONValueRef member = value[first];
-  return member ? member : value[second];
-}
-
-// Whether the member is the JSON string `expected`, exactly.
-[[nodiscard]] inline bool isString(JSONValueRef value, std::string_view expected) {
-  const auto text = value.string();
-  return text && *text == expected;
-}
+// The member under one of two spellings, and a member that is an exact string: the
+// reading toolkit's own lookups.
+using reading::firstPresent;
+using reading::isString;
 
 // A sequence number or count as JSONValue::readInt reads it (a whole number, or a string of
 // digits), when it is not negative; none for a negative one and for anything readInt refuses.

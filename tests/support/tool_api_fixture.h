@@ -56,6 +56,15 @@ struct RefusedCase {
   const char* phrase;
 };
 
+// One case of a table of answers an operation must refuse: `call` after `tool` answered with
+// `answer`.
+struct UnreadableCase {
+  const char* name;
+  const char* tool;
+  std::string answer;
+  std::function<void()> call;
+};
+
 // A tool client over plain HTTP to a fresh fake server, with a contract recorder installed.
 class ToolClientTest : public ::testing::Test {
  protected:

@@ -190,12 +190,7 @@ TEST_F(AccountAPITest, ReadsProfilesOrgsAndMailLearning) {
 }
 
 TEST_F(AccountAPITest, FailsAsUnreadableWhenAnAnswerSaysTooLittle) {
-  const struct {
-    const char* name;
-    const char* tool;
-    std::string answer;
-    std::function<void()> call;
-  } cases[] = {
+  const testing::UnreadableCase cases[] = {
       {"orgs without person", "velto_status", R"({"org":{"id":"o1"}})",
        [&] { (void)api.orgs(); }},
       {"shows code, id not a string", "velto_status", R"({"person":{"id":5,"coreId":null}})",

@@ -140,12 +140,7 @@ TEST_F(AccountAPITest, ReadsOrgAnswers) {
 }
 
 TEST_F(AccountAPITest, FailsAsUnreadableWhenAnOrgAnswerSaysTooLittle) {
-  const struct {
-    const char* name;
-    const char* tool;
-    std::string answer;
-    std::function<void()> call;
-  } cases[] = {
+  const testing::UnreadableCase cases[] = {
       {"org without org", "velto_org_show", R"({"people":[]})", [&] { (void)api.org(); }},
       {"training opposite", "velto_org_training_set", R"({"decisionTraining":{"enabled":false}})",
        [&] { (void)api.setDecisionTraining("o1", true); }},

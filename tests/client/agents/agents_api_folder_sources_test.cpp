@@ -171,12 +171,7 @@ TEST_F(FolderSourcesTest, ReadsOnlyTheComputersOwnFolders) {
 }
 
 TEST_F(FolderSourcesTest, RefusesAnswersThatDoNotRead) {
-  const struct {
-    const char* name;
-    const char* tool;
-    std::string answer;
-    std::function<void()> call;
-  } cases[] = {
+  const testing::UnreadableCase cases[] = {
       {"sources as an object", "velto_source_list", R"({"sources":{}})", [&] { (void)api.sources(); }},
       {"sources as a string", "velto_source_list", R"({"sources":"x"})", [&] { (void)api.sources(); }},
       {"no sources", "velto_source_list", R"({"gaps":[]})", [&] { (void)api.sources(); }},

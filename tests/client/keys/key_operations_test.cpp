@@ -135,12 +135,7 @@ TEST_F(KeysAPITest, RefusesBrokenRulesBeforeSending) {
 }
 
 TEST_F(KeysAPITest, AnswersThatBreakAnOperationsRuleAreUnreadable) {
-  const struct {
-    const char* name;
-    const char* tool;
-    std::string answer;
-    std::function<void()> call;
-  } cases[] = {
+  const testing::UnreadableCase cases[] = {
       {"another key's view", "velto_key_show",
        R"({"key":{"id":"k2","handle":"other","adapter":"a","enabled":true}})",
        [&] { (void)api.key("k1"); }},

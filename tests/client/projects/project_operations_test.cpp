@@ -275,12 +275,7 @@ TEST_F(MemoryAPITest, ProjectOperationsReadTheirAnswers) {
 
 TEST_F(MemoryAPITest, ProjectOperationsRefuseAnswersThatFailTheirTests) {
   const std::vector<ProjectSeen::View> twoViews{{"takeaways:a", 1}, {"takeaways:b", 1}};
-  const struct {
-    const char* name;
-    const char* tool;
-    std::string answer;
-    std::function<void()> call;
-  } cases[] = {
+  const testing::UnreadableCase cases[] = {
       {"added without a project", "velto_project_review", R"({"recorded":true})",
        [&] { (void)api.addProject("n", kKey); }},
       {"added with a bad project id", "velto_project_review", R"({"project":{"id":"a b"}})",

@@ -3,16 +3,14 @@
 #include <utility>
 
 #include "client/core/text.h"
-#include "client/core/url_parts.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
 
 bool isWebAddress(std::string_view text) {
   if (text::trimmed(text) != text) return false;
-  const auto parts = URLParts::split(text);
-  return parts && (parts->scheme == "https" || parts->scheme == "http") && parts->host &&
-         !parts->host->empty();
+  return linkParts(text, LinkRule{.http = true}).has_value();
 }
 
 AgentConnectAddresses AgentConnectAddresses::make(std::optional<std::string> connectorUrl,

@@ -8,8 +8,8 @@
 #include "client/agents/agents_api.h"
 #include "client/core/secret_echo.h"
 #include "client/core/text.h"
-#include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -24,12 +24,9 @@ constexpr std::string_view kServerRoute = "/api/v1/agent-systems/server";
 constexpr std::string_view kServerAnswer = "adding the server";
 
 // Whether `url` is an http or https address with a host (scheme in any letter case). A
-// control character or a space makes URLParts refuse it.
+// control character or a space makes the URL reader refuse it.
 bool isGatewayAddress(std::string_view url) {
-  const auto parts = URLParts::split(url);
-  if (!parts || !parts->scheme || !parts->host || parts->host->empty()) return false;
-  const std::string scheme = text::lowercased(*parts->scheme);
-  return scheme == "http" || scheme == "https";
+  return linkParts(url, links::webAnyCase).has_value();
 }
 
 }  // namespace

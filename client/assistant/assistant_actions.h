@@ -16,13 +16,25 @@
 #include <vector>
 
 #include "client/assistant/assistant_waiting.h"
+#include "client/collaboration/collaboration_participant.h"
 #include "client/conversations/card.h"
 #include "client/conversations/thread_page.h"
 #include "client/core/clock.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
+#include "client/spaces/space_summary.h"
 
 namespace velto {
+
+// The best memory hit of a spoken search: the passage's text shortened to
+// AssistantActions::spoken characters, and where it came from in words (none without a
+// source). A plain value.
+struct AssistantSearchHit {
+  std::string text;
+  std::optional<std::string> source;
+
+  friend bool operator==(const AssistantSearchHit&, const AssistantSearchHit&) = default;
+};
 
 // The result of asking Velto: the reply (at most AssistantActions::spoken characters), or
 // the news that Velto is still working on it. Equal when the kinds and replies are equal.
@@ -98,6 +110,55 @@ struct AssistantActions {
   // sent); a read's failure, unless it is unavailable or offline, which only waits for the
   // next read; CancellationError when the calling task is cancelled. Blocks.
   [[nodiscard]] AssistantAnswer ask(std::string_view request, std::chrono::nanoseconds wait) const;
+
+  // One card by its id (velto_card_show), unchanged. Throws VeltoError notFound
+  // "That card isn't there any more." without a call for an id that fails isPlainID or has
+  // more than 64 characters (not trimmed first); the card read's failures unchanged.
+  [[nodiscard]] Card card(std::string_view cardID) const;
+
+  // Lines of the work under way in the space `space` (its shared id, a UUID, sent as given)
+  // or, without one, across the person's fleet: the first page of who collaborates there,
+  // one line (underWayLine) per context that has not ended, whose progress is neither
+  // "done" nor "failed" and that says what it is doing, at most `limit` of them in page
+  // order (a snapshot's contexts, then a changes page's upserts). Throws UnexpectedFailure
+  // for a limit outside 1 to 20 ("a few lines"), VeltoError notFound "That space's work
+  // can't be read here." without a call for a space id that is not a UUID, and the page
+  // read's failures unchanged.
+  [[nodiscard]] std::vector<std::string> underWay(std::optional<std::string_view> space,
+                                                  std::int64_t limit) const;
+
+  // The best memory hit for `query` (trimmed): the first of up to 3 recalled passages
+  // whose text is not blank, or none. Throws VeltoError invalidInput "Say what to search
+  // for, in under 4,000 characters." for a query that is blank or longer, and the recall's
+  // failures unchanged.
+  [[nodiscard]] std::optional<AssistantSearchHit> search(std::string_view query) const;
+
+  // The person's spaces in list order, the first of each id. Throws the list's failures,
+  // and UnexpectedFailure when an id still comes twice ("each space once").
+  [[nodiscard]] std::vector<SpaceSummary> spaces() const;
+
+  // Sends `text` (trimmed) into the main discussion of the space `space`'s chat under the
+  // caller's client message key `key` (sent unchanged). Checks in this order, all before
+  // anything is sent: VeltoError invalidInput "Say what to send, in under 10,000
+  // characters." for a blank or longer text; UnexpectedFailure for a key that is not 1 to
+  // 200 characters ("a client message key"); VeltoError notFound "That space isn't one of
+  // yours." for a space id that fails isPlainID. Then reads the space's discussions and
+  // throws VeltoError notFound "That space has no chat yet." when they name no chat that
+  // passes isPlainID. The discussions' and the send's failures pass unchanged.
+  void send(std::string_view space, std::string_view text, std::string_view key) const;
+
+  // The line of one piece of work: the name, " (owner)" when there is an owner name, ": "
+  // and the statement shortened to 160 characters; then ". " and the progress words (the
+  // label, else the state with "_" as spaces and its first character upper-cased) when
+  // there is progress; then ", blocked by " and the reason shortened to 120 characters when
+  // the state is "blocked" or "waiting_on_person" and the reason is not empty.
+  //   "Ada (Bo): Fixing the login page. Blocked, blocked by needs a key"
+  [[nodiscard]] static std::string underWayLine(const CollaborationParticipant& participant);
+
+  // Where a search hit came from, in words: "Gmail" for "gmail_thread", "your calendar",
+  // "Google Docs", "Evernote", "Obsidian", "something you told Velto", "a conversation with
+  // Velto" for the sources of the table; any other source with every "_" as a space.
+  [[nodiscard]] static std::string sourceName(std::string_view source);
 
   // The sentence to speak for `error`: needsYou for needs_person and not_allowed; the
   // turn-on-first words for unauthorized with reason "assistant_off"; sessionEnded for any

@@ -1,12 +1,11 @@
-// ManageAPI: the record of the area of the manage overview on the Core server. It holds the
-// tool client that the area's operations use; each operation is declared here as the area adds
-// it and defined in the area's own sources.
+// ManageAPI: the record of the area of the manage overview on the Core server.
 //
-// Not for the area's records: they sit in their own headers in this folder.
+// Not for the overview's record (manage_home.h).
 #ifndef VELTO_CLIENT_HOME_MANAGE_API_H_
 #define VELTO_CLIENT_HOME_MANAGE_API_H_
 
 #include "client/core/tool_client.h"
+#include "client/home/manage_home.h"
 
 namespace velto {
 
@@ -16,6 +15,11 @@ namespace velto {
 struct ManageAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;
+
+  // The manage overview: velto_manage_overview with {} (15 seconds), read by
+  // ManageHome::read. Throws the unreadable VeltoError naming the tool when it does not
+  // read, and the tool client's VeltoError. Blocks.
+  [[nodiscard]] ManageHome home() const;
 };
 
 }  // namespace velto

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/core/tool_client.h"
+#include "client/home/first_session.h"
 #include "client/keys/key_answers.h"
 #include "client/memory/about_you.h"
 #include "client/memory/browse_page.h"
@@ -178,6 +179,13 @@ struct MemoryAPI {
 
   // The first read of the person's sources (velto_first_read, {}).
   [[nodiscard]] FirstRead firstRead() const;
+
+  // Where Velto posted its briefing message (velto_first_read with {"briefing": true}, 30
+  // seconds), read with its exact keys. Throws the unreadable VeltoError naming
+  // velto_first_read without a "briefing", or for a conversation id that is not 1 to 210
+  // characters or an empty message id; the tool client's failures unchanged. Defined in
+  // client/home/first_session_api.cpp. Blocks.
+  [[nodiscard]] FirstMessage firstMessage() const;
 
   // Sends a missing source's key-add as the whole input of velto_key_add. Preconditions "a
   // service velto_key_add takes" (1 to 40 characters), "a key named by its id" (1 to 40),

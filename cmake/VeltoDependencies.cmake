@@ -97,3 +97,5 @@ velto_package(libheif LINK heif)
 velto_package(libwebp LINK webp)
 velto_package(libwebpdemux LINK webpdemux)
 velto_package(libturbojpeg LINK turbojpeg)
+# The desktop's session bus (sd-bus of libsystemd-dev): the notification service's state.
+velto_package(libsystemd LINK systemd)

@@ -134,6 +134,8 @@ TEST(QuietHours, Covers) {
       // Asia/Tokyo has no daylight saving time.
       {"Tokyo Monday 22:00", tokyo, "2024-07-08T13:00:00Z", true},
       {"Tokyo Monday 21:59", tokyo, "2024-07-08T12:59:00Z", false},
+      {"Sunday night runs into Monday", QuietHours{{6}, 1320, 420, "Europe/Paris"},
+       "2024-01-08T05:00:00Z", true},
       {"an unknown zone", QuietHours{{0}, 60, 120, "Nowhere/Else"}, "2024-07-10T12:00:00Z", true},
   };
   for (const Case& c : cases) {

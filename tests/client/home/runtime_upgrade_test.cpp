@@ -68,6 +68,8 @@ TEST(RuntimeStagingPlan, Decide) {
       {"app newest", "8", "5", "7", false, stage},
       {"candidate newer, app not", "5", "5", "7", false, leave},
       {"an old candidate, old app", "4", "5", "3", false, Plan{true, Plan::Leave{}}},
+      {"leading zeros make a longer run", "010", "10", std::nullopt, false, stage},
+      {"ten over nine", "010", "9", "9", false, stage},
   };
   ScopedContractRecorder contracts;
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/web_link.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -44,7 +45,8 @@ auto readableElements(const JSONValue::Array& items, Read read) {
 
 std::optional<FirstSessionLink> FirstSessionLink::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
-  auto href = reading::stringOfLength(json["href"], 1, reading::kAnyLength);
+  // The web link is one the host opens, so it must pass the link rule (https with a host).
+  auto href = webLink(json["href"].string());
   auto app = textOf(json, "app");
   if (!href || !app || !app->starts_with(kAppScheme)) return std::nullopt;
   return FirstSessionLink{std::move(*href), std::move(*app)};

@@ -36,12 +36,13 @@ VELTO_STORED_FIELDS(FirstMessage, conversationId, messageId, created)
 
 // A web link and an in-app link to one destination.
 struct FirstSessionLink {
-  // Not empty.
+  // An https link with a host, as sent.
   std::string href;
   // Always begins with "velto://" (case-sensitive).
   std::string app;
 
-  // An object with a non-empty "href" and an "app" beginning with "velto://"; else none.
+  // An object whose "href" is an https link with a host (webLink) and whose "app" begins
+  // with "velto://"; else none.
   [[nodiscard]] static std::optional<FirstSessionLink> read(JSONValueRef json);
 
   friend bool operator==(const FirstSessionLink&, const FirstSessionLink&) = default;

@@ -45,7 +45,9 @@ JSONValue fullSession() {
     "welcome":{"title":"t","lead":"l","reads":"r","disclosure":"d","warning":"w","action":"a",
                "skip":"s","privacy":"p","terms":"te"},
     "team":{"here":[{"name":"Bo","link":)") + kLink + R"(},{"name":"Cy","link":{"href":"h",
-             "app":"velto-debug://x"}},{},{"name":3}],
+             "app":"velto-debug://x"}},{},{"name":3},
+             {"name":"Di","link":{"href":"javascript:void","app":"velto://d"}},
+             {"name":"Ed","link":{"href":"http://velto.example/e","app":"velto://e"}}],
             "unconfirmed":{"action":"Confirm","rest":"2 more","link":)" + kLink + R"(}},
     "invite":{"title":"t","lead":"l","placeholder":"p","action":"a","here":"Here","onward":"o",
               "leftWords":5,"closed":true},
@@ -77,7 +79,9 @@ TEST_F(FirstSessionTest, ReadsTheWholeSession) {
   EXPECT_EQ(session.welcome->terms, "te");
   const FirstSessionLink link{"https://velto.example/x", "velto://x"};
   EXPECT_THAT(session.team->here, ElementsAre(FirstSessionTeam::Here{"Bo", link},
-                                              FirstSessionTeam::Here{"Cy", std::nullopt}));
+                                              FirstSessionTeam::Here{"Cy", std::nullopt},
+                                              FirstSessionTeam::Here{"Di", std::nullopt},
+                                              FirstSessionTeam::Here{"Ed", std::nullopt}));
   EXPECT_EQ(session.team->here[0].id(), "Bovelto://x");
   EXPECT_EQ(session.team->here[1].id(), "Cy");
   EXPECT_EQ(session.team->unconfirmed, (FirstSessionTeam::Unconfirmed{"Confirm", "2 more", link}));
@@ -113,7 +117,7 @@ TEST_F(FirstSessionTest, OptionalPartsFallAwayAndOnlyTheEmptyStateIsRequired) {
   EXPECT_EQ(read.welcome, std::nullopt);
   ASSERT_TRUE(read.team && read.card);
   EXPECT_EQ(read.team->unconfirmed, std::nullopt);
-  EXPECT_EQ(read.team->here.size(), 2u);
+  EXPECT_EQ(read.team->here.size(), 4u);
   EXPECT_EQ(read.card->connect, std::nullopt);
   EXPECT_EQ(read.card->next, std::nullopt);
   EXPECT_EQ(read.card->question(), std::nullopt);

@@ -19,6 +19,7 @@
 #include "client/conversations/contact.h"
 #include "client/conversations/chat_agent_ref.h"
 #include "client/conversations/chat_roster.h"
+#include "client/conversations/started_conversation.h"
 #include "client/core/clock.h"
 #include "client/core/held_allow.h"
 #include "client/core/json_value.h"
@@ -44,6 +45,7 @@
 #include "client/spaces/space_memory.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
+#include "client/spaces/space_people.h"
 #include "client/spaces/space_reach.h"
 #include "client/spaces/space_request.h"
 #include "client/spaces/space_security.h"
@@ -344,6 +346,42 @@ struct SpacesAPI {
   // Resumes the agents of the space (velto_space_resume), as pauseAgents does with "paused"
   // false; the result has no time.
   [[nodiscard]] SpaceAgentsPause resumeAgents(const std::string& spaceID) const;
+
+  // ---- The people page of a space, its sessions and direct conversations
+  // (space_people_operations.cpp).
+
+  // The people page of the space (velto_space_people with "spaceId", "access", and
+  // "sessions" true only when `sessions`), read by SpacePeople::read with the id asked for.
+  // Rule "a space is named by its id". Throws VeltoError unreadable naming
+  // velto_space_people without a "people" array.
+  [[nodiscard]] SpacePeople people(const std::string& spaceID, bool access, bool sessions) const;
+  // Puts `words` to the named session `session` in the space's conversation
+  // (velto_message_send: "text" is "@", the session's name, a space and the trimmed words,
+  // with one mention of kind "session" and its context id); the answer as it came. Rules "a
+  // space's conversation and a client message key" (an id; 1 to 200 characters) and "words
+  // to ask" (1 to 9,000 characters once trimmed).
+  [[nodiscard]] JSONValue askSession(const std::string& conversationID, const std::string& key,
+                                     const SpaceNamedSession& session,
+                                     const std::string& words) const;
+  // Names the session of context `contextID` (velto_collaboration_name with the id in lower
+  // case and the trimmed name); the answer as it came. Throws, before sending and without a
+  // report, VeltoError not_found "Velto couldn't find that session." when the id is no
+  // UUID, then VeltoError invalid_input "Say what you call it, on one line, in 80 characters
+  // or fewer." when the trimmed name is empty, longer than 80 characters or holds a control
+  // or format character.
+  [[nodiscard]] JSONValue nameSession(const std::string& contextID, const std::string& name) const;
+  // Asks for a private catch-up on the discussion `discussion` of `space` for the signed-in
+  // member `account` (velto_space_catch_up; `tap` sent in upper case); the id of the private
+  // conversation, in the letter case the server wrote it. Rule "one signed-in member and one
+  // discussion" (space and discussion ids, account and tap UUIDs). Throws VeltoError
+  // unreadable naming velto_space_catch_up when "conversationId" gives no UUID.
+  [[nodiscard]] std::string privateCatchUp(const std::string& space, const std::string& discussion,
+                                           const std::string& account,
+                                           const std::string& tap) const;
+  // Starts a direct conversation with someone met in a space (velto_conversation_start), as
+  // StartedConversation::read gives it. Rule "a person is named by their user id" (1 to 40
+  // characters, no space).
+  [[nodiscard]] StartedConversation startConversation(const std::string& userID) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

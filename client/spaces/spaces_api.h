@@ -32,6 +32,8 @@
 #include "client/spaces/board_item_detail.h"
 #include "client/spaces/held_answer.h"
 #include "client/spaces/space_addable.h"
+#include "client/spaces/space_agent_levels.h"
+#include "client/spaces/space_all_spaces_plan.h"
 #include "client/spaces/space_board_page.h"
 #include "client/spaces/space_cap.h"
 #include "client/spaces/space_counts.h"
@@ -41,6 +43,8 @@
 #include "client/spaces/space_guest.h"
 #include "client/spaces/space_here_as.h"
 #include "client/spaces/space_invitation.h"
+#include "client/spaces/space_level.h"
+#include "client/spaces/space_level_change.h"
 #include "client/spaces/space_made.h"
 #include "client/spaces/space_memory.h"
 #include "client/spaces/space_management.h"
@@ -382,6 +386,33 @@ struct SpacesAPI {
   // StartedConversation::read gives it. Rule "a person is named by their user id" (1 to 40
   // characters, no space).
   [[nodiscard]] StartedConversation startConversation(const std::string& userID) const;
+
+  // ---- Agent levels of a space (space_level_operations.cpp).
+
+  // What the person needs to choose how far each agent may reach in the space
+  // (velto_space_agents with the id as given), read by SpaceAgentLevels::read. Rule "a space
+  // is named by its id"; postcondition "the space asked for, each agent once".
+  [[nodiscard]] SpaceAgentLevels agentLevels(const std::string& spaceID) const;
+  // Sends `change` (velto_space_agent_set: "spaceId", "agent" as its wire text, "level",
+  // and "computer", "folders", "runsPerHour", "asksFirst", "until" when given; with a sandbox
+  // "mode" "sandboxed", "cpus", "memoryGb", "minutes" and "diskGb"; "hold" true only when
+  // `hold`). Rules, in order: "one agent, and a change whose parts fit its level" (the change
+  // is sound and its reference valid), "a space is named by its id", "only a raise is held"
+  // (no hold for Here). With `hold`, an answer HeldAllow::of reads against `clock`'s time
+  // and whose undo tool is velto_space_agent_set gives `held`; any other answer gives `set`
+  // (SpaceLevelSet::read, which never fails).
+  [[nodiscard]] SpaceLevelAnswer setAgentLevel(
+      const SpaceLevelChange& change, bool hold,
+      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+  // Gives `agent` the level `level` in every space the person shares with `with`, or with
+  // `preview` only says what would change (velto_space_agent_set with "allSpacesWith",
+  // "agent", "level", and "preview" true only when previewing), read by
+  // SpaceAllSpacesPlan::read. Rules "someone named" (1 to 254 characters as given), "Here or
+  // Memory: Folders and Full computer are set one space at a time", "the Velto, one agent or
+  // one session".
+  [[nodiscard]] SpaceAllSpacesPlan applyToAllSpaces(const std::string& with,
+                                                    const ChatAgentRef& agent, SpaceLevel level,
+                                                    bool preview) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

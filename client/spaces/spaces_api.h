@@ -45,6 +45,7 @@
 #include "client/spaces/space_invitation.h"
 #include "client/spaces/space_level.h"
 #include "client/spaces/space_level_change.h"
+#include "client/spaces/space_log_line.h"
 #include "client/spaces/space_made.h"
 #include "client/spaces/space_memory.h"
 #include "client/spaces/space_management.h"
@@ -387,7 +388,8 @@ struct SpacesAPI {
   // characters, no space).
   [[nodiscard]] StartedConversation startConversation(const std::string& userID) const;
 
-  // ---- Agent levels of a space (space_level_operations.cpp).
+  // ---- Agent levels and the log of a space (space_level_operations.cpp,
+  // space_log_operations.cpp).
 
   // What the person needs to choose how far each agent may reach in the space
   // (velto_space_agents with the id as given), read by SpaceAgentLevels::read. Rule "a space
@@ -413,6 +415,11 @@ struct SpacesAPI {
   [[nodiscard]] SpaceAllSpacesPlan applyToAllSpaces(const std::string& with,
                                                     const ChatAgentRef& agent, SpaceLevel level,
                                                     bool preview) const;
+  // Up to `limit` runs of caps in the space, in answer order, nothing dropped but runs
+  // without a cap title or who ran them (velto_space_log with "spaceId" as given and
+  // "limit"). Rules "a space is named by its id", "a page of 1 to 1,000 runs". Throws
+  // VeltoError unreadable naming velto_space_log without a "log" array.
+  [[nodiscard]] std::vector<SpaceLogLine> log(const std::string& spaceID, std::int64_t limit) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

@@ -416,8 +416,8 @@ struct SpacesAPI {
                                                     const ChatAgentRef& agent, SpaceLevel level,
                                                     bool preview) const;
   // Up to `limit` runs of caps in the space, in answer order, nothing dropped but runs
-  // without a cap title or who ran them (velto_space_log with "spaceId" as given and
-  // "limit"). Rules "a space is named by its id", "a page of 1 to 1,000 runs". Throws
+  // without a cap title or who ran them, of the first 10,000 the answer holds
+  // (velto_space_log with "spaceId" as given and "limit"). Rules "a space is named by its id", "a page of 1 to 1,000 runs". Throws
   // VeltoError unreadable naming velto_space_log without a "log" array.
   [[nodiscard]] std::vector<SpaceLogLine> log(const std::string& spaceID, std::int64_t limit) const;
 

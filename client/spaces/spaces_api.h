@@ -19,6 +19,7 @@
 #include "client/conversations/contact.h"
 #include "client/conversations/chat_agent_ref.h"
 #include "client/conversations/chat_roster.h"
+#include "client/conversations/started_conversation.h"
 #include "client/core/clock.h"
 #include "client/core/held_allow.h"
 #include "client/core/json_value.h"
@@ -31,6 +32,8 @@
 #include "client/spaces/board_item_detail.h"
 #include "client/spaces/held_answer.h"
 #include "client/spaces/space_addable.h"
+#include "client/spaces/space_agent_levels.h"
+#include "client/spaces/space_all_spaces_plan.h"
 #include "client/spaces/space_board_page.h"
 #include "client/spaces/space_cap.h"
 #include "client/spaces/space_counts.h"
@@ -40,10 +43,14 @@
 #include "client/spaces/space_guest.h"
 #include "client/spaces/space_here_as.h"
 #include "client/spaces/space_invitation.h"
+#include "client/spaces/space_level.h"
+#include "client/spaces/space_level_change.h"
+#include "client/spaces/space_log_line.h"
 #include "client/spaces/space_made.h"
 #include "client/spaces/space_memory.h"
 #include "client/spaces/space_management.h"
 #include "client/spaces/space_message.h"
+#include "client/spaces/space_people.h"
 #include "client/spaces/space_reach.h"
 #include "client/spaces/space_request.h"
 #include "client/spaces/space_security.h"
@@ -344,6 +351,75 @@ struct SpacesAPI {
   // Resumes the agents of the space (velto_space_resume), as pauseAgents does with "paused"
   // false; the result has no time.
   [[nodiscard]] SpaceAgentsPause resumeAgents(const std::string& spaceID) const;
+
+  // ---- The people page of a space, its sessions and direct conversations
+  // (space_people_operations.cpp).
+
+  // The people page of the space (velto_space_people with "spaceId", "access", and
+  // "sessions" true only when `sessions`), read by SpacePeople::read with the id asked for.
+  // Rule "a space is named by its id". Throws VeltoError unreadable naming
+  // velto_space_people without a "people" array.
+  [[nodiscard]] SpacePeople people(const std::string& spaceID, bool access, bool sessions) const;
+  // Puts `words` to the named session `session` in the space's conversation
+  // (velto_message_send: "text" is "@", the session's name, a space and the trimmed words,
+  // with one mention of kind "session" and its context id); the answer as it came. Rules "a
+  // space's conversation and a client message key" (an id; 1 to 200 characters) and "words
+  // to ask" (1 to 9,000 characters once trimmed).
+  [[nodiscard]] JSONValue askSession(const std::string& conversationID, const std::string& key,
+                                     const SpaceNamedSession& session,
+                                     const std::string& words) const;
+  // Names the session of context `contextID` (velto_collaboration_name with the id in lower
+  // case and the trimmed name); the answer as it came. Throws, before sending and without a
+  // report, VeltoError not_found "Velto couldn't find that session." when the id is no
+  // UUID, then VeltoError invalid_input "Say what you call it, on one line, in 80 characters
+  // or fewer." when the trimmed name is empty, longer than 80 characters or holds a control
+  // or format character.
+  [[nodiscard]] JSONValue nameSession(const std::string& contextID, const std::string& name) const;
+  // Asks for a private catch-up on the discussion `discussion` of `space` for the signed-in
+  // member `account` (velto_space_catch_up; `tap` sent in upper case); the id of the private
+  // conversation, in the letter case the server wrote it. Rule "one signed-in member and one
+  // discussion" (space and discussion ids, account and tap UUIDs). Throws VeltoError
+  // unreadable naming velto_space_catch_up when "conversationId" gives no UUID.
+  [[nodiscard]] std::string privateCatchUp(const std::string& space, const std::string& discussion,
+                                           const std::string& account,
+                                           const std::string& tap) const;
+  // Starts a direct conversation with someone met in a space (velto_conversation_start), as
+  // StartedConversation::read gives it. Rule "a person is named by their user id" (1 to 40
+  // characters, no space).
+  [[nodiscard]] StartedConversation startConversation(const std::string& userID) const;
+
+  // ---- Agent levels and the log of a space (space_level_operations.cpp,
+  // space_log_operations.cpp).
+
+  // What the person needs to choose how far each agent may reach in the space
+  // (velto_space_agents with the id as given), read by SpaceAgentLevels::read. Rule "a space
+  // is named by its id"; postcondition "the space asked for, each agent once".
+  [[nodiscard]] SpaceAgentLevels agentLevels(const std::string& spaceID) const;
+  // Sends `change` (velto_space_agent_set: "spaceId", "agent" as its wire text, "level",
+  // and "computer", "folders", "runsPerHour", "asksFirst", "until" when given; with a sandbox
+  // "mode" "sandboxed", "cpus", "memoryGb", "minutes" and "diskGb"; "hold" true only when
+  // `hold`). Rules, in order: "one agent, and a change whose parts fit its level" (the change
+  // is sound and its reference valid), "a space is named by its id", "only a raise is held"
+  // (no hold for Here). With `hold`, an answer HeldAllow::of reads against `clock`'s time
+  // and whose undo tool is velto_space_agent_set gives `held`; any other answer gives `set`
+  // (SpaceLevelSet::read, which never fails).
+  [[nodiscard]] SpaceLevelAnswer setAgentLevel(
+      const SpaceLevelChange& change, bool hold,
+      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+  // Gives `agent` the level `level` in every space the person shares with `with`, or with
+  // `preview` only says what would change (velto_space_agent_set with "allSpacesWith",
+  // "agent", "level", and "preview" true only when previewing), read by
+  // SpaceAllSpacesPlan::read. Rules "someone named" (1 to 254 characters as given), "Here or
+  // Memory: Folders and Full computer are set one space at a time", "the Velto, one agent or
+  // one session".
+  [[nodiscard]] SpaceAllSpacesPlan applyToAllSpaces(const std::string& with,
+                                                    const ChatAgentRef& agent, SpaceLevel level,
+                                                    bool preview) const;
+  // Up to `limit` runs of caps in the space, in answer order, nothing dropped but runs
+  // without a cap title or who ran them, of the first 10,000 the answer holds
+  // (velto_space_log with "spaceId" as given and "limit"). Rules "a space is named by its id", "a page of 1 to 1,000 runs". Throws
+  // VeltoError unreadable naming velto_space_log without a "log" array.
+  [[nodiscard]] std::vector<SpaceLogLine> log(const std::string& spaceID, std::int64_t limit) const;
 
   // ---- The detail of a space (space_detail_operations.cpp).
 

@@ -1,5 +1,8 @@
 // Edits to an agent's standing setup: AgentsAPI::edit.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "client/agents/agents_api.h"
 #include "client/core/answer_reading.h"
@@ -10,27 +13,35 @@ namespace {
 
 constexpr double kTimeout = 30;
 
-// The tool input: the agent, the revision, the reason and the dry-run flag with the edit's
-// fields spread into the same object ("schedule" null for a removal).
-JSONValue editInput(const std::string& agent, std::int64_t revision, const AgentEdit& edit,
-                    const std::optional<std::string>& why, bool dryRun) {
-  VELTO_REQUIRE(!(edit.schedule && edit.clearsSchedule), "a schedule is set or removed, not both");
-  JSONValue::Object input{{"agent", agent}, {"expectedRevision", revision}};
-  if (why) input.insertOrAssign("why", *why);
-  if (dryRun) input.insertOrAssign("dryRun", true);
-  if (edit.purpose) input.insertOrAssign("purpose", *edit.purpose);
-  if (edit.responsibilities) input.insertOrAssign("responsibilities", *edit.responsibilities);
-  if (edit.schedule) input.insertOrAssign("schedule", edit.schedule->encoded());
-  if (edit.clearsSchedule) input.insertOrAssign("schedule", nullptr);
-  if (edit.budget) {
-    JSONValue::Object budget;
-    for (const auto& [name, limit] : *edit.budget) budget.insertOrAssign(name, limit);
-    input.insertOrAssign("budget", std::move(budget));
+// The tool input, built by the operation: the agent, the revision, the reason when given
+// (even empty), "dryRun" only as true, and the edit's fields spread into the same object
+// ("schedule" null for a removal).
+struct AgentEditInput {
+  std::string agent;
+  std::int64_t expectedRevision = 0;
+  std::optional<std::string> why;
+  std::optional<bool> dryRun;  // true, or none for a real edit
+  AgentEdit change;
+
+  [[nodiscard]] JSONValue encoded() const {
+    VELTO_REQUIRE(!(change.schedule && change.clearsSchedule), "a schedule is set or removed, not both");
+    JSONValue::Object input{{"agent", agent}, {"expectedRevision", expectedRevision}};
+    if (why) input.insertOrAssign("why", *why);
+    if (dryRun) input.insertOrAssign("dryRun", true);
+    if (change.purpose) input.insertOrAssign("purpose", *change.purpose);
+    if (change.responsibilities) input.insertOrAssign("responsibilities", *change.responsibilities);
+    if (change.schedule) input.insertOrAssign("schedule", change.schedule->encoded());
+    if (change.clearsSchedule) input.insertOrAssign("schedule", nullptr);
+    if (change.budget) {
+      JSONValue::Object budget;
+      for (const auto& [name, limit] : *change.budget) budget.insertOrAssign(name, limit);
+      input.insertOrAssign("budget", std::move(budget));
+    }
+    if (change.wakeByPeers) input.insertOrAssign("wakeByPeers", *change.wakeByPeers);
+    if (change.twoWay) input.insertOrAssign("twoWay", *change.twoWay);
+    return input;
   }
-  if (edit.wakeByPeers) input.insertOrAssign("wakeByPeers", *edit.wakeByPeers);
-  if (edit.twoWay) input.insertOrAssign("twoWay", *edit.twoWay);
-  return input;
-}
+};
 
 }  // namespace
 
@@ -41,8 +52,8 @@ AgentEditAnswer AgentsAPI::edit(const std::string& agent, std::int64_t revision,
   VELTO_REQUIRE(!change.isEmpty(), "an edit changes something");
   VELTO_REQUIRE(change.hasValidBudget(), "limits are whole numbers, not negative");
   VELTO_REQUIRE(!why || reading::hasCharacters(*why, 0, 2000), "a reason of at most 2000 characters");
-  return tools.call<AgentEditAnswer>("velto_agent_edit", editInput(agent, revision, change, why, dryRun),
-                                     kTimeout);
+  const AgentEditInput input{agent, revision, why, dryRun ? std::optional<bool>(true) : std::nullopt, change};
+  return tools.call<AgentEditAnswer>("velto_agent_edit", input.encoded(), kTimeout);
 }
 
 }  // namespace velto

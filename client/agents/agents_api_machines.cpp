@@ -39,25 +39,6 @@ MachineWork workOf(MachineWorkAnswer answer, const std::string& deviceID, std::s
   return std::move(answer.machine);
 }
 
-// The input of velto_machine_work, written flat.
-JSONValue workInput(const std::string& deviceID, const MachineWorkChange& change) {
-  JSONValue::Object input;
-  input.insertOrAssign("deviceId", JSONValue(deviceID));
-  if (change.assistant) input.insertOrAssign("assistant", JSONValue(*change.assistant));
-  if (change.wakeSessions) input.insertOrAssign("wakeSessions", JSONValue(*change.wakeSessions));
-  if (!change.agents.empty()) {
-    JSONValue::Array agents;
-    for (const MachineWorkChange::Switch& entry : change.agents) {
-      JSONValue::Object item;
-      item.insertOrAssign("agent", JSONValue(entry.agent));
-      item.insertOrAssign("on", JSONValue(entry.on));
-      agents.push_back(JSONValue(std::move(item)));
-    }
-    input.insertOrAssign("agents", JSONValue(std::move(agents)));
-  }
-  return JSONValue(std::move(input));
-}
-
 }  // namespace
 
 std::string AgentsAPI::restart(const std::string& deviceID) const {
@@ -94,7 +75,7 @@ MachineWork AgentsAPI::setWork(const std::string& deviceID, const MachineWorkCha
                                 [](const MachineWorkChange::Switch& entry) { return isRef(entry.agent); }) &&
                     change.namesEachAgentOnce(),
                 "a change changes something, each agent named once");
-  return workOf(tools.call<MachineWorkAnswer>("velto_machine_work", workInput(deviceID, change), kTimeout),
+  return workOf(tools.call<MachineWorkAnswer>("velto_machine_work", MachineWorkInput{deviceID, change}.encoded(), kTimeout),
                 deviceID, "velto_machine_work");
 }
 

@@ -45,4 +45,22 @@ bool MachineWorkChange::namesEachAgentOnce() const {
   });
 }
 
+JSONValue MachineWorkInput::encoded() const {
+  JSONValue::Object input;
+  input.insertOrAssign("deviceId", JSONValue(deviceId));
+  if (change.assistant) input.insertOrAssign("assistant", JSONValue(*change.assistant));
+  if (change.wakeSessions) input.insertOrAssign("wakeSessions", JSONValue(*change.wakeSessions));
+  if (!change.agents.empty()) {
+    JSONValue::Array agents;
+    for (const MachineWorkChange::Switch& entry : change.agents) {
+      JSONValue::Object item;
+      item.insertOrAssign("agent", JSONValue(entry.agent));
+      item.insertOrAssign("on", JSONValue(entry.on));
+      agents.push_back(JSONValue(std::move(item)));
+    }
+    input.insertOrAssign("agents", JSONValue(std::move(agents)));
+  }
+  return JSONValue(std::move(input));
+}
+
 }  // namespace velto

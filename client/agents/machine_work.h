@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/core/date.h"
+#include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 
 namespace velto {
@@ -91,6 +92,19 @@ struct MachineWorkChange {
   [[nodiscard]] bool namesEachAgentOnce() const;
 
   friend bool operator==(const MachineWorkChange&, const MachineWorkChange&) = default;
+};
+
+// The input of velto_machine_work: a computer's device id, exactly as the caller gave it, and
+// the change, written flat.
+struct MachineWorkInput {
+  std::string deviceId;
+  MachineWorkChange change;
+
+  // {"deviceId"; "assistant" and "wakeSessions" only when set; "agents" only when the change
+  // has switches: one {"agent", "on"} object per switch, in order}.
+  [[nodiscard]] JSONValue encoded() const;
+
+  friend bool operator==(const MachineWorkInput&, const MachineWorkInput&) = default;
 };
 
 }  // namespace velto

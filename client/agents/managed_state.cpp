@@ -91,7 +91,11 @@ std::optional<ManagedWait> ManagedWait::read(JSONValueRef value) {
 }
 
 std::vector<ManagedWait> ManagedWait::list(JSONValueRef value) {
-  return agents_internal::readEachOnce(value, &read, [](const ManagedWait& wait) { return wait.id(); });
+  auto waits = agents_internal::readEachOnce(value, &read, [](const ManagedWait& wait) { return wait.id(); });
+  std::set<std::string> ids;
+  VELTO_POST(std::all_of(waits.begin(), waits.end(), [&](const ManagedWait& wait) { return ids.insert(wait.id()).second; }),
+             "each wait once");
+  return waits;
 }
 
 std::optional<ManagedTakenOn> ManagedTakenOn::read(JSONValueRef value) {

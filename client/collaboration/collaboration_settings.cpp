@@ -88,7 +88,7 @@ CollaborationConsultationServing CollaborationConsultationServing::read(JSONValu
     const auto revision = value["route_revision"].string();
     if (device && isUUIDString(*device) && route && isUUIDString(*route) && revision &&
         revision->size() == 64 && !containsNonLowercaseHex(*revision)) {
-      return {false, std::string(*device), std::string(*route), std::string(*revision)};
+      return explicitProfile(std::string(*device), std::string(*route), std::string(*revision));
     }
   }
   unreadable("consultation serving choice");

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/core/json_value.h"
@@ -50,6 +51,11 @@ struct CollaborationConsultationServing {
   // lower-case hex digits gives an explicit profile. Throws VeltoError unreadable
   // "consultation serving choice" otherwise.
   [[nodiscard]] static CollaborationConsultationServing read(JSONValueRef value);
+  // The explicit profile of a device's route, the texts stored unchanged.
+  [[nodiscard]] static CollaborationConsultationServing explicitProfile(std::string deviceID, std::string routeID,
+                                                                        std::string routeRevision) {
+    return {false, std::move(deviceID), std::move(routeID), std::move(routeRevision)};
+  }
   // "inherit", or the device id, route id and route revision joined by ":".
   [[nodiscard]] std::string key() const;
   // The wire form the reader accepts.

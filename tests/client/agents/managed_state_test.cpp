@@ -269,5 +269,15 @@ TEST(ManagedAnswer, ListsEachWaitOnceInTheSetupsPlace) {
   EXPECT_THAT(reasons, ElementsAre("mail", "key", "org", "cap"));
 }
 
+TEST(ManagedWait, AListKeepsTheFirstOfEachWait) {
+  ScopedContractRecorder contracts;
+  const auto waits = ManagedWait::list(
+      JSONValue::parse(R"(["mail",{"reason":"mail"},{"reason":"mail","words":"Connect it"},{"code":"mail"},7,"  "])"));
+  std::vector<std::string> words;
+  for (const ManagedWait& wait : waits) words.push_back(wait.reason + ":" + wait.words.value_or(""));
+  EXPECT_THAT(words, ElementsAre("mail:", "mail:Connect it"));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace velto

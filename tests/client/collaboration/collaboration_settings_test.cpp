@@ -61,6 +61,8 @@ TEST(CollaborationSettings, ReadsAWholeSettingsValue) {
   EXPECT_FALSE(settings.runInMyApps);
   EXPECT_EQ(settings.runInMyAppsDecided, false);
   EXPECT_EQ(CollaborationConsultationServing::read(settings.routes[0].serving.wire()), settings.routes[0].serving);
+  EXPECT_EQ(settings.routes[0].serving,
+            CollaborationConsultationServing::explicitProfile(testing::kOwnerID, testing::kSpaceID, kRevision));
 }
 
 TEST(CollaborationSettings, RefusesBrokenSettings) {

@@ -28,18 +28,20 @@
 #include "client/agents/agent_detail.h"
 #include "client/agents/agent_edit.h"
 #include "client/agents/agent_feedback.h"
-#include "client/agents/agent_instructions.h"
 #include "client/agents/agent_fleet.h"
+#include "client/agents/agent_instructions.h"
 #include "client/agents/agent_key.h"
 #include "client/agents/agent_kind.h"
+#include "client/agents/agent_learned.h"
 #include "client/agents/agent_list.h"
 #include "client/agents/agent_memory.h"
 #include "client/agents/agent_owner.h"
 #include "client/agents/agent_run_detail.h"
 #include "client/agents/agent_run_page.h"
+#include "client/agents/agent_setup_made.h"
+#include "client/agents/agent_setup_review.h"
 #include "client/agents/agent_space.h"
 #include "client/agents/agent_systems.h"
-#include "client/agents/agent_learned.h"
 #include "client/agents/assistant_settings.h"
 #include "client/agents/computer_access_review.h"
 #include "client/agents/machine_work.h"
@@ -508,6 +510,51 @@ struct AgentsAPI {
   // other failure reported.
   void recordComputerAccessTiming(const std::string& journey, const std::string& step, const std::string& phase,
                                   double ms, const std::optional<std::string>& outcome) const;
+
+  // ---- Setup drafts (agents_api_setup_drafts.cpp). Each makes one call of
+  // velto_agent_draft (apply: velto_agent_draft_apply; undo: velto_permission_undo) and
+  // reads the answer's "draft" with AgentSetupReview::read; a draft that does not read is
+  // unreadable naming the tool. The review given back carries the version and hash the next
+  // operation must send. Identifiers are texts SpacesAPI::isID takes.
+
+  // Starts a draft from the person's words ("action" "create", "org", "words" the job,
+  // "fields" {"job"} with "spaces" [{"spaceId", "level" "here"}] when a space is named,
+  // "ready" true; the job goes untrimmed both times). Preconditions "the job in the person's
+  // words" (not blank, at most 4000 characters as given), "a target organization"
+  // ("personal" or an identifier) and "a Space by id when one is named".
+  [[nodiscard]] AgentSetupReview startSetupDraft(const std::string& job, const std::string& org,
+                                                 const std::optional<std::string>& space) const;
+
+  // Reads the draft `draftID` ("action" "read", "draftId"). Precondition "a draft by id".
+  [[nodiscard]] AgentSetupReview setupDraft(const std::string& draftID) const;
+
+  // Asks the server to fill the draft in ("action" "ask", "draftId", "version").
+  // Precondition "the exact draft reviewed" (an identifier and a version above 0).
+  [[nodiscard]] AgentSetupReview fillSetupDraft(const AgentSetupReview& review) const;
+
+  // Edits the draft ("action" "update", "draftId", "version", "fields" the edits, "org" and
+  // "ready" when given). Precondition "at least one edit" (an org, or some fields; ready
+  // alone is none).
+  [[nodiscard]] AgentSetupReview updateSetupDraft(const AgentSetupReview& review,
+                                                  const std::map<std::string, JSONValue>& fields,
+                                                  const std::optional<std::string>& org = std::nullopt,
+                                                  std::optional<bool> ready = std::nullopt) const;
+
+  // Drops the draft ("action" "drop", "draftId", "version"). Precondition "the exact draft
+  // reviewed". Unreadable unless the answer's "draft"."status" is exactly "dropped".
+  void dropSetupDraft(const AgentSetupReview& review) const;
+
+  // Applies the draft (velto_agent_draft_apply: "draftId", "version", "reviewHash",
+  // "confirmedFullAccess"), read as AgentSetupMade; unreadable naming the tool when it names
+  // neither an agent nor a problem. Precondition "a ready draft and its required computer
+  // confirmation": the review is ready, and a review with a full access warning needs
+  // `confirmedFullAccess`. The host confirms full computer access with the person first.
+  [[nodiscard]] AgentSetupMade applySetupDraft(const AgentSetupReview& review, bool confirmedFullAccess) const;
+
+  // Undoes the permission change `change` (velto_permission_undo: "change") and gives what
+  // the server said. Precondition "a permission change by id". Unreadable when "said" has no
+  // display text.
+  [[nodiscard]] std::string undoSetupDraft(const std::string& change) const;
 };
 
 }  // namespace velto

@@ -36,6 +36,7 @@
 #include "client/agents/agent_list.h"
 #include "client/agents/agent_memory.h"
 #include "client/agents/agent_owner.h"
+#include "client/agents/agent_revoked.h"
 #include "client/agents/agent_run_detail.h"
 #include "client/agents/agent_run_page.h"
 #include "client/agents/agent_setup_made.h"
@@ -47,6 +48,7 @@
 #include "client/agents/machine_work.h"
 #include "client/agents/managed_setup_change.h"
 #include "client/agents/managed_state.h"
+#include "client/agents/new_standing_agent.h"
 #include "client/agents/restriction_check.h"
 #include "client/collaboration/session_directory.h"
 #include "client/collaboration/session_messages.h"
@@ -510,6 +512,26 @@ struct AgentsAPI {
   // other failure reported.
   void recordComputerAccessTiming(const std::string& journey, const std::string& step, const std::string& phase,
                                   double ms, const std::optional<std::string>& outcome) const;
+
+  // ---- Making and revoking agents (agents_api_create.cpp)
+
+  // Makes a standing agent (velto_agent_create, the value's encoded form) and gives the
+  // answer as sent. Precondition "a standing agent as it may be made" (every rule of
+  // NewStandingAgent::make). Unreadable when the answer does not read, or its agent's slug,
+  // lower-cased, is not the slug asked for.
+  [[nodiscard]] AgentCreated create(const NewStandingAgent& agent) const;
+
+  // The conversation that belongs to `of` (velto_agent_conversation: "agent"). Precondition
+  // "an agent is named by its id or @slug". Unreadable without a conversation whose "id" is
+  // a non-empty string.
+  [[nodiscard]] AgentConversation conversation(const std::string& of) const;
+
+  // Revokes `agent` (velto_agent_revoke: "agent"; "why" when given; "revokeCaps" true only
+  // when set). Preconditions "an agent is named by its id, its grant's or its @slug" and "a
+  // reason of at most 2000 characters" (1 to 2000 as given). Unreadable unless the answer
+  // reads as AgentRevoked.
+  [[nodiscard]] AgentRevoked revoke(const std::string& agent, const std::optional<std::string>& why = std::nullopt,
+                                    bool revokeCaps = false) const;
 
   // ---- Setup drafts (agents_api_setup_drafts.cpp). Each makes one call of
   // velto_agent_draft (apply: velto_agent_draft_apply; undo: velto_permission_undo) and

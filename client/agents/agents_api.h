@@ -16,9 +16,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/agents/agent_activity.h"
@@ -43,16 +45,23 @@
 #include "client/agents/agent_setup_review.h"
 #include "client/agents/agent_space.h"
 #include "client/agents/agent_systems.h"
+#include "client/agents/agent_waiting_row.h"
 #include "client/agents/assistant_settings.h"
+#include "client/agents/cloud_panel.h"
 #include "client/agents/computer_access_review.h"
+#include "client/agents/computer_view.h"
+#include "client/agents/delivery_view.h"
 #include "client/agents/machine_work.h"
 #include "client/agents/managed_setup_change.h"
 #include "client/agents/managed_state.h"
 #include "client/agents/new_standing_agent.h"
 #include "client/agents/restriction_check.h"
+#include "client/agents/routing_preference.h"
 #include "client/collaboration/session_directory.h"
 #include "client/collaboration/session_messages.h"
+#include "client/core/clock.h"
 #include "client/core/date.h"
+#include "client/core/held_allow.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
@@ -512,6 +521,101 @@ struct AgentsAPI {
   // other failure reported.
   void recordComputerAccessTiming(const std::string& journey, const std::string& step, const std::string& phase,
                                   double ms, const std::optional<std::string>& outcome) const;
+
+  // ---- The agents page and the computer page (agents_api_page.cpp). Argument failures the
+  // person can mend throw VeltoError invalid_input with the words given, before sending.
+
+  // The idempotency keys of dropMessage begin with this: the word that marks keys made by
+  // this app, a colon, "drop" and a colon. The same in every build and on every call.
+  static constexpr std::string_view dropPrefix = "app:drop:";
+
+  // How delivery is going (velto_delivery_health, {}): the answer's "plain" read by
+  // DeliveryView::read; unreadable when it does not read.
+  [[nodiscard]] DeliveryView delivery() const;
+
+  // Stops one waiting message (velto_message_handle: "messageId", "action" "stop",
+  // "idempotencyKey" dropPrefix and `key`, so a repeated call repeats the key); the answer
+  // as sent. Precondition "a key this app made" (1 to 280 characters). Throws invalid_input
+  // "Velto couldn't name that message." for an id that is not 1 to 200 characters as given.
+  [[nodiscard]] JSONValue dropMessage(const std::string& messageID, const std::string& key) const;
+
+  // The cloud panel (velto_cloud_show: "memoryInventory" false, "nativeSessions" the flag).
+  [[nodiscard]] CloudPanel cloud(bool withSessions) const;
+
+  // Lets the assistant answer from the cloud, or not (velto_cloud_enable or
+  // velto_cloud_disable, {}), and gives the panel as it then stands.
+  [[nodiscard]] CloudPanel setCloud(bool on) const;
+
+  // Chooses the person's own coding session the assistant takes up, or none
+  // (velto_conversation_settings: "nativeSession" the text, or null); the answer as sent.
+  // Throws invalid_input "Velto couldn't name that session." for a session that is not 1 to
+  // 300 characters as given.
+  [[nodiscard]] JSONValue setCloudSession(const std::optional<std::string>& session) const;
+
+  // The routing preferences (velto_routing_preferences, {}), by RoutingPreference::list.
+  [[nodiscard]] std::vector<RoutingPreference> routing() const;
+
+  // Removes the preference of `repository` (velto_routing_preferences: "remove"
+  // {"repository"}) and gives those that remain. Throws invalid_input "Velto couldn't name
+  // that project." for more than 300 characters; the empty text is sent.
+  [[nodiscard]] std::vector<RoutingPreference> removeRouting(const std::string& repository) const;
+
+  // One computer's page and the server's gaps beside it (velto_computer_show: "deviceId" as
+  // given): the "computer" read by ComputerView::read and the first 20 "gaps" strings of 1
+  // to 1000 characters trimmed. Throws invalid_input "You have no such computer." unless the
+  // id is a UUID as given. Unreadable when the view does not read or is another computer's
+  // (ids compared lower-cased).
+  [[nodiscard]] std::pair<ComputerView, std::vector<std::string>> computer(const std::string& deviceID) const;
+
+  // What waits for a computer or an app (velto_agent_waiting: "for"): the rows among the
+  // first 1000 of "rows" that read. Precondition "a computer or an app" (exactly "computer"
+  // or "app"). Unreadable without a "rows" array.
+  [[nodiscard]] std::vector<AgentWaitingRow> waitingFor(const std::string& what) const;
+
+  // Names a session, or takes its name away (velto_collaboration_name: "contextId"
+  // lower-cased, "name" trimmed or null); the answer as sent. Throws invalid_input "Velto
+  // couldn't find that session." unless the id is a UUID, and "Say what you call it, on one
+  // line, in 80 characters or fewer." for a name that, trimmed, is not 1 to 80 characters or
+  // holds a control character.
+  [[nodiscard]] JSONValue nameSession(const std::string& sessionID, const std::optional<std::string>& name) const;
+
+  // Renames a connection (velto_agent_rename: "agent" as given, "name" trimmed); the answer
+  // as sent. Throws invalid_input "Velto couldn't name that connection." unless
+  // SpacesAPI::isID takes the reference, and "Say what you call it, in 80 characters or
+  // fewer." for a name that, trimmed, is not 1 to 80 characters.
+  [[nodiscard]] JSONValue renameConnection(const std::string& agent, const std::string& name) const;
+
+  // Gives an agent a face, or takes it away (velto_agent_face: "agent" lower-cased, "face"
+  // trimmed or null), and gives the face the server now holds: the answer's "agent"."face"
+  // when AgentMarks::emoji takes it, else none. Throws invalid_input "Velto couldn't name
+  // that agent." unless the id is a UUID, and "Pick one emoji." for a face AgentMarks::emoji
+  // refuses.
+  [[nodiscard]] std::optional<std::string> setFace(const std::string& agentID,
+                                                   const std::optional<std::string>& face) const;
+
+  // Signs a device out (velto_device_revoke: "deviceId" as given); the answer as sent.
+  // Throws invalid_input "Velto couldn't name that device." for an id that is not 1 to 200
+  // characters as given.
+  [[nodiscard]] JSONValue signOutDevice(const std::string& deviceID) const;
+
+  // Changes what a connection's grant may use (velto_grant_set: "agentId" the grant id;
+  // "keys" "all" or [{"keyId"}...] when given; "approvalMode" "confirm" or "auto" when
+  // given); the answer as sent. Precondition "a change changes something". Throws
+  // invalid_input "Velto couldn't name that connection's grant." for a grant id that is not
+  // 1 to 40 characters as given (so do the two below).
+  [[nodiscard]] JSONValue setGrant(const std::string& grantID, const std::optional<AgentKeysChoice>& keys,
+                                   std::optional<bool> asksFirst) const;
+
+  // Gives the grant all connections for a short, undoable while (velto_grant_set:
+  // "agentId", "keys" "all", "hold" true): the held Allow (HeldAllow::of at `clock`'s time),
+  // or none when the change was not held. Unreadable when the held change's undo is not a
+  // velto_grant_set call.
+  [[nodiscard]] std::optional<HeldAllow> giveAllConnections(
+      const std::string& grantID, const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+
+  // Takes all connections back (velto_grant_set: "agentId", "undo" true); the answer is not
+  // read.
+  void undoAllConnections(const std::string& grantID) const;
 
   // ---- Making and revoking agents (agents_api_create.cpp)
 

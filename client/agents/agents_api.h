@@ -14,6 +14,7 @@
 #ifndef VELTO_CLIENT_AGENTS_AGENTS_API_H_
 #define VELTO_CLIENT_AGENTS_AGENTS_API_H_
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,6 +58,7 @@
 #include "client/agents/new_standing_agent.h"
 #include "client/agents/restriction_check.h"
 #include "client/agents/routing_preference.h"
+#include "client/agents/work_view.h"
 #include "client/collaboration/session_directory.h"
 #include "client/collaboration/session_messages.h"
 #include "client/core/clock.h"
@@ -616,6 +618,30 @@ struct AgentsAPI {
   // Takes all connections back (velto_grant_set: "agentId", "undo" true); the answer is not
   // read.
   void undoAllConnections(const std::string& grantID) const;
+
+  // ---- Who does the work on a computer (agents_api_work.cpp). Each sends "deviceId"
+  // exactly as given and reads the whole answer with WorkView::read; a page that does not
+  // read, or is another computer's (ids compared lower-cased), is unreadable naming the
+  // tool. Precondition "a computer by its device id" (a UUID) unless said.
+
+  // What a computer's tool may do about Velto in the tool's own setup.
+  static constexpr std::array<std::string_view, 4> toolVeltoActs{"take_out", "connect", "replace_edit",
+                                                                 "keep_edit"};
+
+  // The computer's work page (velto_computer_work: {"deviceId"}).
+  [[nodiscard]] WorkView computerWork(const std::string& deviceID) const;
+
+  // Makes one change (velto_computer_work_set: "deviceId" and the change's member).
+  [[nodiscard]] WorkView setComputerWork(const std::string& deviceID, const WorkChange& change) const;
+
+  // Acts on Velto's place in a tool's own setup (velto_computer_tool_velto: "deviceId",
+  // "harness", "act"). Preconditions "a computer and a tool" (a UUID and a harness that is
+  // not empty) and "one of the four" (toolVeltoActs).
+  [[nodiscard]] WorkView toolVelto(const std::string& deviceID, const std::string& harness,
+                                   const std::string& act) const;
+
+  // Asks the server to check the computer again (velto_computer_check: {"deviceId"}).
+  [[nodiscard]] WorkView checkComputerWork(const std::string& deviceID) const;
 
   // ---- Making and revoking agents (agents_api_create.cpp)
 

@@ -9,8 +9,12 @@
 // And the setup of a managed agent: the setup change, the owners and caps it may choose, its
 // memory state files, and the review of full computer access.
 //
-// Not the records themselves: each sits in its own header in this folder. Other areas add
-// their own operations on agents beside these (the agents page).
+// And the agents page: delivery health, the cloud panel and routing, a computer's page and
+// who does the work on it, names, faces, devices and grants, what an agent can read; making,
+// revoking and setting up agents through setup drafts.
+//
+// Not the records themselves: each sits in its own header in this folder. Adding an agent
+// from the add-agent door is AddAgentAPI (add_agent_api.h), handed out by the spaces API.
 #ifndef VELTO_CLIENT_AGENTS_AGENTS_API_H_
 #define VELTO_CLIENT_AGENTS_AGENTS_API_H_
 
@@ -39,6 +43,7 @@
 #include "client/agents/agent_list.h"
 #include "client/agents/agent_memory.h"
 #include "client/agents/agent_owner.h"
+#include "client/agents/agent_reading.h"
 #include "client/agents/agent_revoked.h"
 #include "client/agents/agent_run_detail.h"
 #include "client/agents/agent_run_page.h"
@@ -642,6 +647,18 @@ struct AgentsAPI {
 
   // Asks the server to check the computer again (velto_computer_check: {"deviceId"}).
   [[nodiscard]] WorkView checkComputerWork(const std::string& deviceID) const;
+
+  // ---- What an agent may read (agents_api_reading.cpp). Precondition "an agent is named by
+  // its id or @slug" (SpacesAPI::isID).
+
+  // What the person can choose for `of` to read (velto_agent_show: "agent", "readingChoices"
+  // true), read from the whole answer.
+  [[nodiscard]] AgentReadingChoices readingChoices(const std::string& of) const;
+
+  // Changes what an agent reads (velto_agent_reading, the change's encoded form; a change
+  // that does not encode is refused before sending) and gives the reading now in force.
+  // Unreadable when the answer's "reading" does not read.
+  [[nodiscard]] AgentReading setReading(const AgentReadingChange& change) const;
 
   // ---- Making and revoking agents (agents_api_create.cpp)
 

@@ -59,6 +59,8 @@ struct AgentCapCard {
   }
   [[nodiscard]] bool isInbox() const { return kind == "mailbox" || offersEmail(); }
   [[nodiscard]] bool isOwnMemory() const { return own; }
+  // Whether the card lets the agent read the person's memory: its kind is exactly "reading".
+  [[nodiscard]] bool isReading() const { return kind == "reading"; }
   // Whether the card runs `program` over the key `keyID` (false when either is not held).
   [[nodiscard]] bool runs(std::string_view program, std::string_view keyID) const {
     return mailProgram == program && mailKeyID == keyID;

@@ -24,6 +24,8 @@
 #include "client/agents/agent_run.h"
 #include "client/agents/agent_scoreboard.h"
 #include "client/agents/agent_usefulness.h"
+#include "client/agents/agent_reach.h"
+#include "client/agents/agent_reading.h"
 #include "client/agents/agent_where.h"
 #include "client/agents/managed_state.h"
 #include "client/core/date.h"
@@ -115,6 +117,13 @@ struct AgentDetail {
   [[nodiscard]] std::optional<AgentRun> liveRun() const;
   // AgentWhere::read of `placement`.
   [[nodiscard]] std::optional<AgentWhere> runsWhere() const;
+
+  // What the agent can reach: AgentReach::read of the kept "reach", read again on every call.
+  [[nodiscard]] std::optional<AgentReach> reach() const;
+
+  // What the agent may read of the person's memory: AgentReading::read of the kept
+  // "reading", read again on every call.
+  [[nodiscard]] std::optional<AgentReading> reading() const;
   // AgentBudgetUse::read of "budgets"."today"."cycles" and ."eventCycles".
   [[nodiscard]] std::optional<AgentBudgetUse> runsToday() const;
   [[nodiscard]] std::optional<AgentBudgetUse> eventRunsToday() const;

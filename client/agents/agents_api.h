@@ -9,16 +9,23 @@
 // And the setup of a managed agent: the setup change, the owners and caps it may choose, its
 // memory state files, and the review of full computer access.
 //
-// Not the records themselves: each sits in its own header in this folder. Other areas add
-// their own operations on agents beside these (the agents page).
+// And the agents page: delivery health, the cloud panel and routing, a computer's page and
+// who does the work on it, names, faces, devices and grants, what an agent can read; making,
+// revoking and setting up agents through setup drafts.
+//
+// Not the records themselves: each sits in its own header in this folder. Adding an agent
+// from the add-agent door is AddAgentAPI (add_agent_api.h), handed out by the spaces API.
 #ifndef VELTO_CLIENT_AGENTS_AGENTS_API_H_
 #define VELTO_CLIENT_AGENTS_AGENTS_API_H_
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/agents/agent_activity.h"
@@ -28,27 +35,40 @@
 #include "client/agents/agent_detail.h"
 #include "client/agents/agent_edit.h"
 #include "client/agents/agent_feedback.h"
-#include "client/agents/agent_instructions.h"
 #include "client/agents/agent_fleet.h"
+#include "client/agents/agent_instructions.h"
 #include "client/agents/agent_key.h"
 #include "client/agents/agent_kind.h"
+#include "client/agents/agent_learned.h"
 #include "client/agents/agent_list.h"
 #include "client/agents/agent_memory.h"
 #include "client/agents/agent_owner.h"
+#include "client/agents/agent_reading.h"
+#include "client/agents/agent_revoked.h"
 #include "client/agents/agent_run_detail.h"
 #include "client/agents/agent_run_page.h"
+#include "client/agents/agent_setup_made.h"
+#include "client/agents/agent_setup_review.h"
 #include "client/agents/agent_space.h"
 #include "client/agents/agent_systems.h"
-#include "client/agents/agent_learned.h"
+#include "client/agents/agent_waiting_row.h"
 #include "client/agents/assistant_settings.h"
+#include "client/agents/cloud_panel.h"
 #include "client/agents/computer_access_review.h"
+#include "client/agents/computer_view.h"
+#include "client/agents/delivery_view.h"
 #include "client/agents/machine_work.h"
 #include "client/agents/managed_setup_change.h"
 #include "client/agents/managed_state.h"
+#include "client/agents/new_standing_agent.h"
 #include "client/agents/restriction_check.h"
+#include "client/agents/routing_preference.h"
+#include "client/agents/work_view.h"
 #include "client/collaboration/session_directory.h"
 #include "client/collaboration/session_messages.h"
+#include "client/core/clock.h"
 #include "client/core/date.h"
+#include "client/core/held_allow.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
@@ -508,6 +528,202 @@ struct AgentsAPI {
   // other failure reported.
   void recordComputerAccessTiming(const std::string& journey, const std::string& step, const std::string& phase,
                                   double ms, const std::optional<std::string>& outcome) const;
+
+  // ---- The agents page and the computer page (agents_api_page.cpp). Argument failures the
+  // person can mend throw VeltoError invalid_input with the words given, before sending.
+
+  // The idempotency keys of dropMessage begin with this: the word that marks keys made by
+  // this app, a colon, "drop" and a colon. The same in every build and on every call.
+  static constexpr std::string_view dropPrefix = "app:drop:";
+
+  // How delivery is going (velto_delivery_health, {}): the answer's "plain" read by
+  // DeliveryView::read; unreadable when it does not read.
+  [[nodiscard]] DeliveryView delivery() const;
+
+  // Stops one waiting message (velto_message_handle: "messageId", "action" "stop",
+  // "idempotencyKey" dropPrefix and `key`, so a repeated call repeats the key); the answer
+  // as sent. Precondition "a key this app made" (1 to 280 characters). Throws invalid_input
+  // "Velto couldn't name that message." for an id that is not 1 to 200 characters as given.
+  [[nodiscard]] JSONValue dropMessage(const std::string& messageID, const std::string& key) const;
+
+  // The cloud panel (velto_cloud_show: "memoryInventory" false, "nativeSessions" the flag).
+  [[nodiscard]] CloudPanel cloud(bool withSessions) const;
+
+  // Lets the assistant answer from the cloud, or not (velto_cloud_enable or
+  // velto_cloud_disable, {}), and gives the panel as it then stands.
+  [[nodiscard]] CloudPanel setCloud(bool on) const;
+
+  // Chooses the person's own coding session the assistant takes up, or none
+  // (velto_conversation_settings: "nativeSession" the text, or null); the answer as sent.
+  // Throws invalid_input "Velto couldn't name that session." for a session that is not 1 to
+  // 300 characters as given.
+  [[nodiscard]] JSONValue setCloudSession(const std::optional<std::string>& session) const;
+
+  // The routing preferences (velto_routing_preferences, {}), by RoutingPreference::list.
+  [[nodiscard]] std::vector<RoutingPreference> routing() const;
+
+  // Removes the preference of `repository` (velto_routing_preferences: "remove"
+  // {"repository"}) and gives those that remain. Throws invalid_input "Velto couldn't name
+  // that project." for more than 300 characters; the empty text is sent.
+  [[nodiscard]] std::vector<RoutingPreference> removeRouting(const std::string& repository) const;
+
+  // One computer's page and the server's gaps beside it (velto_computer_show: "deviceId" as
+  // given): the "computer" read by ComputerView::read and the first 20 "gaps" strings of 1
+  // to 1000 characters trimmed. Throws invalid_input "You have no such computer." unless the
+  // id is a UUID as given. Unreadable when the view does not read or is another computer's
+  // (ids compared lower-cased).
+  [[nodiscard]] std::pair<ComputerView, std::vector<std::string>> computer(const std::string& deviceID) const;
+
+  // What waits for a computer or an app (velto_agent_waiting: "for"): the rows among the
+  // first 1000 of "rows" that read. Precondition "a computer or an app" (exactly "computer"
+  // or "app"). Unreadable without a "rows" array.
+  [[nodiscard]] std::vector<AgentWaitingRow> waitingFor(const std::string& what) const;
+
+  // Names a session, or takes its name away (velto_collaboration_name: "contextId"
+  // lower-cased, "name" trimmed or null); the answer as sent. Throws invalid_input "Velto
+  // couldn't find that session." unless the id is a UUID, and "Say what you call it, on one
+  // line, in 80 characters or fewer." for a name that, trimmed, is not 1 to 80 characters or
+  // holds a control character.
+  [[nodiscard]] JSONValue nameSession(const std::string& sessionID, const std::optional<std::string>& name) const;
+
+  // Renames a connection (velto_agent_rename: "agent" as given, "name" trimmed); the answer
+  // as sent. Throws invalid_input "Velto couldn't name that connection." unless
+  // SpacesAPI::isID takes the reference, and "Say what you call it, in 80 characters or
+  // fewer." for a name that, trimmed, is not 1 to 80 characters.
+  [[nodiscard]] JSONValue renameConnection(const std::string& agent, const std::string& name) const;
+
+  // Gives an agent a face, or takes it away (velto_agent_face: "agent" lower-cased, "face"
+  // trimmed or null), and gives the face the server now holds: the answer's "agent"."face"
+  // when AgentMarks::emoji takes it, else none. Throws invalid_input "Velto couldn't name
+  // that agent." unless the id is a UUID, and "Pick one emoji." for a face AgentMarks::emoji
+  // refuses.
+  [[nodiscard]] std::optional<std::string> setFace(const std::string& agentID,
+                                                   const std::optional<std::string>& face) const;
+
+  // Signs a device out (velto_device_revoke: "deviceId" as given); the answer as sent.
+  // Throws invalid_input "Velto couldn't name that device." for an id that is not 1 to 200
+  // characters as given.
+  [[nodiscard]] JSONValue signOutDevice(const std::string& deviceID) const;
+
+  // Changes what a connection's grant may use (velto_grant_set: "agentId" the grant id;
+  // "keys" "all" or [{"keyId"}...] when given; "approvalMode" "confirm" or "auto" when
+  // given); the answer as sent. Precondition "a change changes something". Throws
+  // invalid_input "Velto couldn't name that connection's grant." for a grant id that is not
+  // 1 to 40 characters as given (so do the two below).
+  [[nodiscard]] JSONValue setGrant(const std::string& grantID, const std::optional<AgentKeysChoice>& keys,
+                                   std::optional<bool> asksFirst) const;
+
+  // Gives the grant all connections for a short, undoable while (velto_grant_set:
+  // "agentId", "keys" "all", "hold" true): the held Allow (HeldAllow::of at `clock`'s time),
+  // or none when the change was not held. Unreadable when the held change's undo is not a
+  // velto_grant_set call.
+  [[nodiscard]] std::optional<HeldAllow> giveAllConnections(
+      const std::string& grantID, const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+
+  // Takes all connections back (velto_grant_set: "agentId", "undo" true); the answer is not
+  // read.
+  void undoAllConnections(const std::string& grantID) const;
+
+  // ---- Who does the work on a computer (agents_api_work.cpp). Each sends "deviceId"
+  // exactly as given and reads the whole answer with WorkView::read; a page that does not
+  // read, or is another computer's (ids compared lower-cased), is unreadable naming the
+  // tool. Precondition "a computer by its device id" (a UUID) unless said.
+
+  // What a computer's tool may do about Velto in the tool's own setup.
+  static constexpr std::array<std::string_view, 4> toolVeltoActs{"take_out", "connect", "replace_edit",
+                                                                 "keep_edit"};
+
+  // The computer's work page (velto_computer_work: {"deviceId"}).
+  [[nodiscard]] WorkView computerWork(const std::string& deviceID) const;
+
+  // Makes one change (velto_computer_work_set: "deviceId" and the change's member).
+  [[nodiscard]] WorkView setComputerWork(const std::string& deviceID, const WorkChange& change) const;
+
+  // Acts on Velto's place in a tool's own setup (velto_computer_tool_velto: "deviceId",
+  // "harness", "act"). Preconditions "a computer and a tool" (a UUID and a harness that is
+  // not empty) and "one of the four" (toolVeltoActs).
+  [[nodiscard]] WorkView toolVelto(const std::string& deviceID, const std::string& harness,
+                                   const std::string& act) const;
+
+  // Asks the server to check the computer again (velto_computer_check: {"deviceId"}).
+  [[nodiscard]] WorkView checkComputerWork(const std::string& deviceID) const;
+
+  // ---- What an agent may read (agents_api_reading.cpp). Precondition "an agent is named by
+  // its id or @slug" (SpacesAPI::isID).
+
+  // What the person can choose for `of` to read (velto_agent_show: "agent", "readingChoices"
+  // true), read from the whole answer.
+  [[nodiscard]] AgentReadingChoices readingChoices(const std::string& of) const;
+
+  // Changes what an agent reads (velto_agent_reading, the change's encoded form; a change
+  // that does not encode is refused before sending) and gives the reading now in force.
+  // Unreadable when the answer's "reading" does not read.
+  [[nodiscard]] AgentReading setReading(const AgentReadingChange& change) const;
+
+  // ---- Making and revoking agents (agents_api_create.cpp)
+
+  // Makes a standing agent (velto_agent_create, the value's encoded form) and gives the
+  // answer as sent. Precondition "a standing agent as it may be made" (every rule of
+  // NewStandingAgent::make). Unreadable when the answer does not read, or its agent's slug,
+  // lower-cased, is not the slug asked for.
+  [[nodiscard]] AgentCreated create(const NewStandingAgent& agent) const;
+
+  // The conversation that belongs to `of` (velto_agent_conversation: "agent"). Precondition
+  // "an agent is named by its id or @slug". Unreadable without a conversation whose "id" is
+  // a non-empty string.
+  [[nodiscard]] AgentConversation conversation(const std::string& of) const;
+
+  // Revokes `agent` (velto_agent_revoke: "agent"; "why" when given; "revokeCaps" true only
+  // when set). Preconditions "an agent is named by its id, its grant's or its @slug" and "a
+  // reason of at most 2000 characters" (1 to 2000 as given). Unreadable unless the answer
+  // reads as AgentRevoked.
+  [[nodiscard]] AgentRevoked revoke(const std::string& agent, const std::optional<std::string>& why = std::nullopt,
+                                    bool revokeCaps = false) const;
+
+  // ---- Setup drafts (agents_api_setup_drafts.cpp). Each makes one call of
+  // velto_agent_draft (apply: velto_agent_draft_apply; undo: velto_permission_undo) and
+  // reads the answer's "draft" with AgentSetupReview::read; a draft that does not read is
+  // unreadable naming the tool. The review given back carries the version and hash the next
+  // operation must send. Identifiers are texts SpacesAPI::isID takes.
+
+  // Starts a draft from the person's words ("action" "create", "org", "words" the job,
+  // "fields" {"job"} with "spaces" [{"spaceId", "level" "here"}] when a space is named,
+  // "ready" true; the job goes untrimmed both times). Preconditions "the job in the person's
+  // words" (not blank, at most 4000 characters as given), "a target organization"
+  // ("personal" or an identifier) and "a Space by id when one is named".
+  [[nodiscard]] AgentSetupReview startSetupDraft(const std::string& job, const std::string& org,
+                                                 const std::optional<std::string>& space) const;
+
+  // Reads the draft `draftID` ("action" "read", "draftId"). Precondition "a draft by id".
+  [[nodiscard]] AgentSetupReview setupDraft(const std::string& draftID) const;
+
+  // Asks the server to fill the draft in ("action" "ask", "draftId", "version").
+  // Precondition "the exact draft reviewed" (an identifier and a version above 0).
+  [[nodiscard]] AgentSetupReview fillSetupDraft(const AgentSetupReview& review) const;
+
+  // Edits the draft ("action" "update", "draftId", "version", "fields" the edits, "org" and
+  // "ready" when given). Precondition "at least one edit" (an org, or some fields; ready
+  // alone is none).
+  [[nodiscard]] AgentSetupReview updateSetupDraft(const AgentSetupReview& review,
+                                                  const std::map<std::string, JSONValue>& fields,
+                                                  const std::optional<std::string>& org = std::nullopt,
+                                                  std::optional<bool> ready = std::nullopt) const;
+
+  // Drops the draft ("action" "drop", "draftId", "version"). Precondition "the exact draft
+  // reviewed". Unreadable unless the answer's "draft"."status" is exactly "dropped".
+  void dropSetupDraft(const AgentSetupReview& review) const;
+
+  // Applies the draft (velto_agent_draft_apply: "draftId", "version", "reviewHash",
+  // "confirmedFullAccess"), read as AgentSetupMade; unreadable naming the tool when it names
+  // neither an agent nor a problem. Precondition "a ready draft and its required computer
+  // confirmation": the review is ready, and a review with a full access warning needs
+  // `confirmedFullAccess`. The host confirms full computer access with the person first.
+  [[nodiscard]] AgentSetupMade applySetupDraft(const AgentSetupReview& review, bool confirmedFullAccess) const;
+
+  // Undoes the permission change `change` (velto_permission_undo: "change") and gives what
+  // the server said. Precondition "a permission change by id". Unreadable when "said" has no
+  // display text.
+  [[nodiscard]] std::string undoSetupDraft(const std::string& change) const;
 };
 
 }  // namespace velto

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/agents/add_agent_api.h"
 #include "client/agents/builder_run.h"
 #include "client/caps/cap_summary.h"
 #include "client/conversations/contact.h"
@@ -775,6 +776,11 @@ struct SpacesAPI {
   // Brings `agent` into the space `spaceID`: velto_conversation_agent_add with
   // {spaceId, agent}. Throws as ChatAPI::addAgent does.
   [[nodiscard]] ChatAgentChange addAgent(const ChatAgentRef& agent, std::string_view spaceID) const;
+  // The add-agent operations over this record's tool client. Named addAgentAPI, not
+  // addAgent as the system names the property: C++ cannot hold a member function and a
+  // property of one name, so the property takes the type's name and the operation above
+  // keeps addAgent.
+  [[nodiscard]] AddAgentAPI addAgentAPI() const { return AddAgentAPI{tools}; }
   // Takes `agent` out of the space `spaceID`; `owner` names the person whose agent it is
   // when it is someone else's (never with the Velto): velto_conversation_agent_remove with
   // {spaceId, agent, owner}. Throws as ChatAPI::removeAgent does.

@@ -314,7 +314,9 @@ bool hasCharacterCount(std::string_view text, std::size_t min, std::size_t max) 
   // Characters never outnumber bytes; and only the first max + 1 characters are walked, so a
   // huge text costs no more than a short one.
   if (text.size() < min) return false;
-  const std::string_view head = prefixCharacters(text, max + 1);
+  // Without an upper bound (SIZE_MAX) max + 1 would wrap to no characters at all.
+  const std::size_t walked = max == std::numeric_limits<std::size_t>::max() ? max : max + 1;
+  const std::string_view head = prefixCharacters(text, walked);
   if (head.size() < text.size()) return false;
   const std::size_t count = characterCount(head);
   return count >= min && count <= max;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,27 @@ TEST(Text, PrefixesEndOnClusterAndScalarBoundaries) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(text::prefixCharacters(c.text, c.count), c.characters);
     EXPECT_EQ(text::prefixScalars(c.text, c.count), c.scalars);
+  }
+}
+
+TEST(Text, CharacterCountBoundsIncludeBothEnds) {
+  constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+  struct Case {
+    std::string text;
+    std::size_t min;
+    std::size_t max;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0, true},         {"ab", 2, 2, true},
+      {"abc", 1, 2, false},     {"a", 2, 3, false},
+      {"e\u0301e\u0301", 2, 2, true},  // two characters of four scalars
+      {"abc", 1, unbounded, true},       // no upper bound at all
+      {"", 1, unbounded, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " " + std::to_string(c.min) + "-" + std::to_string(c.max));
+    EXPECT_EQ(text::hasCharacterCount(c.text, c.min, c.max), c.holds);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -36,6 +37,13 @@ static_assert(std::is_same_v<decltype(&SpacesAPI::inviteEmail),
 static_assert(std::is_same_v<decltype(&SpacesAPI::inviteUserID),
                              bool (SpacesAPI::*)(const std::string&, const std::string&,
                                                  const std::string&) const>);
+// The add-agent operations and adding an agent to a space: two names, since a record's
+// property and an operation cannot share one in C++.
+static_assert(std::is_same_v<decltype(&SpacesAPI::addAgentAPI),
+                             AddAgentAPI (SpacesAPI::*)() const>);
+static_assert(std::is_same_v<decltype(&SpacesAPI::addAgent),
+                             ChatAgentChange (SpacesAPI::*)(const ChatAgentRef&, std::string_view)
+                                 const>);
 static_assert(std::is_member_function_pointer_v<decltype(&SpacesAPI::allowRequest)>);
 static_assert(std::is_member_function_pointer_v<decltype(&SpacesAPI::allowMemoryAsk)>);
 static_assert(std::is_member_function_pointer_v<decltype(&SpacesAPI::list)>);

@@ -34,7 +34,9 @@ std::unordered_set<std::string> idsToRemove(const WaitingRead& read, std::string
 
 std::int64_t WaitingRead::shown() const {
   std::int64_t total = 0;
-  for (const WaitingReadGroup& group : groups) total += static_cast<std::int64_t>(group.items.size());
+  for (const WaitingReadGroup& group : groups) {
+    total += static_cast<std::int64_t>(group.items.size());
+  }
   return total;
 }
 

@@ -1,5 +1,8 @@
 // The builders of work lines and the readers of a run log they use.
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,6 +10,7 @@
 
 #include "client/conversations/work_words.h"
 #include "client/core/answer_reading.h"
+#include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/text_scanner.h"
 #include "client/waiting/work_lines.h"
@@ -92,6 +96,32 @@ std::optional<std::string> usableName(const std::optional<std::string>& name, bo
     return std::nullopt;
   }
   return std::string(trimmed);
+}
+
+constexpr std::array<std::string_view, 5> kTerminalStates{"completed", "finished", "failed",
+                                                          "interrupted", "stood_down"};
+constexpr std::array<std::string_view, 2> kApprovalTaskStates{"waiting_for_approval",
+                                                              "waiting_for_consent"};
+constexpr std::array<std::string_view, 3> kOwnerWaitTaskStates{
+    "waiting_for_input", "waiting_for_approval", "waiting_for_consent"};
+constexpr std::array<std::string_view, 3> kNotStartedStates{"queued", "claimed", "starting"};
+
+template <std::size_t N>
+bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The doing words of a state, when neither a step nor a summary says what the work does.
+std::string_view doingWordsOf(std::string_view state) {
+  if (state == "queued" || state == "starting") return "Starting";
+  if (state == "claimed") return "Preparing";
+  if (state == "stopping") return "Stopping";
+  if (state == "unknown") return "Checking it still runs";
+  return "Working";
+}
+
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 }  // namespace
@@ -254,6 +284,214 @@ WorkLine WorkLines::ofTurn(const ThreadTurn& turn, bool waitsOnYou, std::optiona
     line.dismiss = WorkDismiss{WorkDismiss::Stop{}};
   }
   VELTO_POST(line.steps.size() <= stepsShown, "the person's own turn, briefly");
+  return WorkLine::make(std::move(line));
+}
+
+WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::string>& viewerID,
+                       std::optional<Date> now, const std::shared_ptr<const Clock>& clock) {
+  const std::optional<RunLog>& log = work.log;
+  const std::optional<WorkProgress>& progress = work.progress;
+
+  // 1-4: whose it is, the effective state, the asker and the question facts.
+  const bool mine = viewerID ? text::lowercased(*viewerID) == text::lowercased(work.ownerID)
+                             : (log && log->forOwner) || work.privateResult.has_value() ||
+                                   !work.requestDetails.empty();
+  const std::string& state = work.executionState ? *work.executionState : work.state;
+  const bool terminal = isOneOf(state, kTerminalStates);
+  const std::optional<std::string> asker =
+      work.askedByViewer ? std::optional<std::string>("you") : firstWord(viewOf(work.askedByName));
+  const std::int64_t openCount = work.questions ? work.questions->openCount : 0;
+  const bool forYouMissing = !work.questions || !work.questions->forYou;
+  const WorkQuestionForYou* forYou =
+      !forYouMissing && !work.questions->forYou->empty() ? &work.questions->forYou->front()
+                                                         : nullptr;
+  const std::string taskState = progress && progress->taskState ? *progress->taskState : "";
+
+  // 5-7: whether it waits on the viewer or on someone else.
+  const bool approvalWait =
+      mine && (isOneOf(taskState, kApprovalTaskStates) ||
+               (forYouMissing && taskState == "waiting_for_input"));
+  const std::string askerOrMine = asker ? *asker : (mine ? "you" : "");
+  const bool waitsOnYou = forYou != nullptr || approvalWait ||
+                          (openCount > 0 && forYouMissing && askerOrMine == "you");
+  std::optional<std::string> question;
+  std::optional<std::string> waitingOn;
+  std::optional<WorkAnswer> answer;
+  std::optional<WorkDismiss> dismiss;
+  bool waitsOnOther = false;
+  if (waitsOnYou) {
+    question = openQuestion(log);
+    if (!question) {
+      question = std::string(forYou != nullptr || openCount > 0 ? askedYou
+                             : taskState == "waiting_for_consent" ? needsAccount
+                                                                  : needsApproval);
+    }
+    waitingOn = "you";
+    if (forYou != nullptr) {
+      answer = WorkAnswer{WorkAnswer::Reply{forYou->messageID, forYou->id, forYou->ownerID,
+                                            forYou->messageRevision}};
+      dismiss = WorkDismiss{WorkDismiss::PutAway{forYou->ownerID, forYou->id}};
+    } else {
+      answer = WorkAnswer{WorkAnswer::Card{}};
+      if (mine) dismiss = WorkDismiss{WorkDismiss::Stop{}};
+    }
+  } else if (openCount > 0) {
+    waitsOnOther = true;
+    question = openQuestion(log);
+    if (forYouMissing) waitingOn = asker;
+  } else if (!mine && isOneOf(taskState, kOwnerWaitTaskStates)) {
+    waitsOnOther = true;
+    question = openQuestion(log);
+    const auto owner = firstWord(viewOf(work.ownerName));
+    waitingOn = owner ? *owner : std::string("its owner");
+  }
+
+  // 8: the state and doing words, the first rule that applies.
+  WorkLine line;
+  bool waitingOnYouRule = false;
+  const std::vector<RunLog::Line> steps = realSteps(log);
+  if (log && log->takenOver) {
+    line.state = WorkLine::State::stopped;
+    line.doing = "taken over by " + log->takenOver->by;
+  } else if (waitsOnYou && dismiss) {
+    waitingOnYouRule = true;
+    line.state = WorkLine::State::waitingOnYou;
+    line.doing = std::string(WorkLines::waitingOnYou);
+  } else if (waitsOnOther) {
+    line.state = WorkLine::State::working;
+    line.doing = waitingOn ? "waiting on " + *waitingOn : std::string(waitingOnReply);
+  } else if (waitsOnYou) {
+    line.state = WorkLine::State::working;
+    line.doing = std::string(waitingOnReply);
+  } else if (!terminal) {
+    if ((work.waitingReason && !work.waitingReason->empty()) ||
+        (progress && progress->state == "waiting_for_device")) {
+      line.state = WorkLine::State::waitingForComputer;
+    } else if ((!progress && state == "queued") ||
+               (progress && !progress->startedAt && isOneOf(progress->state, kNotStartedStates)) ||
+               (progress && progress->delayReason == "earlier_request")) {
+      line.state = WorkLine::State::queued;
+      line.doing = std::string(progress && progress->delayReason == "earlier_request"
+                                   ? afterEarlier
+                                   : waitingToStart);
+    } else if (state == "stopping") {
+      line.state = WorkLine::State::working;
+      line.doing = "stopping";
+    } else {
+      line.state = WorkLine::State::working;
+      const auto newestWork = std::find_if(steps.rbegin(), steps.rend(), [](const RunLog::Line& l) {
+        return l.mark == Mark::work;
+      });
+      if (newestWork != steps.rend()) {
+        line.doing = newestWork->text;
+      } else if (progress && progress->summary) {
+        line.doing = progress->summary;
+      } else {
+        line.doing = std::string(doingWordsOf(state));
+      }
+      VELTO_POST(!line.doing->empty(), "what it is doing");
+    }
+  } else if (progress && progress->taskWaiting == true) {
+    line.state = WorkLine::State::working;
+    if (taskState == "waiting_for_input") {
+      line.doing = std::string(waitingOnReply);
+    } else {
+      line.doing = progress->taskStateWords(true, std::nullopt).value_or("Working");
+    }
+  } else if (state == "completed" || state == "finished") {
+    line.state = WorkLine::State::done;
+    const bool shared = taskState == "result_shared" ||
+                        (work.delivery && work.delivery->state == "delivered" &&
+                         work.delivery->taskComplete == false);
+    line.doing = shared ? std::string(replyTaskOpen) : std::string("answered");
+  } else {
+    line.state = WorkLine::State::stopped;
+    line.doing = work.computerLost        ? "ended: its computer went offline"
+                 : state == "stood_down" ? "stood down"
+                 : state == "failed"     ? "failed"
+                                         : "stopped";
+  }
+
+  // 9: the clock.
+  const auto progressSeconds = [&]() -> std::optional<double> {
+    return progress ? progress->elapsed(now) : std::nullopt;
+  };
+  if (waitingOnYouRule) {
+    std::optional<Date> start = forYou != nullptr ? forYou->askedAt : std::nullopt;
+    if (!start && progress && progress->terminal) start = progress->finishedAt;
+    if (start) {
+      const Date end = now ? *now : progress ? progress->observedAt : clock->now();
+      line.elapsedSeconds =
+          std::max(0.0, std::chrono::duration<double>(end - *start).count());
+      line.elapsed = askedAgoWords(*line.elapsedSeconds);
+    } else if (!terminal) {
+      line.elapsedSeconds = progressSeconds();
+      if (line.elapsedSeconds) line.elapsed = clockWords(*line.elapsedSeconds);
+    }
+  } else {
+    line.elapsedSeconds = progressSeconds();
+    if (line.elapsedSeconds) {
+      const bool ended =
+          line.state == WorkLine::State::done || line.state == WorkLine::State::stopped;
+      line.elapsed = ended ? WorkProgress::durationWords(*line.elapsedSeconds)
+                           : clockWords(*line.elapsedSeconds);
+    }
+  }
+
+  // 10: the steps.
+  std::vector<std::string> shown;
+  for (const RunLog::Line& step : steps) {
+    if (!terminal && step.mark == Mark::work) continue;
+    shown.push_back(step.text);
+  }
+  const std::size_t first = shown.size() > stepsShown ? shown.size() - stepsShown : 0;
+  line.steps.assign(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end());
+  if (!line.steps.empty()) line.lastStep = line.steps.back();
+  if (log) {
+    const std::int64_t counted = log->forOwner && log->steps > 0 ? log->steps : log->milestones;
+    line.stepCount = std::max(static_cast<std::int64_t>(steps.size()), counted);
+  }
+
+  // 11: the other fields.
+  line.workID = text::lowercased(work.id);
+  line.who = who(work.agentName, work.ownerName, mine, log ? log->ownerName : std::nullopt);
+  line.mine = mine;
+  if (log && log->item && !log->item->title.empty() && !log->item->personal) {
+    line.task = log->item->title;
+  }
+  line.computer = computer(work.deviceLabel, work.ownerName, mine);
+  line.forWhom = asker ? asker : (mine ? std::optional<std::string>("you") : std::nullopt);
+  if (work.delivery && work.delivery->state == "delivered" && work.delivery->messageID) {
+    line.answerMessageID = lowercasedUUID(*work.delivery->messageID);
+  }
+  if (terminal || state == "stopping" || work.state == "stopping") {
+    line.canStop = false;
+  } else if (mine) {
+    line.canStop = true;
+  } else {
+    line.canStop =
+        work.askedByViewer && work.sourceMessageID && isUUIDString(*work.sourceMessageID);
+  }
+  line.question = question;
+  line.waitingOn = waitingOn;
+  if (waitingOnYouRule) {
+    line.answer = answer;
+    line.dismiss = dismiss;
+  }
+
+  // 12: what holds by construction.
+  VELTO_POST(!terminal || !line.canStop, "Stop only while it goes on");
+  VELTO_POST(line.state != WorkLine::State::waitingOnYou || line.question.has_value(),
+             "waiting on you: the question it waits on");
+  const WorkDismiss::PutAway* putAway = line.dismiss ? line.dismiss->putAway() : nullptr;
+  VELTO_POST(putAway == nullptr ||
+                 (!forYouMissing &&
+                  std::any_of(work.questions->forYou->begin(), work.questions->forYou->end(),
+                              [&](const WorkQuestionForYou& q) {
+                                return q.id == putAway->waitID && q.ownerID == putAway->ownerID;
+                              })),
+             "it puts away a question Waiting on you lists");
+  VELTO_POST(!line.dismiss || putAway != nullptr || mine, "or its owner stops it");
   return WorkLine::make(std::move(line));
 }
 

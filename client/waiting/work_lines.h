@@ -11,14 +11,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/agents/run_log.h"
+#include "client/conversations/conversation_work.h"
 #include "client/conversations/thread_turn.h"
 #include "client/conversations/waiting_question.h"
+#include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/waiting/work_line.h"
 
@@ -90,6 +93,19 @@ struct WorkLines {
       const WorkLine& line, const std::vector<WaitingQuestion>& listed);
 
   // ---- Builders (work_line_builders.cpp).
+
+  // The line of a delegated task's work as the viewer `viewerID` sees it at the server's
+  // time `now`: whose it is (the viewer owns it, or without a viewer id its log is the
+  // owner's, it has a private result or request details), whether it waits on the viewer
+  // and how they answer (a reply to the first question for them, else the card) and dismiss
+  // it (putting that question away, else stopping their own work), what it does, its clock
+  // (asked-ago words while it waits on the viewer, a clock while it runs, a duration once it
+  // ended), its last 3 real steps and whether the viewer may stop it. `clock` stands in for
+  // the server's time when neither `now` nor a progress snapshot gives one.
+  [[nodiscard]] static WorkLine of(const ConversationWork& work,
+                                   const std::optional<std::string>& viewerID,
+                                   std::optional<Date> now,
+                                   const std::shared_ptr<const Clock>& clock = Clock::system());
 
   // The line of one turn of the person's own assistant: Velto (or Velto in the cloud) on the
   // viewer's computer, its state and doing words from the turn's state and its activity, its

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/conversations/velto_time.h"
+#include "client/core/clock.h"
 #include "client/waiting/work_lines.h"
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -262,6 +264,248 @@ TEST(WorkLineBuilders, TurnsByState) {
   summarised.progress->summary = "Reading the mail";
   EXPECT_EQ(WorkLines::ofTurn(summarised, false, std::nullopt).doing, "Reading the mail");
   EXPECT_EQ(WorkLines::ofTurn(turnIn("accepted"), false, std::nullopt).doing, "Working");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+constexpr const char* kOwner = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+constexpr const char* kViewer = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+constexpr const char* kQuestion = "16fd2706-8baf-433b-82eb-8c7fada847da";
+constexpr const char* kMessage = "9b2f5a1e-6c3d-4e8f-a0b1-c2d3e4f5a6b7";
+
+// A progress snapshot requested at 09:00 and observed at 09:01, with `more` members.
+std::string progressJSON(const std::string& more = "", const std::string& state = "running",
+                         bool terminal = false) {
+  return R"({"schema":"velto-work-progress/v1","requestId":"r1","sequence":1,"state":")" +
+         state +
+         R"(","requestedAt":"2026-01-02T09:00:00Z","observedAt":"2026-01-02T09:01:00Z",)"
+         R"("terminal":)" + (terminal ? "true" : "false") + more + "}";
+}
+
+std::string logJSON(const std::string& lines, const std::string& more = "") {
+  return R"({"schema":"velto-run-log/v1","forOwner":true,"lines":[)" + lines + "]" + more + "}";
+}
+
+std::string lineJSON(const char* kind, const char* mark, const char* text) {
+  return std::string(R"({"kind":")") + kind + R"(","mark":")" + mark + R"(","text":")" + text +
+         R"(","t":0})";
+}
+
+std::string forYouJSON(int openCount, const std::string& forYou) {
+  return R"("questions":{"openCount":)" + std::to_string(openCount) +
+         R"(,"replyReceivedCount":0,"linkage":"published")" +
+         (forYou.empty() ? "" : R"(,"forYou":)" + forYou) + "}";
+}
+
+// A work of kOwner in `state` with the members of `more` (a JSON object's members, each
+// after a comma).
+ConversationWork workOf(const std::string& state, const std::string& more = "") {
+  const auto work = ConversationWork::read(JSONValue::parse(
+      R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","ownerId":")" + std::string(kOwner) +
+      R"(","state":")" + state + R"(","ownerName":"Ann Lee")" + more + "}"));
+  EXPECT_TRUE(work.has_value());
+  return work.value_or(ConversationWork{});
+}
+
+const Date kNow = at("2026-01-02T09:02:05Z");
+
+TEST(WorkLineBuilders, AnExecutionThatRunsIsNotTerminal) {
+  ScopedContractRecorder contracts;
+  const ConversationWork work = workOf(
+      "completed", R"(,"executionState":"running","progress":)" + progressJSON() +
+                       R"(,"log":)" +
+                       logJSON(lineJSON("step", "done", "A") + "," + lineJSON("step", "work", "B") +
+                               "," + lineJSON("step", "done", "C") + "," +
+                               lineJSON("step", "work", "D")));
+  const WorkLine line = WorkLines::of(work, kOwner, kNow);
+  EXPECT_EQ(line.workID, "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_TRUE(line.mine);
+  EXPECT_EQ(line.who, "Your Velto");
+  EXPECT_EQ(line.state, State::working);
+  EXPECT_EQ(line.doing, "D");
+  EXPECT_THAT(line.steps, ElementsAre("A", "C"));
+  EXPECT_EQ(line.lastStep, "C");
+  EXPECT_EQ(line.stepCount, 4);
+  EXPECT_EQ(line.elapsedSeconds, 125);
+  EXPECT_EQ(line.elapsed, "2:05");
+  EXPECT_EQ(line.forWhom, "you");
+  EXPECT_TRUE(line.canStop);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WorkLineBuilders, AnOwnersConsentWaitsOnTheOwnerOnly) {
+  ScopedContractRecorder contracts;
+  const ConversationWork work =
+      workOf("running", R"(,"progress":)" + progressJSON(R"(,"taskState":"waiting_for_consent")"));
+  const WorkLine owner = WorkLines::of(work, kOwner, kNow);
+  EXPECT_EQ(owner.state, State::waitingOnYou);
+  EXPECT_EQ(owner.doing, "waiting on you");
+  EXPECT_EQ(owner.question, "It needs you to connect an account.");
+  EXPECT_EQ(owner.waitingOn, "you");
+  EXPECT_EQ(owner.answer, (WorkAnswer{WorkAnswer::Card{}}));
+  EXPECT_EQ(owner.dismiss, (WorkDismiss{WorkDismiss::Stop{}}));
+  EXPECT_EQ(owner.elapsed, "2:05");  // no question's time: the work's clock
+
+  const WorkLine other = WorkLines::of(work, kViewer, kNow);
+  EXPECT_EQ(other.state, State::working);
+  EXPECT_EQ(other.doing, "waiting on Ann");
+  EXPECT_EQ(other.waitingOn, "Ann");
+  EXPECT_EQ(other.answer, std::nullopt);
+  EXPECT_EQ(other.dismiss, std::nullopt);
+  EXPECT_FALSE(other.canStop);
+  EXPECT_EQ(other.forWhom, std::nullopt);
+
+  const ConversationWork nameless = workOf(
+      "running", R"(,"ownerName":"  ","progress":)" +
+                     progressJSON(R"(,"taskState":"waiting_for_approval")"));
+  EXPECT_EQ(WorkLines::of(nameless, kViewer, kNow).doing, "waiting on its owner");
+  EXPECT_EQ(WorkLines::of(nameless, kOwner, kNow).question, "It needs your approval.");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WorkLineBuilders, AQuestionForTheViewerIsAnsweredInTheThread) {
+  ScopedContractRecorder contracts;
+  const std::string forYou = std::string(R"([{"id":")") + kQuestion + R"(","ownerId":")" +
+                             kOwner + R"(","messageId":")" + kMessage +
+                             R"(","messageRevision":2,"askedAt":"2026-01-02T08:00:00Z"}])";
+  const ConversationWork work =
+      workOf("running", "," + forYouJSON(1, forYou) + R"(,"askedByName":"Bo Moss","log":)" +
+                            logJSON(lineJSON("event", "ask", "Asked: Which day?")));
+  const WorkLine line = WorkLines::of(work, kViewer, kNow);
+  EXPECT_EQ(line.state, State::waitingOnYou);
+  EXPECT_EQ(line.question, "Which day?");
+  EXPECT_EQ(line.answer, (WorkAnswer{WorkAnswer::Reply{kMessage, kQuestion, kOwner, 2}}));
+  EXPECT_EQ(line.dismiss, (WorkDismiss{WorkDismiss::PutAway{kOwner, kQuestion}}));
+  EXPECT_EQ(line.elapsedSeconds, 3725);
+  EXPECT_EQ(line.elapsed, "asked 1 hour ago");
+  EXPECT_EQ(line.forWhom, "Bo");
+  EXPECT_EQ(line.who, "Ann's Velto");
+  // Without the server's time or a progress snapshot, the device's clock counts.
+  const auto clock = std::make_shared<ManualClock>(at("2026-01-02T10:30:00Z"));
+  EXPECT_EQ(WorkLines::of(work, kViewer, std::nullopt, clock).elapsed, "asked 2 hours ago");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WorkLineBuilders, OpenQuestionsWithoutAnAnswerPathWaitOnAReply) {
+  ScopedContractRecorder contracts;
+  // Someone else's work the viewer asked for: it waits on the viewer, who cannot dismiss it.
+  const ConversationWork asked = workOf(
+      "running", "," + forYouJSON(1, "") + R"(,"askedByViewer":true,"sourceMessageId":")" +
+                     kMessage + R"(")");
+  const WorkLine line = WorkLines::of(asked, kViewer, kNow);
+  EXPECT_EQ(line.state, State::working);
+  EXPECT_EQ(line.doing, "waiting on a reply");
+  EXPECT_EQ(line.waitingOn, "you");
+  EXPECT_EQ(line.question, "It asked you something in this conversation.");
+  EXPECT_EQ(line.answer, std::nullopt);
+  EXPECT_EQ(line.dismiss, std::nullopt);
+  EXPECT_TRUE(line.canStop);  // the viewer asked, from a message
+  EXPECT_EQ(line.forWhom, "you");
+
+  // Open questions for others: the log's question, nobody named.
+  const ConversationWork others = workOf(
+      "running", "," + forYouJSON(2, "[]") + R"(,"log":)" +
+                     logJSON(lineJSON("event", "ask", "Needs a person: Sign the form")));
+  const WorkLine waiting = WorkLines::of(others, kViewer, kNow);
+  EXPECT_EQ(waiting.state, State::working);
+  EXPECT_EQ(waiting.doing, "waiting on a reply");
+  EXPECT_EQ(waiting.question, "Sign the form");
+  EXPECT_EQ(waiting.waitingOn, std::nullopt);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WorkLineBuilders, ATakenOverRunStopsWhateverWaits) {
+  ScopedContractRecorder contracts;
+  const std::string forYou = std::string(R"([{"id":")") + kQuestion + R"(","ownerId":")" +
+                             kOwner + R"(","messageId":")" + kMessage + R"("}])";
+  const ConversationWork work = workOf(
+      "running", "," + forYouJSON(1, forYou) + R"(,"log":)" +
+                     logJSON("", R"(,"takenOver":{"by":"Bo Moss","at":"2026-01-02T09:00:30Z"})"));
+  const WorkLine line = WorkLines::of(work, kOwner, kNow);
+  EXPECT_EQ(line.state, State::stopped);
+  EXPECT_EQ(line.doing, "taken over by Bo Moss");
+  EXPECT_EQ(line.answer, std::nullopt);
+  EXPECT_EQ(line.dismiss, std::nullopt);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WorkLineBuilders, StatesAndDoingWords) {
+  ScopedContractRecorder contracts;
+  const std::string terminalProgress =
+      progressJSON(R"(,"finishedAt":"2026-01-02T09:00:05Z")", "completed", true);
+  const struct {
+    const char* name;
+    std::string state;
+    std::string more;
+    State lineState;
+    std::optional<std::string> doing;
+  } cases[] = {
+      // With a list of questions for the viewer, input it waits for is no approval.
+      {"a terminal task that waits for input", "completed",
+       "," + forYouJSON(0, "[]") + R"(,"progress":)" +
+           progressJSON(R"(,"taskWaiting":true,"taskState":"waiting_for_input")"),
+       State::working, "waiting on a reply"},
+      {"a terminal task that waits otherwise", "completed",
+       R"(,"progress":)" + progressJSON(R"(,"taskWaiting":true)"), State::working, "Working"},
+      {"completed", "completed", "", State::done, "answered"},
+      {"shared with the task open", "completed",
+       std::string(R"(,"delivery":{"state":"delivered","taskComplete":false,"messageId":")") +
+           "9B2F5A1E-6C3D-4E8F-A0B1-C2D3E4F5A6B7" + R"("})",
+       State::done, "Reply shared \u00b7 task open"},
+      {"its computer was lost", "failed", R"(,"computerLost":true)", State::stopped,
+       "ended: its computer went offline"},
+      {"failed", "failed", "", State::stopped, "failed"},
+      {"stood down", "stood_down", "", State::stopped, "stood down"},
+      {"interrupted", "interrupted", "", State::stopped, "stopped"},
+      {"waiting for a computer", "running", R"(,"waitingReason":"device_offline")",
+       State::waitingForComputer, std::nullopt},
+      {"claimed, not started", "running",
+       R"(,"progress":)" + progressJSON("", "claimed"),
+       State::queued, "waiting to start"},
+      {"after an earlier request", "running",
+       R"(,"progress":)" + progressJSON(R"(,"delayReason":"earlier_request")"), State::queued,
+       "next, after the request above"},
+      {"queued without progress", "queued", "", State::queued, "waiting to start"},
+      {"stopping", "stopping", "", State::working, "stopping"},
+      {"the state's words", "claimed",
+       R"(,"progress":)" + progressJSON(R"(,"startedAt":"2026-01-02T09:00:01Z")", "claimed"),
+       State::working, "Preparing"},
+      {"unknown", "unknown", "", State::working, "Checking it still runs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WorkLine line = WorkLines::of(workOf(c.state, c.more), kOwner, kNow);
+    EXPECT_EQ(line.state, c.lineState);
+    EXPECT_EQ(line.doing, c.doing);
+    if (!line.live() || c.state == "stopping") {
+      EXPECT_FALSE(line.canStop);
+    }
+  }
+
+  const WorkLine shared = WorkLines::of(
+      workOf("completed", std::string(R"(,"delivery":{"state":"delivered","taskComplete":false,)") +
+                              R"("messageId":"9B2F5A1E-6C3D-4E8F-A0B1-C2D3E4F5A6B7"},"progress":)" +
+                              terminalProgress),
+      kOwner, kNow);
+  EXPECT_EQ(shared.answerMessageID, kMessage);
+  EXPECT_EQ(shared.elapsed, "5s");
+  EXPECT_EQ(WorkLines::headWords(shared), "Reply shared \u00b7 task open");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WorkLineBuilders, WithoutAViewerTheOwnersLogMakesItMine) {
+  ScopedContractRecorder contracts;
+  const ConversationWork work = workOf(
+      "running", R"(,"deviceLabel":"Studio","log":)" +
+                     logJSON("", R"(,"item":{"id":"i1","number":4,"space":"s","title":"Plan"})"));
+  const WorkLine line = WorkLines::of(work, std::nullopt, std::nullopt);
+  EXPECT_TRUE(line.mine);
+  EXPECT_EQ(line.computer, "your Studio");
+  EXPECT_EQ(line.task, "Plan");
+  EXPECT_EQ(line.elapsedSeconds, std::nullopt);
+  const WorkLine other = WorkLines::of(workOf("running", R"(,"deviceLabel":"Studio")"),
+                                       std::nullopt, std::nullopt);
+  EXPECT_FALSE(other.mine);
+  EXPECT_EQ(other.computer, "Ann's Studio");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

@@ -292,7 +292,7 @@ WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::st
   const std::optional<RunLog>& log = work.log;
   const std::optional<WorkProgress>& progress = work.progress;
 
-  // 1-4: whose it is, the effective state, the asker and the question facts.
+  // Whose it is, the effective state, the asker and the question facts.
   const bool mine = viewerID ? text::lowercased(*viewerID) == text::lowercased(work.ownerID)
                              : (log && log->forOwner) || work.privateResult.has_value() ||
                                    !work.requestDetails.empty();
@@ -307,7 +307,7 @@ WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::st
                                                          : nullptr;
   const std::string taskState = progress && progress->taskState ? *progress->taskState : "";
 
-  // 5-7: whether it waits on the viewer or on someone else.
+  // Whether it waits on the viewer or on someone else.
   const bool approvalWait =
       mine && (isOneOf(taskState, kApprovalTaskStates) ||
                (forYouMissing && taskState == "waiting_for_input"));
@@ -346,7 +346,7 @@ WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::st
     waitingOn = owner ? *owner : std::string("its owner");
   }
 
-  // 8: the state and doing words, the first rule that applies.
+  // The state and doing words, the first rule that applies.
   WorkLine line;
   bool waitingOnYouRule = false;
   const std::vector<RunLog::Line> steps = realSteps(log);
@@ -412,7 +412,7 @@ WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::st
                                          : "stopped";
   }
 
-  // 9: the clock.
+  // The clock.
   const auto progressSeconds = [&]() -> std::optional<double> {
     return progress ? progress->elapsed(now) : std::nullopt;
   };
@@ -438,7 +438,7 @@ WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::st
     }
   }
 
-  // 10: the steps.
+  // The steps.
   std::vector<std::string> shown;
   for (const RunLog::Line& step : steps) {
     if (!terminal && step.mark == Mark::work) continue;
@@ -452,7 +452,7 @@ WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::st
     line.stepCount = std::max(static_cast<std::int64_t>(steps.size()), counted);
   }
 
-  // 11: the other fields.
+  // The other fields.
   line.workID = text::lowercased(work.id);
   line.who = who(work.agentName, work.ownerName, mine, log ? log->ownerName : std::nullopt);
   line.mine = mine;
@@ -479,7 +479,7 @@ WorkLine WorkLines::of(const ConversationWork& work, const std::optional<std::st
     line.dismiss = dismiss;
   }
 
-  // 12: what holds by construction.
+  // What holds by construction.
   VELTO_POST(!terminal || !line.canStop, "Stop only while it goes on");
   VELTO_POST(line.state != WorkLine::State::waitingOnYou || line.question.has_value(),
              "waiting on you: the question it waits on");

@@ -1,5 +1,6 @@
-// Arbitrary bytes, read as JSON, through the readers of what waits and of the activity
-// stream: the waiting read, a waiting action, a use review and the decoded stream answers;
+// Arbitrary bytes, read as JSON, through the readers of what waits, of the activity stream and
+// of model sync: the waiting read and the read without an item or fold, a waiting action, a
+// use review, the decoded stream and approval history answers and a sync answer;
 // the bytes themselves also go through the directory row key tests. A reader may refuse only
 // as it says (VeltoError unreadable for the waiting read, DecodingError for decoded answers,
 // none for the lenient readers); it must never crash, throw anything else or report a broken
@@ -14,7 +15,9 @@
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
 #include "client/directory/directory_row_key.h"
+#include "client/waiting/approval_history.h"
 #include "client/waiting/stream_api.h"
+#include "client/waiting/sync_answer.h"
 #include "client/waiting/use_review.h"
 #include "client/waiting/waiting_read.h"
 #include "contract/contract.h"
@@ -63,6 +66,31 @@ void checkRead(const JSONValue& value) {
   for (const auto& entry : read.cleared) {
     if (entry.bringBack) require(entry.bringBack->tool.has_value());
   }
+  // Taking the first item, then the first fold, off keeps every rule of the read.
+  if (read.groups.empty()) return;
+  const auto& group = read.groups.front();
+  for (const std::string& id : {group.items.empty() ? std::string() : group.items.front().id,
+                                group.folds.empty() ? std::string() : group.folds.front().id}) {
+    if (id.empty()) continue;
+    const WaitingRead narrowed = read.withoutItem(id);
+    require(narrowed.shown() < read.shown());
+    require(!narrowed.count || (*narrowed.count >= 0 && read.count &&
+                                *narrowed.count <= *read.count));
+    for (const auto& kept : narrowed.groups) require(!kept.items.empty());
+  }
+}
+
+void checkSync(const JSONValue& value) {
+  try {
+    const SyncAnswer answer = SyncAnswer::of(value);
+    require(!answer.cookie.empty());
+    for (const auto& model : answer.reset) require(SyncAnswer::isModel(model));
+    for (const auto& change : answer.changes) {
+      require(SyncAnswer::isModel(change.model) && !change.id.empty());
+    }
+  } catch (const VeltoError& error) {
+    require(error.code == VeltoError::Code::unreadable);
+  }
 }
 
 void checkDecoded(const JSONValue& value) {
@@ -76,6 +104,11 @@ void checkDecoded(const JSONValue& value) {
   }
   try {
     (void)StoredForm::decode<StreamAPI::Answer>(value);
+  } catch (const DecodingError&) {
+  }
+  try {
+    const auto page = StoredForm::decode<ApprovalHistoryPage>(value);
+    require(page.entries.size() <= ApprovalHistoryPage::maxEntries);
   } catch (const DecodingError&) {
   }
 }
@@ -99,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (review->command) require(UseReview::isHash(review->command->sha256));
   }
   checkDecoded(*value);
+  checkSync(*value);
   return 0;
 }

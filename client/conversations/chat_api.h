@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "client/conversations/card.h"
+#include "client/conversations/conversation_work.h"
 #include "client/conversations/card_action.h"
 #include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
@@ -51,6 +52,7 @@
 #include "client/conversations/thread_activity_page.h"
 #include "client/conversations/velto_recipient_page.h"
 #include "client/conversations/waiting_question.h"
+#include "client/conversations/work_retry.h"
 #include "client/core/core_client.h"
 #include "client/core/json_value.h"
 #include "client/core/request_departure.h"
@@ -730,6 +732,31 @@ struct ChatAPI {
   // silently; any other error is reported as unexpected. Nothing is kept or retried.
   // Defined in client/telemetry/chat_timings.cpp. Blocks.
   void sendTimings(const std::vector<JSONValue> &beacons) const;
+
+  // ---- Delegated work (chat_work_operations.cpp). Each takes the id of the work's
+  // execution conversation, sent unchanged; rules are checked first (UnexpectedFailure,
+  // reported, nothing sent); one tool call of 30 seconds; the tool client's VeltoError
+  // passes on. Block.
+
+  // The projection of the work (velto_work_show). Rule "work is its execution conversation
+  // UUID". Throws unreadable naming the tool unless "work" reads and is this work.
+  [[nodiscard]] ConversationWork work(std::string_view conversationID) const;
+  // Stops the work (velto_work_stop) with the request key `key` (rule "a stable Stop
+  // request key": 1 to 200 characters); the answer unread.
+  [[nodiscard]] JSONValue stopWork(std::string_view conversationID, std::string_view key) const;
+  // Moves the work to the computer `deviceID` (velto_work_move; rules "work and the
+  // computer to run it on are UUIDs", "a stable move request key"); the answer unread.
+  [[nodiscard]] JSONValue moveWork(std::string_view conversationID, std::string_view deviceID,
+                                   std::string_view key) const;
+  // Retries the work from the cut-off turn `turnID` (velto_work_retry; rule "a cut-off
+  // turn": above 0), "wait" sent only when true. Throws unreadable naming the tool unless
+  // WorkRetry::read reads the answer.
+  [[nodiscard]] WorkRetry retryWork(std::string_view conversationID, std::int64_t turnID,
+                                    bool wait) const;
+  // Retries the delivery `deliveryID` of the work's saved report (velto_work_delivery_retry;
+  // rule "one saved report of owned work": both UUIDs); the answer unread.
+  [[nodiscard]] JSONValue retryWorkDelivery(std::string_view conversationID,
+                                            std::string_view deliveryID) const;
 };
 
 } // namespace velto

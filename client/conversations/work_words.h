@@ -1,6 +1,8 @@
-// The words the client shows for delegated work. For now: the first word of a display name,
-// which the waiting sentences, the work lines, the routing words of shared messages and the
-// progress words of delegated work use.
+// The words the client shows for delegated work: the first word of a display name, which
+// the waiting sentences, the work lines, the routing words of shared messages and the
+// progress words of delegated work use. The sentences of a work projection (its delivery,
+// why it was not shared, what it waits for, a lost computer, its watchers, an update a
+// computer needs) are members of ConversationWork and WorkUpdateDetail, defined beside it.
 //
 // Not for the work operations themselves. Pure, thread-safe, never throws.
 #ifndef VELTO_CLIENT_CONVERSATIONS_WORK_WORDS_H_

@@ -40,11 +40,19 @@ bool Scanner::asciiRun(bool (*accept)(char byte), std::size_t min, std::size_t m
 }
 
 bool Scanner::nonWhiteSpace(std::size_t min, std::size_t max) {
+  return scalarRun(isWhiteSpace, min, max);
+}
+
+bool Scanner::nonNewlines(std::size_t min, std::size_t max) {
+  return scalarRun(isNewline, min, max);
+}
+
+bool Scanner::scalarRun(bool (*stops)(char32_t scalar), std::size_t min, std::size_t max) {
   std::size_t end = offset_;
   std::size_t count = 0;
   while (end < text_.size() && count < max) {
     const DecodedScalar next = decodeScalar(text_, end);
-    if (isWhiteSpace(next.scalar)) break;
+    if (stops(next.scalar)) break;
     end += next.length;
     ++count;
   }

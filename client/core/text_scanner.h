@@ -14,6 +14,8 @@
 // - a digit is an ASCII digit "0"-"9" (never another script's digits);
 // - white space is the text module's Unicode White_Space; an ill-formed byte reads as U+FFFD,
 //   which is not white space;
+// - a newline is the text module's newline (U+000A-000D, U+0085, U+2028, U+2029): what a
+//   regular expression's "." does not match;
 // - counts are Unicode scalars, not bytes or characters;
 // - atEnd() is the end of the text itself: a final line feed is not the end.
 // Cheap to copy; it refers to the text, which must outlive it.
@@ -55,11 +57,16 @@ class Scanner {
   bool asciiRun(bool (*accept)(char byte), std::size_t min, std::size_t max = kUnbounded);
   // A greedy run of `min` to `max` scalars that are not white space ("\S{min,max}").
   bool nonWhiteSpace(std::size_t min, std::size_t max = kUnbounded);
+  // A greedy run of `min` to `max` scalars that are not newlines (".{min,max}").
+  bool nonNewlines(std::size_t min, std::size_t max = kUnbounded);
 
   // The run taken by the last successful run step (asciiDigits, asciiRun, nonWhiteSpace).
   [[nodiscard]] std::string_view lastRun() const { return lastRun_; }
 
  private:
+  // A greedy run of `min` to `max` scalars up to the first for which `stops` holds.
+  bool scalarRun(bool (*stops)(char32_t scalar), std::size_t min, std::size_t max);
+
   std::string_view text_;
   std::size_t offset_ = 0;
   std::string_view lastRun_;

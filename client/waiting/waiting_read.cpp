@@ -137,10 +137,7 @@ WaitingRead WaitingRead::of(JSONValueRef answer) {
     if (entry && answeredIDs.insert(entry->id).second) read.answered.push_back(std::move(*entry));
   }
 
-  std::int64_t shown = 0;
-  for (const WaitingReadGroup& group : read.groups) {
-    shown += static_cast<std::int64_t>(group.items.size());
-  }
+  const std::int64_t shown = read.shown();
   read.count = countOf(answer["count"], shown + read.unreadable);
 
   std::unordered_set<std::string> clearedIDs;

@@ -130,6 +130,31 @@ struct WaitingRead {
   // construction) throw UnexpectedFailure after the violation is reported.
   [[nodiscard]] static WaitingRead of(JSONValueRef answer);
 
+  // The number of items over all groups. A folded item is an item of its group and counts
+  // once; folds add nothing.
+  [[nodiscard]] std::int64_t shown() const;
+
+  // This read without the answered item or fold `id`: a fold with that id (the first, over
+  // the groups and their folds in order) takes all of its items and itself off, else the
+  // item with that id goes. Groups left without items go with their notes and folds, the
+  // other folds keep only the items still there (a fold left empty goes), and `count`, when
+  // present, goes down by the removed items that were counted, never below 0. Everything
+  // else is kept. An empty id breaks "an item or fold id to remove" (reported) and removes
+  // nothing.
+  [[nodiscard]] WaitingRead withoutItem(std::string_view id) const;
+
+  // The action that takes back the held answer of `item`: its first action with the id
+  // "undo" that calls a tool; none when there is none or the item holds no answer
+  // (`heldUntil` absent).
+  [[nodiscard]] static std::optional<WaitingReadAction> undoOf(const WaitingReadItem& item);
+
+  // The org a site link names: the one "org" query value (percent-decoded) of a URL
+  // reference without scheme or host, when it has 1 to 64 characters and no white space,
+  // newline or control character. None for a text that is not a URL reference, for a link
+  // to elsewhere, and for no "org" value or two or more (an "org" without "=" gives none).
+  //   org("/chat/a?org=acme") -> "acme";  org("/chat/a?org=a&org=b") -> none
+  [[nodiscard]] static std::optional<std::string> org(std::string_view opening);
+
   // WaitingReadAction::read, offered on the read.
   [[nodiscard]] static std::optional<WaitingReadAction> action(JSONValueRef json);
 

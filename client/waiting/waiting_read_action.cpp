@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/localized_date.h"
 #include "client/core/tool.h"
 #include "contract/check.h"
 
@@ -13,6 +14,10 @@ namespace {
 constexpr std::string_view kToolPrefix = "velto_";
 constexpr std::size_t kMaxToolWords = 80;
 constexpr std::size_t kMaxField = 80;
+// The input members answering adds.
+constexpr std::string_view kGrant = "grant";
+constexpr std::string_view kTimeZone = "timeZone";
+constexpr std::string_view kHold = "hold";
 
 WaitingReadAction::Style styleOf(JSONValueRef value) {
   const auto word = value.string();
@@ -86,6 +91,25 @@ std::optional<WaitingReadAction> WaitingReadAction::read(JSONValueRef json) {
   VELTO_POST(action.tool || (!action.holdable && !action.choice),
              "only a tool is held or chosen for");
   return action;
+}
+
+bool WaitingReadAction::offers(const std::optional<std::string>& chosen) const {
+  if (!chosen) return true;
+  if (!choice) return false;
+  for (const WaitingReadChoice::Option& option : choice->options) {
+    if (option.value == *chosen) return true;
+  }
+  return false;
+}
+
+JSONValue::Object WaitingReadAction::input(const std::optional<std::string>& chosen) const {
+  VELTO_PRE(tool.has_value(), "only a tool has an input");
+  VELTO_PRE(offers(chosen), "a pick is one of the options");
+  JSONValue::Object input = tool ? tool->input : JSONValue::Object{};
+  if (chosen && choice) input.insertOrAssign(choice->field, *chosen);
+  if (input.contains(kGrant)) input.insertOrAssign(kTimeZone, LocalizedDate::currentTimeZone());
+  if (holdable) input.insertOrAssign(kHold, true);
+  return input;
 }
 
 }  // namespace velto

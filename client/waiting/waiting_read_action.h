@@ -107,6 +107,17 @@ struct WaitingReadAction {
   // otherwise a "hold" flag decides.
   [[nodiscard]] static std::optional<WaitingReadAction> read(JSONValueRef json);
 
+  // The input answering this action sends: the tool's base input (empty without a tool);
+  // with a pick and a choice, the choice's field set to the pick; with a member "grant",
+  // "timeZone" set to the device's zone (LocalizedDate::currentTimeZone()); for a holdable
+  // action, "hold" true. Each replaces a member of its name. Preconditions "only a tool has
+  // an input" and "a pick is one of the options" (no pick, or the value of an option of the
+  // choice) are reported when broken; the input is built all the same.
+  [[nodiscard]] JSONValue::Object input(const std::optional<std::string>& chosen) const;
+
+  // Whether `chosen` is absent, or the value (not the label) of an option of the choice.
+  [[nodiscard]] bool offers(const std::optional<std::string>& chosen) const;
+
   friend bool operator==(const WaitingReadAction&, const WaitingReadAction&) = default;
 };
 

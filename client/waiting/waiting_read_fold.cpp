@@ -1,5 +1,6 @@
 #include "client/waiting/waiting_read_fold.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +22,16 @@ bool holdsEachOnce(const std::vector<std::string>& ids) {
   }
   return true;
 }
+
+// The checks a fold is made under, whenever it is read or narrowed; reported only.
+void checkFold(const WaitingReadFold& fold) {
+  VELTO_POST(!fold.id.empty() && !fold.title.empty(), "a fold by its id, with words");
+  VELTO_POST(!fold.itemIDs.empty() && holdsEachOnce(fold.itemIDs),
+             "a fold holds items, each once");
+}
+
+constexpr std::string_view kCardPrefix = "card:";
+constexpr std::size_t kMaxCardID = 64;
 
 }  // namespace
 
@@ -57,12 +68,37 @@ std::vector<WaitingReadFold> WaitingReadFold::read(JSONValueRef json,
       if (auto action = WaitingReadAction::read(value)) fold.actions.push_back(std::move(*action));
     }
     fold.review = reading::flag(element["review"]);
-    VELTO_POST(!fold.id.empty() && !fold.title.empty(), "a fold by its id, with words");
-    VELTO_POST(!fold.itemIDs.empty() && holdsEachOnce(fold.itemIDs),
-               "a fold holds items, each once");
+    checkFold(fold);
     folds.push_back(std::move(fold));
   }
   return folds;
+}
+
+std::optional<WaitingReadFold> WaitingReadFold::narrowed(
+    const std::unordered_set<std::string>& keep) const {
+  std::vector<std::string> kept;
+  for (const std::string& itemID : itemIDs) {
+    if (keep.contains(itemID)) kept.push_back(itemID);
+  }
+  if (kept.empty()) return std::nullopt;
+  WaitingReadFold fold = *this;
+  fold.itemIDs = std::move(kept);
+  checkFold(fold);
+  VELTO_POST(std::all_of(fold.itemIDs.begin(), fold.itemIDs.end(),
+                         [&](const std::string& itemID) { return keep.contains(itemID); }),
+             "narrowed fold holds only kept items");
+  return fold;
+}
+
+std::vector<std::string> WaitingReadFold::cardIDs() const {
+  std::vector<std::string> cards;
+  for (const std::string& itemID : itemIDs) {
+    if (!itemID.starts_with(kCardPrefix)) continue;
+    const std::string_view card = std::string_view(itemID).substr(kCardPrefix.size());
+    if (reading::hasCharacters(card, 1, kMaxCardID)) cards.emplace_back(card);
+  }
+  VELTO_POST(holdsEachOnce(cards), "each card once");
+  return cards;
 }
 
 }  // namespace velto

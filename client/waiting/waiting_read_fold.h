@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "client/core/date.h"
@@ -49,6 +50,15 @@ struct WaitingReadFold {
   // fold left without ids is skipped. Anything that is not an array gives no folds.
   [[nodiscard]] static std::vector<WaitingReadFold> read(JSONValueRef json,
                                                          const std::vector<WaitingReadItem>& items);
+
+  // This fold holding only its item ids that are in `keep`, in their order, every other
+  // field unchanged; none when no id stays.
+  [[nodiscard]] std::optional<WaitingReadFold> narrowed(
+      const std::unordered_set<std::string>& keep) const;
+
+  // The card ids of the fold's items, in order: each item id that begins with "card:",
+  // without those five characters, kept when 1 to 64 characters are left.
+  [[nodiscard]] std::vector<std::string> cardIDs() const;
 
   friend bool operator==(const WaitingReadFold&, const WaitingReadFold&) = default;
 };

@@ -98,5 +98,26 @@ TEST(TextScannerTest, RunsAreGreedyAndStopAtTheirBound) {
   EXPECT_FALSE(words.nonWhiteSpace(1));
 }
 
+TEST(TextScannerTest, NonNewlinesStopAtEveryLineBreak) {
+  // "Velto on " and one or more scalars that are not newlines, to the end.
+  const auto onAComputer = [](std::string_view text) {
+    Scanner scan(text);
+    return scan.literal("Velto on ") && scan.nonNewlines(1) && scan.atEnd();
+  };
+  EXPECT_TRUE(onAComputer("Velto on Ann's Mac"));
+  EXPECT_TRUE(onAComputer("Velto on \t\u00a0\xff"));  // white space that is no newline
+  EXPECT_FALSE(onAComputer("Velto on "));
+  for (const char* lineBreak : {"\n", "\v", "\f", "\r", "\u0085", "\u2028", "\u2029"}) {
+    SCOPED_TRACE(lineBreak);
+    EXPECT_FALSE(onAComputer(std::string("Velto on a") + lineBreak + "b"));
+    EXPECT_FALSE(onAComputer(std::string("Velto on a") + lineBreak));
+  }
+
+  Scanner bounded("ab\u00e9cd");
+  EXPECT_TRUE(bounded.nonNewlines(0, 3));
+  EXPECT_EQ(bounded.lastRun(), "ab\u00e9");
+  EXPECT_EQ(bounded.rest(), "cd");
+}
+
 }  // namespace
 }  // namespace velto::text

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "client/core/localized_date.h"
 #include "client/waiting/waiting_read.h"
 #include "tests/client/waiting/waiting_test_json.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -186,6 +187,67 @@ TEST(WaitingReadChoice, HashesOptionsByValueAndLabel) {
   const std::unordered_set<Option> options{{"a", "A"}, {"a", "A"}, {"a", "a"}};
   EXPECT_EQ(options.size(), 2u);
   EXPECT_EQ(std::hash<Option>{}({"a", "A"}), std::hash<Option>{}({"a", "A"}));
+}
+
+TEST(WaitingReadAction, InputAddsThePickTheZoneOfAGrantAndTheHold) {
+  ScopedContractRecorder contracts;
+  const std::string zone = LocalizedDate::currentTimeZone();
+  const std::string choice =
+      R"("choose":{"field":"option","options":[{"value":"yes","label":"Yes"},{"value":"no"}]})";
+  const struct {
+    const char* name;
+    std::string action;
+    std::optional<std::string> chosen;
+    std::string input;
+  } cases[] = {
+      {"a pick replaces the field",
+       R"({"label":"L","tool":{"name":"velto_card_answer","input":{"cardId":"c","option":"x"}},)" +
+           choice + "}",
+       "no", R"({"cardId":"c","option":"no"})"},
+      {"no pick leaves the field out",
+       R"({"label":"L","tool":{"name":"velto_card_answer","input":{"cardId":"c"}},)" + choice +
+           "}",
+       std::nullopt, R"({"cardId":"c"})"},
+      {"a grant gains the device's zone, replacing one sent",
+       R"({"label":"L","tool":{"name":"velto_grant","input":{"grant":null,"timeZone":"X/Y"}}})",
+       std::nullopt, R"({"grant":null,"timeZone":")" + zone + R"("})"},
+      {"a pick into the grant field",
+       R"({"label":"L","tool":{"name":"velto_grant","input":{}},"choose":{"field":"grant",)"
+       R"("options":[{"value":"week"}]}})",
+       "week", R"({"grant":"week","timeZone":")" + zone + R"("})"},
+      {"a holdable action holds",
+       R"({"label":"L","holdable":true,"tool":{"name":"velto_card_answer","input":{"hold":1}}})",
+       std::nullopt, R"({"hold":true})"},
+      {"an action that is not holdable keeps its own hold",
+       R"({"label":"L","tool":{"name":"velto_card_answer","input":{"hold":1}}})", std::nullopt,
+       R"({"hold":1})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto action = actionOf(c.action);
+    ASSERT_TRUE(action.has_value());
+    EXPECT_EQ(JSONValue(action->input(c.chosen)).encoded(), c.input);
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WaitingReadAction, InputReportsAPickNotOfferedAndAnActionWithoutATool) {
+  ScopedContractRecorder contracts;
+  const auto picked = actionOf(
+      R"({"label":"L","tool":{"name":"velto_card_answer","input":{}},)"
+      R"("choose":{"field":"option","options":[{"value":"yes","label":"Yes"}]}})");
+  // A label is not a value; the pick is still written.
+  EXPECT_EQ(JSONValue(picked->input("Yes")).encoded(), R"({"option":"Yes"})");
+  const auto page = actionOf(R"({"label":"L","open":"/chat"})");
+  EXPECT_EQ(JSONValue(page->input("yes")).encoded(), "{}");
+  EXPECT_THAT(
+      contracts.violations(),
+      ElementsAre(IsViolation(ContractKind::precondition, "a pick is one of the options",
+                              "waiting_read_action.cpp"),
+                  IsViolation(ContractKind::precondition, "only a tool has an input",
+                              "waiting_read_action.cpp"),
+                  IsViolation(ContractKind::precondition, "a pick is one of the options",
+                              "waiting_read_action.cpp")));
 }
 
 }  // namespace

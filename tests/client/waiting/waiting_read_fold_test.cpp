@@ -102,5 +102,42 @@ TEST(WaitingReadFold, CutsFoldsIdsAndActionsAtTheirBounds) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+// One fold over the item ids `ids` (which the fold reader takes as the group's items).
+WaitingReadFold foldOf(const std::vector<std::string>& ids) {
+  std::string names = "[";
+  for (const auto& id : ids) names += (names.size() > 1 ? ",\"" : "\"") + id + "\"";
+  const auto folds = WaitingReadFold::read(
+      JSONValue::parse(R"([{"id":"f","title":"Fold","review":true,"itemIds":)" + names + "]}]"),
+      itemsWithIDs(ids));
+  return folds.at(0);
+}
+
+TEST(WaitingReadFold, NarrowsToTheKeptItemsInItsOwnOrder) {
+  ScopedContractRecorder contracts;
+  const WaitingReadFold fold = foldOf({"a", "b", "c"});
+  const auto narrowed = fold.narrowed({"c", "a", "z"});
+  ASSERT_TRUE(narrowed.has_value());
+  EXPECT_THAT(narrowed->itemIDs, ElementsAre("a", "c"));
+  WaitingReadFold expected = fold;
+  expected.itemIDs = {"a", "c"};
+  EXPECT_EQ(*narrowed, expected);
+
+  EXPECT_EQ(fold.narrowed({"a", "b", "c"}), fold);
+  EXPECT_EQ(fold.narrowed({}), std::nullopt);
+  EXPECT_EQ(fold.narrowed({"z"}), std::nullopt);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WaitingReadFold, CardIDsAreTheItemsNamedAsCards) {
+  ScopedContractRecorder contracts;
+  const std::string longest(64, 'k');
+  const WaitingReadFold fold = foldOf({"card:c1", "question:q1", "card:", "Card:c2",
+                                       "card:" + longest, "card:" + longest + "x",
+                                       "card:\u00e9t\u00e9", "card:c3"});
+  EXPECT_THAT(fold.cardIDs(), ElementsAre("c1", longest, "\u00e9t\u00e9", "c3"));
+  EXPECT_THAT(foldOf({"question:q"}).cardIDs(), IsEmpty());
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace velto

@@ -96,9 +96,12 @@ FilingRead WorldFilingAPI::filingSpace(const std::string& space) const {
   VELTO_REQUIRE(WorldFilingID::space(space), "a Space by its ULID");
   FilingRead read =
       FilingRead::read(tools.call<JSONValue>(kFiling, SpaceInput{space}, kTimeout));
-  VELTO_ENSURE(std::all_of(read.spaces.begin(), read.spaces.end(),
-                           [&space](const SpaceFiling& s) { return s.spaceID == space; }),
-               "the Space asked for");
+  const bool asked = std::all_of(read.spaces.begin(), read.spaces.end(),
+                                 [&space](const SpaceFiling& s) { return s.spaceID == space; });
+  // Another space's filing is the server's fault: the answer is unreadable, and the rule,
+  // which then holds, is stated as the operation's postcondition.
+  if (!asked) throw VeltoError::unreadable(kFiling);
+  VELTO_ENSURE(asked, "the Space asked for");
   read.bursts.reset();
   return read;
 }

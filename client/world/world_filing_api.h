@@ -36,8 +36,8 @@ struct WorldFilingAPI : WorldFilingSource {
 
   // The filing of the space `space` (velto_world_filing {"spaceId"}), without bursts.
   // Precondition "a Space by its ULID" (WorldFilingID::space). Throws VeltoError unreadable
-  // naming the tool when the answer has no "spaces" array, and UnexpectedFailure when it holds
-  // another space's filing ("the Space asked for").
+  // naming the tool when the answer has no "spaces" array or holds another space's filing
+  // ("the Space asked for").
   [[nodiscard]] FilingRead filingSpace(const std::string& space) const override;
 
   // The filing of the conversation `conversation` (velto_world_filing {"conversationId"}),

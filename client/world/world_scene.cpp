@@ -98,7 +98,7 @@ WorldContext StoredCoding<WorldContext>::decode(const JSONValue& value, StoredPa
   const AnswerReader in(value, path);
   return WorldContext{in.required<std::string>("id"), in.required<std::string>("title"),
                       in.required<std::string>("summary"), in.required<std::string>("provenance"),
-                      in.list<WorldEvidence>("evidence", kEvidenceRead)};
+                      in.required<std::vector<WorldEvidence>>("evidence")};
 }
 
 JSONValue StoredCoding<WorldItem>::encode(const WorldItem& v) {

@@ -131,8 +131,9 @@ struct WorldScene {
 };
 
 // Stored forms, keys as the field names; an optional that is none is left out. Decoding
-// reads a list only to one element past its bound, so a list that is too long is still seen
-// as too long by validated() and the elements past it are never decoded.
+// reads a bounded list only to one element past its bound, so a list that is too long is
+// still seen as too long by validated() and the elements past it are never decoded. A
+// context's evidence has no bound and no rule: it is read whole.
 VELTO_STORED_FIELDS(WorldEvidence, handle, start, end)
 VELTO_STORED_FIELDS(WorldScene::Scope, kind, id, label)
 

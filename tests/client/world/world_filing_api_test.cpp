@@ -84,10 +84,11 @@ TEST_F(WorldFilingAPITest, ReadsTheFilingOfASpace) {
 
   answer("velto_world_filing", R"({"spaces":[]})");
   EXPECT_TRUE(api.filingSpace(kSpace).spaces.empty());
-  answer("velto_world_filing", R"({"spaces":[{"spaceId":")" + kOther + R"(","mode":"named"}]})");
-  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.filingSpace(kSpace); }));
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition, "the Space asked for", kFile)));
+  answer("velto_world_filing", R"({"spaces":[{"spaceId":")" + kSpace + R"(","mode":"named"},)"
+                                R"({"spaceId":")" + kOther + R"(","mode":"named"}]})");
+  EXPECT_TRUE(unreadable([&] { (void)api.filingSpace(kSpace); }, "velto_world_filing"))
+      << "another space's filing fails the read as a whole";
+  EXPECT_TRUE(contracts.violations().empty()) << "server data breaks no rule of the client";
   answer("velto_world_filing", R"({"spaces":{}})");
   EXPECT_TRUE(unreadable([&] { (void)api.filingSpace(kSpace); }, "velto_world_filing"));
 }

@@ -184,5 +184,13 @@ TEST(WorldScene, DecodingReadsAListOnlyToOnePastItsBound) {
   EXPECT_THROW((void)decoded.validated(), VeltoError);
 }
 
+TEST(WorldScene, AContextKeepsAllItsEvidence) {
+  WorldScene s = scene();
+  s.contexts[0].evidence.assign(100, WorldEvidence{"a/1", std::nullopt, std::nullopt});
+  const WorldScene decoded = StoredForm::decode<WorldScene>(StoredForm::encode(s));
+  EXPECT_EQ(decoded.contexts[0].evidence.size(), 100u);
+  EXPECT_EQ(decoded.validated(), s);
+}
+
 }  // namespace
 }  // namespace velto

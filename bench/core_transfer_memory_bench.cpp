@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/resident_memory.h"
 #include "client/core/access_token_provider.h"
 #include "client/core/core_client.h"
 #include "client/core/curl_transport.h"
@@ -100,17 +101,8 @@ void stopTransferServer() {
   ::waitpid(transferServerPID, nullptr, 0);
 }
 
-// A /proc/self/status value in KiB ("VmHWM", "VmRSS").
-double statusMiB(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) / 1024.0;
-  }
-  return -1;
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using bench::resetPeakMemory;
+using bench::statusMiB;
 
 CoreClient transferClient() {
   return CoreClient(VeltoServer::fromOrigin("http://127.0.0.1:" + std::to_string(transferServerPort)),

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/allocation_counter.h"
+#include "bench/resident_memory.h"
 #include "client/core/json_value.h"
 #include "client/core/json_writer.h"
 
@@ -56,7 +57,10 @@ double millis(Clock::duration time, benchmark::IterationCount iterations) {
 // JSONValue::parse and simdjson's DOM parse of the same page in turn, one each per
 // iteration, so load on the machine hits both alike. "ratio" is JSONValue's time over
 // simdjson's; "allocations" and "peak_bytes" are those of one JSONValue::parse (the parser
-// and buffers kept per thread are warm), "peak_over_page" the peak over the page's size.
+// and buffers kept per thread are warm), "peak_over_page" the peak over the page's size, and
+// "simdjson_peak_over_page" the same for a DOM parse from the same text (a parser of its own);
+// "resident_over_page" and "simdjson_resident_over_page" what each adds to the resident
+// memory (pages touched), over the page's size.
 void BM_ParseOverSimdjson(benchmark::State& state) {
   const std::string& text = page(state.range(0));
   const simdjson::padded_string padded(text);
@@ -73,6 +77,35 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
     peak = scope.peakBytes();
     benchmark::DoNotOptimize(value);
   }
+  // The same for simdjson's DOM from the same bytes: a parser of its own (its tape and string
+  // buffer) and the padded copy it makes of a text without room after it.
+  std::int64_t simdjsonPeak = 0;
+  {
+    const AllocationScope scope;
+    simdjson::dom::parser fresh;
+    simdjson::dom::element element;
+    if (fresh.parse(text).get(element) != simdjson::SUCCESS) state.SkipWithError("parse");
+    simdjsonPeak = scope.peakBytes();
+    benchmark::DoNotOptimize(element);
+  }
+  // What each parse adds to the resident memory at its height: the heap bytes above count
+  // what was asked for, touched or not, where the kernel counts the pages touched.
+  const auto residentAdded = [](auto&& parse) {
+    velto::bench::resetPeakMemory();
+    const double before = velto::bench::statusMiB("VmRSS");
+    parse();
+    return (velto::bench::statusMiB("VmHWM") - before) * static_cast<double>(kMiB);
+  };
+  const double resident = residentAdded([&] {
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    benchmark::DoNotOptimize(value);
+  });
+  const double simdjsonResident = residentAdded([&] {
+    simdjson::dom::parser fresh;
+    simdjson::dom::element element;
+    if (fresh.parse(text).get(element) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(element);
+  });
   Clock::duration ours{}, theirs{};
   bool oursFirst = true;
   for (auto _ : state) {
@@ -104,6 +137,10 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["peak_bytes"] = static_cast<double>(peak);
   state.counters["peak_over_page"] = static_cast<double>(peak) / static_cast<double>(text.size());
+  state.counters["simdjson_peak_over_page"] =
+      static_cast<double>(simdjsonPeak) / static_cast<double>(text.size());
+  state.counters["resident_over_page"] = resident / static_cast<double>(text.size());
+  state.counters["simdjson_resident_over_page"] = simdjsonResident / static_cast<double>(text.size());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()) * 2);
 }
 BENCHMARK(BM_ParseOverSimdjson)

@@ -1,9 +1,11 @@
 // Reading a conversation page of about 5 MB into a ThreadPage (decode, then the page reader:
 // every message through the shared or own reader, de-duplication and ordering by sequence),
-// beside the JSON decode alone. The own page holds more messages than the reader reads
-// (ThreadPage::maximumItemsRead), so it also measures reading up to that bound.
+// beside the JSON decode alone, and the two in turn in one loop with the ratio of their times.
+// The own page holds more messages than the reader reads (ThreadPage::maximumItemsRead), so
+// it also measures reading up to that bound.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -88,5 +90,50 @@ BENCHMARK(BM_OwnPageDecodeOnly)->Unit(benchmark::kMillisecond);
 
 void BM_OwnPageReadIntoThreadPage(benchmark::State& state) { decodeAndRead(state, ownPage()); }
 BENCHMARK(BM_OwnPageReadIntoThreadPage)->Unit(benchmark::kMillisecond);
+
+// The whole read and the decode alone in turn, one each per iteration and taking turns to go
+// first, so load on the machine hits both alike: "ratio" is the read's time over the
+// decode's. range(0): 1 for the shared page, 0 for the own page.
+void BM_ReadOverDecode(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string& text = state.range(0) != 0 ? sharedPage() : ownPage();
+  Clock::duration readTime{}, decodeTime{};
+  const auto timeRead = [&] {
+    const auto start = Clock::now();
+    {
+      const velto::JSONValue value = velto::JSONValue::parse(text);
+      velto::ThreadPage page = readPage(value);
+      benchmark::DoNotOptimize(page);
+    }
+    readTime += Clock::now() - start;
+  };
+  const auto timeDecode = [&] {
+    const auto start = Clock::now();
+    {
+      velto::JSONValue value = velto::JSONValue::parse(text);
+      benchmark::DoNotOptimize(value);
+    }
+    decodeTime += Clock::now() - start;
+  };
+  bool readFirst = true;
+  for (auto _ : state) {
+    if (readFirst) {
+      timeRead();
+      timeDecode();
+    } else {
+      timeDecode();
+      timeRead();
+    }
+    readFirst = !readFirst;
+  }
+  const auto perRun = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["read_ms"] = perRun(readTime);
+  state.counters["decode_ms"] = perRun(decodeTime);
+  state.counters["ratio"] = perRun(readTime) / perRun(decodeTime);
+}
+BENCHMARK(BM_ReadOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace velto {
 
 // The area of the desktop summary surface: made from a tool client (`DesktopAPI{tools}`), or
 // handed out by VeltoAPI::desktop(). A value, cheap to copy (copies share the token provider,
-// the HTTP client and the org scope); safe to share between threads.
+// the HTTP client and the org scope); safe to share between threads. Each list of an answer
+// is read to its first home_reading::kListBound elements; the rest are never read.
 struct DesktopAPI {
   // The tool client every operation of the area calls through.
   ToolClient tools;

@@ -7,6 +7,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
+#include "client/home/home_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -70,11 +71,8 @@ std::optional<DesktopCard> DesktopCard::read(JSONValueRef json) {
   card.kind = std::move(*kind);
   card.title = std::string(title);
   card.body = reading::trimmedText(json["body"]);
-  if (const auto* items = json["options"].array()) {
-    for (const JSONValue& item : *items) {
-      if (auto option = DesktopCardOption::read(item)) card.options.push_back(std::move(*option));
-    }
-  }
+  card.options =
+      reading::records(json["options"], home_reading::kListBound, &DesktopCardOption::read);
   card.actionURL = reading::string(json["actionUrl"]);
   if (auto source = reading::string(json["source"])) {
     card.source = std::move(*source);

@@ -70,11 +70,9 @@ JumpTargets DesktopAPI::jumpList(const Tool& tool, std::string_view key,
   JumpTargets read;
   try {
     const JSONValue answer = tools.call<JSONValue>(tool, NoInput{}, kTimeout);
-    if (const auto* items = answer[key].array()) {
-      for (const JSONValue& item : *items) {
-        if (kind == JumpTarget::Kind::agent && home_reading::revoked(item)) continue;
-        if (auto target = JumpTarget::read(item, kind)) read.targets.push_back(std::move(*target));
-      }
+    for (const JSONValue& item : JSONValue::readItems(answer[key], home_reading::kListBound)) {
+      if (kind == JumpTarget::Kind::agent && home_reading::revoked(item)) continue;
+      if (auto target = JumpTarget::read(item, kind)) read.targets.push_back(std::move(*target));
     }
   } catch (const VeltoError& error) {
     read = JumpTargets{{}, error};

@@ -35,9 +35,7 @@ std::vector<LiveSession> DesktopAPI::liveSessions() const {
   std::vector<LiveSession> sessions;
   std::set<std::string, std::less<>> seen;
   for (const std::string_view key : {"sessions", "recipients"}) {
-    const auto* items = answer[key].array();
-    if (items == nullptr) continue;
-    for (const JSONValue& item : *items) {
+    for (const JSONValue& item : JSONValue::readItems(answer[key], home_reading::kListBound)) {
       auto session = LiveSession::read(item);
       if (session && seen.insert(session->id).second) sessions.push_back(std::move(*session));
     }
@@ -50,12 +48,10 @@ std::vector<DesktopAgent> DesktopAPI::agents() const {
   const JSONValue answer = tools.call<JSONValue>(Tool("velto_agent_list"), NoInput{}, kTimeout);
   std::vector<DesktopAgent> agents;
   std::set<std::string, std::less<>> seen;
-  if (const auto* items = answer["agents"].array()) {
-    for (const JSONValue& item : *items) {
-      if (home_reading::revoked(item)) continue;
-      auto agent = DesktopAgent::read(item);
-      if (agent && seen.insert(agent->id).second) agents.push_back(std::move(*agent));
-    }
+  for (const JSONValue& item : JSONValue::readItems(answer["agents"], home_reading::kListBound)) {
+    if (home_reading::revoked(item)) continue;
+    auto agent = DesktopAgent::read(item);
+    if (agent && seen.insert(agent->id).second) agents.push_back(std::move(*agent));
   }
   if (!VELTO_POST(eachOnce(agents), "each agent once")) throw UnexpectedFailure();
   return agents;
@@ -74,12 +70,8 @@ JSONValue DesktopAPI::wake(std::string_view agent, std::string_view why) const {
 
 std::vector<SourceCoverage> DesktopAPI::coverage() const {
   const JSONValue answer = tools.call<JSONValue>(Tool("velto_coverage"), NoInput{}, kTimeout);
-  std::vector<SourceCoverage> rows;
-  if (const auto* items = answer["sources"].array()) {
-    for (const JSONValue& item : *items) {
-      if (auto row = SourceCoverage::read(item)) rows.push_back(std::move(*row));
-    }
-  }
+  const std::vector<SourceCoverage> rows =
+      reading::records(answer["sources"], home_reading::kListBound, &SourceCoverage::read);
   bool named = true;
   for (const SourceCoverage& row : rows) named = named && !row.source.empty() && row.originals >= 0;
   if (!VELTO_POST(named, "each row names its source")) throw UnexpectedFailure();

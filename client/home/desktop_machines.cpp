@@ -7,6 +7,7 @@
 #include "client/core/no_input.h"
 #include "client/core/text.h"
 #include "client/home/desktop_api.h"
+#include "client/home/home_reading.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -24,20 +25,14 @@ MachineFleet DesktopAPI::machines() const {
   MachineFleet fleet;
   std::set<std::string, std::less<>> seen;
   for (const std::string_view key : {"machines", "devices"}) {
-    const auto* items = answer[key].array();
-    if (items == nullptr) continue;
-    for (const JSONValue& item : *items) {
+    for (const JSONValue& item : JSONValue::readItems(answer[key], home_reading::kListBound)) {
       auto machine = FleetMachine::read(item);
       if (machine && seen.insert(text::lowercased(machine->deviceID)).second) {
         fleet.machines.push_back(std::move(*machine));
       }
     }
   }
-  if (const auto* runs = answer["liveCycles"].array()) {
-    for (const JSONValue& item : *runs) {
-      if (auto run = LiveRun::read(item)) fleet.liveRuns.push_back(std::move(*run));
-    }
-  }
+  fleet.liveRuns = reading::records(answer["liveCycles"], home_reading::kListBound, &LiveRun::read);
   fleet.paused = reading::flag(answer["paused"]);
   if (!VELTO_POST(seen.size() == fleet.machines.size(), "each machine once")) {
     throw UnexpectedFailure();

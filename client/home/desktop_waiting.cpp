@@ -7,6 +7,7 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/home/desktop_api.h"
+#include "client/home/home_reading.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -46,11 +47,10 @@ WaitingCards DesktopAPI::waiting(std::int64_t limit) const {
       Tool(std::string(kListTool)),
       JSONValue(JSONValue::Object{{"state", "waiting"}, {"needsInput", true}, {"limit", limit}}),
       kTimeout);
-  const auto* items = answer["cards"].array();
-  if (items == nullptr) throw VeltoError::unreadable(kListTool);
+  if (answer["cards"].array() == nullptr) throw VeltoError::unreadable(kListTool);
   std::vector<DesktopCard> cards;
   std::set<std::string, std::less<>> seen;
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : JSONValue::readItems(answer["cards"], home_reading::kListBound)) {
     auto card = DesktopCard::read(item);
     if (card && card->waits() && seen.insert(card->id).second) cards.push_back(std::move(*card));
   }

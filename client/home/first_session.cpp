@@ -5,6 +5,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/web_link.h"
+#include "client/home/home_reading.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -28,17 +29,6 @@ bool texts(JSONValueRef json, const std::array<std::string_view, N>& keys,
     *out[i] = std::move(*text);
   }
   return true;
-}
-
-// The readable elements of the array `json`, in order.
-template <typename Read>
-auto readableElements(const JSONValue::Array& items, Read read) {
-  using Record = typename std::invoke_result_t<Read, const JSONValue&>::value_type;
-  std::vector<Record> out;
-  for (const JSONValue& item : items) {
-    if (auto record = read(item)) out.push_back(std::move(*record));
-  }
-  return out;
 }
 
 }  // namespace
@@ -69,15 +59,15 @@ std::optional<FirstSessionWelcome> FirstSessionWelcome::read(JSONValueRef json) 
 std::string FirstSessionTeam::Here::id() const { return link ? name + link->app : name; }
 
 std::optional<FirstSessionTeam> FirstSessionTeam::read(JSONValueRef json) {
-  const auto* here = json["here"].array();
-  if (json.object() == nullptr || here == nullptr) return std::nullopt;
+  if (json.object() == nullptr || json["here"].array() == nullptr) return std::nullopt;
   FirstSessionTeam team;
-  team.here = readableElements(*here, [](const JSONValue& item) -> std::optional<Here> {
-    if (!reading::isFilledObject(item)) return std::nullopt;
-    auto name = reading::string(item["name"]);
-    if (!name) return std::nullopt;
-    return Here{std::move(*name), FirstSessionLink::read(item["link"])};
-  });
+  team.here = reading::records(
+      json["here"], home_reading::kListBound, [](const JSONValue& item) -> std::optional<Here> {
+        if (!reading::isFilledObject(item)) return std::nullopt;
+        auto name = reading::string(item["name"]);
+        if (!name) return std::nullopt;
+        return Here{std::move(*name), FirstSessionLink::read(item["link"])};
+      });
   const JSONValueRef unconfirmed = json["unconfirmed"];
   auto action = textOf(unconfirmed, "action");
   auto rest = textOf(unconfirmed, "rest");
@@ -119,14 +109,12 @@ std::optional<FirstAnswerChoice> FirstAnswerChoice::read(JSONValueRef json) {
 std::optional<FirstQuestion> FirstQuestion::read(JSONValueRef json) {
   if (!reading::isFilledObject(json)) return std::nullopt;
   FirstQuestion question;
-  const auto* answers = json["answers"].array();
-  if (answers == nullptr ||
+  if (json["answers"].array() == nullptr ||
       !texts<3>(json, {"id", "asked", "begins"}, {&question.id, &question.asked, &question.begins})) {
     return std::nullopt;
   }
-  question.answers = readableElements(*answers, [](const JSONValue& item) {
-    return FirstAnswerChoice::read(item);
-  });
+  question.answers =
+      reading::records(json["answers"], home_reading::kListBound, &FirstAnswerChoice::read);
   return question;
 }
 
@@ -149,15 +137,13 @@ std::optional<FirstSessionCard> FirstSessionCard::read(JSONValueRef json) {
   if (!reading::isFilledObject(json)) return std::nullopt;
   FirstSessionCard card;
   auto conversationID = reading::stringOfLength(json["conversationId"], 1, reading::kAnyLength);
-  const auto* questions = json["questions"].array();
-  if (!conversationID || questions == nullptr ||
+  if (!conversationID || json["questions"].array() == nullptr ||
       !texts<3>(json, {"title", "step", "other"}, {&card.title, &card.step, &card.other})) {
     return std::nullopt;
   }
   card.conversationID = std::move(*conversationID);
-  card.questions = readableElements(*questions, [](const JSONValue& item) {
-    return FirstQuestion::read(item);
-  });
+  card.questions =
+      reading::records(json["questions"], home_reading::kListBound, &FirstQuestion::read);
   const JSONValueRef readingPart = json["reading"];
   if (auto line = textOf(readingPart, "line")) {
     card.reading = Reading{std::move(*line), textOf(readingPart, "read"),

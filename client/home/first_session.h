@@ -4,9 +4,9 @@
 // texts and a card of questions), with the results of answering and inviting.
 //
 // Not for the calls (FirstSessionAPI, MemoryAPI::firstMessage). The readers keep texts as
-// sent (untrimmed); a member of the wrong JSON kind counts as missing; lists keep their
-// readable elements in order, with no bound of their own; optional parts that do not read
-// are left out. Every reader is pure and never throws.
+// sent (untrimmed); a member of the wrong JSON kind counts as missing; lists keep the
+// readable elements of their first home_reading::kListBound, in order; optional parts that
+// do not read are left out. Every reader is pure and never throws.
 #ifndef VELTO_CLIENT_HOME_FIRST_SESSION_H_
 #define VELTO_CLIENT_HOME_FIRST_SESSION_H_
 

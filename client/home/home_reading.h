@@ -1,10 +1,11 @@
-// The readers the home surfaces share beyond the reading toolkit: the first of several
-// members that is a string, and the revoked mark of an agent entry.
+// The readers the home surfaces share beyond the reading toolkit: the bound of their lists,
+// the first of several members that is a string, and the revoked mark of an agent entry.
 //
 // Not for general answer reading (client/core/answer_reading.h).
 #ifndef VELTO_CLIENT_HOME_HOME_READING_H_
 #define VELTO_CLIENT_HOME_HOME_READING_H_
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "client/core/json_value.h"
 
 namespace velto::home_reading {
+
+// The bound of each list an answer gives without one: far past what any person holds.
+inline constexpr std::int64_t kListBound = 10'000;
 
 // The first of `keys` whose member of `json` is a JSON string, as sent (even empty); none
 // when no member is one, or when `json` is no object.

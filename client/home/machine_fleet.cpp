@@ -45,11 +45,7 @@ std::optional<FleetMachine> FleetMachine::read(JSONValueRef json) {
     machine.online = json["state"].string() == "online";
   }
   machine.lastSeen = firstString(json, {"lastSeenAt", "lastSeen"});
-  if (const auto* accounts = json["accounts"].array()) {
-    for (const JSONValue& item : *accounts) {
-      if (auto account = readAccount(item)) machine.accounts.push_back(std::move(*account));
-    }
-  }
+  machine.accounts = reading::records(json["accounts"], home_reading::kListBound, readAccount);
   if (const auto paused = json["work"]["paused"].boolValue()) {
     machine.paused = *paused;
   } else {

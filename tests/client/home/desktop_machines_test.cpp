@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "client/home/desktop_api.h"
+#include "client/home/home_reading.h"
 #include "tests/support/tool_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"
 
@@ -20,6 +24,13 @@ std::optional<FleetMachine> readMachine(const std::string& json) {
 }
 
 class DesktopMachinesTest : public testing::ToolAPITest<DesktopAPI> {};
+
+// A JSON array of `count` elements, the element at index i written by `element(i)`.
+std::string arrayOf(std::int64_t count, const std::function<std::string(std::int64_t)>& element) {
+  std::string out = "[";
+  for (std::int64_t i = 0; i < count; ++i) out += (i == 0 ? "" : ",") + element(i);
+  return out + "]";
+}
 
 TEST_F(DesktopMachinesTest, MachinesListsEachDeviceOnceWithItsRuns) {
   answer("velto_machine_list", R"({
@@ -47,6 +58,68 @@ TEST_F(DesktopMachinesTest, MachinesListsEachDeviceOnceWithItsRuns) {
 
   answer("velto_machine_list", "{}");
   EXPECT_EQ(api.machines(), MachineFleet{});
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(DesktopMachinesTest, EachListIsCutAtTheHomeBoundBeforeItIsRead) {
+  constexpr std::int64_t kBound = home_reading::kListBound;
+  const auto machine = [](std::int64_t i) {
+    return R"({"deviceId":"d)" + std::to_string(i) + R"("})";
+  };
+  const auto device = [&](std::int64_t i) { return machine(kBound + i); };
+  const auto run = [](std::int64_t i) {
+    return R"({"cycleId":"r)" + std::to_string(i) + R"(","slug":"s"})";
+  };
+  const auto account = [](std::int64_t i) {
+    return R"({"provider":"p)" + std::to_string(i) + R"("})";
+  };
+  using Read = std::function<std::vector<std::string>(const MachineFleet&)>;
+  const Read machineIDs = [](const MachineFleet& fleet) {
+    std::vector<std::string> ids;
+    for (const FleetMachine& read : fleet.machines) ids.push_back(read.deviceID);
+    return ids;
+  };
+  const Read runIDs = [](const MachineFleet& fleet) {
+    std::vector<std::string> ids;
+    for (const LiveRun& read : fleet.liveRuns) ids.push_back(read.id);
+    return ids;
+  };
+  const Read providers = [](const MachineFleet& fleet) {
+    std::vector<std::string> ids;
+    for (const HarnessAccount& read : fleet.machines.at(0).accounts) ids.push_back(read.provider);
+    return ids;
+  };
+  struct Case {
+    const char* name;
+    std::string answer;
+    Read read;
+    std::size_t count;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"machines one past the bound", R"({"machines":)" + arrayOf(kBound + 1, machine) + "}",
+       machineIDs, kBound, "d" + std::to_string(kBound - 1)},
+      {"machines and devices, each to a bound of its own",
+       R"({"machines":)" + arrayOf(kBound, machine) + R"(,"devices":)" +
+           arrayOf(kBound + 1, device) + "}",
+       machineIDs, 2 * kBound, "d" + std::to_string(2 * kBound - 1)},
+      {"live runs one past the bound", R"({"liveCycles":)" + arrayOf(kBound + 1, run) + "}",
+       runIDs, kBound, "r" + std::to_string(kBound - 1)},
+      {"an unreadable run takes its place within the bound",
+       R"({"liveCycles":[7,)" + arrayOf(kBound, run).substr(1) + "}", runIDs, kBound - 1,
+       "r" + std::to_string(kBound - 2)},
+      {"a machine's accounts one past the bound",
+       R"({"machines":[{"deviceId":"d","accounts":)" + arrayOf(kBound + 1, account) + "}]}",
+       providers, kBound, "p" + std::to_string(kBound - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer("velto_machine_list", c.answer);
+    const std::vector<std::string> ids = c.read(api.machines());
+    EXPECT_EQ(ids.size(), c.count);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), c.last);
+  }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

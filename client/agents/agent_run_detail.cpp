@@ -51,7 +51,8 @@ std::optional<std::string> fromOf(JSONValueRef caller) {
     if (caller[key].string()) return trimmedOrNone(caller[key]);
   }
   if (const auto slug = caller["slug"].string()) {
-    const std::string at = "@" + std::string(*slug);
+    std::string at = "@";
+    at += *slug;
     const std::string_view shown = text::trimmed(at);
     return shown.empty() ? std::nullopt : std::optional<std::string>(shown);
   }

@@ -82,7 +82,12 @@ std::optional<CollaborationBoardItem> CollaborationBoardItem::read(JSONValueRef 
   const auto number = value["number"].intValue();
   if (!id || !space || !number || *number < 0) return std::nullopt;
   CollaborationBoardItem item{std::move(*id), std::move(*space), *number, {}, false};
-  item.ref = bytesString(value["ref"], 1, 40).value_or("#" + std::to_string(*number));
+  if (auto ref = bytesString(value["ref"], 1, 40)) {
+    item.ref = std::move(*ref);
+  } else {
+    item.ref = "#";
+    item.ref += std::to_string(*number);
+  }
   item.personal = reading::flag(value["personal"]);
   VELTO_POST(!item.ref.empty(), "an item's short name");
   return item;

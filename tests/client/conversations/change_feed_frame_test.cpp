@@ -6,8 +6,11 @@
 #include <chrono>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/conversation_history_batch.h"
+#include "client/conversations/thread_page.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
@@ -157,6 +160,42 @@ TEST(ChangeFeedEntry, WhatAnEntryConcerns) {
   EXPECT_EQ(ids.spaceID(), std::nullopt);
   EXPECT_EQ((ChangeFeedEntry{std::string("space:") + kConversation, "x", {}}.spaceID()), kLower);
   EXPECT_EQ((ChangeFeedEntry{"turn:T-1", "x", {}}.turnID()), "T-1");
+}
+
+// A scope removal is a history change: the feed sends the host app to read the history, and
+// the batch it reads takes the message off the stored page.
+TEST(ChangeFeedEntry, AScopeRemovalReachesThePage) {
+  const ChangeFeedFrame read = frame(std::string(R"({"schema_version":1,"cursor":"8","changes":[
+      {"stream":"conversation:)") + kLower + R"(","kind":"message.scope_removed"}]})",
+                                     std::nullopt);
+  ASSERT_EQ(read.entries.size(), 1u);
+  ASSERT_TRUE(read.entries[0].history());
+  ASSERT_EQ(read.entries[0].conversationID(), kLower);
+
+  const std::string gone = "00000000-0000-0000-0000-000000000001";
+  const std::string kept = "00000000-0000-0000-0000-000000000002";
+  std::vector<ThreadMessage> messages;
+  for (const std::string& id : {gone, kept}) {
+    ThreadMessage::Parts parts;
+    parts.id = id;
+    parts.seq = id == gone ? 1 : 2;
+    messages.push_back(ThreadMessage::make(std::move(parts)));
+  }
+  ThreadPage stored = ThreadPage::make(ThreadPage::Parts{.conversationID = kLower,
+                                                         .shared = true,
+                                                         .messages = std::move(messages),
+                                                         .turns = {},
+                                                         .cursor = "2",
+                                                         .before = "old"});
+  stored.historyBinding = ConversationHistoryBinding{"inc", kLower, std::nullopt, std::nullopt};
+  const ThreadPage page =
+      ConversationHistoryBatch::read(JSONValue::parse(
+          R"({"schema_version":1,"projection":"history-v1","cursor":3,"has_more":false,)"
+          R"("mode":"changes","events":[{"kind":"message.scope_removed","seq":3,"data":{"id":")" +
+          gone + R"("}}]})"))
+          .applying(stored, kLower, true, 500, false);
+  ASSERT_EQ(page.messages.size(), 1u);
+  EXPECT_EQ(page.messages[0].id, kept);
 }
 
 TEST_F(ChatAPITest, HistoryEventsOpensTheFeedAfterACursor) {

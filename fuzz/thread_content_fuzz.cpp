@@ -1,9 +1,11 @@
 // Arbitrary bytes, read as JSON, through the readers of the thread model's records around a
 // message: turns' change events, human receipts and their merge, contacts and the chat
-// answers, the assistant's working state, directed details, assistant routing and work
-// deliveries. The readers must never crash, throw (but the contact list's unreadable
-// failure) or report a broken rule, and every record they read must survive its stored
-// form unchanged.
+// answers, the assistant's working state, directed details, assistant routing, work
+// deliveries and the work projection with its facts and words, the change feed's frames and
+// entries, history chapters, private recipient details and a conversation's assistant
+// settings. The readers must never crash, throw (but the unreadable failures of the readers
+// of whole answers: contacts, frames, chapters, details, settings) or report a broken rule,
+// and every record they read must survive its stored form unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,10 +18,15 @@
 #include "client/conversations/agents_working.h"
 #include "client/conversations/card_document_handle.h"
 #include "client/conversations/card_wake.h"
+#include "client/conversations/change_feed_frame.h"
 #include "client/conversations/contact_list.h"
+#include "client/conversations/conversation_assistant.h"
+#include "client/conversations/conversation_work.h"
 #include "client/conversations/conversation_change.h"
 #include "client/conversations/draft_address_line.h"
+#include "client/conversations/private_recipient_details.h"
 #include "client/conversations/thread_directed_detail.h"
+#include "client/conversations/thread_history_page.h"
 #include "client/conversations/thread_human_receipt.h"
 #include "client/conversations/thread_velto_routing.h"
 #include "client/conversations/thread_working.h"
@@ -70,6 +77,41 @@ void readOne(const JSONValue& value) {
     mustRoundTrip(*routing);
   }
   if (const auto delivery = WorkDelivery::read(value)) mustRoundTrip(*delivery);
+  if (const auto work = ConversationWork::read(value)) {
+    require(!work->foldsWhenDone() || (!work->isLive() && !work->canStop()));
+    require(work->requestDetails.size() <= ConversationWork::maximumRequestDetails);
+    (void)work->canMove();
+    (void)work->deliveryWords();
+    (void)work->deliveryIssueWords();
+    (void)work->waitingWords();
+    (void)work->lostWords();
+    (void)work->watchersWords(true);
+    if (work->updateDetail) (void)work->updateDetail->words("Studio");
+  }
+  if (const auto entry = ChangeFeedEntry::read(value)) {
+    require(!entry->stream.empty() && !entry->kind.empty());
+    require(!entry->history() || entry->conversationID());
+    (void)entry->facts();
+    (void)entry->directory();
+    (void)entry->layout();
+  }
+  const auto unreadable = [](auto read) {
+    try {
+      read();
+    } catch (const VeltoError&) {
+    }
+  };
+  unreadable([&] {
+    const ChangeFeedFrame frame = ChangeFeedFrame::read(value, "1");
+    require(ChangeFeedFrame::isCursor(frame.cursor) &&
+            frame.entries.size() <= ChangeFeedFrame::maximumEntries);
+  });
+  unreadable([&] {
+    const ThreadHistoryPage page = ThreadHistoryPage::read(value);
+    require(page.memory.reported || page.memory.compactions.empty());
+  });
+  unreadable([&] { (void)PrivateRecipientDetails::read(value, "m1"); });
+  unreadable([&] { (void)ConversationAssistant::read(value); });
 }
 
 void readAll(const JSONValue& value) {

@@ -22,7 +22,17 @@
 #include <vector>
 
 #include "client/conversations/card.h"
+#include "client/conversations/change_feed_frame.h"
+#include "client/conversations/contact_list.h"
+#include "client/conversations/conversation_assistant.h"
 #include "client/conversations/conversation_work.h"
+#include "client/conversations/private_recipient_details.h"
+#include "client/conversations/started_conversation.h"
+#include "client/conversations/thread_history_page.h"
+#include "client/conversations/work_retry.h"
+#include "client/directory/archive_answer.h"
+#include "client/core/event_stream.h"
+#include "client/core/server_sent_event.h"
 #include "client/conversations/card_action.h"
 #include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
@@ -30,6 +40,7 @@
 #include "client/conversations/chat_attachment.h"
 #include "client/conversations/chat_context_chip.h"
 #include "client/conversations/chat_mention.h"
+#include "client/conversations/chat_recipient.h"
 #include "client/conversations/chat_search_hit.h"
 #include "client/conversations/conversation_event_stream.h"
 #include "client/conversations/conversation_row.h"
@@ -52,7 +63,6 @@
 #include "client/conversations/thread_activity_page.h"
 #include "client/conversations/velto_recipient_page.h"
 #include "client/conversations/waiting_question.h"
-#include "client/conversations/work_retry.h"
 #include "client/core/core_client.h"
 #include "client/core/json_value.h"
 #include "client/core/request_departure.h"
@@ -733,6 +743,136 @@ struct ChatAPI {
   // Defined in client/telemetry/chat_timings.cpp. Blocks.
   void sendTimings(const std::vector<JSONValue> &beacons) const;
 
+  // ---- Conversation management (chat_management_operations.cpp). Each checks its rule
+  // and throws UnexpectedFailure, reported, before anything is sent; calls its tool for 30
+  // seconds; passes the tool client's VeltoError on. Ids are sent unchanged. Block.
+
+  // Stops the assistant turn `turnID` of `conversationID` (velto_turn_stop) with the control
+  // key stopKey(turnID, operationID) and "expectedOperationId" when given; returns the
+  // answer unread. Rule "a conversation and its turn, by their ids".
+  [[nodiscard]] JSONValue stop(std::string_view conversationID, std::string_view turnID,
+                               std::optional<std::string_view> operationID) const;
+  // The control key of a stop: "app-stop:", the turn id, ":" and the operation id (or
+  // "none"). A key of up to 200 characters is kept whole; a longer one keeps its first 135
+  // characters, ":" and the SHA-256 of the whole key in lower-case hex, so that two stops
+  // of one long turn never share a key.
+  [[nodiscard]] static std::string stopKey(std::string_view turnID,
+                                           std::optional<std::string_view> operationID);
+  // Marks `conversationID` read up to `messageID` (velto_conversation_read "upTo"); the
+  // unread count of the answer, 0 when missing, unreadable or negative. Rule "a
+  // conversation and one of its messages, by their ids".
+  [[nodiscard]] std::int64_t markRead(std::string_view conversationID,
+                                      std::string_view messageID) const;
+  // markRead up to "latest". Rule "a conversation, by its id".
+  [[nodiscard]] std::int64_t markReadLatest(std::string_view conversationID) const;
+  // Marks `messageID` delivered ("deliveredUpTo"); the answer's boolean "delivered", else
+  // false. Rule "a conversation and its received message".
+  [[nodiscard]] bool markDelivered(std::string_view conversationID,
+                                   std::string_view messageID) const;
+  // Starts a conversation with the person of `email` (sent trimmed; rule "an email": 3 to
+  // 254 characters once trimmed) with `text` untrimmed when given; "withVelto" false only
+  // when the assistant is not to join (velto_conversation_start). The answer as
+  // StartedConversation::read reads it.
+  [[nodiscard]] StartedConversation start(std::string_view email,
+                                          std::optional<std::string_view> text,
+                                          bool withVelto) const;
+  // The person's contacts (velto_contacts): "query" when given (rule "a short query": 1 to
+  // 120 characters), "hidden" and "discover" only when true. ContactList::read's failures
+  // pass on.
+  [[nodiscard]] ContactList contacts(std::optional<std::string_view> query, bool hidden,
+                                     bool discover) const;
+  // Hides or shows the contact `userID` (velto_contact_hide; rule "someone, by their user
+  // id": 1 to 200 characters); the answer's "contact"."hidden" when a boolean, else `hidden`.
+  [[nodiscard]] bool hide(std::string_view userID, bool hidden) const;
+  // The conversation with the person `userID` (velto_conversation_with; rules "someone, by
+  // their user id" and "words, when there are any": `text` none or not empty), read like
+  // start(); throws unreadable naming the tool for an answer without a conversation id.
+  [[nodiscard]] StartedConversation conversation(std::string_view userID,
+                                                 std::optional<std::string_view> text,
+                                                 bool withVelto) const;
+  // Archives or restores the directory row `rowKey` (velto_conversation_archive; rules "a
+  // row, by its archive key" and "the options that go with the change", archiveOptionsFit).
+  // ArchiveAnswer::read checks the answer against `archived`.
+  [[nodiscard]] ArchiveAnswer archiveRow(std::string_view rowKey, bool archived,
+                                         std::optional<std::string_view> operationID,
+                                         std::optional<std::string_view> expectedVersion) const;
+  // archiveRow for the space `spaceID` (rule "a space, by its id": 1 to 40 characters).
+  [[nodiscard]] ArchiveAnswer archiveSpaceID(std::string_view spaceID, bool archived,
+                                             std::optional<std::string_view> operationID,
+                                             std::optional<std::string_view> expectedVersion) const;
+  // The agent sessions a message can be addressed to: the session directory's first page of
+  // 40 (view "history" with a query, an empty one too, "observed" without; rule "a short
+  // query": at most 200 characters), each session's recipient in page order, and the page's
+  // memory note. Throws UnexpectedFailure, reported ("each recipient once"), when two
+  // recipients share a value.
+  [[nodiscard]] ChatRecipientList recipients(std::optional<std::string_view> query) const;
+  // Whether `text` is the operation id of an archiving change: `archiving`, a UUID, and in
+  // lower case.
+  [[nodiscard]] static bool isLowercaseUUID(std::string_view text, bool archiving);
+  // The rule phrase "a space, by its id".
+  [[nodiscard]] static std::string_view spaceByIDText();
+
+  // ---- Private recipient details (private_recipient_details.cpp).
+
+  // The recorded target of the private delivery of `messageID` (velto_verify, 30 seconds;
+  // rule "a recorded private delivery id": 1 to 200 characters), read by
+  // PrivateRecipientDetails::read. Blocks.
+  [[nodiscard]] PrivateRecipientDetails privateRecipientDetails(std::string_view messageID) const;
+
+  // ---- History chapters (chat_history_chapters.cpp).
+
+  // A page of the chapters of `conversationID` (velto_conversation_history, 30 seconds:
+  // "before" and "limit" only when given). Rules "a conversation is named by its id",
+  // "before is a positive message number" and "a page of 1 to 50 chapters". Throws the
+  // reader's failures, and unreadable naming the tool for more chapters than the limit (50
+  // without one). Blocks.
+  [[nodiscard]] ThreadHistoryPage history(std::string_view conversationID,
+                                          std::optional<std::int64_t> before,
+                                          std::optional<std::int64_t> limit) const;
+  // Marks `conversationID` unread (velto_conversation_read "markedUnread" true, 30
+  // seconds); the answer is not read. Rule "a conversation is named by its id". Blocks.
+  void markUnread(std::string_view conversationID) const;
+
+  // ---- Heads and locating a space message (conversation_heads_operations.cpp).
+
+  // A message found in a space's conversation and the discussion it lies in.
+  struct LocatedMessage {
+    std::string message;              // the message id, as sent
+    std::optional<std::string> root;  // the discussion, lower-cased; none for Main
+    friend bool operator==(const LocatedMessage&, const LocatedMessage&) = default;
+  };
+
+  // The heads of 1 to 64 distinct viewer copies (UUIDs; rule "a bounded unique set of
+  // viewer copies") from GET "/api/v1/conversations/freshness" ("ids" joined by ",",
+  // "expectedAccount"), in the answer's order. Throws VeltoError unauthorized "Connect the
+  // original account." without an expected account; unreadable "conversation history head
+  // scope" for another scope or account, a continuation, or a head not asked for; the
+  // inventory reader's and the Core client's failures. Blocks.
+  [[nodiscard]] std::vector<ConversationHistoryHead> historyHeads(
+      const std::vector<std::string>& conversationIDs) const;
+  // Finds in the space `space` the anchor `at` (neighboringHuman none), or the person's
+  // next (true) or previous (false) message around it, in `discussion` when given, with a
+  // one-message history read (2 MiB at most) checked by the history reader. Rule "a Space,
+  // exact anchor and selected root". Throws unauthorized "Connect the original account."
+  // without an expected account; unreadable "human message waypoint", "human message
+  // waypoint destination" or "human message waypoint window"; the reader's and the Core
+  // client's failures. Blocks.
+  [[nodiscard]] LocatedMessage locateSpaceMessage(std::string_view space,
+                                                  std::optional<std::string_view> discussion,
+                                                  std::string_view at,
+                                                  std::optional<bool> neighboringHuman) const;
+
+  // ---- The change feed (chat_change_feed.cpp).
+
+  // The change feed of all the person's conversations: the event stream of
+  // "/api/v1/conversations/freshness/events" ("changes" 1, "expectedAccount"), resumed
+  // after `after` (Last-Event-ID) when given, with no token renewal on a 401. Each event's
+  // data is read with ChangeFeedFrame::read. Rules "the account coordinator is signed in"
+  // and "a resume point Core gave, safe as a header": when broken, the stream fails at its
+  // first next() with UnexpectedFailure and nothing is sent. Returns at once.
+  [[nodiscard]] EventStream<ServerSentEvent> historyEvents(
+      std::optional<std::string> after = std::nullopt) const;
+
   // ---- Delegated work (chat_work_operations.cpp). Each takes the id of the work's
   // execution conversation, sent unchanged; rules are checked first (UnexpectedFailure,
   // reported, nothing sent); one tool call of 30 seconds; the tool client's VeltoError
@@ -757,6 +897,51 @@ struct ChatAPI {
   // rule "one saved report of owned work": both UUIDs); the answer unread.
   [[nodiscard]] JSONValue retryWorkDelivery(std::string_view conversationID,
                                             std::string_view deliveryID) const;
+
+  // ---- The assistant of a conversation (conversation_assistant.cpp).
+
+  // The assistant's settings in `conversationID` (velto_conversation_settings, 30 seconds).
+  // Rule "a conversation is named by its id". Throws ConversationAssistant::read's failure
+  // and the tool client's. Blocks.
+  [[nodiscard]] ConversationAssistant assistantHere(const std::string& conversationID) const;
+  // Changes them with `change` and returns the settings read back. Rules "a conversation
+  // is named by its id" and "a change changes something, and Take it on carries words".
+  // Throws VeltoError conflict "Automatic answers were not saved as you chose. Try again."
+  // when automatic replies were asked for and came back otherwise. Blocks.
+  [[nodiscard]] ConversationAssistant setAssistantHere(
+      const std::string& conversationID, const ConversationAssistantChange& change) const;
+
+  // ---- Before sending (chat_destination_operations.cpp).
+
+  // Where a draft may belong instead of where it is.
+  struct SuggestedDestination {
+    std::optional<std::string> id;  // the discussion, as sent; none for the main one
+    std::string title;
+    bool clearReplyRequired = false;
+    friend bool operator==(const SuggestedDestination&, const SuggestedDestination&) = default;
+  };
+
+  // Asks whether the draft of `text` at `revision` in `space` (and `discussion`, none for
+  // the main one) belongs elsewhere (velto_thread_suggest_destination, 30 seconds; "replyTo"
+  // `parent` when given). Rule "a bounded revision of this draft" (revision not empty, text
+  // 1 to 2000 characters). None without a suggestion. Throws unreadable "draft suggestion
+  // scope" when the answer does not echo the space, discussion and revision, and "draft
+  // suggestion destination" for a suggestion that is unusable or where the draft already is
+  // (discussions compared as UUIDs in any letter case). Blocks.
+  [[nodiscard]] std::optional<SuggestedDestination> suggestedDestination(
+      std::string_view space, std::optional<std::string_view> discussion,
+      std::string_view revision, std::string_view text,
+      std::optional<std::string_view> parent) const;
+  // The agents a message with `mentions` would reach (velto_message_recipients, 30 seconds,
+  // "group" "agents"). Rule "known shared destination and mentions" (a conversation id, at
+  // most 20 valid mentions). Throws VeltoError not_found "No agents are available in this
+  // Space." when no agent is named; unreadable "Space group preview" without a lead or with
+  // more than 1000 ids; "Space group identities" unless the ids (lower-cased) and the lead
+  // make a valid group. Blocks.
+  [[nodiscard]] ChatAgentGroup previewAgents(std::string_view conversationID,
+                                             std::optional<std::string_view> space,
+                                             std::optional<std::string_view> discussion,
+                                             const std::vector<ChatMention>& mentions) const;
 };
 
 } // namespace velto

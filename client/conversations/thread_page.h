@@ -106,6 +106,14 @@ struct ThreadPage {
   // one in page order.
   [[nodiscard]] std::optional<ThreadTurn> latestTurn(const ThreadMessage& message) const;
 
+  // The turn that answered `answering`: the first turn whose assistantMessageID is the
+  // message's id and that has no respondingTurnID; none without one.
+  [[nodiscard]] std::optional<ThreadTurn> turn(const ThreadMessage& answering) const;
+  // Every work reference behind `message`: its evidence's references and projects, then the
+  // sources and results of the turn that answered it, the first of each id kept in that
+  // order. Postcondition "each original once", reported only.
+  [[nodiscard]] std::vector<ThreadReference> references(const ThreadMessage& message) const;
+
   // The stage of the viewer's own message in a shared page from its human receipts: read
   // when every intended recipient has read it, delivered when each has it delivered or
   // read, sent otherwise and for everything that is not such a message.

@@ -72,6 +72,8 @@ ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
       }
     }
   }
+  record.privateResult =
+      PrivateWorkResult::read(firstValue(turn, {"privateResult", "private_result"}));
   record.nativeState = firstText(turn, {"nativeState", "native_state"});
   record.executionClosed = reading::flag(firstValue(turn, {"executionClosed", "execution_closed"}));
   record.orderingRelinquished =

@@ -53,11 +53,11 @@ struct ThreadTurnRecord {
 
   // The record of a turn object (camelCase key first in each pair): public activity and its
   // cursor, waiting notice, delegated conversation, catch-up return, standing-instruction
-  // notices, native state, closure, relinquished ordering, continuation (objects only), the
-  // outcome's facts with the last attempt's diagnostic and finish time, machine, sources and
-  // results. Anything it cannot read stays at its default; never throws. The activity is
-  // the page ThreadActivityPage::read makes of "events" and the cursor; the private result
-  // is read by its own reader where it is built.
+  // notices, private result (PrivateWorkResult::read), native state, closure, relinquished
+  // ordering, continuation (objects only), the outcome's facts with the last attempt's
+  // diagnostic and finish time, machine, sources and results. Anything it cannot read stays
+  // at its default; never throws. The activity is the page ThreadActivityPage::read makes
+  // of "events" and the cursor.
   [[nodiscard]] static ThreadTurnRecord read(JSONValueRef turn);
 
   // Whether `continuation` is none or a JSON object (the rule of the turn and its record).

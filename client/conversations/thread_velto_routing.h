@@ -111,6 +111,13 @@ struct ThreadVeltoRouting {
   // Whether the request was addressed.
   [[nodiscard]] bool addressed() const { return addressedMark == true; }
 
+  // The one line shown under the routed message: "To " and each recipient's answerer
+  // joined with ", " (or "To the existing agent"), then " · " and where the request stands,
+  // either part left out when empty. `you` and `name` (the asker) go to the progress's
+  // task-state words only. Postcondition "words without a dangling separator", reported
+  // only. Defined in thread_velto_routing_label.cpp.
+  [[nodiscard]] std::string label(bool you, std::optional<std::string_view> name) const;
+
   // The routing of an object of `schema` with a whole "revision" of 0 or more, a "state"
   // of `states`, at most 20 "recipients" that all read, a boolean "can_correct", and task
   // and input-question ids that are UUIDs when they are strings. The optional parts that

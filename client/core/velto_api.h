@@ -30,6 +30,9 @@ struct BuiltinKeysAPI;
 struct CapWriterMemoryAPI;
 struct CapsAPI;
 struct ChatAPI;
+struct ChatAgentPlace;
+enum class ChatListeningMode : int;
+struct ChatListeningState;
 struct CollaborationAPI;
 struct DesktopAPI;
 struct FirstSessionAPI;
@@ -118,6 +121,16 @@ struct VeltoAPI {
   [[nodiscard]] WaitingAPI waiting() const;
   [[nodiscard]] WorkingActivityAPI workingActivity() const;
   [[nodiscard]] WorldAPI world() const;
+
+  // How the person takes part in the conversation or space `place`, changed to `mode` when
+  // given (velto_conversation_participation, 30 seconds: "conversationId" or "spaceId",
+  // "mode" when given). Rules "a conversation is named" or "a Space is named" (the id not
+  // empty): UnexpectedFailure, reported, nothing sent. Throws VeltoError unreadable naming
+  // the tool for an answer that does not decode, a negative count, more than 1000 followers
+  // or another mode than the one asked for. Its types are in
+  // client/conversations/chat_listening.h, where it is defined. Blocks.
+  [[nodiscard]] ChatListeningState chatListening(const ChatAgentPlace& place,
+                                                 std::optional<ChatListeningMode> mode) const;
 };
 
 }  // namespace velto

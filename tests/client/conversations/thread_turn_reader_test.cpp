@@ -156,5 +156,27 @@ TEST(ThreadTurnRecordReader, NoticesFlagsAndOutcome) {
             std::nullopt);
 }
 
+TEST(ThreadTurnRecordReader, PrivateResult) {
+  const struct {
+    const char* name;
+    const char* turn;
+    std::optional<PrivateWorkResult> result;
+  } cases[] = {
+      {"camelCase", R"({"privateResult":{"text":" kept ","sharing":"Ask Ann"}})",
+       PrivateWorkResult{" kept ", "Ask Ann"}},
+      {"snake_case", R"({"private_result":{"text":"kept","sharing":"s"}})",
+       PrivateWorkResult{"kept", "s"}},
+      {"a null camelCase key passes to snake_case",
+       R"({"privateResult":null,"private_result":{"text":"kept","sharing":"s"}})",
+       PrivateWorkResult{"kept", "s"}},
+      {"a number is no text", R"({"privateResult":{"text":5,"sharing":"s"}})", std::nullopt},
+      {"none", R"({})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ThreadTurnRecord::read(JSONValue::parse(c.turn)).privateResult, c.result);
+  }
+}
+
 }  // namespace
 }  // namespace velto

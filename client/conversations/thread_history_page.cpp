@@ -1,0 +1,67 @@
+#include "client/conversations/thread_history_page.h"
+
+#include <set>
+#include <utility>
+
+#include "client/conversations/key_readers.h"
+#include "client/core/velto_error.h"
+#include "contract/check.h"
+
+namespace velto {
+
+ThreadChapter ThreadChapter::make(std::string id, std::string firstMessageID,
+                                  std::int64_t messageCount, std::optional<Date> startedAt,
+                                  std::optional<Date> endedAt) {
+  VELTO_PRE(!id.empty() && !firstMessageID.empty(), "a chapter has an id and a first message");
+  VELTO_PRE(messageCount >= 1 && messageCount <= maximumMessages,
+            "a chapter holds 1 to 100 messages");
+  return ThreadChapter{std::move(id), std::move(firstMessageID), messageCount, startedAt,
+                       endedAt};
+}
+
+std::optional<ThreadChapter> ThreadChapter::read(JSONValueRef json) {
+  auto id = firstText(json, {"id"});
+  auto first = firstText(json, {"firstMessageId", "first_message_id"});
+  const auto count = firstInt(json, {"messageCount", "message_count"});
+  if (!id || !first || !count || *count < 1 || *count > maximumMessages) return std::nullopt;
+  return make(std::move(*id), std::move(*first), *count,
+              firstTime(json, {"startedAt", "started_at"}),
+              firstTime(json, {"endedAt", "ended_at"}));
+}
+
+ThreadWorkingMemory ThreadWorkingMemory::make(bool reported, std::vector<Date> compactions) {
+  VELTO_PRE(reported || compactions.empty(), "a compaction is one the machine reported");
+  return ThreadWorkingMemory{reported, std::move(compactions)};
+}
+
+ThreadHistoryPage ThreadHistoryPage::read(const JSONValue& answer) {
+  const auto* items = answer["chapters"].array();
+  if (items == nullptr) throw VeltoError::unreadable(tool);
+  ThreadHistoryPage page;
+  std::set<std::string> seen;
+  for (const JSONValue& item : *items) {
+    auto chapter = ThreadChapter::read(item);
+    if (chapter && seen.insert(chapter->id).second) page.chapters.push_back(std::move(*chapter));
+  }
+  page.next = firstInt(answer, {"next"});
+
+  const JSONValueRef memory = firstValue(answer, {"workingMemory", "working_memory"});
+  const JSONValueRef revision = memory["revision"];
+  bool reported = (revision && !revision.isNull()) ||
+                  firstValue(memory, {"eventCursor", "event_cursor"}).has_value();
+  std::vector<Date> compactions;
+  if (const auto* observed =
+          firstValue(memory, {"observedCompactions", "observed_compactions"}).array()) {
+    for (const JSONValue& item : *observed) {
+      if (const auto at = firstTime(item, {"observedAt", "observed_at"})) {
+        compactions.push_back(*at);
+      }
+    }
+  }
+  reported = reported || !compactions.empty();
+  page.memory = ThreadWorkingMemory::make(reported, std::move(compactions));
+  VELTO_ENSURE(page.chapters.size() <= items->size(), "no chapter is made up");
+  return page;
+}
+
+}  // namespace velto

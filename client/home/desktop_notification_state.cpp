@@ -7,28 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/core/sd_bus_owners.h"
+
 namespace velto {
 namespace {
 
-constexpr const char* kService = "org.freedesktop.Notifications";
-constexpr const char* kPath = "/org/freedesktop/Notifications";
-constexpr const char* kInterface = "org.freedesktop.Notifications";
+using sdbus::Bus;
+using sdbus::Error;
+using sdbus::Message;
+
+constexpr const char* kService = sdbus::kNotificationsService;
+constexpr const char* kPath = sdbus::kNotificationsPath;
+constexpr const char* kInterface = sdbus::kNotificationsInterface;
 constexpr std::uint64_t kCallTimeoutMicroseconds = 2'000'000;
 
-// Owns what sd-bus hands out.
-struct Bus {
-  sd_bus* bus = nullptr;
-  ~Bus() { sd_bus_flush_close_unref(bus); }
-};
-struct Message {
-  sd_bus_message* message = nullptr;
-  ~Message() { sd_bus_message_unref(message); }
-};
-struct Error {
-  // Zeroed, as SD_BUS_ERROR_NULL makes it; that macro is a C compound literal, not C++.
-  sd_bus_error error{};
-  ~Error() { sd_bus_error_free(&error); }
-};
 struct Strings {
   char** strings = nullptr;
   ~Strings() {

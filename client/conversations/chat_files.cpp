@@ -9,6 +9,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/conversations/internal/chat_file_store.h"
+#include "client/core/sha256.h"
 #include "client/core/answer_reading.h"
 #include "client/core/app_group_container.h"
 #include "client/core/id_checks.h"
@@ -38,7 +39,6 @@ constexpr std::string_view kDigestMismatch =
 constexpr std::size_t kLongestFileName = 255;
 
 using conversations_internal::PrivateFileWriter;
-using conversations_internal::Sha256;
 
 void requireConversation(std::string_view conversationID) {
   if (!VELTO_PRE(ChatAPI::isConversationID(conversationID), "one selected conversation")) {

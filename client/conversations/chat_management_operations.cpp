@@ -10,6 +10,7 @@
 #include "client/collaboration/session_directory.h"
 #include "client/conversations/chat_api.h"
 #include "client/conversations/internal/chat_file_store.h"
+#include "client/core/sha256.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
@@ -56,7 +57,7 @@ std::string ChatAPI::stopKey(std::string_view turnID, std::optional<std::string_
                     std::string(operationID.value_or("none"));
   if (text::characterCount(key) <= kLongestStopKey) return key;
   return std::string(text::prefixCharacters(key, kStopKeyKept)) + ":" +
-         conversations_internal::Sha256::hexOf(key);
+         Sha256::hexOf(key);
 }
 
 JSONValue ChatAPI::stop(std::string_view conversationID, std::string_view turnID,

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "client/conversations/internal/chat_file_store.h"
+#include "client/core/sha256.h"
 #include "client/core/app_group_container.h"
 #include "client/core/id_checks.h"
 #include "client/core/private_files.h"
@@ -121,7 +122,7 @@ std::string ChatStoredFile::custodyOf(std::string_view origin, std::string_view 
   std::string input = server ? server->origin() : std::string(origin);
   input += '\n';
   input += text::lowercased(account);
-  return conversations_internal::Sha256::hexOf(input);
+  return Sha256::hexOf(input);
 }
 
 ChatStoredFile ChatStoredFile::capture(std::string_view data, std::string_view name,
@@ -152,7 +153,7 @@ ChatStoredFile ChatStoredFile::capture(std::string_view data, std::string_view n
                       std::string(name),
                       std::string(mediaType),
                       static_cast<std::int64_t>(data.size()),
-                      conversations_internal::Sha256::hexOf(data),
+                      Sha256::hexOf(data),
                       fmt::format("{:016d}:{}", count, id),
                       custodyOf(origin, account)};
   VELTO_INVARIANT(file.isWellFormed(), "bounded original selection");

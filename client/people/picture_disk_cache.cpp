@@ -1,15 +1,13 @@
 #include "client/people/picture_disk_cache.h"
 
-#include <openssl/sha.h>
-
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <system_error>
 
 #include "client/core/http_request.h"
+#include "client/core/sha256.h"
 #include "client/telemetry/extension_failure_reports.h"
 #include "client/telemetry/failure_files.h"
 
@@ -24,14 +22,6 @@ constexpr std::int64_t kLongestFile = 1'048'576 + kLongestHead;
 
 double secondsSince1970(Date moment) {
   return std::chrono::duration<double>(moment.time_since_epoch()).count();
-}
-
-std::string digestOf(std::string_view text) {
-  std::array<unsigned char, 32> digest{};
-  ::SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-  std::string hex;
-  for (const auto& pair : hexPairs(digest)) hex += pair;
-  return hex;
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& file) {
@@ -67,7 +57,7 @@ PictureDiskCache::PictureDiskCache(std::filesystem::path folder, std::int64_t ca
     : folder_(std::move(folder)), capacity_(capacity) {}
 
 std::filesystem::path PictureDiskCache::fileOf(std::string_view url) const {
-  return folder_ / (digestOf(url) + std::string(kExtension));
+  return folder_ / (Sha256::hexOf(url) + std::string(kExtension));
 }
 
 std::optional<PictureDiskEntry> PictureDiskCache::cachedResponse(std::string_view url) const {

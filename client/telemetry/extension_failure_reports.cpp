@@ -1,7 +1,6 @@
 #include "client/telemetry/extension_failure_reports.h"
 
 #include <execinfo.h>
-#include <openssl/sha.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "client/core/library_info.h"
 #include "client/core/log.h"
 #include "client/core/random_uuid.h"
+#include "client/core/sha256.h"
 #include "client/core/text.h"
 #include "client/telemetry/dropped_failures.h"
 #include "client/telemetry/failure_files.h"
@@ -193,10 +193,7 @@ std::vector<std::string> hexPairs(const std::array<unsigned char, 32>& digest) {
 }
 
 std::string ExtensionFailureReports::placeKey(std::string_view text) {
-  std::array<unsigned char, 32> digest{};
-  ::SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-  std::string key;
-  for (const auto& pair : hexPairs(digest)) key += pair;
+  std::string key = Sha256::hexOf(text);
   VELTO_POST(key.size() == 64, "a digest in hex");
   return key;
 }

@@ -1,12 +1,10 @@
 #include "client/waiting/use_review.h"
 
-#include <openssl/sha.h>
-
-#include <array>
 #include <utility>
 
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/sha256.h"
 #include "client/waiting/stream_event.h"
 #include "contract/check.h"
 
@@ -23,20 +21,6 @@ constexpr std::size_t kMaxExpiry = 40;
 constexpr std::size_t kMaxCommand = 100'000;
 constexpr std::size_t kMaxFolder = 4'000;
 
-// The SHA-256 digest of the bytes of `text`, in lower-case hexadecimal.
-std::string sha256Hex(std::string_view text) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  ::SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(digest.size() * 2);
-  for (const unsigned char byte : digest) {
-    hex.push_back(kDigits[byte >> 4]);
-    hex.push_back(kDigits[byte & 0x0f]);
-  }
-  return hex;
-}
-
 // The command of a "command" member that is neither absent nor null; none when it breaks a
 // rule, also when its digest is not the digest of its words.
 std::optional<UseReview::Command> commandOf(JSONValueRef value) {
@@ -44,7 +28,7 @@ std::optional<UseReview::Command> commandOf(JSONValueRef value) {
   auto folder = reading::stringOfLength(value["folder"], 0, kMaxFolder);
   auto digest = reading::string(value["sha256"]);
   if (!text || !folder) return std::nullopt;
-  if (!digest || !UseReview::isHash(*digest) || sha256Hex(*text) != *digest) return std::nullopt;
+  if (!digest || !UseReview::isHash(*digest) || Sha256::hexOf(*text) != *digest) return std::nullopt;
   return UseReview::Command{std::move(*text), std::move(*folder), std::move(*digest)};
 }
 

@@ -1,14 +1,11 @@
 #include "client/conversations/internal/chat_file_store.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <new>
 #include <system_error>
 
 #include "client/core/private_files.h"
@@ -24,44 +21,6 @@ constexpr std::string_view kTemporaryPrefix = ".velto-part-";
 }
 
 }  // namespace
-
-struct Sha256::State {
-  EVP_MD_CTX* context = nullptr;
-};
-
-Sha256::Sha256() : state_(std::make_unique<State>()) {
-  state_->context = EVP_MD_CTX_new();
-  if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1) {
-    EVP_MD_CTX_free(state_->context);
-    throw std::bad_alloc();
-  }
-}
-
-Sha256::~Sha256() { EVP_MD_CTX_free(state_->context); }
-
-void Sha256::update(std::string_view bytes) {
-  if (!bytes.empty()) EVP_DigestUpdate(state_->context, bytes.data(), bytes.size());
-}
-
-std::string Sha256::hexDigest() {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(state_->context, digest.data(), &length);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kDigits[digest[i] >> 4];
-    text += kDigits[digest[i] & 0x0F];
-  }
-  return text;
-}
-
-std::string Sha256::hexOf(std::string_view bytes) {
-  Sha256 digest;
-  digest.update(bytes);
-  return digest.hexDigest();
-}
 
 PrivateFileWriter::PrivateFileWriter(const std::filesystem::path& folder) : folder_(folder) {
   std::string pattern = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).string();

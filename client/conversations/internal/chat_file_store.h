@@ -1,5 +1,5 @@
-// The disk side of chat files: a SHA-256 digest taken piece by piece, and a writer that
-// puts one new file into a private folder without ever exposing it half-written. Internal
+// The disk side of chat files: a writer that puts one new file into a private folder
+// without ever exposing it half-written. Internal
 // to client/conversations (stored originals and verified downloads).
 //
 // Not for choosing where files go: the callers name the folders.
@@ -8,32 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace velto::conversations_internal {
-
-// A SHA-256 digest fed in pieces. Not copyable; one thread at a time.
-class Sha256 {
- public:
-  Sha256();
-  ~Sha256();
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-
-  // Adds `bytes` to the digested input.
-  void update(std::string_view bytes);
-  // The digest of everything added, as 64 lowercase hexadecimal digits. Call once.
-  [[nodiscard]] std::string hexDigest();
-
-  // The digest of `bytes` in one call.
-  [[nodiscard]] static std::string hexOf(std::string_view bytes);
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
 
 // One new file being written into `folder`: a temporary file of mode 0600 made there
 // exclusively (mkstemp), filled with append(), then given its final name by commit(), which

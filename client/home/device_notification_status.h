@@ -59,30 +59,38 @@ struct NotificationTestStatus {
   friend bool operator==(const NotificationTestStatus&, const NotificationTestStatus&) = default;
 };
 
+// What the device last reported; `authorization` is read as any text. This is
+// DeviceNotificationStatus::Reported.
+struct DeviceNotificationReport {
+  std::optional<std::string> authorization;
+  std::optional<bool> alert;
+  std::optional<bool> badge;
+  std::optional<bool> sound;
+  std::optional<std::string> registrationError;
+
+  friend bool operator==(const DeviceNotificationReport&, const DeviceNotificationReport&) = default;
+};
+
+// This device as the server knows it: DeviceNotificationStatus::Device. Declared outside it,
+// as the report is: a record nested in another and held in a std::optional there has its
+// default member initializers read only once the outer record is complete, and clang answers
+// "not default-constructible" before.
+struct DeviceNotificationDevice {
+  std::optional<std::string> id;
+  std::optional<std::string> platform;
+  bool registered = false;
+  std::optional<std::string> environment;
+  std::optional<DeviceNotificationReport> status;
+  std::optional<NotificationTestStatus> lastTest;
+
+  friend bool operator==(const DeviceNotificationDevice&, const DeviceNotificationDevice&) = default;
+};
+
 // What the server knows about this device's notice delivery, read with its exact camelCase
 // keys. A plain value.
 struct DeviceNotificationStatus {
-  // What the device last reported; `authorization` is read as any text.
-  struct Reported {
-    std::optional<std::string> authorization;
-    std::optional<bool> alert;
-    std::optional<bool> badge;
-    std::optional<bool> sound;
-    std::optional<std::string> registrationError;
-
-    friend bool operator==(const Reported&, const Reported&) = default;
-  };
-
-  struct Device {
-    std::optional<std::string> id;
-    std::optional<std::string> platform;
-    bool registered = false;
-    std::optional<std::string> environment;
-    std::optional<Reported> status;
-    std::optional<NotificationTestStatus> lastTest;
-
-    friend bool operator==(const Device&, const Device&) = default;
-  };
+  using Reported = DeviceNotificationReport;
+  using Device = DeviceNotificationDevice;
 
   std::optional<Device> device;
 

@@ -69,7 +69,7 @@ NotificationPreferences::QuietHours NotificationPreferences::QuietHours::make(
                 endMinute < kMinutesInADay && startMinute != endMinute,
             "two different minutes of a day");
   VELTO_PRE(!timeZone.empty(), "a time zone");
-  return QuietHours{std::move(days), startMinute, endMinute, std::move(timeZone)};
+  return NotificationQuietHours{std::move(days), startMinute, endMinute, std::move(timeZone)};
 }
 
 bool NotificationPreferences::QuietHours::covers(Date date) const {

@@ -18,32 +18,40 @@
 
 namespace velto {
 
+// The person's quiet hours: the weekdays they start on (Monday 0 ... Sunday 6), the
+// minute of the day they start and the minute they end (exclusive), both 0 to 1439, and
+// the time zone they are counted in. A start later than the end runs over midnight.
+//
+// This is NotificationPreferences::QuietHours, declared outside it: a record nested in
+// another and held in a std::optional there has its default member initializers read only
+// once the outer record is complete, and clang answers "not default-constructible" before.
+struct NotificationQuietHours {
+  std::vector<std::int64_t> days;
+  std::int64_t startMinute = 0;
+  std::int64_t endMinute = 0;
+  std::string timeZone;
+
+  // Quiet hours of the four values, stored as given. Preconditions "weekdays from Monday
+  // (0) to Sunday (6)", "two different minutes of a day" and "a time zone", reported only.
+  [[nodiscard]] static NotificationQuietHours make(std::vector<std::int64_t> days,
+                                                   std::int64_t startMinute,
+                                                   std::int64_t endMinute, std::string timeZone);
+
+  // Whether `date` falls inside the quiet hours, its weekday, hour and minute taken in
+  // the Gregorian calendar of `timeZone`. A span within a day covers its listed days from
+  // the start to before the end; a span over midnight covers a listed day from the start
+  // on and the day after a listed day before the end. True for a zone the time-zone
+  // database does not know.
+  [[nodiscard]] bool covers(Date date) const;
+
+  friend bool operator==(const NotificationQuietHours&, const NotificationQuietHours&) = default;
+};
+
 // The preferences of one velto_notification_settings answer, read with its exact
 // camelCase keys. A plain value.
 struct NotificationPreferences {
-  // The person's quiet hours: the weekdays they start on (Monday 0 ... Sunday 6), the
-  // minute of the day they start and the minute they end (exclusive), both 0 to 1439, and
-  // the time zone they are counted in. A start later than the end runs over midnight.
-  struct QuietHours {
-    std::vector<std::int64_t> days;
-    std::int64_t startMinute = 0;
-    std::int64_t endMinute = 0;
-    std::string timeZone;
-
-    // Quiet hours of the four values, stored as given. Preconditions "weekdays from Monday
-    // (0) to Sunday (6)", "two different minutes of a day" and "a time zone", reported only.
-    [[nodiscard]] static QuietHours make(std::vector<std::int64_t> days, std::int64_t startMinute,
-                                         std::int64_t endMinute, std::string timeZone);
-
-    // Whether `date` falls inside the quiet hours, its weekday, hour and minute taken in
-    // the Gregorian calendar of `timeZone`. A span within a day covers its listed days from
-    // the start to before the end; a span over midnight covers a listed day from the start
-    // on and the day after a listed day before the end. True for a zone the time-zone
-    // database does not know.
-    [[nodiscard]] bool covers(Date date) const;
-
-    friend bool operator==(const QuietHours&, const QuietHours&) = default;
-  };
+  // The person's quiet hours (NotificationQuietHours, declared above).
+  using QuietHours = NotificationQuietHours;
 
   // The account's values; `notify` and `mobile` carry the server's words.
   struct Account {

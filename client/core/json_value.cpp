@@ -294,21 +294,47 @@ struct JSONValue::Internal {
   }
 
   // ---- Slots that view a document
+  //
+  // Each is written field by field into a null slot where it stays (set*), or made as a
+  // value (view*) where one is returned.
+
+  // Field by field: see Parse's slots.
+  static void setString(JSONValue& out, const char* data, std::uint32_t size,
+                        std::uint32_t info) noexcept {
+    out.payload_.text.data = data;
+    out.payload_.text.size = size;
+    out.payload_.text.info = info;
+    out.kind_ = Kind::string;
+  }
+  static void setString(JSONValue& out, const TextBytes& text) noexcept {
+    setString(out, text.data, text.size, text.info);
+  }
+
+  static void setArray(JSONValue& out, JSONValue* items, std::size_t count) noexcept {
+    new (&out.payload_.array) Array();
+    out.payload_.array.data_ = items;
+    out.payload_.array.size_ = static_cast<std::uint32_t>(count);
+    out.payload_.array.capacity_ = Array::kView;
+    out.kind_ = Kind::array;
+  }
+
+  static void setObject(JSONValue& out, Object::Member* members, std::size_t count) noexcept {
+    new (&out.payload_.object) Object();
+    out.payload_.object.data_ = members;
+    out.payload_.object.size_ = static_cast<std::uint32_t>(count);
+    out.payload_.object.capacity_ = Object::kView;
+    out.kind_ = Kind::object;
+  }
 
   static JSONValue viewString(const TextBytes& text) noexcept {
     JSONValue out;
-    out.kind_ = Kind::string;
-    out.payload_.text = text;
+    setString(out, text);
     return out;
   }
 
   static JSONValue viewArray(JSONValue* items, std::size_t count) noexcept {
     JSONValue out;
-    out.kind_ = Kind::array;
-    new (&out.payload_.array) Array();
-    out.payload_.array.data_ = items;
-    out.payload_.array.size_ = static_cast<std::uint32_t>(count);
-    out.payload_.array.capacity_ = Array::kView;
+    setArray(out, items, count);
     return out;
   }
 
@@ -331,11 +357,7 @@ struct JSONValue::Internal {
 
   static JSONValue viewObject(Object::Member* members, std::size_t count) noexcept {
     JSONValue out;
-    out.kind_ = Kind::object;
-    new (&out.payload_.object) Object();
-    out.payload_.object.data_ = members;
-    out.payload_.object.size_ = static_cast<std::uint32_t>(count);
-    out.payload_.object.capacity_ = Object::kView;
+    setObject(out, members, count);
     return out;
   }
 
@@ -386,15 +408,25 @@ struct JSONValue::Internal {
     return kept;
   }
 
-  static void pushMember(const TextBytes& key, JSONValue&& value, std::string_view source) {
-    Scratch& stacks = scratch();
-    stacks.members.push_back(PendingMember{key, std::move(value)});
+  // Pushes a member under `key` holding null (its value is written in place), or `value`.
+  static void pushMember(Scratch& stacks, const TextBytes& key, std::string_view source) {
+    // Field by field, and the value left as made: see Parse's slots.
+    PendingMember& member = stacks.members.emplace_back();
+    member.key.data = key.data;
+    member.key.size = key.size;
+    member.key.info = key.info;
     stacks.prefixes.push_back(keyPrefix(source));
+  }
+  static void pushRewrittenMember(Scratch& stacks, const TextBytes& key, std::string_view source,
+                                  bool rewritten) {
+    pushMember(stacks, key, source);
+    stacks.rewrites.push_back(PendingRewrite{source, rewritten});
   }
   static void pushRewrittenMember(const TextBytes& key, JSONValue&& value, std::string_view source,
                                   bool rewritten) {
-    pushMember(key, std::move(value), source);
-    scratch().rewrites.push_back(PendingRewrite{source, rewritten});
+    Scratch& stacks = scratch();
+    pushRewrittenMember(stacks, key, source, rewritten);
+    stacks.members.back().value = std::move(value);
   }
 
   // Puts the stacks back to their depth at the start, also when a parse fails part way.
@@ -441,8 +473,9 @@ struct JSONValue::Internal {
   // key, in one block. `sourceRepeats`: keys as they came may repeat (the last is kept).
   // `rewriting`: the members were pushed with their rewrites; among keys a rewrite made
   // equal, the one it left alone wins, else the first in the order of the keys as they came.
-  static JSONValue finishObject(Document& document, std::size_t base, bool sourceRepeats,
-                                bool rewriting) {
+  // The object is written into `into`, a null slot below `base` on the stacks or elsewhere.
+  static void finishObject(Document& document, std::size_t base, bool sourceRepeats,
+                           bool rewriting, JSONValue& into) {
     Scratch& stacks = scratch();
     PendingMember* pending = stacks.members.data() + base;
     const std::uint64_t* prefix = stacks.prefixes.data() + base;
@@ -509,16 +542,25 @@ struct JSONValue::Internal {
     stacks.members.resize(base);
     stacks.prefixes.resize(base);
     if (rewriting) stacks.rewrites.resize(rewriteBase);
-    return viewObject(block, kept);
+    setObject(into, block, kept);
   }
 
-  static JSONValue finishArray(Document& document, std::size_t base) {
+  static JSONValue finishObject(Document& document, std::size_t base, bool sourceRepeats,
+                                bool rewriting) {
+    JSONValue out;
+    finishObject(document, base, sourceRepeats, rewriting, out);
+    return out;
+  }
+
+  // The array of the elements on the stack from `base`, written into `out` (a null slot
+  // below `base` on the stack, or elsewhere).
+  static void finishArray(Document& document, std::size_t base, JSONValue& out) {
     auto& items = scratch().items;
     const std::size_t count = items.size() - base;
     JSONValue* block = document.allocateArray<JSONValue>(count);
     std::uninitialized_move(items.begin() + static_cast<std::ptrdiff_t>(base), items.end(), block);
     items.resize(base);
-    return viewArray(block, count);
+    setArray(out, block, count);
   }
 
   // ---- Copies into a new document
@@ -733,13 +775,13 @@ struct JSONValue::Internal {
         case od::json_type::array: {
           od::array array;
           check(source.get_array().get(array));
-          root = readArray(array, 1);
+          readArray(array, 1, RootSlot{&root});
           break;
         }
         case od::json_type::object: {
           od::object object;
           check(source.get_object().get(object));
-          root = readObject(object, 1);
+          readObject(object, 1, RootSlot{&root});
           break;
         }
         default: {
@@ -751,7 +793,8 @@ struct JSONValue::Internal {
           }
           // A scalar needs no document: a string owns its bytes.
           document_ = nullptr;
-          return scalar(source, type, token);
+          scalar(root, source, type, token);
+          return root;
         }
       }
       const char* location = nullptr;
@@ -762,7 +805,27 @@ struct JSONValue::Internal {
     }
 
    private:
-    JSONValue value(od::value source, std::size_t depth) {
+    // Where a value read goes: a null slot on one of the stacks, found again by its index
+    // (reading a container's contents may move the stacks), or the root. Values are written
+    // field by field where they stay, not returned: a returned value is read back whole
+    // right after it was written in pieces, which defeats the processor's store forwarding.
+    struct RootSlot {
+      JSONValue* root;
+      JSONValue& operator()() const noexcept { return *root; }
+    };
+    struct ItemSlot {
+      std::vector<JSONValue>* items;
+      std::size_t at;
+      JSONValue& operator()() const noexcept { return (*items)[at]; }
+    };
+    struct MemberSlot {
+      std::vector<PendingMember>* members;
+      std::size_t at;
+      JSONValue& operator()() const noexcept { return (*members)[at].value; }
+    };
+
+    template <typename Slot>
+    void value(od::value source, std::size_t depth, Slot slot) {
       if (depth > kMaxDepth) notJSON("The document is nested too deeply.");
       od::json_type type{};
       check(source.type().get(type));
@@ -770,27 +833,32 @@ struct JSONValue::Internal {
         case od::json_type::array: {
           od::array array;
           check(source.get_array().get(array));
-          return readArray(array, depth);
+          readArray(array, depth, slot);
+          return;
         }
         case od::json_type::object: {
           od::object object;
           check(source.get_object().get(object));
-          return readObject(object, depth);
+          readObject(object, depth, slot);
+          return;
         }
         default:
-          return scalar(source, type, source.raw_json_token());
+          scalar(slot(), source, type, source.raw_json_token());
       }
     }
 
-    JSONValue readArray(od::array array, std::size_t depth) {
-      const std::size_t base = scratch().items.size();
+    template <typename Slot>
+    void readArray(od::array array, std::size_t depth, Slot slot) {
+      std::vector<JSONValue>& items = stacks_.items;
+      const std::size_t base = items.size();
       for (auto element : array) {
         od::value item;
         check(element.get(item));
-        JSONValue read = value(item, depth + 1);
-        scratch().items.push_back(std::move(read));
+        const std::size_t at = items.size();
+        items.emplace_back();
+        value(item, depth + 1, ItemSlot{&items, at});
       }
-      return finishArray(*document_, base);
+      finishArray(*document_, base, slot());
     }
 
     // The key of `field`: its bytes in the text when it has no escape, else unescaped.
@@ -816,20 +884,22 @@ struct JSONValue::Internal {
       return document_->key(key);
     }
 
-    JSONValue readObject(od::object object, std::size_t depth) {
-      const std::size_t base = scratch().members.size();
+    template <typename Slot>
+    void readObject(od::object object, std::size_t depth, Slot slot) {
+      std::vector<PendingMember>& members = stacks_.members;
+      const std::size_t base = members.size();
       for (auto field : object) {
         const std::string_view key = rawKey(field);
         TextBytes kept;
         std::string_view sourceKey;
         bool rewritten = false;
         if (rewrite_ != nullptr) {
-          std::string& rewrittenKey = scratch().key;
+          std::string& rewrittenKey = stacks_.key;
           rewrittenKey.clear();
           rewritten = rewrite_(key, rewrittenKey);
         }
         if (rewritten) {
-          kept = document_->key(scratch().key);
+          kept = document_->key(stacks_.key);
           // The key as it came is in the text or the parser's buffer until the parse ends.
           sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
         } else {
@@ -838,47 +908,57 @@ struct JSONValue::Internal {
         }
         od::value item;
         check(field.value().get(item));
-        JSONValue read = value(item, depth + 1);
+        const std::size_t at = members.size();
         if (rewrite_ != nullptr) {
-          pushRewrittenMember(kept, std::move(read), sourceKey, rewritten);
+          pushRewrittenMember(stacks_, kept, sourceKey, rewritten);
         } else {
-          pushMember(kept, std::move(read), sourceKey);
+          pushMember(stacks_, kept, sourceKey);
         }
+        value(item, depth + 1, MemberSlot{&members, at});
       }
-      return finishObject(*document_, base, /*sourceRepeats=*/true, rewrite_ != nullptr);
+      finishObject(*document_, base, /*sourceRepeats=*/true, rewrite_ != nullptr, slot());
     }
 
-    // A number, string, boolean or null; `token` is its raw text (white space may follow).
-    // A string inside a document views the text when it has no escape; a string at the top
-    // level owns its bytes.
+    // A number, string, boolean or null, written into `out` (null); `token` is its raw text
+    // (white space may follow). A string inside a document views the text when it has no
+    // escape; a string at the top level owns its bytes.
     template <typename Source>
-    JSONValue scalar(Source& source, od::json_type type, std::string_view token) {
+    void scalar(JSONValue& out, Source& source, od::json_type type, std::string_view token) {
       switch (type) {
         case od::json_type::number:
-          return JSONValue(readNumber(trimTrailingSpace(token)));
+          out.payload_.number = readNumber(trimTrailingSpace(token));
+          out.kind_ = Kind::number;
+          return;
         case od::json_type::string: {
           if (document_ != nullptr) {
             const std::string_view quoted = trimTrailingSpace(token);
             const std::string_view content = quoted.substr(1, quoted.size() - 2);
             if (std::memchr(content.data(), '\\', content.size()) == nullptr) {
-              return viewString(TextBytes{content.data(), static_cast<std::uint32_t>(content.size()), 0});
+              setString(out, content.data(), static_cast<std::uint32_t>(content.size()), 0);
+              return;
             }
           }
           std::string_view text;
           check(source.get_string().get(text));
-          if (document_ == nullptr) return JSONValue(text);
-          return viewString(document_->text(text));
+          if (document_ == nullptr) {
+            out = JSONValue(text);
+          } else {
+            setString(out, document_->text(text));
+          }
+          return;
         }
         case od::json_type::boolean: {
           bool flag = false;
           check(source.get_bool().get(flag));
-          return JSONValue(flag);
+          out.payload_.boolean = flag;
+          out.kind_ = Kind::boolean;
+          return;
         }
         case od::json_type::null: {
           bool null = false;
           check(source.is_null().get(null));
           if (!null) notJSON("A literal is malformed.");
-          return JSONValue();
+          return;
         }
         default:
           notJSON("Unexpected value.");
@@ -886,6 +966,7 @@ struct JSONValue::Internal {
     }
 
     KeyRewrite rewrite_;
+    Scratch& stacks_ = scratch();
     Document* document_ = nullptr;
     const char* text_ = nullptr;
     const char* textEnd_ = nullptr;

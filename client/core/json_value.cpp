@@ -408,25 +408,12 @@ struct JSONValue::Internal {
     return kept;
   }
 
-  // Pushes a member under `key` holding null (its value is written in place), or `value`.
-  static void pushMember(Scratch& stacks, const TextBytes& key, std::string_view source) {
-    // Field by field, and the value left as made: see Parse's slots.
-    PendingMember& member = stacks.members.emplace_back();
-    member.key.data = key.data;
-    member.key.size = key.size;
-    member.key.info = key.info;
-    stacks.prefixes.push_back(keyPrefix(source));
-  }
-  static void pushRewrittenMember(Scratch& stacks, const TextBytes& key, std::string_view source,
-                                  bool rewritten) {
-    pushMember(stacks, key, source);
-    stacks.rewrites.push_back(PendingRewrite{source, rewritten});
-  }
   static void pushRewrittenMember(const TextBytes& key, JSONValue&& value, std::string_view source,
                                   bool rewritten) {
     Scratch& stacks = scratch();
-    pushRewrittenMember(stacks, key, source, rewritten);
-    stacks.members.back().value = std::move(value);
+    stacks.members.push_back(PendingMember{key, std::move(value)});
+    stacks.prefixes.push_back(keyPrefix(source));
+    stacks.rewrites.push_back(PendingRewrite{source, rewritten});
   }
 
   // Puts the stacks back to their depth at the start, also when a parse fails part way.
@@ -809,6 +796,7 @@ struct JSONValue::Internal {
     // (reading a container's contents may move the stacks), or the root. Values are written
     // field by field where they stay, not returned: a returned value is read back whole
     // right after it was written in pieces, which defeats the processor's store forwarding.
+    // simdjson's values, arrays, objects and fields are used in place for the same reason.
     struct RootSlot {
       JSONValue* root;
       JSONValue& operator()() const noexcept { return *root; }
@@ -825,7 +813,7 @@ struct JSONValue::Internal {
     };
 
     template <typename Slot>
-    void value(od::value source, std::size_t depth, Slot slot) {
+    void value(od::value& source, std::size_t depth, Slot slot) {
       if (depth > kMaxDepth) notJSON("The document is nested too deeply.");
       od::json_type type{};
       check(source.type().get(type));
@@ -848,24 +836,22 @@ struct JSONValue::Internal {
     }
 
     template <typename Slot>
-    void readArray(od::array array, std::size_t depth, Slot slot) {
+    void readArray(od::array& array, std::size_t depth, Slot slot) {
       std::vector<JSONValue>& items = stacks_.items;
       const std::size_t base = items.size();
       for (auto element : array) {
-        od::value item;
-        check(element.get(item));
+        // Read in place, not copied out of the result (see the slots).
+        check(element.error());
         const std::size_t at = items.size();
         items.emplace_back();
-        value(item, depth + 1, ItemSlot{&items, at});
+        value(element.value_unsafe(), depth + 1, ItemSlot{&items, at});
       }
       finishArray(*document_, base, slot());
     }
 
     // The key of `field`: its bytes in the text when it has no escape, else unescaped.
-    static std::string_view rawKey(simdjson::simdjson_result<od::field>& field) {
-      od::raw_json_string raw;
-      check(field.key().get(raw));
-      const char* start = raw.raw();
+    static std::string_view rawKey(od::field& field) {
+      const char* start = field.key().raw();
       const char* at = start;
       while (*at != '"' && *at != '\\') ++at;
       if (*at == '"') return {start, static_cast<std::size_t>(at - start)};
@@ -874,23 +860,35 @@ struct JSONValue::Internal {
       return key;
     }
 
-    // The key as kept, in the arena (a key in the text is there already).
-    TextBytes keptKey(std::string_view key) {
+    // Writes the key as kept into `out`, in the arena (a key in the text is there already):
+    // field by field, as values are (see the slots).
+    void keepKey(std::string_view key, TextBytes& out) {
       const bool inText = key.data() >= text_ && key.data() < textEnd_;
-      if (isShortASCII(key) || text::isNFC(key)) {
-        return inText ? TextBytes{key.data(), static_cast<std::uint32_t>(key.size()), 0}
-                      : document_->text(key);
+      if (inText && (isShortASCII(key) || text::isNFC(key))) {
+        out.data = key.data();
+        out.size = static_cast<std::uint32_t>(key.size());
+        out.info = 0;
+        return;
       }
-      return document_->key(key);
+      const TextBytes kept = isShortASCII(key) || text::isNFC(key) ? document_->text(key)
+                                                                   : document_->key(key);
+      out.data = kept.data;
+      out.size = kept.size;
+      out.info = kept.info;
     }
 
     template <typename Slot>
-    void readObject(od::object object, std::size_t depth, Slot slot) {
+    void readObject(od::object& object, std::size_t depth, Slot slot) {
       std::vector<PendingMember>& members = stacks_.members;
       const std::size_t base = members.size();
-      for (auto field : object) {
+      for (auto result : object) {
+        // Read in place, not copied out of the result (see the slots).
+        check(result.error());
+        od::field& field = result.value_unsafe();
         const std::string_view key = rawKey(field);
-        TextBytes kept;
+        // The member is pushed first and filled in place; its value follows once read.
+        const std::size_t at = members.size();
+        TextBytes& kept = members.emplace_back().key;
         std::string_view sourceKey;
         bool rewritten = false;
         if (rewrite_ != nullptr) {
@@ -903,18 +901,12 @@ struct JSONValue::Internal {
           // The key as it came is in the text or the parser's buffer until the parse ends.
           sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
         } else {
-          kept = keptKey(key);
+          keepKey(key, kept);
           sourceKey = kept.canonical();
         }
-        od::value item;
-        check(field.value().get(item));
-        const std::size_t at = members.size();
-        if (rewrite_ != nullptr) {
-          pushRewrittenMember(stacks_, kept, sourceKey, rewritten);
-        } else {
-          pushMember(stacks_, kept, sourceKey);
-        }
-        value(item, depth + 1, MemberSlot{&members, at});
+        stacks_.prefixes.push_back(keyPrefix(sourceKey));
+        if (rewrite_ != nullptr) stacks_.rewrites.push_back(PendingRewrite{sourceKey, rewritten});
+        value(field.value(), depth + 1, MemberSlot{&members, at});
       }
       finishObject(*document_, base, /*sourceRepeats=*/true, rewrite_ != nullptr, slot());
     }

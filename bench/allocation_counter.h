@@ -15,21 +15,25 @@
 
 namespace velto::bench {
 
-// What the replaced operators have seen on the calling thread (a loopback server in the same
-// program allocates on threads of its own, which are not counted). Memory freed on another
-// thread than the one that took it is not subtracted.
+// What the replaced operators have seen on the calling thread while an AllocationScope is
+// open there (a loopback server in the same program allocates on threads of its own, which
+// are not counted). Outside a scope nothing is counted, so the loops that time work pay
+// nothing for the counting. Memory freed on another thread than the one that took it is not
+// subtracted.
 struct AllocationCounter {
   static inline thread_local std::uint64_t allocations = 0;
   static inline thread_local std::int64_t liveBytes = 0;
   static inline thread_local std::int64_t peakBytes = 0;
+  static inline thread_local int openScopes = 0;
 
   static void added(void* memory) noexcept {
+    if (openScopes == 0) return;
     ++allocations;
     liveBytes += static_cast<std::int64_t>(malloc_usable_size(memory));
     if (liveBytes > peakBytes) peakBytes = liveBytes;
   }
   static void removed(void* memory) noexcept {
-    if (memory == nullptr) return;
+    if (openScopes == 0 || memory == nullptr) return;
     liveBytes -= static_cast<std::int64_t>(malloc_usable_size(memory));
   }
 
@@ -44,8 +48,12 @@ class AllocationScope {
  public:
   AllocationScope() noexcept
       : allocations_(AllocationCounter::allocations), live_(AllocationCounter::liveBytes) {
+    ++AllocationCounter::openScopes;
     AllocationCounter::resetPeak();
   }
+  ~AllocationScope() { --AllocationCounter::openScopes; }
+  AllocationScope(const AllocationScope&) = delete;
+  AllocationScope& operator=(const AllocationScope&) = delete;
   [[nodiscard]] std::uint64_t allocations() const noexcept {
     return AllocationCounter::allocations - allocations_;
   }

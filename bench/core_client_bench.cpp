@@ -8,11 +8,15 @@
 // The memory figures of file transfers are in core_transfer_memory_bench.cpp.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "client/core/access_token_provider.h"
@@ -94,8 +98,34 @@ bool readRaw(const CoreClient& client, const HTTPRequest& request) {
   return result.end == HTTPTransferResult::End::completed && bytes > 0;
 }
 
+// Keeps every core of the machine busy while it lives: one spinning thread per core, so a
+// pair measured meanwhile runs on a machine with no core to spare.
+class BusyMachine {
+ public:
+  BusyMachine() {
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      spinners_.emplace_back([this] {
+        std::uint64_t turns = 0;
+        while (!done_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++turns);
+      });
+    }
+  }
+  ~BusyMachine() {
+    done_ = true;
+    for (std::thread& spinner : spinners_) spinner.join();
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::vector<std::thread> spinners_;
+};
+
 // Both reads in turn, one each per iteration, taking turns going first. range(0): 0 sees
-// the events in place, 1 takes owned values.
+// the events in place, 1 takes owned values; range(1): 1 runs the pair with every core
+// kept busy (BusyMachine).
 void BM_EventsOverRawRead(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const bool owned = state.range(0) != 0;
@@ -106,6 +136,8 @@ void BM_EventsOverRawRead(benchmark::State& state) {
     state.SkipWithError("the stream did not arrive");
     return;
   }
+  std::optional<BusyMachine> busy;
+  if (state.range(1) != 0) busy.emplace();
   Clock::duration rawTime{}, eventsTime{};
   const auto timeRaw = [&] {
     const auto start = Clock::now();
@@ -137,7 +169,11 @@ void BM_EventsOverRawRead(benchmark::State& state) {
   state.counters["ratio"] = perRead(rawTime) / perRead(eventsTime);
   state.counters["events_per_s"] = static_cast<double>(kEventCount) / (perRead(eventsTime) / 1000.0);
 }
-BENCHMARK(BM_EventsOverRawRead)->ArgName("owned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EventsOverRawRead)
+    ->ArgNames({"owned", "busy_machine"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
 // thread: the decoder a stream reads with.

@@ -299,8 +299,32 @@ struct Transfer {
   // declared before it, so outliving it) to reuse the memory on the next exchange.
   std::string headerLines;
   std::vector<curl_slist> headerList;
+  // The last URL handed to libcurl already split, and the text it was split from: a
+  // transfer taken again for the same URL (most are) is not split once more. libcurl only
+  // reads it (each transfer splits a copy), and it outlives the handle, declared before it.
+  URLHandle splitURL;
+  std::string splitFrom;
   MultiHandle multi;
   EasyHandle easy;
+
+  // The URL for libcurl to fetch. Split here, as libcurl splits one it is given as text,
+  // and reused while the text stays the same; a text that does not split goes to libcurl
+  // as it stands, to fail there as it always would.
+  void setURL(const std::string& url) {
+    if (splitFrom != url || !splitURL) {
+      splitFrom.clear();
+      if (!splitURL) splitURL.reset(curl_url());
+      if (!splitURL) throw std::bad_alloc();
+      if (curl_url_set(splitURL.get(), CURLUPART_URL, url.c_str(),
+                       CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        setOption(easy.get(), CURLOPT_CURLU, static_cast<CURLU*>(nullptr));
+        setOption(easy.get(), CURLOPT_URL, url.c_str());
+        return;
+      }
+      splitFrom = url;
+    }
+    setOption(easy.get(), CURLOPT_CURLU, splitURL.get());
+  }
 
   void clearHeaders() { headerLines.clear(); }
   // Adds "Name: value", or "Name;" for an empty value (how libcurl sends one), or "Name:"
@@ -435,10 +459,11 @@ struct CurlTransport::Impl {
   // earlier exchange on the handle carries over.
   // The time limits of one hop are kept by the transfer loop (run), not by libcurl; only the
   // connect time-out is libcurl's.
-  void configure(CURL* easy, Hop& hop, const std::string& method, const std::string* body,
+  void configure(Transfer& transfer, Hop& hop, const std::string& method, const std::string* body,
                  curl_slist* headers, double connectSeconds) {
+    CURL* const easy = transfer.easy.get();
     const HTTPExchange& exchange = *hop.exchange;
-    setOption(easy, CURLOPT_URL, hop.url->c_str());
+    transfer.setURL(*hop.url);
     // Sent bytes count as movement only through libcurl's progress reports, which cost a
     // little on every pass: asked for only where a body may take a while to leave.
     const bool watchSending = exchange.upload || (body != nullptr && body->size() > kQuickBody);
@@ -664,7 +689,7 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
     hop.exchange = &exchange;
     hop.easy = easy;
     hop.url = url;
-    impl_->configure(easy, hop, method, sendsBody ? &request.body : nullptr, headers,
+    impl_->configure(*transfer, hop, method, sendsBody ? &request.body : nullptr, headers,
                      connectSeconds);
 
     bool cancelled = false;

@@ -87,16 +87,28 @@ void ToolClient::checkTimeout(double timeout) {
 }
 
 HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, double timeout) const {
-  const std::string url = server_.url("/agent/api/v1/" + tool.rawValue);
+  // What the builder needs, held in one place so the builder is a single reference, which
+  // std::function keeps without allocating.
+  const struct {
+    const ToolClient& client;
+    const Tool& tool;
+    const std::string& body;
+    double timeout;
+    std::string url;
+  } call{*this, tool, body, timeout, server_.url("/agent/api/v1/" + tool.rawValue)};
   return exchange(
-      [&](const std::string& token) {
-        HTTPRequest request = VeltoHTTP::request(url, "POST", timeout);
-        request.setHeader("Accept", "application/json");
-        request.body = body;
-        request.setHeader("Content-Type", "application/json");
-        request.setHeader("Authorization", "Bearer " + token);
-        stampOrg(request);
-        request.answerBound = AnswerBound{answerBound_, tool.rawValue};
+      [&call](const std::string& token) {
+        HTTPRequest request = VeltoHTTP::request(call.url, "POST", call.timeout);
+        // A new request holds no header yet: each is added, not looked up first.
+        request.headers.emplace_back("Accept", "application/json");
+        request.body = call.body;
+        request.headers.emplace_back("Content-Type", "application/json");
+        std::string authorization;
+        authorization.reserve(7 + token.size());
+        authorization.append("Bearer ").append(token);
+        request.headers.emplace_back("Authorization", std::move(authorization));
+        call.client.stampOrg(request);
+        request.answerBound = AnswerBound{call.client.answerBound_, call.tool.rawValue};
         return request;
       },
       ExchangeOptions{.directoryPhase = tool.rawValue == kDirectoryTool,

@@ -367,9 +367,14 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
   exchange.extraHeaders = stampLines;
   exchange.redirects = allowRedirects ? RedirectRule::sameOriginOnly() : RedirectRule::none();
   exchange.stop = currentStopToken();
-  std::string data;
-  bool overBound = false;
-  bool overAnswerBound = false;
+  // What the receivers fill in, in one place: each receiver then holds a reference and the
+  // bound, which std::function keeps without allocating.
+  struct Received {
+    std::string data;
+    bool overBound = false;
+    bool overAnswerBound = false;
+  } received;
+  std::string& data = received.data;
   if (maximumBytes) {
     // The bounded read: the time-out bounds the whole exchange, and no more than the bound
     // is ever held.
@@ -379,20 +384,20 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     }
     const auto bound = static_cast<std::uint64_t>(*maximumBytes);
     exchange.totalLimit = exchangeLimit(request.timeout);
-    exchange.onHead = [&data, &overBound, bound](const HTTPResponseHead& head) {
+    exchange.onHead = [&received, bound](const HTTPResponseHead& head) {
       if (head.contentLength && *head.contentLength > bound) {
-        overBound = true;
+        received.overBound = true;
         return ReceiveStep::stop;
       }
-      data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(head.contentLength.value_or(0), bound)));
+      received.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(head.contentLength.value_or(0), bound)));
       return ReceiveStep::proceed;
     };
-    exchange.onBody = [&data, &overBound, bound](std::string_view piece) {
-      if (data.size() + piece.size() > bound) {
-        overBound = true;
+    exchange.onBody = [&received, bound](std::string_view piece) {
+      if (received.data.size() + piece.size() > bound) {
+        received.overBound = true;
         return ReceiveStep::stop;
       }
-      data.append(piece);
+      received.data.append(piece);
       return ReceiveStep::proceed;
     };
   } else {
@@ -404,17 +409,18 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     const std::uint64_t bound = request.answerBound
                                     ? static_cast<std::uint64_t>(std::max<std::int64_t>(request.answerBound->bytes, 0))
                                     : std::numeric_limits<std::uint64_t>::max();
-    exchange.onHead = [&data, &overAnswerBound, bound](const HTTPResponseHead& head) {
+    exchange.onHead = [&received, bound](const HTTPResponseHead& head) {
       if (head.contentLength && *head.contentLength > bound) {
-        overAnswerBound = true;
+        received.overAnswerBound = true;
         return ReceiveStep::stop;
       }
-      data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(head.contentLength.value_or(0), bound)));
+      received.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(head.contentLength.value_or(0), bound)));
       return ReceiveStep::proceed;
     };
-    exchange.onBody = [&data, &overAnswerBound, bound](std::string_view piece) {
+    exchange.onBody = [&received, bound](std::string_view piece) {
+      std::string& data = received.data;
       if (piece.size() > bound - data.size()) {
-        overAnswerBound = true;
+        received.overAnswerBound = true;
         return ReceiveStep::stop;
       }
       // Growing by doubling, but never past the bound (std::string's own growth would go
@@ -438,8 +444,8 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       checkCancellation();
       throw VeltoError::answerLost(server);
     case End::stoppedByReceiver:
-      if (overBound) throw VeltoError::unreadable("signing in");
-      if (overAnswerBound) throw VeltoError::unreadable(request.answerBound->answerTo);
+      if (received.overBound) throw VeltoError::unreadable("signing in");
+      if (received.overAnswerBound) throw VeltoError::unreadable(request.answerBound->answerTo);
       throw VeltoError::answerLost(server);
     case End::redirectRefused:
       // What libcurl itself answers for a redirect its protocol rules refuse.

@@ -163,6 +163,56 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleSendsOnlyItsOwnHeaders) {
   EXPECT_EQ(server.requests().size(), std::size(cases));
 }
 
+// One kept handle goes where each exchange's URL says, the same URL twice or another one in
+// between, and sends the transport's User-Agent unless the request names its own; a body of
+// any size leaves without an Expect (libcurl's own would wait for the peer's go-ahead).
+TEST(CurlTransport, EachExchangeOnAKeptHandleGoesToItsOwnURLWithItsOwnAgent) {
+  FakeCoreServer server;
+  server.on("POST", "/a", Reply::json(R"({"at":"a"})"));
+  server.on("POST", "/b", Reply::json(R"({"at":"b"})"));
+  CurlTransport transport({.userAgent = "Velto-test/1"});
+  struct Case {
+    const char* path;
+    std::size_t bodySize;
+    std::optional<std::string> agent;
+  };
+  const Case cases[] = {
+      {"/a", 1, std::nullopt},          {"/a", 2000, "mine/2"},
+      {"/b", 1, std::nullopt},          {"/a", 2 * 1024 * 1024, std::nullopt},
+      {"/b?q=1", 10, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.bodySize));
+    HTTPRequest request;
+    request.url = server.url(c.path);
+    request.method = "POST";
+    request.body = patterned(c.bodySize);
+    if (c.agent) request.headers.emplace_back("user-agent", *c.agent);
+    std::string body;
+    HTTPExchange exchange;
+    exchange.request = &request;
+    exchange.onBody = [&](std::string_view piece) {
+      body.append(piece);
+      return ReceiveStep::proceed;
+    };
+    const HTTPTransferResult result = transport.perform(exchange);
+    ASSERT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
+    const std::string_view path(c.path);
+    EXPECT_EQ(body, path.starts_with("/a") ? R"({"at":"a"})" : R"({"at":"b"})");
+    const RecordedRequest received = server.lastRequest();
+    EXPECT_EQ(received.target, c.path);
+    EXPECT_EQ(received.header("user-agent"), c.agent.value_or("Velto-test/1"));
+    EXPECT_EQ(received.header("expect"), std::nullopt);
+    EXPECT_EQ(received.body.size(), c.bodySize);
+  }
+  // All on the one connection the handle keeps.
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), std::size(cases));
+  EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [&](const RecordedRequest& r) {
+    return r.remotePort == requests.front().remotePort;
+  }));
+}
+
 // Silence is counted from the last byte to the millisecond, whatever came before it; the
 // total limit ends an exchange whose bytes keep trickling in.
 TEST(CurlTransport, EndsAnExchangeAtItsIdleOrTotalLimit) {

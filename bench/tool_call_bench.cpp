@@ -4,8 +4,8 @@
 // connection alive; the "connections" counter is the number of client ports the server
 // saw, so a new TCP or TLS handshake per call would show as one connection per call.
 // Also: answers of 1 KB, 100 KB and 1 MB decoded into their record beside the bare loop
-// fetching the same bytes, and a 100 MB answer past the answer bound with the peak of heap
-// bytes it takes.
+// fetching the same bytes, the decoding of the 1 MB answer beside its parse, and a 100 MB
+// answer past the answer bound with the peak of heap bytes it takes.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <openssl/rand.h>
@@ -382,6 +382,42 @@ BENCHMARK(BM_AnswerDecodedOverBare)
     ->ArgNames({"https", "bytes"})
     ->ArgsProduct({{0, 1}, {1024, 100 * 1024, 1024 * 1024}})
     ->UseRealTime();
+
+// The decoding step of the 1 MB answer alone: its parsed document decoded into the record
+// through the stored form, beside parsing the same bytes; one of each per iteration, in turn.
+// "ratio" is the decode's time over the parse's; "allocations" are those of one decode.
+void BM_StoredDecodeOverParse(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string text = sizedAnswer(1024 * 1024);
+  const JSONValue document = JSONValue::parse(text);
+  std::uint64_t allocations = 0;
+  {
+    const bench::AllocationScope scope;
+    auto agents = StoredForm::decode<BenchAgents>(document);
+    allocations = scope.allocations();
+    benchmark::DoNotOptimize(agents);
+  }
+  Clock::duration decodeTime{}, parseTime{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto agents = StoredForm::decode<BenchAgents>(document);
+    benchmark::DoNotOptimize(agents);
+    const auto middle = Clock::now();
+    auto parsed = JSONValue::parse(text);
+    benchmark::DoNotOptimize(parsed);
+    parseTime += Clock::now() - middle;
+    decodeTime += middle - start;
+  }
+  const auto perCall = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["decode_us"] = perCall(decodeTime);
+  state.counters["parse_us"] = perCall(parseTime);
+  state.counters["ratio"] = perCall(decodeTime) / perCall(parseTime);
+  state.counters["allocations"] = static_cast<double>(allocations);
+}
+BENCHMARK(BM_StoredDecodeOverParse)->UseRealTime();
 
 // A 100 MB answer, sent chunked so no length warns ahead, against the default answer bound
 // of 64 MiB: the call fails as unreadable. "peak_bytes" is the most heap the call held at

@@ -161,12 +161,12 @@ void ThreadMessage::settle() {
 namespace {
 
 template <typename T>
-std::vector<T> listOrEmpty(const std::optional<std::vector<T>>& list) {
+std::vector<T> listOrEmpty(const Boxed<std::vector<T>>& list) {
   return list ? *list : std::vector<T>{};
 }
 
 template <typename T>
-void storeNonEmpty(std::optional<std::vector<T>>& field, std::vector<T> list) {
+void storeNonEmpty(Boxed<std::vector<T>>& field, std::vector<T> list) {
   if (list.empty()) {
     field.reset();
   } else {

@@ -113,13 +113,14 @@ ThreadMessage ThreadMessage::make(Parts parts) {
   return message;
 }
 
-void ThreadMessage::settle() {
+void ThreadMessage::settle(bool reactionsListed) {
   VELTO_PRE(!id.empty(), "a message has an id");
   VELTO_PRE(photos >= 0, "a count of photos");
   VELTO_PRE(photos >= static_cast<std::int64_t>(images.size()),
             "no more photos shown than it carries");
   VELTO_PRE(!revision || *revision >= 1, "a known revision is positive");
-  VELTO_PRE(reactionsAreBoundedAndExact(reactions), "bounded unique exact reaction actors");
+  VELTO_PRE(reactionsListed || reactionsAreBoundedAndExact(reactions),
+            "bounded unique exact reaction actors");
   VELTO_PRE(!reactionCursor || *reactionCursor >= 0, "known reaction sequence is nonnegative");
   VELTO_PRE(files.size() <= maximumFiles, "bounded file manifests");
   VELTO_PRE(audios.size() <= maximumAudios &&

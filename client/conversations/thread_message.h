@@ -215,8 +215,10 @@ struct ThreadMessage {
 
   // The rules of make(), applied to this message's own fields as given: each reported when
   // broken, then the fields make() normalises are normalised in place. The readers set the
-  // fields themselves and then call this.
-  void settle();
+  // fields themselves and then call this, with `reactionsListed`: their reactions come from
+  // ThreadMessageReaction::list, which gives only a bounded list of valid rows with distinct
+  // actors, so the reaction rule holds and is not tested row by row a second time.
+  void settle(bool reactionsListed = false);
   // readShared() and readOwn() into `out`, a message fresh from the default constructor, so
   // that a page reads its messages where they are kept; false, leaving `out` partly set, for
   // a message the reader drops.

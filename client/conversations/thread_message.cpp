@@ -113,13 +113,14 @@ ThreadMessage ThreadMessage::make(Parts parts) {
   return message;
 }
 
-void ThreadMessage::settle() {
+void ThreadMessage::settle(bool reactionsListed) {
   VELTO_PRE(!id.empty(), "a message has an id");
   VELTO_PRE(photos >= 0, "a count of photos");
   VELTO_PRE(photos >= static_cast<std::int64_t>(images.size()),
             "no more photos shown than it carries");
   VELTO_PRE(!revision || *revision >= 1, "a known revision is positive");
-  VELTO_PRE(reactionsAreBoundedAndExact(reactions), "bounded unique exact reaction actors");
+  VELTO_PRE(reactionsListed || reactionsAreBoundedAndExact(reactions),
+            "bounded unique exact reaction actors");
   VELTO_PRE(!reactionCursor || *reactionCursor >= 0, "known reaction sequence is nonnegative");
   VELTO_PRE(files.size() <= maximumFiles, "bounded file manifests");
   VELTO_PRE(audios.size() <= maximumAudios &&
@@ -161,12 +162,12 @@ void ThreadMessage::settle() {
 namespace {
 
 template <typename T>
-std::vector<T> listOrEmpty(const std::optional<std::vector<T>>& list) {
+std::vector<T> listOrEmpty(const Boxed<std::vector<T>>& list) {
   return list ? *list : std::vector<T>{};
 }
 
 template <typename T>
-void storeNonEmpty(std::optional<std::vector<T>>& field, std::vector<T> list) {
+void storeNonEmpty(Boxed<std::vector<T>>& field, std::vector<T> list) {
   if (list.empty()) {
     field.reset();
   } else {

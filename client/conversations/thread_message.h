@@ -50,31 +50,33 @@ struct ThreadMessage {
   // person's own conversation, or anyone in a shared conversation.
   enum class Role { person, assistant, shared };
 
-  // Made, copied and moved field by field. The destructor is out of line only to free a
-  // page of messages faster (thread_message.cpp).
-  ThreadMessage() = default;
+  // Made, copied and moved field by field. The default constructor is written out so that a
+  // message made in place (a page's emplace_back) sets only its members, without first
+  // zero-filling the whole record; the destructor is out of line only to free a page of
+  // messages faster (thread_message.cpp).
+  ThreadMessage() noexcept {}  // NOLINT: not = default, see above
   ThreadMessage(const ThreadMessage&) = default;
   ThreadMessage(ThreadMessage&&) = default;
   ThreadMessage& operator=(const ThreadMessage&) = default;
   ThreadMessage& operator=(ThreadMessage&&) = default;
   ~ThreadMessage();
 
-  // Large parts most messages lack are Boxed: a page holds thousands of messages, and an
-  // absent part then costs a pointer, not its size.
+  // Parts most messages lack are Boxed, the large ones and the rare texts and lists alike: a
+  // page holds thousands of messages, and an absent part then costs a pointer, not its size.
   Boxed<ThreadOperationalAlert> operationalAlert;  // an alert an assistant message carries
   Boxed<ThreadRunEntry> runEntry;          // the agent run the message reports
   Boxed<ThreadRunSummary> runSummary;      // the summary of a finished run
-  std::optional<std::string> saidBy;               // who said a message not the person's own
-  std::optional<std::string> staffDelivery;        // the delivery line under the person's message
-  std::optional<std::string> staffDeliveryState;
-  std::optional<std::string> staffDeliveryDisposition;
-  std::optional<std::string> staffDeliveryHandling;
-  std::optional<std::string> staffCard;            // the card the delivery names, a UUID
-  std::optional<std::string> staffPausePage;       // the in-app page the pause control opens
-  std::optional<std::vector<ThreadAccess>> accessLines;     // never an empty list
-  std::optional<std::vector<ThreadAskOwner>> askOwnerOffers;  // never an empty list
-  std::optional<std::vector<std::string>> sessionMentionIDs;  // never an empty list
-  std::optional<std::vector<std::string>> personMentionIDs;   // never an empty list
+  Boxed<std::string> saidBy;                       // who said a message not the person's own
+  Boxed<std::string> staffDelivery;                // the delivery line under the person's message
+  Boxed<std::string> staffDeliveryState;
+  Boxed<std::string> staffDeliveryDisposition;
+  Boxed<std::string> staffDeliveryHandling;
+  Boxed<std::string> staffCard;                    // the card the delivery names, a UUID
+  Boxed<std::string> staffPausePage;               // the in-app page the pause control opens
+  Boxed<std::vector<ThreadAccess>> accessLines;       // never an empty list
+  Boxed<std::vector<ThreadAskOwner>> askOwnerOffers;  // never an empty list
+  Boxed<std::vector<std::string>> sessionMentionIDs;  // never an empty list
+  Boxed<std::vector<std::string>> personMentionIDs;   // never an empty list
   std::string id;                                  // fixed; not empty
   Role role = Role::shared;                        // fixed
   std::string text;                                // fixed; may be empty
@@ -84,29 +86,29 @@ struct ThreadMessage {
   std::optional<std::string> authorName;           // fixed
   bool authorGuest = false;                        // fixed
   std::optional<std::string> agent;                // fixed; name or "@" handle
-  std::optional<std::string> agentID;
-  std::optional<std::string> machine;              // fixed
-  std::optional<std::string> replyTo;              // fixed; the message this one answers
+  Boxed<std::string> agentID;
+  Boxed<std::string> machine;                      // fixed
+  Boxed<std::string> replyTo;                      // fixed; the message this one answers
   Boxed<ThreadReplyPreview> replyPreview;
-  std::optional<std::string> threadRootID;
+  Boxed<std::string> threadRootID;
   Boxed<ChatGroupStatus> groupStatus;
   std::optional<std::int64_t> threadReplyCount;
   std::optional<std::int64_t> threadUnread;
   std::optional<Date> threadLastReplyAt;
-  std::optional<std::vector<ThreadReplier>> threadRepliers;
+  Boxed<std::vector<ThreadReplier>> threadRepliers;
   std::int64_t photos = 0;                         // fixed; at least images.size()
   std::vector<ThreadImage> images;                 // fixed
   std::vector<JSONValue> files;                    // fixed; retained-file manifests, at most 5
   std::vector<ChatAttachment> audios;              // fixed; at most one voice memo
-  std::optional<std::vector<ConversationMedia>> historicalMedia;
+  Boxed<std::vector<ConversationMedia>> historicalMedia;
   Boxed<ThreadVoiceTranscript> voiceTranscript;
   std::optional<std::string> clientKey;            // fixed
-  std::optional<std::vector<std::string>> intendedHumanRecipients;  // fixed; lower, unique, sorted
+  Boxed<std::vector<std::string>> intendedHumanRecipients;  // fixed; lower, unique, sorted
   std::optional<std::int64_t> revision;            // fixed; 1 or more
-  std::optional<std::vector<ThreadHumanReceipt>> humanReceipts;
+  Boxed<std::vector<ThreadHumanReceipt>> humanReceipts;
   std::vector<ThreadMessageReaction> reactions;
   std::optional<std::int64_t> reactionCursor;      // 0 or more
-  std::optional<std::string> directedID;           // fixed
+  Boxed<std::string> directedID;                   // fixed
   bool directedGroup = false;                      // fixed
   bool directedGroupComplete = false;              // fixed
   std::vector<std::string> directedIDs;            // fixed
@@ -213,8 +215,10 @@ struct ThreadMessage {
 
   // The rules of make(), applied to this message's own fields as given: each reported when
   // broken, then the fields make() normalises are normalised in place. The readers set the
-  // fields themselves and then call this.
-  void settle();
+  // fields themselves and then call this, with `reactionsListed`: their reactions come from
+  // ThreadMessageReaction::list, which gives only a bounded list of valid rows with distinct
+  // actors, so the reaction rule holds and is not tested row by row a second time.
+  void settle(bool reactionsListed = false);
   // readShared() and readOwn() into `out`, a message fresh from the default constructor, so
   // that a page reads its messages where they are kept; false, leaving `out` partly set, for
   // a message the reader drops.

@@ -16,6 +16,7 @@
 
 #include "client/conversations/thread_reference.h"
 #include "client/conversations/thread_repository.h"
+#include "client/core/boxed.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 
@@ -38,15 +39,17 @@ VELTO_STORED_FIELDS(ThreadReportIdentity, author, execution, session, post)
 // the empty evidence (none()). Stored with the field names as keys; references, projects,
 // repositories and fromCloud are required, the rest optional.
 struct ThreadMessageEvidence {
-  std::vector<ThreadReference> references;       // artifacts and jobs, no two with the same id
-  std::vector<ThreadReference> projects;         // projects, no two with the same id
-  std::optional<std::string> workspace;          // workspace label of the carried report
-  std::vector<ThreadRepository> repositories;    // no two equal
-  std::optional<ThreadReportIdentity> report;    // present whenever a report was carried
-  std::optional<std::string> originalMessageID;  // lowercased UUID a directed result answers
-  std::optional<std::string> agentSlug;          // the agent that produced the answer
-  bool fromCloud = false;                        // the answer came from the cloud
-  std::optional<std::string> memoryOf;  // author's first word when private sources were used
+  // The parts most messages lack are Boxed: every message of a page holds its evidence, and an
+  // absent part then costs a pointer.
+  std::vector<ThreadReference> references;     // artifacts and jobs, no two with the same id
+  std::vector<ThreadReference> projects;       // projects, no two with the same id
+  Boxed<std::string> workspace;                // workspace label of the carried report
+  std::vector<ThreadRepository> repositories;  // no two equal
+  Boxed<ThreadReportIdentity> report;          // present whenever a report was carried
+  Boxed<std::string> originalMessageID;        // lowercased UUID a directed result answers
+  Boxed<std::string> agentSlug;                // the agent that produced the answer
+  bool fromCloud = false;                      // the answer came from the cloud
+  Boxed<std::string> memoryOf;  // author's first word when private sources were used
 
   // The most items read from each list of a message (artifacts, source references,
   // repositories); later items are not read.

@@ -221,7 +221,7 @@ bool ThreadMessage::readSharedInto(JSONValueRef value, ThreadMessage& message) {
   if (kinds.attachment) message.files = readRetainedFiles(blocks);
   message.reactions = std::move(*reactions);
 
-  message.settle();
+  message.settle(/*reactionsListed=*/true);
   message.agentID = reading::uuid(agentMember["id"]);
   if (details) readSharedThread(message, value);
   readSharedExtras(message, value, blocks, kinds);
@@ -276,9 +276,10 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   const JSONValueRef trace = members.firstPresent("toolTrace", "tool_trace");
   JSONValueRef author = members["author"];
   if (!author) author = firstPresent(trace, "messageAuthor", "message_author");
-  const bool participant = isString(author["kind"], "shared_participant");
+  const JSONValueRef authorKind = author["kind"];
+  const bool participant = isString(authorKind, "shared_participant");
   const auto saidByWords = participant ? std::nullopt : readSaidBy(trace, author);
-  const bool unknownAuthor = isString(author["kind"], "unknown");
+  const bool unknownAuthor = isString(authorKind, "unknown");
   const bool mine = !participant && fromUser && !saidByWords && !unknownAuthor;
 
   auto name = JSONValue::readText(author["displayName"]);
@@ -374,7 +375,7 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (kinds.attachment) message.files = readRetainedFiles(blocks);
   message.reactions = std::move(*reactions);
 
-  message.settle();
+  message.settle(/*reactionsListed=*/true);
   if (!fromUser) {
     if (kinds.staffItem) message.operationalAlert = ThreadOperationalAlert::read(blocks);
     if (kinds.staffRun) message.runEntry = ThreadRunEntry::make(blocks);

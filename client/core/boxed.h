@@ -4,12 +4,14 @@
 // and cheap to build, move and free.
 //
 // It reads like std::optional (has_value, *, ->, value, value_or, emplace, reset,
-// assignment from a value, an optional or std::nullopt) and compares by value. Copies are
+// made from and assigned a value, anything the value is made from, an optional or
+// std::nullopt) and compares by value, also with anything the value compares with. Copies are
 // deep; moves take the box. Not for small members: std::optional keeps those inline, with
 // no allocation.
 #ifndef VELTO_CLIENT_CORE_BOXED_H_
 #define VELTO_CLIENT_CORE_BOXED_H_
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -19,6 +21,17 @@ namespace velto {
 
 template <typename T>
 class Boxed {
+  // What the converting constructor, assignment and comparison take: not a Boxed, an
+  // optional, std::nullopt or T itself, which have their own. Checked first in their
+  // constraints, so that comparing two values never asks about the comparison itself.
+  template <typename U>
+  static constexpr bool kIsOther =
+      !std::is_same_v<std::remove_cvref_t<U>, Boxed> &&
+      !std::is_same_v<std::remove_cvref_t<U>, T> &&
+      !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
+      !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+      !std::is_same_v<std::remove_cvref_t<U>, std::in_place_t>;
+
  public:
   using value_type = T;
 
@@ -28,6 +41,12 @@ class Boxed {
       : value_(std::make_unique<T>(std::move(value))) {}
   Boxed(std::optional<T> value)  // NOLINT: reads like an optional
       : value_(value ? std::make_unique<T>(std::move(*value)) : nullptr) {}
+  // From anything T is made from, as std::optional<T> is: implicit where the conversion to T
+  // is ("text" for a Boxed<std::string>).
+  template <typename U>
+    requires(kIsOther<U>) && std::is_constructible_v<T, U&&>
+  explicit(!std::is_convertible_v<U&&, T>) Boxed(U&& value)  // NOLINT: reads like an optional
+      : value_(std::make_unique<T>(std::forward<U>(value))) {}
 
   Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
   Boxed(Boxed&&) noexcept = default;
@@ -49,6 +68,16 @@ class Boxed {
       emplace(std::move(*value));
     } else {
       value_.reset();
+    }
+    return *this;
+  }
+  template <typename U>
+    requires(kIsOther<U>) && std::is_constructible_v<T, U&&> && std::is_assignable_v<T&, U&&>
+  Boxed& operator=(U&& value) {
+    if (value_) {
+      *value_ = std::forward<U>(value);
+    } else {
+      value_ = std::make_unique<T>(std::forward<U>(value));
     }
     return *this;
   }
@@ -80,6 +109,12 @@ class Boxed {
   [[nodiscard]] std::optional<T> optional() const {
     return value_ ? std::optional<T>(*value_) : std::nullopt;
   }
+  // As a std::optional, where one is wanted: a copy, or from a Boxed about to go, its value
+  // moved out.
+  operator std::optional<T>() const& { return optional(); }  // NOLINT: reads like an optional
+  operator std::optional<T>() && {                           // NOLINT: reads like an optional
+    return value_ ? std::optional<T>(std::move(*value_)) : std::nullopt;
+  }
 
   template <typename... Args>
   T& emplace(Args&&... args) {
@@ -98,6 +133,14 @@ class Boxed {
   }
   friend bool operator==(const Boxed& a, std::nullopt_t) noexcept { return !a.value_; }
   friend bool operator==(const Boxed& a, const T& b) { return a.value_ && *a.value_ == b; }
+  // Against anything the value compares with, as std::optional<T> compares.
+  template <typename U>
+    requires(kIsOther<U>) && requires(const T& value, const U& other) {
+      { value == other } -> std::convertible_to<bool>;
+    }
+  friend bool operator==(const Boxed& a, const U& b) {
+    return a.value_ && *a.value_ == b;
+  }
   friend bool operator==(const Boxed& a, const std::optional<T>& b) {
     if (!a.value_ || !b) return !a.value_ && !b;
     return *a.value_ == *b;

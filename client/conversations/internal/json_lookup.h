@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,13 +86,33 @@ class KeyIndex {
     std::size_t place = 0;
   };
 
-  // Keys are short: compared here, without a call.
+  // Keys are short: compared here, without a call, a word at a time once running (the last
+  // word overlaps the one before when the length is not a multiple of the word).
   [[nodiscard]] static constexpr bool sameBytes(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i] != b[i]) return false;
+    const std::size_t size = a.size();
+    if (std::is_constant_evaluated() || size < 4) {
+      for (std::size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i]) return false;
+      }
+      return true;
     }
-    return true;
+    if (size < 8) {
+      return ((wordAt<std::uint32_t>(a, 0) ^ wordAt<std::uint32_t>(b, 0)) |
+              (wordAt<std::uint32_t>(a, size - 4) ^ wordAt<std::uint32_t>(b, size - 4))) == 0;
+    }
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      differ |= wordAt<std::uint64_t>(a, at) ^ wordAt<std::uint64_t>(b, at);
+    }
+    differ |= wordAt<std::uint64_t>(a, size - 8) ^ wordAt<std::uint64_t>(b, size - 8);
+    return differ == 0;
+  }
+  template <typename Word>
+  [[nodiscard]] static Word wordAt(std::string_view text, std::size_t at) noexcept {
+    Word word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return word;
   }
 
   [[nodiscard]] static constexpr std::size_t slotOf(std::string_view key) noexcept {

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-100000}
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -C cmake/TestBuildCache.cmake -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELTO_SANITIZE=address -DVELTO_BUILD_FUZZERS=ON \
   -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=OFF -DVELTO_BUILD_TOOLS=OFF \
   -DVELTO_WARNINGS_AS_ERRORS=ON >/dev/null

@@ -8,14 +8,16 @@ cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANITIZE=address \
+cmake -S . -B build/test -C cmake/TestBuildCache.cmake -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANITIZE=address \
   -DVELTO_WARNINGS_AS_ERRORS=ON
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 
 # Every test again under ThreadSanitizer: the library shares state across threads well beyond
 # the tests labelled "concurrency", which exist to race.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANITIZE=thread \
+cmake -S . -B build/tsan -C cmake/TestBuildCache.cmake -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_SANITIZE=thread \
   -DVELTO_BUILD_BENCHMARKS=OFF -DVELTO_BUILD_TOOLS=OFF -DVELTO_WARNINGS_AS_ERRORS=ON
 cmake --build build/tsan -j "$jobs"
 ctest --test-dir build/tsan -j "$jobs" --output-on-failure

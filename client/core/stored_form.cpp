@@ -27,12 +27,6 @@ void StoredPath::fail(DecodingError::Kind kind, std::string_view key,
   throw DecodingError(kind, std::move(path), std::move(description));
 }
 
-const JSONValue::Object& storedObject(const JSONValue& value, const StoredPath& path) {
-  const JSONValue::Object* object = value.object();
-  if (object == nullptr) stored_form_internal::mismatch(path, "an object", value);
-  return *object;
-}
-
 StoredKeyedReader::StoredKeyedReader(const JSONValue& value, StoredPath& path)
     : object_(&storedObject(value, path)), path_(path) {}
 

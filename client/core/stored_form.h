@@ -52,9 +52,12 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -134,7 +137,7 @@ class StoredPathStep {
 
 // The members of `value`. Throws DecodingError (typeMismatch, at `path`) when `value` is not
 // an object, null included.
-const JSONValue::Object& storedObject(const JSONValue& value, const StoredPath& path);
+inline const JSONValue::Object& storedObject(const JSONValue& value, const StoredPath& path);
 
 // Customisation point: specialise for a type whose stored form has rules of its own. The
 // primary template marks "not specialised".
@@ -189,6 +192,16 @@ struct IsVariant<std::variant<T...>> : std::true_type {};
 [[noreturn]] void missingKey(const StoredPath& path, std::string_view key);
 // valueNotFound at `path`: null where a value is required.
 [[noreturn]] void foundNull(const StoredPath& path);
+
+}  // namespace stored_form_internal
+
+inline const JSONValue::Object& storedObject(const JSONValue& value, const StoredPath& path) {
+  const JSONValue::Object* object = value.object();
+  if (object == nullptr) stored_form_internal::mismatch(path, "an object", value);
+  return *object;
+}
+
+namespace stored_form_internal {
 
 template <typename T>
 std::string_view integerName() {
@@ -338,32 +351,217 @@ JSONValue encodeRecord(const Record& record, const Tuple& fields) {
   return JSONValue(std::move(members));
 }
 
+// Whether a key matches a member by the bytes of the member's canonical key alone: ASCII text
+// is its own canonical form.
+constexpr bool isASCII(std::string_view key) noexcept {
+  unsigned char any = 0;
+  for (const char c : key) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// Objects of up to this many members are searched by a scan that resumes where the last
+// found member was; larger ones by Object::find.
+inline constexpr std::size_t kScannedMembers = 16;
+
+// Whether the `size` bytes at `a` and at `b` are the same: short keys compared in a few
+// loads, with no call.
+inline bool sameBytes(const char* a, const char* b, std::size_t size) noexcept {
+  if (size > 16) return std::memcmp(a, b, size) == 0;
+  if (size >= 8) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + size - 8, 8);
+    std::memcpy(&b1, b + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (size >= 4) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + size - 4, 4);
+    std::memcpy(&b1, b + size - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The member under the ASCII key `key` among `members`, or nullptr: a scan from `next`
+// (wrapping round), which is moved past the member found. A record's fields looked up in the
+// order the object keeps its members (sorted keys) are each found at the first try.
+inline const JSONValue* scanMembers(std::span<const JSONValue::Object::Member> members,
+                                    std::string_view key, std::size_t& next) noexcept {
+  const std::size_t size = members.size();
+  std::size_t at = next;
+  for (std::size_t tried = 0; tried < size; ++tried, ++at) {
+    if (at >= size) at = 0;
+    const std::string_view candidate = members[at].canonicalKey();
+    if (candidate.size() == key.size() && sameBytes(candidate.data(), key.data(), key.size())) {
+      next = at + 1;
+      return &members[at].value();
+    }
+  }
+  return nullptr;
+}
+
+// The keys of a field list, in declaration order.
+template <typename Tuple>
+constexpr std::array<std::string_view, std::tuple_size_v<Tuple>> fieldKeys(const Tuple& fields) {
+  return std::apply(
+      [](const auto&... field) {
+        return std::array<std::string_view, sizeof...(field)>{field.key...};
+      },
+      fields);
+}
+
+// How the members of a record's fields are found: the order to look the keys up in (only
+// speed depends on it) and whether each key is ASCII.
+template <std::size_t N>
+struct FieldLookup {
+  std::array<std::size_t, N> order{};
+  std::array<bool, N> ascii{};
+};
+
+// The lookup of `keys`, taken in the order an object keeps its members (by key bytes), so a
+// scan resuming after the last member found meets them in turn.
+template <std::size_t N>
+constexpr FieldLookup<N> sortedLookup(const std::array<std::string_view, N>& keys) {
+  FieldLookup<N> lookup;
+  for (std::size_t i = 0; i < N; ++i) {
+    lookup.order[i] = i;
+    lookup.ascii[i] = isASCII(keys[i]);
+  }
+  for (std::size_t i = 1; i < N; ++i) {
+    for (std::size_t j = i; j > 0 && keys[lookup.order[j]] < keys[lookup.order[j - 1]]; --j) {
+      std::swap(lookup.order[j], lookup.order[j - 1]);
+    }
+  }
+  return lookup;
+}
+
+// The declared fields of Record, their keys and their lookup, worked out once at compile time.
+template <typename Record>
+struct DeclaredFields {
+  static constexpr auto fields = veltoStoredFields(std::type_identity<Record>{});
+  static constexpr auto keys = fieldKeys(fields);
+  static constexpr auto lookup = sortedLookup(keys);
+};
+
+// The member of `object` under each key of `keys` (nullptr when missing), as Object::find
+// answers them.
+template <std::size_t N>
+void findFields(const JSONValue::Object& object, const std::array<std::string_view, N>& keys,
+                const FieldLookup<N>& lookup, std::array<const JSONValue*, N>& found) {
+  const std::span<const JSONValue::Object::Member> members = object.members();
+  if (members.size() > kScannedMembers) {
+    for (std::size_t i = 0; i < N; ++i) found[i] = object.find(keys[i]);
+    return;
+  }
+  std::size_t next = 0;
+  for (const std::size_t i : lookup.order) {
+    found[i] = lookup.ascii[i] ? scanMembers(members, keys[i], next) : object.find(keys[i]);
+  }
+}
+
+// Makes `out` hold `text`, built in place at its exact size: a move from a temporary would
+// read the temporary back whole right after it was written in pieces.
+inline void replaceText(std::string& out, std::string_view text) {
+  std::destroy_at(&out);
+  try {
+    std::construct_at(&out, text);
+  } catch (...) {
+    std::construct_at(&out);
+    throw;
+  }
+}
+
+// A type decodeStored builds as a generated record (HasFields, and none of the forms it
+// tries first).
+template <typename T>
+concept GeneratedRecord =
+    HasFields<T> && !Custom<T> && !StoredAsMember<T> && !IsOptional<T>::value &&
+    !IsVector<T>::value && !IsMap<T>::value && !RawEnum<T> && !(IsVariant<T>::value && HasCases<T>) &&
+    !std::is_same_v<T, JSONValue> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Date> &&
+    !std::is_arithmetic_v<T>;
+
+// A type decodeInto decodes in place rather than through a temporary.
+template <typename T>
+concept DecodedInPlace = GeneratedRecord<T> || (std::is_same_v<T, std::string> && !Custom<T>);
+
+template <typename T>
+void decodeInto(T& out, const JSONValue& value, StoredPath& path);
+template <typename List>
+void decodeListInto(List& out, const JSONValue& value, StoredPath& path, std::size_t max);
+
+// Decodes the object `value` into `record`, a value-initialized Record, field by field: the
+// fields `fields` with keys `keys`, found through `lookup`.
+template <typename Record, typename Tuple, std::size_t N>
+void decodeFieldsInto(Record& record, const JSONValue& value, StoredPath& path,
+                      const Tuple& fields, const std::array<std::string_view, N>& keys,
+                      const FieldLookup<N>& lookup) {
+  const JSONValue::Object& object = storedObject(value, path);
+  std::array<const JSONValue*, N> found{};
+  findFields(object, keys, lookup, found);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          const auto& field = std::get<I>(fields);
+          auto& member = record.*(field.member);
+          using Member = std::remove_cvref_t<decltype(member)>;
+          const JSONValue* item = found[I];
+          if constexpr (IsOptional<Member>::value) {
+            if (item == nullptr || item->isNull()) return;
+            StoredPathStep step(path, field.key);
+            using Value = typename Member::value_type;
+            if constexpr (DecodedInPlace<Value> || IsVector<Value>::value) {
+              decodeInto(member.emplace(), *item, path);
+            } else {
+              member = decodeStored<Value>(*item, path);
+            }
+          } else {
+            if (item == nullptr) missingKey(path, field.key);
+            StoredPathStep step(path, field.key);
+            if constexpr (GeneratedRecord<Member>) {
+              // Decoded whole: the member may start from a default of its own.
+              member = decodeStored<Member>(*item, path);
+            } else {
+              decodeInto(member, *item, path);
+            }
+          }
+        }(),
+        ...);
+  }(std::make_index_sequence<N>{});
+}
+
+// decodeFieldsInto for the declared fields of Record.
+template <typename Record>
+void decodeRecordInto(Record& record, const JSONValue& value, StoredPath& path) {
+  using Declared = DeclaredFields<Record>;
+  decodeFieldsInto(record, value, path, Declared::fields, Declared::keys, Declared::lookup);
+}
+
+// A Record decoded from the object `value` through the field list `fields`.
 template <typename Record, typename Tuple>
 Record decodeRecord(const JSONValue& value, StoredPath& path, const Tuple& fields) {
   static_assert(std::is_default_constructible_v<Record>,
                 "a record with a generated stored form needs a default constructor");
-  const JSONValue::Object& object = storedObject(value, path);
   Record record{};
-  std::apply(
-      [&](const auto&... field) {
-        (
-            [&] {
-              auto& member = record.*(field.member);
-              using Member = std::remove_cvref_t<decltype(member)>;
-              const JSONValue* found = object.find(field.key);
-              if constexpr (IsOptional<Member>::value) {
-                if (found == nullptr || found->isNull()) return;
-                StoredPathStep step(path, field.key);
-                member = decodeStored<typename Member::value_type>(*found, path);
-              } else {
-                if (found == nullptr) missingKey(path, field.key);
-                StoredPathStep step(path, field.key);
-                member = decodeStored<Member>(*found, path);
-              }
-            }(),
-            ...);
-      },
-      fields);
+  constexpr std::size_t count = std::tuple_size_v<Tuple>;
+  if constexpr (HasFields<Record>) {
+    if constexpr (std::is_same_v<Tuple, std::remove_cv_t<decltype(DeclaredFields<Record>::fields)>>) {
+      // The declared order is a good guess (only speed depends on it); ASCII is checked anew.
+      const std::array<std::string_view, count> keys = fieldKeys(fields);
+      FieldLookup<count> lookup = DeclaredFields<Record>::lookup;
+      for (std::size_t i = 0; i < count; ++i) lookup.ascii[i] = isASCII(keys[i]);
+      decodeFieldsInto(record, value, path, fields, keys, lookup);
+      return record;
+    }
+  }
+  const std::array<std::string_view, count> keys = fieldKeys(fields);
+  decodeFieldsInto(record, value, path, fields, keys, sortedLookup(keys));
   return record;
 }
 
@@ -526,7 +724,11 @@ T decodeStored(const JSONValue& value, StoredPath& path) {
     } else if constexpr (IsVariant<T>::value && HasCases<T>) {
       return decodeCase<T>(value, path, std::make_index_sequence<std::variant_size_v<T>>{});
     } else if constexpr (HasFields<T>) {
-      return decodeRecord<T>(value, path, veltoStoredFields(std::type_identity<T>{}));
+      static_assert(std::is_default_constructible_v<T>,
+                    "a record with a generated stored form needs a default constructor");
+      T record{};
+      decodeRecordInto(record, value, path);
+      return record;
     } else {
       static_assert(sizeof(T) == 0,
                     "no stored form: declare VELTO_STORED_FIELDS, VELTO_STORED_CASES, a "
@@ -538,17 +740,48 @@ T decodeStored(const JSONValue& value, StoredPath& path) {
 namespace stored_form_internal {
 
 template <typename List>
-List decodeList(const JSONValue& value, StoredPath& path, std::size_t max) {
+void decodeListInto(List& out, const JSONValue& value, StoredPath& path, std::size_t max) {
+  using Element = typename List::value_type;
   const JSONValue::Array* items = value.array();
   if (items == nullptr) mismatch(path, "an array", value);
   const std::size_t count = items->size() < max ? items->size() : max;
-  List out;
+  out.clear();
   out.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     StoredPathStep step(path, i);
-    out.push_back(decodeStored<typename List::value_type>((*items)[i], path));
+    if constexpr (DecodedInPlace<Element>) {
+      decodeInto(out.emplace_back(), (*items)[i], path);
+    } else {
+      out.push_back(decodeStored<Element>((*items)[i], path));
+    }
   }
+}
+
+template <typename List>
+List decodeList(const JSONValue& value, StoredPath& path, std::size_t max) {
+  List out;
+  decodeListInto(out, value, path, max);
   return out;
+}
+
+// Decodes a value of T into `out`, with decodeStored's rules and errors. `out` holds a
+// value-initialized T; a text or a list may hold any value, which is replaced whole.
+template <typename T>
+void decodeInto(T& out, const JSONValue& value, StoredPath& path) {
+  if constexpr (DecodedInPlace<T> || (IsVector<T>::value && !Custom<T>)) {
+    if (value.isNull()) foundNull(path);
+    if constexpr (std::is_same_v<T, std::string>) {
+      const auto text = value.string();
+      if (!text) mismatch(path, "a string", value);
+      replaceText(out, *text);
+    } else if constexpr (IsVector<T>::value) {
+      decodeListInto(out, value, path, std::numeric_limits<std::size_t>::max());
+    } else {
+      decodeRecordInto(out, value, path);
+    }
+  } else {
+    out = decodeStored<T>(value, path);
+  }
 }
 
 }  // namespace stored_form_internal

@@ -356,7 +356,55 @@ struct StoredCoding<Outbox> {
   }
 };
 
+// Fields declared out of key order, with defaults of their own and a key that is not ASCII.
+struct Defaults {
+  std::string zeta;
+  std::optional<std::string> alpha = "kept";
+  std::vector<std::string> list = {"old"};
+  std::optional<std::string> cafe;
+  Inner inner = {"default", 7};
+  friend bool operator==(const Defaults&, const Defaults&) = default;
+};
+constexpr auto veltoStoredFields(std::type_identity<Defaults>) {
+  return std::make_tuple(storedField("zeta", &Defaults::zeta),
+                         storedField("alpha", &Defaults::alpha),
+                         storedField("list", &Defaults::list),
+                         storedField("caf\u00e9", &Defaults::cafe),
+                         storedField("inner", &Defaults::inner));
+}
+
 namespace {
+
+TEST(StoredForm, FieldsAreFoundWhateverTheOrderAndSizeOfTheObject) {
+  // The object's members sit in key order, apart from the declared order; a decomposed key
+  // matches the composed field key; absent optionals keep their defaults, and present
+  // fields replace theirs whole.
+  const std::string members =
+      R"("zeta":"z","list":["a","b"],"cafe\u0301":"c","inner":{"name":"n"},"omega":1)";
+  std::string padding;
+  for (int i = 0; i < 20; ++i) padding += ",\"pad" + std::to_string(i) + "\":" + std::to_string(i);
+  for (const std::string& json : {"{" + members + "}", "{" + members + padding + "}"}) {
+    SCOPED_TRACE(json);
+    const auto decoded = StoredForm::decodeJSON<Defaults>(json);
+    EXPECT_EQ(decoded.zeta, "z");
+    EXPECT_EQ(decoded.alpha, "kept");
+    EXPECT_THAT(decoded.list, ElementsAre("a", "b"));
+    EXPECT_EQ(decoded.cafe, "c");
+    EXPECT_EQ(decoded.inner, (Inner{"n", std::nullopt}));
+    const auto vectors = StoredForm::decodeJSON<std::vector<Defaults>>("[" + json + "," + json + "]");
+    EXPECT_THAT(vectors, ElementsAre(decoded, decoded));
+    const auto withAlpha = StoredForm::decodeJSON<Defaults>(
+        json.substr(0, json.size() - 1) + R"(,"alpha":"given"})");
+    EXPECT_EQ(withAlpha.alpha, "given");
+  }
+  try {
+    (void)StoredForm::decodeJSON<Defaults>(R"({"alpha":"a","list":[],"inner":{"name":""}})");
+    ADD_FAILURE() << "decoded";
+  } catch (const DecodingError& error) {
+    EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
+    EXPECT_EQ(error.debugDescription(), "No value associated with key \"zeta\".");
+  }
+}
 
 TEST(StoredForm, HandWrittenCodingComposesAndReportsItsOwnErrors) {
   const auto list = StoredForm::decodeJSON<std::vector<Recipient>>(

@@ -1,6 +1,10 @@
 #include "client/core/http_request.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "client/core/text.h"
 
 namespace velto {
 
@@ -13,10 +17,10 @@ char lowerASCII(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<c
 std::string_view urlPath(std::string_view url) noexcept {
   const auto scheme = url.find("://");
   if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
-  const auto start = url.find_first_of("/?#");
-  if (start == std::string_view::npos || url[start] != '/') return "/";
+  const std::size_t start = text::offsetOfFirst<'/', '?', '#'>(url);
+  if (start == url.size() || url[start] != '/') return "/";
   url.remove_prefix(start);
-  return url.substr(0, url.find_first_of("?#"));
+  return url.substr(0, text::offsetOfFirst<'?', '#'>(url));
 }
 
 bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
@@ -26,9 +30,20 @@ bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
 }
 
 bool holdsLineBreakOrNul(std::string_view text) noexcept {
-  // One pass without a branch a byte, which the compiler can run many bytes at a time.
+  // Eight bytes at a time: a word holds a zero byte exactly when (w - 0x01..) & ~w & 0x80..
+  // is not zero, and a CR or LF byte becomes zero once xored with that byte in every place.
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  const auto anyZero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    if ((anyZero(w) | anyZero(w ^ (ones * '\r')) | anyZero(w ^ (ones * '\n'))) != 0) return true;
+  }
   bool found = false;
-  for (const char c : text) found |= (c == '\r') | (c == '\n') | (c == '\0');
+  for (; left > 0; ++at, --left) found |= (*at == '\r') | (*at == '\n') | (*at == '\0');
   return found;
 }
 

@@ -17,6 +17,16 @@ namespace velto::text {
 // Whether every byte is below 0x80. True for the empty text.
 [[nodiscard]] bool isASCII(std::string_view text);
 
+// The offset of the first byte of `text` that is one of `Bytes`, else text.size(): for a few
+// bytes to stop at, one pass, where find_first_of searches its set once a byte.
+template <char... Bytes>
+[[nodiscard]] constexpr std::size_t offsetOfFirst(std::string_view text) noexcept {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (((text[i] == Bytes) || ...)) return i;
+  }
+  return text.size();
+}
+
 // Whether `text` begins with `prefix`, ASCII letters compared without case. `prefix` is
 // lower-case ASCII ("https://").
 [[nodiscard]] bool startsWithASCIINoCase(std::string_view text, std::string_view prefix);

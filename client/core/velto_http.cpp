@@ -13,6 +13,7 @@
 #include "client/core/journey_context.h"
 #include "client/core/random_uuid.h"
 #include "client/core/task.h"
+#include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
 #include "client/telemetry/journey.h"
@@ -113,7 +114,7 @@ bool readPlainURL(std::string_view url, URLParts& parts) {
     return false;
   }
   url.remove_prefix(scheme.size() + 3);
-  const std::size_t authorityEnd = std::min(url.find_first_of("/?#"), url.size());
+  const std::size_t authorityEnd = text::offsetOfFirst<'/', '?', '#'>(url);
   std::string_view host = url.substr(0, authorityEnd);
   const std::string_view rest = url.substr(authorityEnd);
   if (const auto colon = host.find(':'); colon != std::string_view::npos) {
@@ -127,7 +128,7 @@ bool readPlainURL(std::string_view url, URLParts& parts) {
   if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c > 0x20 && c < 0x7f; })) {
     return false;
   }
-  std::string_view path = rest.substr(0, std::min(rest.find_first_of("?#"), rest.size()));
+  std::string_view path = rest.substr(0, text::offsetOfFirst<'?', '#'>(rest));
   if (path.find("/.") != std::string_view::npos) return false;
   if (path.empty()) path = "/";
   parts.scheme = scheme;

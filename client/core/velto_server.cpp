@@ -143,7 +143,7 @@ const VeltoServer& VeltoServer::production() {
 std::string VeltoServer::url(std::string_view path, const std::vector<URLQueryItem>& query,
                              std::optional<std::string_view> fragment) const {
   if (!VELTO_PRE(path.starts_with('/') && !path.starts_with("//") &&
-                     path.find_first_of("?#") == std::string_view::npos,
+                     (text::offsetOfFirst<'?', '#'>(path) == path.size()),
                  "a path on the server starts with one slash and carries no query")) {
     throw UnexpectedFailure();
   }

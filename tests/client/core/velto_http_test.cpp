@@ -610,6 +610,26 @@ TEST_F(VeltoHTTPTest, RefusesBrokenRequestsBeforeSendingAnything) {
   EXPECT_EQ(server.requestCount(), 0u);
 }
 
+// The header check reads a value a word at a time: a CR, LF or NUL is found in every place
+// of a word and of the tail after it, and the bytes next to them, or with the high bit set,
+// never count.
+TEST(HeaderLines, ALineBreakOrNulIsFoundAtEveryPlaceAndItsNeighboursNever) {
+  for (std::size_t size = 1; size <= 20; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string value(size, 'a');
+      for (const char found : {'\r', '\n', '\0'}) {
+        value[at] = found;
+        EXPECT_TRUE(holdsLineBreakOrNul(value)) << size << " " << at << " " << int{found};
+      }
+      for (const char near : {'\x01', '\x09', '\x0b', '\x0c', '\x0e', '\x80', '\x8a', '\x8d', '\xff'}) {
+        value[at] = near;
+        EXPECT_FALSE(holdsLineBreakOrNul(value)) << size << " " << at << " " << int{near};
+      }
+    }
+  }
+  EXPECT_FALSE(holdsLineBreakOrNul(""));
+  EXPECT_FALSE(holdsLineBreakOrNul("Bearer eyJhbGciOiJIUzI1NiJ9.e30.sig-_~"));
+}
 // However a URL spells the loopback address, the sender reads it as libcurl connects to it.
 TEST_F(VeltoHTTPTest, ReadsTheServerOfAURLAsLibcurlDoes) {
   FakeCoreServer server;

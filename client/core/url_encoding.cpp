@@ -8,12 +8,12 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool isUnreserved(unsigned char c) {
+constexpr bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
 }
 
-bool isSubDelimiter(unsigned char c) {
+constexpr bool isSubDelimiter(unsigned char c) {
   switch (c) {
     case '!': case '$': case '&': case '\'': case '(': case ')':
     case '*': case '+': case ',': case ';': case '=':
@@ -23,7 +23,7 @@ bool isSubDelimiter(unsigned char c) {
   }
 }
 
-bool isPathCharacter(unsigned char c) {
+constexpr bool isPathCharacter(unsigned char c) {
   return isUnreserved(c) || isSubDelimiter(c) || c == ':' || c == '@';
 }
 
@@ -43,17 +43,44 @@ void appendEscaped(std::string& out, unsigned char c) {
   out += kHex[c & 0x0f];
 }
 
-template <typename Keep>
-std::string encodeWhere(std::string_view text, Keep keep) {
+// The bytes each piece keeps as they are, one bit a piece, looked up by byte.
+enum Kept : unsigned char {
+  kQueryKeeps = 1,    // unreserved
+  kSegmentKeeps = 2,  // path characters
+  kPathKeeps = 4,     // path characters and "/"
+  kFragmentKeeps = 8  // path characters, "/" and "?"
+};
+
+constexpr std::array<unsigned char, 256> kKept = [] {
+  std::array<unsigned char, 256> kept{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (isUnreserved(byte)) kept[c] |= kQueryKeeps;
+    if (isPathCharacter(byte)) kept[c] |= kSegmentKeeps | kPathKeeps | kFragmentKeeps;
+  }
+  kept['/'] |= kPathKeeps | kFragmentKeeps;
+  kept['?'] |= kFragmentKeeps;
+  return kept;
+}();
+
+// The end of the run of bytes from `start` that `keep` keeps.
+std::size_t keptRunEnd(std::string_view text, std::size_t start, Kept keep) {
+  while (start < text.size() && (kKept[static_cast<unsigned char>(text[start])] & keep) != 0) {
+    ++start;
+  }
+  return start;
+}
+
+// `text` with every byte that `keep` does not keep escaped; kept runs are copied whole.
+std::string encodeWhere(std::string_view text, Kept keep) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (keep(c)) {
-      out += ch;
-    } else {
-      appendEscaped(out, c);
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t end = keptRunEnd(text, i, keep);
+    out.append(text, i, end - i);
+    if (end == text.size()) break;
+    appendEscaped(out, static_cast<unsigned char>(text[end]));
+    i = end + 1;
   }
   return out;
 }
@@ -61,33 +88,34 @@ std::string encodeWhere(std::string_view text, Keep keep) {
 }  // namespace
 
 std::string percentEncodePathSegment(std::string_view segment) {
-  return encodeWhere(segment, isPathCharacter);
+  return encodeWhere(segment, kSegmentKeeps);
 }
 
 std::string percentEncodePath(std::string_view path) {
   std::string out;
   out.reserve(path.size());
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c == '/' || isPathCharacter(c)) {
-      out += path[i];
-    } else if (c == '%' && i + 2 < path.size() && isHexDigit(path[i + 1]) &&
-               isHexDigit(path[i + 2])) {
-      out += path.substr(i, 3);
-      i += 2;
+  for (std::size_t i = 0; i < path.size();) {
+    const std::size_t end = keptRunEnd(path, i, kPathKeeps);
+    out.append(path, i, end - i);
+    if (end == path.size()) break;
+    if (path[end] == '%' && end + 2 < path.size() && isHexDigit(path[end + 1]) &&
+        isHexDigit(path[end + 2])) {
+      out.append(path, end, 3);
+      i = end + 3;
     } else {
-      appendEscaped(out, c);
+      appendEscaped(out, static_cast<unsigned char>(path[end]));
+      i = end + 1;
     }
   }
   return out;
 }
 
 std::string percentEncodeQueryComponent(std::string_view text) {
-  return encodeWhere(text, isUnreserved);
+  return encodeWhere(text, kQueryKeeps);
 }
 
 std::string percentEncodeFragment(std::string_view text) {
-  return encodeWhere(text, [](unsigned char c) { return isPathCharacter(c) || c == '/' || c == '?'; });
+  return encodeWhere(text, kFragmentKeeps);
 }
 
 bool isDotSegment(std::string_view segment) noexcept {

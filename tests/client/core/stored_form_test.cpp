@@ -362,7 +362,7 @@ struct Defaults {
   std::optional<std::string> alpha = "kept";
   std::vector<std::string> list = {"old"};
   std::optional<std::string> cafe;
-  Inner inner = {"default", 7};
+  sample::Inner inner = {"default", 7};
   friend bool operator==(const Defaults&, const Defaults&) = default;
 };
 constexpr auto veltoStoredFields(std::type_identity<Defaults>) {
@@ -390,7 +390,7 @@ TEST(StoredForm, FieldsAreFoundWhateverTheOrderAndSizeOfTheObject) {
     EXPECT_EQ(decoded.alpha, "kept");
     EXPECT_THAT(decoded.list, ElementsAre("a", "b"));
     EXPECT_EQ(decoded.cafe, "c");
-    EXPECT_EQ(decoded.inner, (Inner{"n", std::nullopt}));
+    EXPECT_EQ(decoded.inner, (sample::Inner{"n", std::nullopt}));
     const auto vectors = StoredForm::decodeJSON<std::vector<Defaults>>("[" + json + "," + json + "]");
     EXPECT_THAT(vectors, ElementsAre(decoded, decoded));
     const auto withAlpha = StoredForm::decodeJSON<Defaults>(

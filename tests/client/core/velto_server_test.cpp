@@ -344,5 +344,42 @@ TEST(URLEncoding, SegmentsQueriesAndDotSegments) {
   }
 }
 
+// Each piece keeps exactly its own bytes, alone and between kept runs, and escapes every
+// other byte in upper-case hex; a path keeps an escape of two hex digits up to its last byte.
+TEST(URLEncoding, EachPieceKeepsExactlyItsOwnBytes) {
+  const std::string letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  const std::string pathBytes = letters + "!$&'()*+,;=:@";
+  struct Piece {
+    const char* name;
+    std::string (*encode)(std::string_view);
+    std::string kept;
+  };
+  const Piece pieces[] = {
+      {"query", percentEncodeQueryComponent, letters},
+      {"segment", percentEncodePathSegment, pathBytes},
+      {"path", percentEncodePath, pathBytes + "/"},
+      {"fragment", percentEncodeFragment, pathBytes + "/?"},
+  };
+  constexpr char hex[] = "0123456789ABCDEF";
+  for (const Piece& piece : pieces) {
+    SCOPED_TRACE(piece.name);
+    for (int byte = 0; byte < 256; ++byte) {
+      if (std::string_view(piece.name) == "path" && byte == '%') continue;  // below
+      const char c = static_cast<char>(byte);
+      const bool kept = piece.kept.find(c) != std::string::npos;
+      const std::string alone = kept ? std::string(1, c)
+                                     : std::string{'%', hex[byte >> 4], hex[byte & 15]};
+      EXPECT_EQ(piece.encode(std::string_view(&c, 1)), alone) << byte;
+      EXPECT_EQ(piece.encode("ab" + std::string(1, c) + "cd"), "ab" + alone + "cd") << byte;
+    }
+  }
+  EXPECT_EQ(percentEncodePath("/a%41"), "/a%41");
+  EXPECT_EQ(percentEncodePath("/a%4"), "/a%254");
+  EXPECT_EQ(percentEncodePath("%"), "%25");
+  EXPECT_EQ(percentEncodePath("%zz/%aF"), "%25zz/%aF");
+  EXPECT_EQ(percentEncodeFragment("a%41"), "a%2541");
+}
+
 }  // namespace
 }  // namespace velto

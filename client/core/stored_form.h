@@ -52,7 +52,6 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -69,6 +68,7 @@
 #include "client/core/boxed.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/text.h"
 #include "contract/raw_value.h"
 
 namespace velto {
@@ -363,32 +363,6 @@ constexpr bool isASCII(std::string_view key) noexcept {
 // found member was; larger ones by Object::find.
 inline constexpr std::size_t kScannedMembers = 16;
 
-// Whether the `size` bytes at `a` and at `b` are the same: short keys compared in a few
-// loads, with no call.
-inline bool sameBytes(const char* a, const char* b, std::size_t size) noexcept {
-  if (size > 16) return std::memcmp(a, b, size) == 0;
-  if (size >= 8) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + size - 8, 8);
-    std::memcpy(&b1, b + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (size >= 4) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + size - 4, 4);
-    std::memcpy(&b1, b + size - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // The member under the ASCII key `key` among `members`, or nullptr: a scan from `next`
 // (wrapping round), which is moved past the member found. A record's fields looked up in the
 // order the object keeps its members (sorted keys) are each found at the first try.
@@ -399,7 +373,7 @@ inline const JSONValue* scanMembers(std::span<const JSONValue::Object::Member> m
   for (std::size_t tried = 0; tried < size; ++tried, ++at) {
     if (at >= size) at = 0;
     const std::string_view candidate = members[at].canonicalKey();
-    if (candidate.size() == key.size() && sameBytes(candidate.data(), key.data(), key.size())) {
+    if (text::sameBytes(candidate, key)) {
       next = at + 1;
       return &members[at].value();
     }

@@ -8,9 +8,24 @@
 #define VELTO_CLIENT_CORE_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+namespace velto::text_internal {
+
+// The word of `text` that starts at byte `at`, in the machine's byte order.
+template <typename Word>
+[[nodiscard]] Word wordAt(std::string_view text, std::size_t at) noexcept {
+  Word word;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+}  // namespace velto::text_internal
 
 namespace velto::text {
 
@@ -25,6 +40,31 @@ template <char... Bytes>
     if (((text[i] == Bytes) || ...)) return i;
   }
   return text.size();
+}
+
+// Whether `a` and `b` hold the same bytes. For the short keys of records and objects: no
+// call, a word at a time (the last word overlaps the one before when the size is not a
+// multiple of the word).
+[[nodiscard]] constexpr bool sameBytes(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  const std::size_t size = a.size();
+  if (std::is_constant_evaluated() || size < 4) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  using text_internal::wordAt;
+  if (size < 8) {
+    return ((wordAt<std::uint32_t>(a, 0) ^ wordAt<std::uint32_t>(b, 0)) |
+            (wordAt<std::uint32_t>(a, size - 4) ^ wordAt<std::uint32_t>(b, size - 4))) == 0;
+  }
+  std::uint64_t differ = 0;
+  for (std::size_t at = 0; at + 8 < size; at += 8) {
+    differ |= wordAt<std::uint64_t>(a, at) ^ wordAt<std::uint64_t>(b, at);
+  }
+  differ |= wordAt<std::uint64_t>(a, size - 8) ^ wordAt<std::uint64_t>(b, size - 8);
+  return differ == 0;
 }
 
 // Whether `text` begins with `prefix`, ASCII letters compared without case. `prefix` is

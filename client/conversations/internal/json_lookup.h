@@ -11,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
+#include "client/core/text.h"
 #include "client/core/member_lookup.h"
 
 namespace velto::conversations_internal {
@@ -69,7 +69,7 @@ class KeyIndex {
     for (std::size_t at = slotOf(key);; at = (at + 1) % kSlots) {
       const Slot& slot = slots_[at];
       if (slot.key.empty()) return N;
-      if (sameBytes(slot.key, key)) return slot.place;
+      if (text::sameBytes(slot.key, key)) return slot.place;
     }
   }
   // The place of `key`, which must be listed: a key that is not fails to compile.
@@ -85,35 +85,6 @@ class KeyIndex {
     std::string_view key;
     std::size_t place = 0;
   };
-
-  // Keys are short: compared here, without a call, a word at a time once running (the last
-  // word overlaps the one before when the length is not a multiple of the word).
-  [[nodiscard]] static constexpr bool sameBytes(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    const std::size_t size = a.size();
-    if (std::is_constant_evaluated() || size < 4) {
-      for (std::size_t i = 0; i < size; ++i) {
-        if (a[i] != b[i]) return false;
-      }
-      return true;
-    }
-    if (size < 8) {
-      return ((wordAt<std::uint32_t>(a, 0) ^ wordAt<std::uint32_t>(b, 0)) |
-              (wordAt<std::uint32_t>(a, size - 4) ^ wordAt<std::uint32_t>(b, size - 4))) == 0;
-    }
-    std::uint64_t differ = 0;
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-      differ |= wordAt<std::uint64_t>(a, at) ^ wordAt<std::uint64_t>(b, at);
-    }
-    differ |= wordAt<std::uint64_t>(a, size - 8) ^ wordAt<std::uint64_t>(b, size - 8);
-    return differ == 0;
-  }
-  template <typename Word>
-  [[nodiscard]] static Word wordAt(std::string_view text, std::size_t at) noexcept {
-    Word word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    return word;
-  }
 
   [[nodiscard]] static constexpr std::size_t slotOf(std::string_view key) noexcept {
     std::size_t mix = key.size();

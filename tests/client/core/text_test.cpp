@@ -22,6 +22,22 @@ struct LengthCase {
   std::size_t utf16;
 };
 
+// Equal bytes are compared by words that overlap at the end: a difference in any one place,
+// at every size around the word sizes, is seen, and so is a difference in size alone.
+TEST(Text, SameBytesSeesADifferenceInEveryPlace) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    const std::string a(size, 'k');
+    EXPECT_TRUE(text::sameBytes(a, std::string(size, 'k'))) << size;
+    EXPECT_FALSE(text::sameBytes(a, std::string(size + 1, 'k'))) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string b = a;
+      b[at] = 'K';
+      EXPECT_FALSE(text::sameBytes(a, b)) << size << " " << at;
+    }
+  }
+  static_assert(text::sameBytes("alpha", "alpha") && !text::sameBytes("alpha", "alphb"));
+}
+
 TEST(Text, LengthsAgreeWithUnicodeClusterRules) {
   const std::vector<LengthCase> cases = {
       {"empty", "", 0, 0, 0},

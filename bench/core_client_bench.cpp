@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/per_iteration.h"
 #include "client/core/access_token_provider.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_http.h"
@@ -160,14 +161,12 @@ void BM_EventsOverRawRead(benchmark::State& state) {
     }
     rawFirst = !rawFirst;
   }
-  const auto perRead = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::milli>(total).count() /
-           static_cast<double>(state.iterations());
-  };
-  state.counters["raw_ms"] = perRead(rawTime);
-  state.counters["events_ms"] = perRead(eventsTime);
-  state.counters["ratio"] = perRead(rawTime) / perRead(eventsTime);
-  state.counters["events_per_s"] = static_cast<double>(kEventCount) / (perRead(eventsTime) / 1000.0);
+  const double rawMs = bench::perIteration<std::milli>(state, rawTime);
+  const double eventsMs = bench::perIteration<std::milli>(state, eventsTime);
+  state.counters["raw_ms"] = rawMs;
+  state.counters["events_ms"] = eventsMs;
+  state.counters["ratio"] = rawMs / eventsMs;
+  state.counters["events_per_s"] = static_cast<double>(kEventCount) / (eventsMs / 1000.0);
 }
 BENCHMARK(BM_EventsOverRawRead)
     ->ArgNames({"owned", "busy_machine"})

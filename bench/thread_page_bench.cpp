@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/per_iteration.h"
 #include "client/conversations/thread_page.h"
 #include "client/core/json_value.h"
 
@@ -126,13 +127,11 @@ void BM_ReadOverDecode(benchmark::State& state) {
     }
     readFirst = !readFirst;
   }
-  const auto perRun = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::milli>(total).count() /
-           static_cast<double>(state.iterations());
-  };
-  state.counters["read_ms"] = perRun(readTime);
-  state.counters["decode_ms"] = perRun(decodeTime);
-  state.counters["ratio"] = perRun(readTime) / perRun(decodeTime);
+  const double readMs = velto::bench::perIteration<std::milli>(state, readTime);
+  const double decodeMs = velto::bench::perIteration<std::milli>(state, decodeTime);
+  state.counters["read_ms"] = readMs;
+  state.counters["decode_ms"] = decodeMs;
+  state.counters["ratio"] = readMs / decodeMs;
 }
 BENCHMARK(BM_ReadOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/per_iteration.h"
 #include "client/core/random_uuid.h"
 #include "client/core/tool_client.h"
 #include "client/core/velto_error.h"
@@ -225,18 +226,16 @@ void BM_ToolCallOverBare(benchmark::State& state) {
     }
     bareFirst = !bareFirst;
   }
-  const auto perCall = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::micro>(total).count() /
-           static_cast<double>(state.iterations());
-  };
   const auto median = [](std::vector<Clock::duration>& times) {
     std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
                      times.end());
     return std::chrono::duration<double, std::micro>(times[times.size() / 2]).count();
   };
-  state.counters["bare_us"] = perCall(bareTime);
-  state.counters["tool_us"] = perCall(toolTime);
-  state.counters["ratio"] = perCall(toolTime) / perCall(bareTime);
+  const double bareUs = bench::perIteration<std::micro>(state, bareTime);
+  const double toolUs = bench::perIteration<std::micro>(state, toolTime);
+  state.counters["bare_us"] = bareUs;
+  state.counters["tool_us"] = toolUs;
+  state.counters["ratio"] = toolUs / bareUs;
   if (!bareTimes.empty() && !toolTimes.empty()) {
     const double bareMedian = median(bareTimes);
     const double toolMedian = median(toolTimes);
@@ -367,13 +366,11 @@ void BM_AnswerDecodedOverBare(benchmark::State& state) {
     }
     bareFirst = !bareFirst;
   }
-  const auto perCall = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::micro>(total).count() /
-           static_cast<double>(state.iterations());
-  };
-  state.counters["bare_us"] = perCall(bareTime);
-  state.counters["tool_us"] = perCall(toolTime);
-  state.counters["ratio"] = perCall(toolTime) / perCall(bareTime);
+  const double bareUs = bench::perIteration<std::micro>(state, bareTime);
+  const double toolUs = bench::perIteration<std::micro>(state, toolTime);
+  state.counters["bare_us"] = bareUs;
+  state.counters["tool_us"] = toolUs;
+  state.counters["ratio"] = toolUs / bareUs;
   state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["peak_bytes"] = static_cast<double>(peak);
   core.clearRequests();
@@ -408,13 +405,11 @@ void BM_StoredDecodeOverParse(benchmark::State& state) {
     parseTime += Clock::now() - middle;
     decodeTime += middle - start;
   }
-  const auto perCall = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::micro>(total).count() /
-           static_cast<double>(state.iterations());
-  };
-  state.counters["decode_us"] = perCall(decodeTime);
-  state.counters["parse_us"] = perCall(parseTime);
-  state.counters["ratio"] = perCall(decodeTime) / perCall(parseTime);
+  const double decodeUs = bench::perIteration<std::micro>(state, decodeTime);
+  const double parseUs = bench::perIteration<std::micro>(state, parseTime);
+  state.counters["decode_us"] = decodeUs;
+  state.counters["parse_us"] = parseUs;
+  state.counters["ratio"] = decodeUs / parseUs;
   state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_StoredDecodeOverParse)->UseRealTime();

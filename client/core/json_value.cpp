@@ -76,18 +76,48 @@ std::uint32_t checkedSize(std::size_t size, std::size_t limit) {
   return static_cast<std::uint32_t>(size);
 }
 
+static_assert(sizeof(JSONValue) == 16 && sizeof(JSONValue::Object::Member) == 32);
+
+// The bytes that text of `bytes` with its canonical form `canonical` (empty: the bytes are
+// canonical) takes, laid out as TextBytes reads them.
+std::size_t textBytesFor(std::string_view bytes, std::string_view canonical) noexcept {
+  if (canonical.empty()) return bytes.size();
+  const std::size_t sizeField = canonical.size() >= TextBytes::kLongCanonical ? sizeof(std::uint64_t) : 0;
+  return bytes.size() + sizeField + canonical.size();
+}
+
+// Writes text of `bytes` and `canonical` into `memory` (textBytesFor bytes) and sets `text`
+// to view it there, with `flags` (kOwned or 0) in its info.
+void writeText(TextBytes& text, char* memory, std::string_view bytes, std::string_view canonical,
+               std::uint32_t flags) noexcept {
+  std::memcpy(memory, bytes.data(), bytes.size());
+  std::uint32_t extra = 0;
+  if (!canonical.empty()) {
+    char* at = memory + bytes.size();
+    if (canonical.size() >= TextBytes::kLongCanonical) {
+      extra = TextBytes::kLongCanonical;
+      const std::uint64_t length = canonical.size();
+      std::memcpy(at, &length, sizeof length);
+      at += sizeof length;
+    } else {
+      extra = static_cast<std::uint32_t>(canonical.size());
+    }
+    std::memcpy(at, canonical.data(), canonical.size());
+  }
+  text.data = memory;
+  text.size = static_cast<std::uint32_t>(bytes.size());
+  text.setInfo(flags | extra);
+}
+
 // Copies `bytes`, then `canonical` when it is given, into memory of their own.
 TextBytes ownedText(std::string_view bytes, std::string_view canonical = {}) {
+  static_cast<void>(checkedSize(bytes.size(), 0xFFFF'FFFFu));
+  static_cast<void>(checkedSize(canonical.size(), 0x8000'0000u));
   TextBytes text;
-  text.size = checkedSize(bytes.size(), 0xFFFF'FFFFu);
-  const std::uint32_t extra = checkedSize(canonical.size(), TextBytes::kOwned);
-  text.info = TextBytes::kOwned | extra;
-  const std::size_t total = bytes.size() + canonical.size();
+  text.setInfo(TextBytes::kOwned);
+  const std::size_t total = textBytesFor(bytes, canonical);
   if (total == 0) return text;
-  char* memory = static_cast<char*>(::operator new(total));
-  std::memcpy(memory, bytes.data(), bytes.size());
-  if (!canonical.empty()) std::memcpy(memory + bytes.size(), canonical.data(), canonical.size());
-  text.data = memory;
+  writeText(text, static_cast<char*>(::operator new(total)), bytes, canonical, TextBytes::kOwned);
   return text;
 }
 
@@ -236,14 +266,9 @@ struct JSONValue::Internal {
     // `bytes`, then `canonical` when given, as a view into the arena.
     TextBytes text(std::string_view bytes, std::string_view canonical = {}) {
       TextBytes out;
-      out.size = static_cast<std::uint32_t>(bytes.size());
-      out.info = static_cast<std::uint32_t>(canonical.size());
-      const std::size_t total = bytes.size() + canonical.size();
+      const std::size_t total = textBytesFor(bytes, canonical);
       if (total == 0) return out;
-      char* memory = static_cast<char*>(allocate(total, 1));
-      std::memcpy(memory, bytes.data(), bytes.size());
-      if (!canonical.empty()) std::memcpy(memory + bytes.size(), canonical.data(), canonical.size());
-      out.data = memory;
+      writeText(out, static_cast<char*>(allocate(total, 1)), bytes, canonical, 0);
       return out;
     }
 
@@ -276,10 +301,10 @@ struct JSONValue::Internal {
     // The root value of the document, whose root slot becomes `root`.
     JSONValue finish(JSONValue&& root) {
       JSONValue out;
-      out.kind_ = root.kind_;
+      const Kind kind = root.kind();
       document_->root = std::move(root);
-      out.form_ = kDocument;
-      out.payload_.document = std::exchange(document_, nullptr);
+      out.payload_.scalar.document = std::exchange(document_, nullptr);
+      out.payload_.scalar.head = tagOf(kind) | kDocument;
       return out;
     }
 
@@ -301,29 +326,27 @@ struct JSONValue::Internal {
   // Field by field: see Parse's slots.
   static void setString(JSONValue& out, const char* data, std::uint32_t size,
                         std::uint32_t info) noexcept {
+    new (&out.payload_.text) TextBytes();
     out.payload_.text.data = data;
     out.payload_.text.size = size;
-    out.payload_.text.info = info;
-    out.kind_ = Kind::string;
+    out.payload_.text.head = info << 8 | tagOf(Kind::string);
   }
   static void setString(JSONValue& out, const TextBytes& text) noexcept {
-    setString(out, text.data, text.size, text.info);
+    setString(out, text.data, text.size, text.info());
   }
 
   static void setArray(JSONValue& out, JSONValue* items, std::size_t count) noexcept {
     new (&out.payload_.array) Array();
     out.payload_.array.data_ = items;
     out.payload_.array.size_ = static_cast<std::uint32_t>(count);
-    out.payload_.array.capacity_ = Array::kView;
-    out.kind_ = Kind::array;
+    out.payload_.array.head_ = Array::kView << 8 | tagOf(Kind::array);
   }
 
   static void setObject(JSONValue& out, Object::Member* members, std::size_t count) noexcept {
     new (&out.payload_.object) Object();
     out.payload_.object.data_ = members;
     out.payload_.object.size_ = static_cast<std::uint32_t>(count);
-    out.payload_.object.capacity_ = Object::kView;
-    out.kind_ = Kind::object;
+    out.payload_.object.head_ = Object::kView << 8 | tagOf(Kind::object);
   }
 
   static JSONValue viewString(const TextBytes& text) noexcept {
@@ -555,7 +578,7 @@ struct JSONValue::Internal {
   // The arena bytes a copy of `value` takes, without rewriting.
   static std::size_t measure(const JSONValue& value) noexcept {
     const JSONValue& source = value.resolved();
-    switch (source.kind_) {
+    switch (source.kind()) {
       case Kind::string:
         return source.payload_.text.size;
       case Kind::array: {
@@ -567,7 +590,7 @@ struct JSONValue::Internal {
         std::size_t total = source.payload_.object.size_ * sizeof(Object::Member) +
                             sizeof(Object::KeySummary) + alignof(Object::Member);
         for (const Object::Member& member : source.payload_.object) {
-          total += member.key_.size + (member.key_.info & ~TextBytes::kOwned) + measure(member.value_);
+          total += member.key_.size + member.key_.canonicalBytes() + measure(member.value_);
         }
         return total;
       }
@@ -578,12 +601,12 @@ struct JSONValue::Internal {
 
   static JSONValue copyInto(Document& document, const JSONValue& value, KeyRewrite rewrite) {
     const JSONValue& source = value.resolved();
-    switch (source.kind_) {
+    switch (source.kind()) {
       case Kind::boolean:
-        return JSONValue(source.payload_.boolean);
+        return JSONValue(source.payload_.scalar.boolean);
       case Kind::number:
-        if (!std::isfinite(source.payload_.number)) document.finite = false;
-        return JSONValue(source.payload_.number);
+        if (!std::isfinite(source.payload_.scalar.number)) document.finite = false;
+        return JSONValue(source.payload_.scalar.number);
       case Kind::string:
         return viewString(document.text(source.payload_.text.view()));
       case Kind::array: {
@@ -867,14 +890,14 @@ struct JSONValue::Internal {
       if (inText && (isShortASCII(key) || text::isNFC(key))) {
         out.data = key.data();
         out.size = static_cast<std::uint32_t>(key.size());
-        out.info = 0;
+        out.head = 0;
         return;
       }
       const TextBytes kept = isShortASCII(key) || text::isNFC(key) ? document_->text(key)
                                                                    : document_->key(key);
       out.data = kept.data;
       out.size = kept.size;
-      out.info = kept.info;
+      out.head = kept.head;
     }
 
     template <typename Slot>
@@ -918,8 +941,8 @@ struct JSONValue::Internal {
     void scalar(JSONValue& out, Source& source, od::json_type type, std::string_view token) {
       switch (type) {
         case od::json_type::number:
-          out.payload_.number = readNumber(trimTrailingSpace(token));
-          out.kind_ = Kind::number;
+          out.payload_.scalar.number = readNumber(trimTrailingSpace(token));
+          out.payload_.scalar.head = tagOf(Kind::number);
           return;
         case od::json_type::string: {
           if (document_ != nullptr) {
@@ -942,8 +965,8 @@ struct JSONValue::Internal {
         case od::json_type::boolean: {
           bool flag = false;
           check(source.get_bool().get(flag));
-          out.payload_.boolean = flag;
-          out.kind_ = Kind::boolean;
+          out.payload_.scalar.boolean = flag;
+          out.payload_.scalar.head = tagOf(Kind::boolean);
           return;
         }
         case od::json_type::null: {
@@ -995,7 +1018,8 @@ JSONValue::Array::Array(Array&& other) {
   other.owned();
   data_ = std::exchange(other.data_, nullptr);
   size_ = std::exchange(other.size_, 0);
-  capacity_ = std::exchange(other.capacity_, 0);
+  setCapacityBits(other.capacityBits());
+  other.setCapacityBits(0);
 }
 
 JSONValue::Array& JSONValue::Array::operator=(const Array& other) {
@@ -1009,29 +1033,30 @@ JSONValue::Array& JSONValue::Array::operator=(Array&& other) {
     this->~Array();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
+    setCapacityBits(other.capacityBits());
+    other.setCapacityBits(0);
   }
   return *this;
 }
 
 JSONValue::Array::~Array() {
-  if (capacity_ == kView) return;
+  if (capacityBits() == kView) return;
   for (std::uint32_t i = 0; i < size_; ++i) data_[i].~JSONValue();
   ::operator delete(data_);
 }
 
 void JSONValue::Array::grow(std::size_t wanted) {
-  if (wanted >= kView) throw std::length_error("a JSON array of 2^32 elements or more");
-  const std::size_t capacity =
-      std::min<std::size_t>(std::max<std::size_t>({wanted, 2 * std::size_t{capacity_}, 4}), kView - 1);
-  auto* moved = static_cast<JSONValue*>(::operator new(capacity * sizeof(JSONValue)));
+  if (wanted >= 0xFFFF'FFFFu) throw std::length_error("a JSON array of 2^32 elements or more");
+  const std::size_t room =
+      json_internal::ContainerCapacity::fit(std::max<std::size_t>({wanted, 2 * capacity(), 4}));
+  auto* moved = static_cast<JSONValue*>(::operator new(room * sizeof(JSONValue)));
   for (std::uint32_t i = 0; i < size_; ++i) {
     new (moved + i) JSONValue(std::move(data_[i]));
     data_[i].~JSONValue();
   }
   ::operator delete(data_);
   data_ = moved;
-  capacity_ = static_cast<std::uint32_t>(capacity);
+  setCapacityBits(json_internal::ContainerCapacity::encode(room));
 }
 
 void JSONValue::Array::ownElements() {
@@ -1042,20 +1067,21 @@ void JSONValue::Array::ownElements() {
   for (std::uint32_t i = 0; i < count; ++i) made.push_back(view[i]);
   // The view's block stays in its document, which frees it.
   data_ = std::exchange(made.data_, nullptr);
-  capacity_ = std::exchange(made.capacity_, 0);
+  setCapacityBits(made.capacityBits());
+  made.setCapacityBits(0);
   made.size_ = 0;
 }
 
 void JSONValue::Array::reserve(std::size_t count) {
   owned();
-  if (count > capacity_) grow(count);
+  if (count > capacity()) grow(count);
 }
 
 void JSONValue::Array::push_back(const JSONValue& item) { push_back(JSONValue(item)); }
 
 void JSONValue::Array::push_back(JSONValue&& item) {
   owned();
-  if (size_ == capacity_) {
+  if (size_ == capacity()) {
     JSONValue held(std::move(item));  // it may be an element of this array
     grow(std::size_t{size_} + 1);
     new (data_ + size_) JSONValue(std::move(held));
@@ -1071,7 +1097,7 @@ void JSONValue::Array::pop_back() {
 }
 
 void JSONValue::Array::clear() {
-  if (capacity_ == kView) {
+  if (capacityBits() == kView) {
     // Nothing of the view is kept, so nothing is copied.
     *this = Array();
     return;
@@ -1146,7 +1172,8 @@ JSONValue::Object::Object(Object&& other) {
   other.owned();
   data_ = std::exchange(other.data_, nullptr);
   size_ = std::exchange(other.size_, 0);
-  capacity_ = std::exchange(other.capacity_, 0);
+  setCapacityBits(other.capacityBits());
+  other.setCapacityBits(0);
 }
 
 JSONValue::Object& JSONValue::Object::operator=(const Object& other) {
@@ -1160,29 +1187,30 @@ JSONValue::Object& JSONValue::Object::operator=(Object&& other) {
     this->~Object();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
+    setCapacityBits(other.capacityBits());
+    other.setCapacityBits(0);
   }
   return *this;
 }
 
 JSONValue::Object::~Object() {
-  if (capacity_ == kView) return;
+  if (capacityBits() == kView) return;
   for (std::uint32_t i = 0; i < size_; ++i) data_[i].~Member();
   ::operator delete(data_);
 }
 
 void JSONValue::Object::grow(std::size_t wanted) {
-  if (wanted >= kView) throw std::length_error("a JSON object of 2^32 members or more");
-  const std::size_t capacity =
-      std::min<std::size_t>(std::max<std::size_t>({wanted, 2 * std::size_t{capacity_}, 4}), kView - 1);
-  auto* moved = static_cast<Member*>(::operator new(capacity * sizeof(Member)));
+  if (wanted >= 0xFFFF'FFFFu) throw std::length_error("a JSON object of 2^32 members or more");
+  const std::size_t room =
+      json_internal::ContainerCapacity::fit(std::max<std::size_t>({wanted, 2 * capacity(), 4}));
+  auto* moved = static_cast<Member*>(::operator new(room * sizeof(Member)));
   for (std::uint32_t i = 0; i < size_; ++i) {
     new (moved + i) Member(std::move(data_[i]));
     data_[i].~Member();
   }
   ::operator delete(data_);
   data_ = moved;
-  capacity_ = static_cast<std::uint32_t>(capacity);
+  setCapacityBits(json_internal::ContainerCapacity::encode(room));
 }
 
 void JSONValue::Object::ownMembers() {
@@ -1196,13 +1224,14 @@ void JSONValue::Object::ownMembers() {
   }
   // The view's block stays in its document, which frees it.
   data_ = std::exchange(made.data_, nullptr);
-  capacity_ = std::exchange(made.capacity_, 0);
+  setCapacityBits(made.capacityBits());
+  made.setCapacityBits(0);
   made.size_ = 0;
 }
 
 void JSONValue::Object::reserve(std::size_t count) {
   owned();
-  if (count > capacity_) grow(count);
+  if (count > capacity()) grow(count);
 }
 
 namespace {
@@ -1248,7 +1277,7 @@ std::size_t JSONValue::Object::lowerBound(std::string_view canonical) const noex
 
 void JSONValue::Object::insertAt(std::size_t index, Member&& member) {
   Member held(std::move(member));
-  if (size_ == capacity_) grow(std::size_t{size_} + 1);
+  if (size_ == capacity()) grow(std::size_t{size_} + 1);
   if (index == size_) {
     new (data_ + size_) Member(std::move(held));
   } else {
@@ -1335,41 +1364,48 @@ bool operator==(const JSONValue::Object& a, const JSONValue::Object& b) {
 // ---------------------------------------------------------------------------------------
 // JSONValue: making, copying and freeing
 
-JSONValue::JSONValue(std::string_view text) : kind_(Kind::string) {
-  payload_.text = ownedText(text);
+JSONValue::JSONValue(std::string_view text) {
+  new (&payload_.text) TextBytes(ownedText(text));
+  setTag(tagOf(Kind::string));
 }
 
-JSONValue::JSONValue(Array items) noexcept : kind_(Kind::array) {
+JSONValue::JSONValue(Array items) noexcept {
   new (&payload_.array) Array(std::move(items));
+  setTag(tagOf(Kind::array));
 }
 
-JSONValue::JSONValue(Object members) noexcept : kind_(Kind::object) {
+JSONValue::JSONValue(Object members) noexcept {
   new (&payload_.object) Object(std::move(members));
+  setTag(tagOf(Kind::object));
 }
 
 JSONValue::JSONValue(const JSONValue& other) {
-  switch (other.kind_) {
+  const Kind kind = other.kind();
+  switch (kind) {
     case Kind::boolean:
-      payload_.boolean = other.payload_.boolean;
+      payload_.scalar.boolean = other.payload_.scalar.boolean;
       break;
     case Kind::number:
-      payload_.number = other.payload_.number;
+      payload_.scalar.number = other.payload_.scalar.number;
       break;
     case Kind::string:
-      payload_.text = ownedText(other.payload_.text.view());
+      new (&payload_.text) TextBytes(ownedText(other.payload_.text.view()));
       break;
     case Kind::array:
     case Kind::object:
-      if (other.form_ == kDocument) {
-        other.payload_.document->references.fetch_add(1, std::memory_order_relaxed);
-        payload_.document = other.payload_.document;
-        form_ = kDocument;
-      } else if ((other.kind_ == Kind::array ? other.payload_.array.capacity_ == Array::kView
-                                             : other.payload_.object.capacity_ == Object::kView)) {
+      if (other.isDocumentRoot()) {
+        other.payload_.scalar.document->references.fetch_add(1, std::memory_order_relaxed);
+        payload_.scalar.document = other.payload_.scalar.document;
+        payload_.scalar.head = tagOf(kind) | kDocument;
+        return;
+      }
+      if (kind == Kind::array ? other.payload_.array.capacityBits() == Array::kView
+                              : other.payload_.object.capacityBits() == Object::kView) {
         // A value inside a document: a document of its own.
         *this = rewritingKeys(other, nullptr);
         return;
-      } else if (other.kind_ == Kind::array) {
+      }
+      if (kind == Kind::array) {
         new (&payload_.array) Array(other.payload_.array);
       } else {
         new (&payload_.object) Object(other.payload_.object);
@@ -1378,7 +1414,7 @@ JSONValue::JSONValue(const JSONValue& other) {
     case Kind::null:
       break;
   }
-  kind_ = other.kind_;
+  setTag(tagOf(kind));
 }
 
 
@@ -1391,20 +1427,17 @@ JSONValue& JSONValue::operator=(JSONValue&& other) noexcept {
   if (this != &other) {
     reset();
     std::memcpy(static_cast<void*>(&payload_), static_cast<const void*>(&other.payload_), sizeof payload_);
-    kind_ = other.kind_;
-    form_ = other.form_;
-    other.kind_ = Kind::null;
-    other.form_ = 0;
+    other.markNull();
   }
   return *this;
 }
 
 
 void JSONValue::reset() noexcept {
-  if (form_ == kDocument) {
-    Internal::release(payload_.document);
+  if (isDocumentRoot()) {
+    Internal::release(payload_.scalar.document);
   } else {
-    switch (kind_) {
+    switch (kind()) {
       case Kind::string:
         freeText(payload_.text);
         break;
@@ -1418,34 +1451,33 @@ void JSONValue::reset() noexcept {
         break;
     }
   }
-  kind_ = Kind::null;
-  form_ = 0;
+  new (&payload_.scalar) Scalar();
 }
 
 JSONValue& JSONValue::rootForChange() {
-  if (payload_.document->references.load(std::memory_order_acquire) > 1) {
+  if (payload_.scalar.document->references.load(std::memory_order_acquire) > 1) {
     *this = rewritingKeys(*this, nullptr);
   }
-  auto* head = const_cast<DocumentHead*>(payload_.document);
+  auto* head = const_cast<DocumentHead*>(payload_.scalar.document);
   head->finite = false;  // a change may bring a number that cannot be written
   return head->root;
 }
 
 JSONValue::Array* JSONValue::array() & {
-  if (resolved().kind_ != Kind::array) return nullptr;
-  if (form_ == kDocument) return &rootForChange().payload_.array;
+  if (resolved().kind() != Kind::array) return nullptr;
+  if (isDocumentRoot()) return &rootForChange().payload_.array;
   return &payload_.array;
 }
 
 JSONValue::Object* JSONValue::object() & {
-  if (resolved().kind_ != Kind::object) return nullptr;
-  if (form_ == kDocument) return &rootForChange().payload_.object;
+  if (resolved().kind() != Kind::object) return nullptr;
+  if (isDocumentRoot()) return &rootForChange().payload_.object;
   return &payload_.object;
 }
 
 JSONValue JSONValue::rewritingKeys(const JSONValue& value, KeyRewrite rewrite) {
   const JSONValue& source = value.resolved();
-  if (source.kind_ != Kind::array && source.kind_ != Kind::object) return JSONValue(source);
+  if (source.kind() != Kind::array && source.kind() != Kind::object) return JSONValue(source);
   std::size_t estimate = Internal::measure(source);
   if (rewrite != nullptr) estimate += estimate / 8 + 64;
   const Internal::ScratchMark mark;
@@ -1470,7 +1502,7 @@ std::optional<JSONValue> JSONValue::tryParse(std::string_view json) noexcept {
 std::string JSONValue::encoded() const { return JSONWriter::write(*this); }
 
 bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept {
-  if (value.form_ == JSONValue::kDocument) return !value.payload_.document->finite;
+  if (value.isDocumentRoot()) return !value.payload_.scalar.document->finite;
   switch (value.kind()) {
     case JSONValue::Kind::number:
       return !std::isfinite(*value.number());
@@ -1493,8 +1525,8 @@ bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept {
 // Readers
 
 std::optional<std::int64_t> JSONValue::intValue() const noexcept {
-  if (kind_ != Kind::number) return std::nullopt;
-  const double d = payload_.number;
+  if (kind() != Kind::number) return std::nullopt;
+  const double d = payload_.scalar.number;
   // NaN fails both comparisons; infinities fail the bound.
   if (!(std::fabs(d) < 9e15) || std::trunc(d) != d) return std::nullopt;
   return static_cast<std::int64_t>(d);
@@ -1511,12 +1543,12 @@ std::optional<JSONValue> JSONValueRef::copy() const {
 bool operator==(const JSONValue& left, const JSONValue& right) {
   const JSONValue& a = left.resolved();
   const JSONValue& b = right.resolved();
-  if (a.kind_ != b.kind_) return false;
-  switch (a.kind_) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
     case JSONValue::Kind::boolean:
-      return a.payload_.boolean == b.payload_.boolean;
+      return a.payload_.scalar.boolean == b.payload_.scalar.boolean;
     case JSONValue::Kind::number:
-      return a.payload_.number == b.payload_.number;
+      return a.payload_.scalar.number == b.payload_.scalar.number;
     case JSONValue::Kind::string:
       return text::canonicallyEqual(a.payload_.text.view(), b.payload_.text.view());
     case JSONValue::Kind::array:
@@ -1540,11 +1572,11 @@ std::size_t combine(std::size_t seed, std::size_t value) {
 std::size_t JSONValue::hashValue() const noexcept {
   const JSONValue& self = resolved();
   // Case tags: null 0, bool 1, number 2, string 3, array 4, object 5.
-  switch (self.kind_) {
+  switch (self.kind()) {
     case Kind::boolean:
-      return combine(1, self.payload_.boolean ? 1 : 0);
+      return combine(1, self.payload_.scalar.boolean ? 1 : 0);
     case Kind::number: {
-      double d = self.payload_.number;
+      double d = self.payload_.scalar.number;
       if (d == 0) d = 0.0;  // both zeros hash alike
       return combine(2, std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(d)));
     }

@@ -73,23 +73,73 @@ class EncodingError : public std::runtime_error {
 
 namespace json_internal {
 
+// The first word of every form a value's payload takes: the value's tag (its kind, and
+// whether it is the root of a document) in the low eight bits, and 24 bits of the form's own
+// above them (a container's capacity, a text's flags). So a value is two words.
+using HeadWord = std::uint32_t;
+inline constexpr HeadWord kTagBits = 0xFF;
+
+// The capacity of an array's or an object's block, in the 24 bits of its head word: exact
+// below 2^23, a power of two (by its exponent) from there, since a block that large only
+// grows by doubling; all ones for a view into a parsed document, which owns nothing.
+struct ContainerCapacity {
+  static constexpr std::uint32_t kView = 0xFF'FFFFu;
+  static constexpr std::uint32_t kExponent = 0x80'0000u;
+
+  [[nodiscard]] static constexpr std::size_t decode(std::uint32_t bits) noexcept {
+    return (bits & kExponent) != 0 ? std::size_t{1} << (bits & 0x3F) : bits;
+  }
+  // The least capacity that can be kept and holds `wanted` (below 2^32).
+  [[nodiscard]] static constexpr std::size_t fit(std::size_t wanted) noexcept {
+    if (wanted < kExponent) return wanted;
+    std::size_t power = kExponent;
+    while (power < wanted) power *= 2;
+    return power;
+  }
+  // The bits of a capacity that fit() gave.
+  [[nodiscard]] static constexpr std::uint32_t encode(std::size_t capacity) noexcept {
+    if (capacity < kExponent) return static_cast<std::uint32_t>(capacity);
+    std::uint32_t exponent = 0;
+    while ((std::size_t{1} << exponent) < capacity) ++exponent;
+    return kExponent | exponent;
+  }
+};
+
 // The bytes of a string or an object key: owned by the value that holds them, or a view into
 // a parsed document. A key whose canonical (NFC) form differs keeps that form right after
-// its bytes.
+// its bytes; a canonical form of kLongCanonical bytes or more has its size, eight bytes,
+// between the two.
 struct TextBytes {
-  static constexpr std::uint32_t kOwned = 0x8000'0000u;
+  // Flags and sizes in info(), the 24 bits above the head word's tag.
+  static constexpr std::uint32_t kOwned = 0x80'0000u;
+  static constexpr std::uint32_t kCanonicalSize = 0x7F'FFFFu;
+  static constexpr std::uint32_t kLongCanonical = kCanonicalSize;
 
-  const char* data = nullptr;
+  // The tag of the value that holds it, then kOwned and the size of the canonical form after
+  // the bytes (0: the bytes are canonical; kLongCanonical: the size is kept there).
+  HeadWord head = 0;
   std::uint32_t size = 0;
-  // kOwned, and the size of the canonical form after the bytes (0: the bytes are canonical).
-  std::uint32_t info = 0;
+  const char* data = nullptr;
+
+  [[nodiscard]] std::uint32_t info() const noexcept { return head >> 8; }
+  void setInfo(std::uint32_t info) noexcept { head = (head & kTagBits) | info << 8; }
 
   [[nodiscard]] std::string_view view() const noexcept { return {data, size}; }
   [[nodiscard]] std::string_view canonical() const noexcept {
-    const std::uint32_t extra = info & ~kOwned;
-    return extra == 0 ? view() : std::string_view(data + size, extra);
+    const std::uint32_t extra = info() & kCanonicalSize;
+    if (extra == 0) return view();
+    if (extra != kLongCanonical) return {data + size, extra};
+    std::uint64_t length = 0;
+    std::memcpy(&length, data + size, sizeof length);
+    return {data + size + sizeof length, static_cast<std::size_t>(length)};
   }
-  [[nodiscard]] bool owned() const noexcept { return (info & kOwned) != 0; }
+  // The bytes kept after the text's own for its canonical form.
+  [[nodiscard]] std::size_t canonicalBytes() const noexcept {
+    const std::uint32_t extra = info() & kCanonicalSize;
+    if (extra != kLongCanonical) return extra;
+    return sizeof(std::uint64_t) + canonical().size();
+  }
+  [[nodiscard]] bool owned() const noexcept { return (info() & kOwned) != 0; }
 };
 
 struct DocumentHead;
@@ -113,7 +163,7 @@ struct DocumentHead;
 // equivalence too (a precomposed "é" and "e" with a combining accent are one key).
 // std::hash<JSONValue> agrees with it.
 //
-// Layout: a small fixed-size slot. A parsed document keeps all its strings and child blocks
+// Layout: two words (16 bytes). A parsed document keeps all its strings and child blocks
 // in one arena owned by its root; the root shares the arena with its copies (reference
 // counted). Values inside a parsed document are read-only: a mutating call (a non-const
 // array() or object()) first turns the value into a tree of its own. Copying a value from
@@ -194,20 +244,30 @@ class JSONValue {
    private:
     friend class JSONValue;
     friend struct JSONValue::Internal;
-    // capacity_ of an array inside a parsed document: a view, owning nothing.
-    static constexpr std::uint32_t kView = 0xFFFF'FFFFu;
+    // The capacity bits of an array inside a parsed document: a view, owning nothing.
+    static constexpr std::uint32_t kView = json_internal::ContainerCapacity::kView;
 
     void grow(std::size_t wanted);
     // This array, holding elements of its own.
     Array& owned() {
-      if (capacity_ == kView) ownElements();
+      if (capacityBits() == kView) ownElements();
       return *this;
     }
     void ownElements();
 
-    JSONValue* data_ = nullptr;
+    [[nodiscard]] std::uint32_t capacityBits() const noexcept { return head_ >> 8; }
+    void setCapacityBits(std::uint32_t bits) noexcept {
+      head_ = (head_ & json_internal::kTagBits) | bits << 8;
+    }
+    [[nodiscard]] std::size_t capacity() const noexcept {
+      return json_internal::ContainerCapacity::decode(capacityBits());
+    }
+
+    // The tag of the value that holds this array, then the capacity's bits
+    // (json_internal::ContainerCapacity).
+    json_internal::HeadWord head_ = 0;
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
+    JSONValue* data_ = nullptr;
   };
 
   // An object: members contiguous and sorted by the bytes of their canonical (NFC) keys, one
@@ -272,7 +332,7 @@ class JSONValue {
    private:
     friend class JSONValue;
     friend struct JSONValue::Internal;
-    static constexpr std::uint32_t kView = 0xFFFF'FFFFu;
+    static constexpr std::uint32_t kView = json_internal::ContainerCapacity::kView;
 
     // The object of a parsed document keeps, just before its members, a summary of its keys:
     // one bit per key (keyBit of its canonical form), so most absent keys are turned away
@@ -290,7 +350,7 @@ class JSONValue {
     // Whether a member with canonical key `canonical` may be here: false only when this view
     // of a document has none.
     [[nodiscard]] bool mayHold(std::string_view canonical) const noexcept {
-      if (capacity_ != kView || size_ == 0) return true;
+      if (capacityBits() != kView || size_ == 0) return true;
       KeySummary summary;
       std::memcpy(&summary, reinterpret_cast<const char*>(data_) - sizeof summary, sizeof summary);
       return (summary & keyBit(canonical)) != 0;
@@ -313,14 +373,23 @@ class JSONValue {
     void grow(std::size_t wanted);
     // This object, holding members of its own.
     Object& owned() {
-      if (capacity_ == kView) ownMembers();
+      if (capacityBits() == kView) ownMembers();
       return *this;
     }
     void ownMembers();
 
-    Member* data_ = nullptr;
+    [[nodiscard]] std::uint32_t capacityBits() const noexcept { return head_ >> 8; }
+    void setCapacityBits(std::uint32_t bits) noexcept {
+      head_ = (head_ & json_internal::kTagBits) | bits << 8;
+    }
+    [[nodiscard]] std::size_t capacity() const noexcept {
+      return json_internal::ContainerCapacity::decode(capacityBits());
+    }
+
+    // As an array's (see Array).
+    json_internal::HeadWord head_ = 0;
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
+    Member* data_ = nullptr;
   };
 
   // Rewrites one object key: appends the new key to `out` and answers true, or answers
@@ -330,12 +399,16 @@ class JSONValue {
   // null.
   JSONValue() noexcept {}
   JSONValue(std::nullptr_t) noexcept {}  // NOLINT: implicit on purpose
-  JSONValue(bool value) noexcept : kind_(Kind::boolean) { payload_.boolean = value; }  // NOLINT
+  JSONValue(bool value) noexcept {  // NOLINT
+    payload_.scalar.boolean = value;
+    payload_.scalar.head = tagOf(Kind::boolean);
+  }
   // Any arithmetic type other than bool becomes a number (a double).
   template <typename N>
     requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-  JSONValue(N value) noexcept : kind_(Kind::number) {  // NOLINT
-    payload_.number = static_cast<double>(value);
+  JSONValue(N value) noexcept {  // NOLINT
+    payload_.scalar.number = static_cast<double>(value);
+    payload_.scalar.head = tagOf(Kind::number);
   }
   // A pointer other than a C string would silently become a boolean.
   template <typename T>
@@ -349,17 +422,16 @@ class JSONValue {
   JSONValue(Object members) noexcept;  // NOLINT
 
   JSONValue(const JSONValue& other);
-  JSONValue(JSONValue&& other) noexcept : kind_(other.kind_), form_(other.form_) {
-    // Every form moves by its bytes: pointers and sizes.
+  JSONValue(JSONValue&& other) noexcept {
+    // Every form moves by its bytes: its tag, pointers and sizes.
     std::memcpy(static_cast<void*>(&payload_), static_cast<const void*>(&other.payload_),
                 sizeof payload_);
-    other.kind_ = Kind::null;
-    other.form_ = 0;
+    other.markNull();
   }
   JSONValue& operator=(const JSONValue& other);
   JSONValue& operator=(JSONValue&& other) noexcept;
   ~JSONValue() {
-    if (kind_ == Kind::string || kind_ == Kind::array || kind_ == Kind::object) reset();
+    if (ownsSomething()) reset();
   }
 
   // Reads one JSON value (any kind at the top level, surrounding white space allowed).
@@ -378,22 +450,22 @@ class JSONValue {
   // Throws EncodingError when a number anywhere inside is NaN or infinite.
   [[nodiscard]] std::string encoded() const;
 
-  [[nodiscard]] Kind kind() const noexcept { return kind_; }
-  [[nodiscard]] bool isNull() const noexcept { return kind_ == Kind::null; }
+  [[nodiscard]] Kind kind() const noexcept { return static_cast<Kind>(headWord() & kKindBits); }
+  [[nodiscard]] bool isNull() const noexcept { return kind() == Kind::null; }
 
   // The boolean of a boolean.
   [[nodiscard]] std::optional<bool> boolValue() const noexcept {
-    if (kind_ != Kind::boolean) return std::nullopt;
-    return payload_.boolean;
+    if (kind() != Kind::boolean) return std::nullopt;
+    return payload_.scalar.boolean;
   }
   // The number of a number.
   [[nodiscard]] std::optional<double> number() const noexcept {
-    if (kind_ != Kind::number) return std::nullopt;
-    return payload_.number;
+    if (kind() != Kind::number) return std::nullopt;
+    return payload_.scalar.number;
   }
   // The text of a string, unchanged (not trimmed). A view into this value.
   [[nodiscard]] std::optional<std::string_view> string() const& noexcept {
-    if (kind_ != Kind::string) return std::nullopt;
+    if (kind() != Kind::string) return std::nullopt;
     return payload_.text.view();
   }
   std::optional<std::string_view> string() const&& = delete;  // would dangle
@@ -482,19 +554,57 @@ class JSONValue {
   friend struct json_internal::DocumentHead;
   friend bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept;
 
-  // form_: a root sharing its document's arena; payload_.document points to it.
-  static constexpr std::uint8_t kDocument = 1;
+  // A value is its payload alone: every form begins with the head word, whose low byte is the
+  // tag: the kind, and kDocument for a root sharing its document's arena (the kind is then the
+  // root's, and payload_.scalar.document points to the document).
+  static constexpr json_internal::HeadWord kKindBits = 0x07;
+  static constexpr json_internal::HeadWord kDocument = 0x08;
+
+  // The form of null, a boolean, a number and a document's root.
+  struct Scalar {
+    json_internal::HeadWord head = static_cast<json_internal::HeadWord>(Kind::null);
+    std::uint32_t unused = 0;
+    union {
+      bool boolean;
+      double number = 0;
+      const json_internal::DocumentHead* document;
+    };
+  };
 
   union Payload {
-    Payload() noexcept : number(0) {}
+    Payload() noexcept : scalar() {}
     ~Payload() {}
-    bool boolean;
-    double number;
+    Scalar scalar;
     json_internal::TextBytes text;
     Array array;
     Object object;
-    const json_internal::DocumentHead* document;
   };
+
+  [[nodiscard]] static constexpr json_internal::HeadWord tagOf(Kind kind) noexcept {
+    return static_cast<json_internal::HeadWord>(kind);
+  }
+  // The head word of whichever form the payload has (each begins with it).
+  [[nodiscard]] json_internal::HeadWord headWord() const noexcept {
+    json_internal::HeadWord head;
+    std::memcpy(&head, static_cast<const void*>(&payload_), sizeof head);
+    return head;
+  }
+  // Sets the tag, keeping the form's own bits of the head word.
+  void setTag(json_internal::HeadWord tag) noexcept {
+    const json_internal::HeadWord head = (headWord() & ~json_internal::kTagBits) | tag;
+    std::memcpy(static_cast<void*>(&payload_), &head, sizeof head);
+  }
+  // Makes this value null without freeing anything (what it held has moved away).
+  void markNull() noexcept {
+    const json_internal::HeadWord head = tagOf(Kind::null);
+    std::memcpy(static_cast<void*>(&payload_), &head, sizeof head);
+  }
+  [[nodiscard]] bool isDocumentRoot() const noexcept { return (headWord() & kDocument) != 0; }
+  // Whether this value holds memory or a document to free: a string, an array or an object.
+  [[nodiscard]] bool ownsSomething() const noexcept {
+    const auto kind = headWord() & kKindBits;
+    return kind >= tagOf(Kind::string) && kind <= tagOf(Kind::object);
+  }
 
   // This value, or for a document's root, the root slot inside the document.
   [[nodiscard]] const JSONValue& resolved() const noexcept;
@@ -507,8 +617,6 @@ class JSONValue {
   [[nodiscard]] JSONValue& rootForChange();
 
   Payload payload_;
-  Kind kind_ = Kind::null;
-  std::uint8_t form_ = 0;
 };
 
 // One member of an object: a key (its bytes as given) and a value.
@@ -645,17 +753,17 @@ class JSONValueRef {
 // Inline definitions
 
 inline const JSONValue& JSONValue::resolved() const noexcept {
-  return form_ == kDocument ? payload_.document->root : *this;
+  return isDocumentRoot() ? payload_.scalar.document->root : *this;
 }
 
 inline const JSONValue::Array* JSONValue::array() const& noexcept {
   const JSONValue& self = resolved();
-  return self.kind_ == Kind::array ? &self.payload_.array : nullptr;
+  return self.kind() == Kind::array ? &self.payload_.array : nullptr;
 }
 
 inline const JSONValue::Object* JSONValue::object() const& noexcept {
   const JSONValue& self = resolved();
-  return self.kind_ == Kind::object ? &self.payload_.object : nullptr;
+  return self.kind() == Kind::object ? &self.payload_.object : nullptr;
 }
 
 inline JSONValueRef JSONValue::subscript(std::string_view key) const& noexcept {

@@ -495,6 +495,77 @@ TEST(JSONValue, CanonicallyEquivalentKeysAreOneKey) {
   EXPECT_EQ(JSONValue::parse(mixed.encoded()), mixed);
 }
 
+// A key whose canonical form is millions of bytes long keeps that form whole in every place a
+// key is kept: parsed, copied out of its document, built and copied as a value of its own.
+TEST(JSONValue, KeysWithLongCanonicalFormsKeepThemWhole) {
+  const std::size_t longForm = json_internal::TextBytes::kLongCanonical;
+  for (const std::size_t canonicalSize : {longForm - 1, longForm, longForm + 1}) {
+    SCOPED_TRACE(canonicalSize);
+    // "e" and a combining acute accent compose into one two-byte character.
+    const std::string decomposed = "e\u0301" + std::string(canonicalSize - 2, 'k');
+    const std::string composed = "\u00e9" + std::string(canonicalSize - 2, 'k');
+    ASSERT_EQ(composed.size(), canonicalSize);
+
+    // Members are in the order of their canonical keys: "a" first, then "é...".
+    const JSONValue parsed = JSONValue::parse("{\"inner\":{\"" + decomposed + "\":1,\"a\":2}}");
+    const JSONValue::Object& inner = *parsed["inner"].object();
+    ASSERT_EQ(inner.size(), 2u);
+    EXPECT_TRUE(inner.members()[1].key() == decomposed);
+    EXPECT_TRUE(inner.members()[1].canonicalKey() == composed);
+    EXPECT_EQ(parsed["inner"][composed].number(), 1.0);
+
+    const JSONValue copiedOut = *parsed["inner"];  // a document of its own
+    EXPECT_EQ(copiedOut[composed].number(), 1.0);
+    EXPECT_TRUE(copiedOut.object()->members()[1].key() == decomposed);
+
+    const JSONValue::Object built{{decomposed, 3}};
+    JSONValue::Object builtCopy = built;
+    ASSERT_EQ(builtCopy.size(), 1u);
+    EXPECT_TRUE(builtCopy.begin()->key() == decomposed);
+    EXPECT_EQ(builtCopy.find(composed)->number(), 3.0);
+    builtCopy.insertOrAssign(composed, 4);
+    ASSERT_EQ(builtCopy.size(), 1u);
+    EXPECT_TRUE(JSONValue(builtCopy) == JSONValue::parse("{\"" + composed + "\":4}"));
+  }
+}
+
+// Containers keep their capacity in fewer bits than a size: exact up to 2^23, then powers of
+// two, so every capacity kept still holds what was asked for.
+TEST(JSONValue, ContainerCapacitiesHoldWhatWasAskedFor) {
+  using json_internal::ContainerCapacity;
+  const std::size_t exactBelow = ContainerCapacity::kExponent;
+  const struct {
+    std::size_t wanted;
+    std::size_t kept;
+  } cases[] = {
+      {0, 0},
+      {4, 4},
+      {exactBelow - 1, exactBelow - 1},
+      {exactBelow, exactBelow},
+      {exactBelow + 1, 2 * exactBelow},
+      {(std::size_t{1} << 31) + 1, std::size_t{1} << 32},
+      {0xFFFF'FFFEu, std::size_t{1} << 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    EXPECT_EQ(ContainerCapacity::fit(c.wanted), c.kept);
+    const std::uint32_t bits = ContainerCapacity::encode(c.kept);
+    EXPECT_LT(bits, ContainerCapacity::kView);
+    EXPECT_EQ(ContainerCapacity::decode(bits), c.kept);
+  }
+
+  // An array grown past 2^23 elements keeps each of them.
+  JSONValue::Array items(exactBelow - 1, JSONValue(7));
+  for (int i = 0; i < 3; ++i) items.push_back(i);
+  JSONValue::Object members;
+  members.insertOrAssign("items", JSONValue(std::move(items)));
+  const JSONValue::Array& kept = *members.find("items")->array();
+  ASSERT_EQ(kept.size(), exactBelow + 2);
+  EXPECT_EQ(kept[exactBelow - 2].number(), 7.0);
+  EXPECT_EQ(kept[exactBelow - 1].number(), 0.0);
+  EXPECT_EQ(kept.back().number(), 2.0);
+}
+
 // Lookups in a parsed object turn absent keys away early: every key held is still found,
 // in every form a document's object takes (parsed, copied out, rewritten, made one's own),
 // and only those.

@@ -78,6 +78,16 @@ std::uint32_t checkedSize(std::size_t size, std::size_t limit) {
 
 static_assert(sizeof(JSONValue) == 16 && sizeof(JSONValue::Object::Member) == 32);
 
+}  // namespace
+
+std::string_view TextBytes::longCanonical() const noexcept {
+  std::uint64_t length = 0;
+  std::memcpy(&length, data + size, sizeof length);
+  return {data + size + sizeof length, static_cast<std::size_t>(length)};
+}
+
+namespace {
+
 // The bytes that text of `bytes` with its canonical form `canonical` (empty: the bytes are
 // canonical) takes, laid out as TextBytes reads them.
 std::size_t textBytesFor(std::string_view bytes, std::string_view canonical) noexcept {

@@ -127,18 +127,18 @@ struct TextBytes {
   [[nodiscard]] std::string_view view() const noexcept { return {data, size}; }
   [[nodiscard]] std::string_view canonical() const noexcept {
     const std::uint32_t extra = info() & kCanonicalSize;
-    if (extra == 0) return view();
-    if (extra != kLongCanonical) return {data + size, extra};
-    std::uint64_t length = 0;
-    std::memcpy(&length, data + size, sizeof length);
-    return {data + size + sizeof length, static_cast<std::size_t>(length)};
+    if (extra == 0) [[likely]] return view();
+    if (extra != kLongCanonical) [[likely]] return {data + size, extra};
+    return longCanonical();
   }
   // The bytes kept after the text's own for its canonical form.
   [[nodiscard]] std::size_t canonicalBytes() const noexcept {
     const std::uint32_t extra = info() & kCanonicalSize;
     if (extra != kLongCanonical) return extra;
-    return sizeof(std::uint64_t) + canonical().size();
+    return sizeof(std::uint64_t) + longCanonical().size();
   }
+  // canonical() of a canonical form of kLongCanonical bytes or more.
+  [[nodiscard]] std::string_view longCanonical() const noexcept;
   [[nodiscard]] bool owned() const noexcept { return (info() & kOwned) != 0; }
 };
 

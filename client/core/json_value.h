@@ -105,6 +105,21 @@ struct ContainerCapacity {
   }
 };
 
+// The first word and the size that an array and an object begin with: the head word holds the
+// tag of the value that holds the container, then the capacity's bits. Each adds the pointer
+// to its block.
+class ContainerHead {
+ protected:
+  [[nodiscard]] std::uint32_t capacityBits() const noexcept { return head_ >> 8; }
+  void setCapacityBits(std::uint32_t bits) noexcept { head_ = (head_ & kTagBits) | bits << 8; }
+  [[nodiscard]] std::size_t capacity() const noexcept {
+    return ContainerCapacity::decode(capacityBits());
+  }
+
+  HeadWord head_ = 0;
+  std::uint32_t size_ = 0;
+};
+
 // The bytes of a string or an object key: owned by the value that holds them, or a view into
 // a parsed document. A key whose canonical (NFC) form differs keeps that form right after
 // its bytes; a canonical form of kLongCanonical bytes or more has its size, eight bytes,
@@ -183,7 +198,7 @@ class JSONValue {
   // The elements of an array: contiguous, so a std::span<const JSONValue> views them. A
   // value type of its own (built with push_back and friends); the array of a parsed document
   // is reached only as const.
-  class Array {
+  class Array : private json_internal::ContainerHead {
    public:
     using value_type = JSONValue;
     using size_type = std::size_t;
@@ -255,18 +270,6 @@ class JSONValue {
     }
     void ownElements();
 
-    [[nodiscard]] std::uint32_t capacityBits() const noexcept { return head_ >> 8; }
-    void setCapacityBits(std::uint32_t bits) noexcept {
-      head_ = (head_ & json_internal::kTagBits) | bits << 8;
-    }
-    [[nodiscard]] std::size_t capacity() const noexcept {
-      return json_internal::ContainerCapacity::decode(capacityBits());
-    }
-
-    // The tag of the value that holds this array, then the capacity's bits
-    // (json_internal::ContainerCapacity).
-    json_internal::HeadWord head_ = 0;
-    std::uint32_t size_ = 0;
     JSONValue* data_ = nullptr;
   };
 
@@ -275,7 +278,7 @@ class JSONValue {
   // std::string_view. Lookups are binary searches, with ASCII keys compared byte for byte.
   // Inserting keeps the order; a key canonically equivalent to one that is there replaces
   // that member, key spelling included.
-  class Object {
+  class Object : private json_internal::ContainerHead {
    public:
     class Member;
     using value_type = Member;
@@ -378,17 +381,6 @@ class JSONValue {
     }
     void ownMembers();
 
-    [[nodiscard]] std::uint32_t capacityBits() const noexcept { return head_ >> 8; }
-    void setCapacityBits(std::uint32_t bits) noexcept {
-      head_ = (head_ & json_internal::kTagBits) | bits << 8;
-    }
-    [[nodiscard]] std::size_t capacity() const noexcept {
-      return json_internal::ContainerCapacity::decode(capacityBits());
-    }
-
-    // As an array's (see Array).
-    json_internal::HeadWord head_ = 0;
-    std::uint32_t size_ = 0;
     Member* data_ = nullptr;
   };
 

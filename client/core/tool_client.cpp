@@ -35,9 +35,16 @@ std::string writeToolInput(const JSONValue& input, const Tool& tool) {
   try {
     body = JSONWriter::write(input);
   } catch (const EncodingError&) {
-    throw VeltoError::invalidInput("This app couldn't write the request for " + tool.rawValue +
-                                   ".");
+    failWritingToolInput(tool);
   }
+  return checkedToolInput(std::move(body), tool);
+}
+
+void failWritingToolInput(const Tool& tool) {
+  throw VeltoError::invalidInput("This app couldn't write the request for " + tool.rawValue + ".");
+}
+
+std::string checkedToolInput(std::string body, const Tool& tool) {
   if (body.empty() || body.front() != '{') {
     throw VeltoError::invalidInput("A tool's input is a JSON object, and " + tool.rawValue +
                                    "'s was not.");

@@ -40,6 +40,28 @@ struct ListInput {
 };
 VELTO_STORED_FIELDS(ListInput, limit, b, cursor, nested, a)
 
+// Inputs whose numbers cannot be written: one written straight to text, one (with a point in
+// time) through its JSONValue.
+struct RatioInput {
+  double ratio = 0;
+};
+VELTO_STORED_FIELDS(RatioInput, ratio)
+
+struct DatedRatioInput {
+  Date at;
+  double ratio = 0;
+};
+VELTO_STORED_FIELDS(DatedRatioInput, at, ratio)
+
+// An input whose own stored coding fails, with the writer's kind of failure.
+struct RefusedInput {};
+
+template <>
+struct StoredCoding<RefusedInput> {
+  static JSONValue encode(const RefusedInput&) { throw EncodingError("refused by its coding"); }
+  static RefusedInput decode(const JSONValue&, StoredPath&) { return {}; }
+};
+
 struct Agent {
   std::string id;
   std::optional<std::string> displayName;
@@ -60,7 +82,9 @@ using ::testing::Field;
 using ::testing::IsEmpty;
 using ::testing::Optional;
 using ::testing::Property;
+using ::testing::StrEq;
 using ::testing::Throws;
+using ::testing::ThrowsMessage;
 
 constexpr const char* kToolFile = "VeltoClient/tool_client.cpp";
 const std::string kAgentsPath = "/agent/api/v1/velto_agent_list";
@@ -367,6 +391,18 @@ TEST_P(ToolClientTest, RefusesInputsThatAreNotJSONObjects) {
   EXPECT_THAT([&] {
     static_cast<void>(tools.call<JSONValue>("velto_agent_list", std::vector<int>{1, 2}, 30));
   }, Throws<VeltoError>(IsVeltoError(VeltoError::Code::invalidInput, notAnObject)));
+  // So does a record holding a number that cannot be written, however it is written; a
+  // failure of the input's own coding passes through as it is.
+  const std::string unwritable = "This app couldn't write the request for velto_agent_list.";
+  EXPECT_THAT([&] {
+    static_cast<void>(tools.call<JSONValue>("velto_agent_list", RatioInput{.ratio = std::nan("")}, 30));
+  }, Throws<VeltoError>(IsVeltoError(VeltoError::Code::invalidInput, unwritable)));
+  EXPECT_THAT([&] {
+    static_cast<void>(tools.call<JSONValue>(
+        "velto_agent_list", DatedRatioInput{.at = Date{}, .ratio = HUGE_VAL}, 30));
+  }, Throws<VeltoError>(IsVeltoError(VeltoError::Code::invalidInput, unwritable)));
+  EXPECT_THAT([&] { static_cast<void>(tools.call<JSONValue>("velto_agent_list", RefusedInput{}, 30)); },
+              ThrowsMessage<EncodingError>(StrEq("refused by its coding")));
   EXPECT_EQ(core.requestCount(), 0u);
   EXPECT_EQ(tokens->fetches(), 0);
 }

@@ -202,7 +202,7 @@ struct Stamp {
 // when already made, else empty) and `context` into `stamp`. Moves the context's counter on
 // even when the request carries its own attempt, so the next send gets the next one.
 void stampOf(const HTTPRequest& request, const ClientIdentity* identity, std::string_view clientText,
-             const std::optional<JourneyContext>& context, Stamp& stamp) {
+             const JourneyContext* context, Stamp& stamp) {
   using H = VeltoHTTP::Header;
   bool hasClient = false, hasInstall = false, hasRequestID = false, hasAttempt = false,
        hasJourney = false;
@@ -241,9 +241,8 @@ void stampOf(const HTTPRequest& request, const ClientIdentity* identity, std::st
 }
 
 void stampWith(HTTPRequest& request, const std::optional<ClientIdentity>& identity) {
-  const std::optional<JourneyContext> context = JourneyContext::current();
   Stamp stamp;
-  stampOf(request, identity ? &*identity : nullptr, {}, context, stamp);
+  stampOf(request, identity ? &*identity : nullptr, {}, JourneyContext::currentInPlace(), stamp);
   for (const HTTPHeaderField& field : stamp.lines()) {
     request.headers.emplace_back(std::string(field.name), std::string(field.value));
   }
@@ -331,7 +330,8 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     throw UnexpectedFailure();
   }
   // The stamp goes out after the request's own headers, so the request is never copied.
-  const std::optional<JourneyContext> context = JourneyContext::current();
+  // The context is read in place: its binding outlives this call.
+  const JourneyContext* const context = JourneyContext::currentInPlace();
   std::optional<ClientIdentity> installedOne;
   if (!identity_) installedOne = installedIdentity();
   Stamp stamp;

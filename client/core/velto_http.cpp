@@ -85,21 +85,25 @@ bool isPlainHost(std::string_view host) {
   int labels = 0;
   bool allNumbers = true;
   bool dottedQuad = true;
-  // One pass: each label is judged at the "." or the end that closes it.
+  // One pass: each label is judged at the "." or the end that closes it, knowing whether it
+  // held digits only.
   std::size_t start = 0;
+  bool digitsOnly = true;
   for (std::size_t at = 0; at <= host.size(); ++at) {
     if (at < host.size() && host[at] != '.') {
       const char c = host[at];
       if (!((c >= 'a' && c <= 'z') || isDigit(c) || c == '-')) return false;
+      digitsOnly = digitsOnly && isDigit(c);
       continue;
     }
     const std::string_view label = host.substr(start, at - start);
     if (label.empty()) return false;
     ++labels;
-    allNumbers = allNumbers && isNumberLabel(label);
-    dottedQuad = dottedQuad && allDigits(label) && label.size() <= 3 &&
+    allNumbers = allNumbers && (digitsOnly || isNumberLabel(label));
+    dottedQuad = dottedQuad && digitsOnly && label.size() <= 3 &&
                  (label.size() == 1 || label[0] != '0') && smallNumber(label) <= 255;
     start = at + 1;
+    digitsOnly = true;
   }
   return !allNumbers || (dottedQuad && labels == 4);
 }

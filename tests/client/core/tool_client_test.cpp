@@ -216,12 +216,29 @@ TEST_P(ToolClientTest, RenewsTheTokenOnceAfterAFirst401) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].header("authorization"), "Bearer token-1");
   EXPECT_EQ(sent[1].header("authorization"), "Bearer token-2");
+  EXPECT_EQ(sent[0].path, kAgentsPath);
+  EXPECT_EQ(sent[1].path, kAgentsPath);
   EXPECT_EQ(sent[0].header("x-velto-request-id"), sent[1].header("x-velto-request-id"));
   EXPECT_EQ(sent[0].header("x-velto-attempt"), "1");
   EXPECT_EQ(sent[1].header("x-velto-attempt"), "2");
   EXPECT_EQ(sent[1].body, "{}");
   EXPECT_EQ(tokens->fetches(), 1);
   EXPECT_THAT(tokens->refused(), ElementsAre("token-1"));
+}
+
+// The route's path is put together on the stack for names of a usual length, and on the heap
+// past them.
+TEST_P(ToolClientTest, PostsToTheRouteOfAToolWhateverTheLengthOfItsName) {
+  for (const std::size_t length : {7, 113, 114, 115, 300}) {
+    SCOPED_TRACE(length);
+    const std::string name = "velto_" + std::string(length - 6, 't');
+    const std::string path = "/agent/api/v1/" + name;
+    core.on("POST", path, Reply::json("{}"));
+    core.clearRequests();
+    static_cast<void>(client().call<JSONValue>(Tool(name), NoInput{}, 30));
+    ASSERT_EQ(core.requestCount(), 1u);
+    EXPECT_EQ(core.lastRequest().path, path);
+  }
 }
 
 TEST_P(ToolClientTest, A401AfterTheRenewalEndsTheSession) {

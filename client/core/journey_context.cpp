@@ -33,10 +33,9 @@ void JourneyContext::DirectoryPhaseBox::set(std::optional<DirectoryTimeoutPhase>
 JourneyContext::JourneyContext(std::string requestID, std::optional<Journey> journey)
     : journey_(journey), counter_(std::make_shared<Counter>()) {
   if (VELTO_PRE(isUUIDString(requestID), "an attempt's request id is a UUID")) {
-    // Hexadecimal digits and "-" only: lower-cased as ASCII.
-    for (char& c : requestID) {
-      if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    }
+    // Hexadecimal digits and "-" only: every one of them but "A" to "F" has the 0x20 bit set
+    // already, and setting it lowers those.
+    for (char& c : requestID) c = static_cast<char>(c | 0x20);
     requestID_ = std::move(requestID);
   } else {
     // An id that broke the rule is still used, lower-cased like a good one.
@@ -57,8 +56,17 @@ void JourneyContext::setDirectoryPhase(std::optional<DirectoryTimeoutPhase> phas
 
 std::optional<JourneyContext> JourneyContext::current() { return binding_.get(); }
 
+const JourneyContext* JourneyContext::currentInPlace() noexcept {
+  const std::optional<JourneyContext>* bound = binding_.bound();
+  return bound != nullptr && bound->has_value() ? &**bound : nullptr;
+}
+
 task_internal::Bindings JourneyContext::boundTo(const std::optional<JourneyContext>& context) {
   return binding_.boundTo(context);
+}
+
+task_internal::Bindings JourneyContext::boundTo(JourneyContext&& context) {
+  return binding_.boundTo(std::optional<JourneyContext>(std::move(context)));
 }
 
 }  // namespace velto

@@ -83,6 +83,9 @@ class JourneyContext {
 
   // The context bound to the running task, or none.
   [[nodiscard]] static std::optional<JourneyContext> current();
+  // The context current() answers, read in place without a copy, or null. It stays valid
+  // while its binding does, so for as long as the caller runs inside the scope that bound it.
+  [[nodiscard]] static const JourneyContext* currentInPlace() noexcept;
 
   // Runs `body` with `context` bound as the running task's context (none unbinds it) and
   // returns what `body` returns or throws what it throws. The previous binding is restored
@@ -92,9 +95,16 @@ class JourneyContext {
     task_internal::BindingScope scope(boundTo(context));
     return std::invoke(std::forward<Body>(body));
   }
+  // As above for a context made for the binding (a fresh one), which is moved into it.
+  template <typename Body>
+  static decltype(auto) withCurrent(JourneyContext&& context, Body&& body) {
+    task_internal::BindingScope scope(boundTo(std::move(context)));
+    return std::invoke(std::forward<Body>(body));
+  }
 
  private:
   static task_internal::Bindings boundTo(const std::optional<JourneyContext>& context);
+  static task_internal::Bindings boundTo(JourneyContext&& context);
 
   static const TaskLocal<std::optional<JourneyContext>> binding_;
 

@@ -157,7 +157,8 @@ void JSONWriter::append(std::string& out, const JSONValue& value) { appendValue(
 
 void JSONWriter::appendString(std::string& out, std::string_view text) {
   out += '"';
-  if (simdjson::validate_utf8(text.data(), text.size())) {
+  // ASCII is well-formed UTF-8: only other text needs the validator.
+  if (text::isASCII(text) || simdjson::validate_utf8(text.data(), text.size())) {
     appendEscaped(out, text);
   } else {
     appendEscaped(out, repaired(text));
@@ -167,7 +168,7 @@ void JSONWriter::appendString(std::string& out, std::string_view text) {
 
 void JSONWriter::appendScriptString(std::string& out, std::string_view text) {
   out += '"';
-  if (simdjson::validate_utf8(text.data(), text.size())) {
+  if (text::isASCII(text) || simdjson::validate_utf8(text.data(), text.size())) {
     appendEscaped(out, text, Escaping::script);
   } else {
     appendEscaped(out, repaired(text), Escaping::script);

@@ -68,6 +68,7 @@
 #include "client/core/boxed.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/json_writer.h"
 #include "client/core/text.h"
 #include "contract/raw_value.h"
 
@@ -307,8 +308,16 @@ struct StoredForm {
   // infinite number.
   template <typename T>
   [[nodiscard]] static std::string encodeJSON(const T& value) {
-    return encodeStored(value).encoded();
+    std::string out;
+    appendJSON(out, value, [] { throw; });
+    return out;
   }
+  // Appends the text encodeJSON gives for `value` to `out`. A failure of a stored coding of
+  // the value's own passes through before anything is written; a number that cannot be
+  // written calls `onWriteFailure` while its EncodingError is being handled, which must throw
+  // (`throw;` passes the EncodingError on), and `out` may then hold part of the text.
+  template <typename T, typename OnWriteFailure>
+  static void appendJSON(std::string& out, const T& value, const OnWriteFailure& onWriteFailure);
   // Decodes T from a JSONValue. Throws DecodingError with the path of the failure.
   template <typename T>
   [[nodiscard]] static T decode(const JSONValue& value) {
@@ -625,6 +634,145 @@ JSONValue encodeStored(const T& value) {
     static_assert(sizeof(T) == 0,
                   "no stored form: declare VELTO_STORED_FIELDS, VELTO_STORED_CASES, a RawValues "
                   "table or a StoredCoding specialisation");
+  }
+}
+
+namespace stored_form_internal {
+
+// Whether record keys go into JSON text as they stand and in the order of their bytes:
+// printable ASCII with no '"' or '\\' (nothing to escape, each its own canonical form) and
+// no two alike (so no member replaces another).
+template <std::size_t N>
+constexpr bool plainKeys(const std::array<std::string_view, N>& keys) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (const char c : keys[i]) {
+      if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (keys[j] == keys[i]) return false;
+    }
+  }
+  return true;
+}
+
+template <typename T>
+struct IsBoxed : std::false_type {};
+template <typename T>
+struct IsBoxed<Boxed<T>> : std::true_type {};
+
+template <typename Field>
+struct FieldMember;
+template <typename Record, typename Member>
+struct FieldMember<StoredField<Record, Member>> {
+  using type = Member;
+};
+
+// Whether the stored form of T is written straight to text, without a JSONValue in between:
+// text, numbers, booleans, JSONValue, and optionals, lists and generated records (with
+// plainKeys) of those, to a depth of `depth`; no stored coding of its own runs inside.
+template <typename T, int depth = 8>
+constexpr bool writtenDirectly() {
+  if constexpr (depth == 0 || Custom<T> || StoredAsMember<T>) {
+    return false;
+  } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
+                       std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                       std::is_same_v<T, JSONValue>) {
+    return true;
+  } else if constexpr (IsVector<T>::value) {
+    return writtenDirectly<typename T::value_type, depth - 1>();
+  } else if constexpr (GeneratedRecord<T>) {
+    using Fields = std::remove_cv_t<decltype(DeclaredFields<T>::fields)>;
+    if constexpr (!plainKeys(DeclaredFields<T>::keys)) {
+      return false;
+    } else {
+      return []<std::size_t... I>(std::index_sequence<I...>) {
+        return (writtenDirectly<typename FieldMember<std::tuple_element_t<I, Fields>>::type,
+                                depth - 1>() &&
+                ...);
+      }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+    }
+  } else if constexpr (IsOptional<T>::value && !IsBoxed<T>::value) {
+    return writtenDirectly<typename T::value_type, depth - 1>();
+  } else {
+    return false;
+  }
+}
+
+// Appends the JSON text of `value`, for which writtenDirectly<T>(): the bytes that writing
+// encodeStored(value) gives. Throws EncodingError for a NaN or infinite number.
+template <typename T>
+void appendDirectly(std::string& out, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out += value ? "true" : "false";
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+    JSONWriter::appendString(out, value);
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    JSONWriter::appendNumber(out, static_cast<double>(value));
+  } else if constexpr (std::is_same_v<T, JSONValue>) {
+    JSONWriter::append(out, value);
+  } else if constexpr (IsVector<T>::value) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : value) {
+      if (!first) out += ',';
+      first = false;
+      appendDirectly<typename T::value_type>(out, item);
+    }
+    out += ']';
+  } else if constexpr (GeneratedRecord<T>) {
+    // The members in the order of their keys, as an object keeps them.
+    using Declared = DeclaredFields<T>;
+    out += '{';
+    bool first = true;
+    [&]<std::size_t... P>(std::index_sequence<P...>) {
+      (
+          [&] {
+            constexpr std::size_t field = Declared::lookup.order[P];
+            const auto& member = value.*(std::get<field>(Declared::fields).member);
+            using Member = std::remove_cvref_t<decltype(member)>;
+            if constexpr (IsOptional<Member>::value) {
+              if (!member) return;
+            }
+            if (!first) out += ',';
+            first = false;
+            out += '"';
+            out += Declared::keys[field];
+            out += "\":";
+            if constexpr (IsOptional<Member>::value) {
+              appendDirectly<typename Member::value_type>(out, *member);
+            } else {
+              appendDirectly<Member>(out, member);
+            }
+          }(),
+          ...);
+    }(std::make_index_sequence<std::tuple_size_v<std::remove_cv_t<decltype(Declared::fields)>>>{});
+    out += '}';
+  } else {
+    if (value) {
+      appendDirectly<typename T::value_type>(out, *value);
+    } else {
+      out += "null";
+    }
+  }
+}
+
+}  // namespace stored_form_internal
+
+template <typename T, typename OnWriteFailure>
+void StoredForm::appendJSON(std::string& out, const T& value, const OnWriteFailure& onWriteFailure) {
+  if constexpr (stored_form_internal::writtenDirectly<T>()) {
+    try {
+      stored_form_internal::appendDirectly(out, value);
+    } catch (const EncodingError&) {
+      onWriteFailure();
+    }
+  } else {
+    const JSONValue encoded = encodeStored(value);
+    try {
+      JSONWriter::append(out, encoded);
+    } catch (const EncodingError&) {
+      onWriteFailure();
+    }
   }
 }
 

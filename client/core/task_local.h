@@ -81,6 +81,17 @@ class TaskLocal {
     return default_;
   }
 
+  // The value bound by the innermost enclosing `withValue` of this task or of the tasks that
+  // started it, read in place, or null where nothing is bound (the default is not given). It
+  // stays valid while that binding does, so for as long as the caller runs inside its scope.
+  [[nodiscard]] const T* bound() const noexcept {
+    for (const task_internal::BindingNode* node = task_internal::currentBindings().get();
+         node != nullptr; node = node->next.get()) {
+      if (node->key == this) return &static_cast<const task_internal::TypedBindingNode<T>*>(node)->value;
+    }
+    return nullptr;
+  }
+
   // Runs `body` with `value` bound, and returns what `body` returns or throws what it
   // throws. The previous value is bound again when `body` ends either way. Tasks spawned
   // inside `body` see `value` for as long as they run.

@@ -1,5 +1,8 @@
 #include "client/core/tool_client.h"
 
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "client/core/journey_context.h"
@@ -26,6 +29,18 @@ bool scopeKeptFor(const std::shared_ptr<ActiveOrg>& scope, const VeltoServer& se
   return !scope || scope->origin() == server.origin();
 }
 
+// The URL of `tool`'s route on `server`; its path is put together on the stack when the
+// tool's name is of a usual length.
+std::string toolURL(const VeltoServer& server, const Tool& tool) {
+  constexpr std::string_view route = "/agent/api/v1/";
+  const std::string_view name = tool.rawValue;
+  std::array<char, 128> path;
+  if (name.size() > path.size() - route.size()) return server.url(std::string(route).append(name));
+  std::memcpy(path.data(), route.data(), route.size());
+  std::memcpy(path.data() + route.size(), name.data(), name.size());
+  return server.url(std::string_view(path.data(), route.size() + name.size()));
+}
+
 }  // namespace
 
 namespace tool_client_internal {
@@ -35,9 +50,16 @@ std::string writeToolInput(const JSONValue& input, const Tool& tool) {
   try {
     body = JSONWriter::write(input);
   } catch (const EncodingError&) {
-    throw VeltoError::invalidInput("This app couldn't write the request for " + tool.rawValue +
-                                   ".");
+    failWritingToolInput(tool);
   }
+  return checkedToolInput(std::move(body), tool);
+}
+
+void failWritingToolInput(const Tool& tool) {
+  throw VeltoError::invalidInput("This app couldn't write the request for " + tool.rawValue + ".");
+}
+
+std::string checkedToolInput(std::string body, const Tool& tool) {
   if (body.empty() || body.front() != '{') {
     throw VeltoError::invalidInput("A tool's input is a JSON object, and " + tool.rawValue +
                                    "'s was not.");
@@ -88,17 +110,22 @@ void ToolClient::checkTimeout(double timeout) {
 
 HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, double timeout) const {
   // What the builder needs, held in one place so the builder is a single reference, which
-  // std::function keeps without allocating.
-  const struct {
+  // std::function keeps without allocating. The URL moves into the first request; the resend
+  // after a renewal makes it again, to the same text.
+  struct {
     const ToolClient& client;
     const Tool& tool;
     const std::string& body;
     double timeout;
     std::string url;
-  } call{*this, tool, body, timeout, server_.url("/agent/api/v1/" + tool.rawValue)};
+    bool urlTaken = false;
+  } call{*this, tool, body, timeout, toolURL(server_, tool)};
   return exchange(
       [&call](const std::string& token) {
-        HTTPRequest request = VeltoHTTP::request(call.url, "POST", call.timeout);
+        HTTPRequest request = VeltoHTTP::request(
+            call.urlTaken ? toolURL(call.client.server_, call.tool) : std::move(call.url), "POST",
+            call.timeout);
+        call.urlTaken = true;
         // A new request holds no header yet: each is added, not looked up first.
         request.headers.emplace_back("Accept", "application/json");
         request.body = call.body;

@@ -35,6 +35,11 @@ namespace tool_client_internal {
 
 // The body of a tool request from an input's JSON value (see encodeToolInput).
 [[nodiscard]] std::string writeToolInput(const JSONValue& input, const Tool& tool);
+// Throws the failure of an input of `tool` with a number that cannot be written.
+[[noreturn]] void failWritingToolInput(const Tool& tool);
+// `body` when it is a JSON object's text; else throws the failure of an input of `tool` that
+// is not an object.
+[[nodiscard]] std::string checkedToolInput(std::string body, const Tool& tool);
 
 }  // namespace tool_client_internal
 
@@ -50,7 +55,10 @@ template <typename Input>
   if constexpr (std::is_same_v<Input, JSONValue>) {
     return tool_client_internal::writeToolInput(input, tool);
   } else {
-    return tool_client_internal::writeToolInput(StoredForm::encode(input), tool);
+    std::string body;
+    StoredForm::appendJSON(body, input,
+                           [&tool] { tool_client_internal::failWritingToolInput(tool); });
+    return tool_client_internal::checkedToolInput(std::move(body), tool);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <span>
@@ -80,24 +81,55 @@ bool isNumberLabel(std::string_view label) {
 // and "." in labels that are not empty, and either some label that is no number or the
 // four decimal numbers of a dotted IPv4 address written as libcurl writes it back.
 bool isPlainHost(std::string_view host) {
-  const bool plainCharacters = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || isDigit(c) || c == '-' || c == '.';
-  });
-  if (!plainCharacters) return false;
+  if (host.empty()) return false;
   int labels = 0;
   bool allNumbers = true;
   bool dottedQuad = true;
-  for (std::size_t start = 0; start <= host.size();) {
-    const std::size_t end = std::min(host.find('.', start), host.size());
-    const std::string_view label = host.substr(start, end - start);
+  // One pass: each label is judged at the "." or the end that closes it, knowing whether it
+  // held digits only.
+  std::size_t start = 0;
+  bool digitsOnly = true;
+  for (std::size_t at = 0; at <= host.size(); ++at) {
+    if (at < host.size() && host[at] != '.') {
+      const char c = host[at];
+      if (!((c >= 'a' && c <= 'z') || isDigit(c) || c == '-')) return false;
+      digitsOnly = digitsOnly && isDigit(c);
+      continue;
+    }
+    const std::string_view label = host.substr(start, at - start);
     if (label.empty()) return false;
     ++labels;
-    allNumbers = allNumbers && isNumberLabel(label);
-    dottedQuad = dottedQuad && allDigits(label) && label.size() <= 3 &&
+    allNumbers = allNumbers && (digitsOnly || isNumberLabel(label));
+    dottedQuad = dottedQuad && digitsOnly && label.size() <= 3 &&
                  (label.size() == 1 || label[0] != '0') && smallNumber(label) <= 255;
-    start = end + 1;
+    start = at + 1;
+    digitsOnly = true;
   }
   return !allNumbers || (dottedQuad && labels == 4);
+}
+
+// Whether every byte of `text` is visible ASCII (0x21 to 0x7e). Eight bytes at a time: a word
+// holds a byte below n exactly when (w - n..) & ~w & 0x80.. is not zero, and one above 0x7e
+// exactly when (w + 0x01..) | w has a high bit set.
+bool isVisibleASCII(std::string_view text) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  const auto outside = [](std::uint64_t w) {
+    return (((w - ones * 0x21) & ~w) | ((w + ones) | w)) & highs;
+  };
+  const char* const at = text.data();
+  const std::size_t size = text.size();
+  if (size < 8) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+  }
+  std::uint64_t w;
+  for (std::size_t i = 0; i + 8 < size; i += 8) {
+    std::memcpy(&w, at + i, 8);
+    if (outside(w) != 0) return false;
+  }
+  // The last eight bytes, which overlap the word before when the size is not a multiple of 8.
+  std::memcpy(&w, at + size - 8, 8);
+  return outside(w) == 0;
 }
 
 // Reads a URL as every route builds it without libcurl: lower-case http or https, a plain
@@ -125,11 +157,12 @@ bool readPlainURL(std::string_view url, URLParts& parts) {
     host = host.substr(0, colon);
   }
   if (!isPlainHost(host)) return false;
-  if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c > 0x20 && c < 0x7f; })) {
-    return false;
-  }
+  if (!isVisibleASCII(rest)) return false;
   std::string_view path = rest.substr(0, text::offsetOfFirst<'?', '#'>(rest));
-  if (path.find("/.") != std::string_view::npos) return false;
+  // No "/." in the path: most paths hold no "." at all.
+  for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.', dot + 1)) {
+    if (dot > 0 && path[dot - 1] == '/') return false;
+  }
   if (path.empty()) path = "/";
   parts.scheme = scheme;
   parts.host = host;
@@ -198,16 +231,28 @@ struct Stamp {
   [[nodiscard]] std::span<const HTTPHeaderField> lines() const { return {fields.data(), count}; }
 };
 
+// Whether every stamp name is `shortest` to `longest` bytes long.
+constexpr bool stampNamesWithin(std::size_t shortest, std::size_t longest) {
+  using H = VeltoHTTP::Header;
+  for (const std::string_view name : {H::client, H::install, H::requestID, H::attempt, H::journey}) {
+    if (name.size() < shortest || name.size() > longest) return false;
+  }
+  return true;
+}
+static_assert(stampNamesWithin(VeltoHTTP::Header::client.size(), VeltoHTTP::Header::requestID.size()));
+
 // Stamps `request` for `identity` (null: no identity headers; `clientText` is its client text
 // when already made, else empty) and `context` into `stamp`. Moves the context's counter on
 // even when the request carries its own attempt, so the next send gets the next one.
 void stampOf(const HTTPRequest& request, const ClientIdentity* identity, std::string_view clientText,
-             const std::optional<JourneyContext>& context, Stamp& stamp) {
+             const JourneyContext* context, Stamp& stamp) {
   using H = VeltoHTTP::Header;
   bool hasClient = false, hasInstall = false, hasRequestID = false, hasAttempt = false,
        hasJourney = false;
   for (const auto& header : request.headers) {
     const std::string_view name = header.first;
+    // The stamp's names are 14 to 18 bytes long: a name of another length is none of them.
+    if (name.size() < H::client.size() || name.size() > H::requestID.size()) continue;
     hasClient = hasClient || sameHeaderName(name, H::client);
     hasInstall = hasInstall || sameHeaderName(name, H::install);
     hasRequestID = hasRequestID || sameHeaderName(name, H::requestID);
@@ -241,9 +286,8 @@ void stampOf(const HTTPRequest& request, const ClientIdentity* identity, std::st
 }
 
 void stampWith(HTTPRequest& request, const std::optional<ClientIdentity>& identity) {
-  const std::optional<JourneyContext> context = JourneyContext::current();
   Stamp stamp;
-  stampOf(request, identity ? &*identity : nullptr, {}, context, stamp);
+  stampOf(request, identity ? &*identity : nullptr, {}, JourneyContext::currentInPlace(), stamp);
   for (const HTTPHeaderField& field : stamp.lines()) {
     request.headers.emplace_back(std::string(field.name), std::string(field.value));
   }
@@ -331,7 +375,8 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     throw UnexpectedFailure();
   }
   // The stamp goes out after the request's own headers, so the request is never copied.
-  const std::optional<JourneyContext> context = JourneyContext::current();
+  // The context is read in place: its binding outlives this call.
+  const JourneyContext* const context = JourneyContext::currentInPlace();
   std::optional<ClientIdentity> installedOne;
   if (!identity_) installedOne = installedIdentity();
   Stamp stamp;

@@ -149,10 +149,11 @@ std::string VeltoServer::url(std::string_view path, const std::vector<URLQueryIt
   }
   const std::string encodedPath = percentEncodePath(path);
   bool dotSegment = false;
-  for (std::size_t start = 1; start <= encodedPath.size();) {
-    const auto end = std::min(encodedPath.find('/', start), encodedPath.size());
-    if (isDotSegment(std::string_view(encodedPath).substr(start, end - start))) dotSegment = true;
-    start = end + 1;
+  for (std::string_view rest = std::string_view(encodedPath).substr(1);;) {
+    const std::size_t end = text::offsetOfFirst<'/'>(rest);
+    if (isDotSegment(rest.substr(0, end))) dotSegment = true;
+    if (end == rest.size()) break;
+    rest.remove_prefix(end + 1);
   }
   if (!VELTO_PRE(!dotSegment, "a path on the server has no dot segments")) {
     throw UnexpectedFailure();

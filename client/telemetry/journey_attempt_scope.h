@@ -23,7 +23,7 @@ struct JourneyAttemptScope {
   // it throws; a binding it made is gone afterwards either way.
   template <typename Body>
   static std::invoke_result_t<Body&> run(Body&& body) {
-    if (JourneyContext::current()) return std::invoke(body);
+    if (JourneyContext::currentInPlace() != nullptr) return std::invoke(body);
     return JourneyContext::withCurrent(JourneyContext::fresh(), body);
   }
 };

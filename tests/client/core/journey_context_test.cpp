@@ -22,6 +22,9 @@ TEST(JourneyContext, StoresTheRequestIDInLowerCase) {
   EXPECT_EQ(context.requestID(), kLower);
   EXPECT_EQ(context.journey(), Journey::chatOpen);
   EXPECT_EQ(context.counter()->value(), 0);
+  // Every hexadecimal digit, in either case.
+  EXPECT_EQ(JourneyContext("ABCDEF01-2345-4789-abcd-ef0123456789", std::nullopt).requestID(),
+            "abcdef01-2345-4789-abcd-ef0123456789");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
@@ -94,19 +97,28 @@ TEST(JourneyContext, FreshContextsHaveDistinctLowerCaseUUIDs) {
 
 TEST(JourneyContext, BindingIsScopedAndRestoredOnThrow) {
   EXPECT_EQ(JourneyContext::current(), std::nullopt);
+  EXPECT_EQ(JourneyContext::currentInPlace(), nullptr);
   const JourneyContext outer(kLower, Journey::chatSend);
   JourneyContext::withCurrent(outer, [&] {
     ASSERT_TRUE(JourneyContext::current());
     EXPECT_EQ(JourneyContext::current()->counter(), outer.counter());
+    ASSERT_NE(JourneyContext::currentInPlace(), nullptr);
+    EXPECT_EQ(JourneyContext::currentInPlace()->counter(), outer.counter());
     EXPECT_THROW(JourneyContext::withCurrent(JourneyContext::fresh(), [] {
       EXPECT_NE(JourneyContext::current()->journey(), Journey::chatSend);
+      EXPECT_EQ(JourneyContext::currentInPlace()->requestID(), JourneyContext::current()->requestID());
       throw std::runtime_error("failed");
     }),
                  std::runtime_error);
     EXPECT_EQ(JourneyContext::current()->requestID(), kLower);
-    JourneyContext::withCurrent(std::nullopt, [] { EXPECT_EQ(JourneyContext::current(), std::nullopt); });
+    EXPECT_EQ(JourneyContext::currentInPlace()->requestID(), kLower);
+    JourneyContext::withCurrent(std::nullopt, [] {
+      EXPECT_EQ(JourneyContext::current(), std::nullopt);
+      EXPECT_EQ(JourneyContext::currentInPlace(), nullptr);
+    });
   });
   EXPECT_EQ(JourneyContext::current(), std::nullopt);
+  EXPECT_EQ(JourneyContext::currentInPlace(), nullptr);
 }
 
 TEST(DirectoryTimeoutPhase, RawValuesAreTheFourFailureCodes) {

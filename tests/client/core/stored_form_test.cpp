@@ -79,6 +79,41 @@ struct Sample {
 VELTO_STORED_FIELDS(Sample, text, integer, ratio, flag, at, present, absent, tags, counts, inner,
                     inners, role, transcript, wrapped, extra, seen)
 
+// Fields of the kinds written straight to text, declared out of key order: upper case sorts
+// before lower case, and a key after its own prefix.
+struct Plain {
+  std::string b;
+  std::int64_t Z = 0;
+  std::optional<double> a;
+  std::vector<Inner> ab;
+  bool flag = false;
+  std::optional<std::optional<std::string>> maybe;
+  JSONValue raw;
+  std::vector<std::vector<int>> grid;
+};
+VELTO_STORED_FIELDS(Plain, b, Z, a, ab, flag, maybe, raw, grid)
+
+// Keys that are not written as they stand: one to escape, and two spellings of one key.
+struct OddKeys {
+  std::string quoted;
+  std::string decomposed;
+  std::string composed;
+};
+constexpr auto veltoStoredFields(std::type_identity<OddKeys>) {
+  return std::make_tuple(storedField("q\"k", &OddKeys::quoted),
+                         storedField("e\u0301", &OddKeys::decomposed),
+                         storedField("\u00e9", &OddKeys::composed));
+}
+
+// Two fields declared under one key.
+struct SameKey {
+  std::string first;
+  std::string second;
+};
+constexpr auto veltoStoredFields(std::type_identity<SameKey>) {
+  return std::make_tuple(storedField("k", &SameKey::first), storedField("k", &SameKey::second));
+}
+
 }  // namespace sample
 
 namespace {
@@ -144,6 +179,62 @@ TEST(StoredForm, SampleRecordRoundTripsWithEveryKindOfField) {
     EXPECT_FALSE(encoded[key].has_value()) << key;
   }
   EXPECT_EQ(StoredForm::decode<Sample>(encoded), sparse);
+}
+
+TEST(StoredForm, JSONTextIsTheWrittenValueOfTheStoredForm) {
+  sample::Plain plain;
+  plain.b = "q\"\\\n\x01 \xff \u2028";
+  plain.Z = -9007199254740993;  // past 2^53: written as the double it becomes
+  plain.a = -0.0;
+  plain.ab = {{"one", std::nullopt}, {"two", 2}};
+  plain.flag = true;
+  plain.maybe = std::optional<std::string>();
+  plain.raw = JSONValue::parse(R"({"z":1,"a":[true]})");
+  plain.grid = {{1, 2}, {}};
+  EXPECT_EQ(StoredForm::encodeJSON(plain),
+            "{\"Z\":-9007199254740992,\"a\":-0,"
+            "\"ab\":[{\"name\":\"one\"},{\"count\":2,\"name\":\"two\"}],"
+            "\"b\":\"q\\\"\\\\\\n\\u0001 \xEF\xBF\xBD \u2028\",\"flag\":true,"
+            "\"grid\":[[1,2],[]],\"maybe\":null,\"raw\":{\"a\":[true],\"z\":1}}");
+
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain fields", StoredForm::encodeJSON(plain), StoredForm::encode(plain).encoded()},
+      {"plain fields left none", StoredForm::encodeJSON(sample::Plain{}),
+       StoredForm::encode(sample::Plain{}).encoded()},
+      {"a list of records", StoredForm::encodeJSON(std::vector<sample::Plain>{plain, {}}),
+       StoredForm::encode(std::vector<sample::Plain>{plain, {}}).encoded()},
+      {"a record that may be none", StoredForm::encodeJSON(std::optional<sample::Plain>(plain)),
+       StoredForm::encode(std::optional<sample::Plain>(plain)).encoded()},
+      {"keys not written as they stand",
+       StoredForm::encodeJSON(sample::OddKeys{"x", "y", "z"}),
+       StoredForm::encode(sample::OddKeys{"x", "y", "z"}).encoded()},
+      {"two fields under one key", StoredForm::encodeJSON(sample::SameKey{"x", "y"}),
+       StoredForm::encode(sample::SameKey{"x", "y"}).encoded()},
+      {"every kind of field", StoredForm::encodeJSON(fullSample()),
+       StoredForm::encode(fullSample()).encoded()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.text, c.written);
+  }
+
+  // A number with no JSON form fails as writing the value fails.
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    plain.a = bad;
+    std::string failure;
+    try {
+      static_cast<void>(StoredForm::encode(plain).encoded());
+    } catch (const EncodingError& error) {
+      failure = error.what();
+    }
+    EXPECT_THAT([&] { static_cast<void>(StoredForm::encodeJSON(plain)); },
+                ::testing::ThrowsMessage<EncodingError>(failure));
+  }
 }
 
 TEST(StoredForm, OptionalKeysMayBeMissingOrNullAndUnknownKeysAreIgnored) {

@@ -40,6 +40,28 @@ struct ListInput {
 };
 VELTO_STORED_FIELDS(ListInput, limit, b, cursor, nested, a)
 
+// Inputs whose numbers cannot be written: one written straight to text, one (with a point in
+// time) through its JSONValue.
+struct RatioInput {
+  double ratio = 0;
+};
+VELTO_STORED_FIELDS(RatioInput, ratio)
+
+struct DatedRatioInput {
+  Date at;
+  double ratio = 0;
+};
+VELTO_STORED_FIELDS(DatedRatioInput, at, ratio)
+
+// An input whose own stored coding fails, with the writer's kind of failure.
+struct RefusedInput {};
+
+template <>
+struct StoredCoding<RefusedInput> {
+  static JSONValue encode(const RefusedInput&) { throw EncodingError("refused by its coding"); }
+  static RefusedInput decode(const JSONValue&, StoredPath&) { return {}; }
+};
+
 struct Agent {
   std::string id;
   std::optional<std::string> displayName;
@@ -60,7 +82,9 @@ using ::testing::Field;
 using ::testing::IsEmpty;
 using ::testing::Optional;
 using ::testing::Property;
+using ::testing::StrEq;
 using ::testing::Throws;
+using ::testing::ThrowsMessage;
 
 constexpr const char* kToolFile = "VeltoClient/tool_client.cpp";
 const std::string kAgentsPath = "/agent/api/v1/velto_agent_list";
@@ -192,12 +216,29 @@ TEST_P(ToolClientTest, RenewsTheTokenOnceAfterAFirst401) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].header("authorization"), "Bearer token-1");
   EXPECT_EQ(sent[1].header("authorization"), "Bearer token-2");
+  EXPECT_EQ(sent[0].path, kAgentsPath);
+  EXPECT_EQ(sent[1].path, kAgentsPath);
   EXPECT_EQ(sent[0].header("x-velto-request-id"), sent[1].header("x-velto-request-id"));
   EXPECT_EQ(sent[0].header("x-velto-attempt"), "1");
   EXPECT_EQ(sent[1].header("x-velto-attempt"), "2");
   EXPECT_EQ(sent[1].body, "{}");
   EXPECT_EQ(tokens->fetches(), 1);
   EXPECT_THAT(tokens->refused(), ElementsAre("token-1"));
+}
+
+// The route's path is put together on the stack for names of a usual length, and on the heap
+// past them.
+TEST_P(ToolClientTest, PostsToTheRouteOfAToolWhateverTheLengthOfItsName) {
+  for (const std::size_t length : {7, 113, 114, 115, 300}) {
+    SCOPED_TRACE(length);
+    const std::string name = "velto_" + std::string(length - 6, 't');
+    const std::string path = "/agent/api/v1/" + name;
+    core.on("POST", path, Reply::json("{}"));
+    core.clearRequests();
+    static_cast<void>(client().call<JSONValue>(Tool(name), NoInput{}, 30));
+    ASSERT_EQ(core.requestCount(), 1u);
+    EXPECT_EQ(core.lastRequest().path, path);
+  }
 }
 
 TEST_P(ToolClientTest, A401AfterTheRenewalEndsTheSession) {
@@ -367,6 +408,18 @@ TEST_P(ToolClientTest, RefusesInputsThatAreNotJSONObjects) {
   EXPECT_THAT([&] {
     static_cast<void>(tools.call<JSONValue>("velto_agent_list", std::vector<int>{1, 2}, 30));
   }, Throws<VeltoError>(IsVeltoError(VeltoError::Code::invalidInput, notAnObject)));
+  // So does a record holding a number that cannot be written, however it is written; a
+  // failure of the input's own coding passes through as it is.
+  const std::string unwritable = "This app couldn't write the request for velto_agent_list.";
+  EXPECT_THAT([&] {
+    static_cast<void>(tools.call<JSONValue>("velto_agent_list", RatioInput{.ratio = std::nan("")}, 30));
+  }, Throws<VeltoError>(IsVeltoError(VeltoError::Code::invalidInput, unwritable)));
+  EXPECT_THAT([&] {
+    static_cast<void>(tools.call<JSONValue>(
+        "velto_agent_list", DatedRatioInput{.at = Date{}, .ratio = HUGE_VAL}, 30));
+  }, Throws<VeltoError>(IsVeltoError(VeltoError::Code::invalidInput, unwritable)));
+  EXPECT_THAT([&] { static_cast<void>(tools.call<JSONValue>("velto_agent_list", RefusedInput{}, 30)); },
+              ThrowsMessage<EncodingError>(StrEq("refused by its coding")));
   EXPECT_EQ(core.requestCount(), 0u);
   EXPECT_EQ(tokens->fetches(), 0);
 }

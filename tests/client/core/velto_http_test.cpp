@@ -648,6 +648,30 @@ TEST_F(VeltoHTTPTest, ReadsTheServerOfAURLAsLibcurlDoes) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+// The URL check reads what follows the host a word at a time: a space, a control byte or DEL
+// is found in every place of a short rest, of a word and of the last word that overlaps it,
+// and the URL is refused as libcurl refuses it.
+TEST_F(VeltoHTTPTest, RefusesAURLWithASpaceOrControlByteInAnyPlaceAfterItsHost) {
+  FakeCoreServer server;
+  const VeltoHTTP http = senderFor();
+  for (const std::size_t size : {1, 6, 7, 8, 12, 15, 16, 21}) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char bad : {' ', '\x01', '\x1f', '\x7f'}) {
+        std::string rest(size, 'a');
+        rest[at] = bad;
+        SCOPED_TRACE(testing::Message() << size << " " << at << " " << int{bad});
+        ScopedContractRecorder recorder;
+        EXPECT_THROW((void)http.send(VeltoHTTP::request(server.url("/") + rest, "GET", 10), false),
+                     UnexpectedFailure);
+        EXPECT_THAT(recorder.violations(),
+                    ElementsAre(IsViolation(ContractKind::precondition,
+                                            "a request names its server", kFile)));
+      }
+    }
+  }
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(VeltoHTTPTest, RequestReportsUnusualMethodsAndTimeoutsButBuildsTheRequest) {
   struct Case {
     const char* method;

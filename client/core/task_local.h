@@ -74,11 +74,8 @@ class TaskLocal {
   // The value bound by the innermost enclosing `withValue` of this task or of the tasks
   // that started it, else the default. A copy, so it stays valid after the scope ends.
   [[nodiscard]] T get() const {
-    for (const task_internal::BindingNode* node = task_internal::currentBindings().get();
-         node != nullptr; node = node->next.get()) {
-      if (node->key == this) return static_cast<const task_internal::TypedBindingNode<T>*>(node)->value;
-    }
-    return default_;
+    const T* value = bound();
+    return value != nullptr ? *value : default_;
   }
 
   // The value bound by the innermost enclosing `withValue` of this task or of the tasks that

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "client/core/byte_words.h"
 #include "client/core/text.h"
 
 namespace velto {
@@ -30,17 +30,12 @@ bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
 }
 
 bool holdsLineBreakOrNul(std::string_view text) noexcept {
-  // Eight bytes at a time: a word holds a zero byte exactly when (w - 0x01..) & ~w & 0x80..
-  // is not zero, and a CR or LF byte becomes zero once xored with that byte in every place.
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highs = 0x8080808080808080;
-  const auto anyZero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+  using namespace byte_words;
   const char* at = text.data();
   std::size_t left = text.size();
   for (; left >= 8; at += 8, left -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, at, 8);
-    if ((anyZero(w) | anyZero(w ^ (ones * '\r')) | anyZero(w ^ (ones * '\n'))) != 0) return true;
+    const std::uint64_t w = load(at);
+    if (hasByte(w, '\0') || hasByte(w, '\r') || hasByte(w, '\n')) return true;
   }
   bool found = false;
   for (; left > 0; ++at, --left) found |= (*at == '\r') | (*at == '\n') | (*at == '\0');

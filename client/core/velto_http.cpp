@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <span>
 #include <utility>
 
+#include "client/core/byte_words.h"
 #include "client/core/journey_context.h"
 #include "client/core/random_uuid.h"
 #include "client/core/task.h"
@@ -108,28 +108,20 @@ bool isPlainHost(std::string_view host) {
   return !allNumbers || (dottedQuad && labels == 4);
 }
 
-// Whether every byte of `text` is visible ASCII (0x21 to 0x7e). Eight bytes at a time: a word
-// holds a byte below n exactly when (w - n..) & ~w & 0x80.. is not zero, and one above 0x7e
-// exactly when (w + 0x01..) | w has a high bit set.
+// Whether every byte of `text` is visible ASCII (0x21 to 0x7e), eight bytes at a time.
 bool isVisibleASCII(std::string_view text) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highs = 0x8080808080808080;
-  const auto outside = [](std::uint64_t w) {
-    return (((w - ones * 0x21) & ~w) | ((w + ones) | w)) & highs;
-  };
+  using namespace byte_words;
+  const auto outside = [](std::uint64_t w) { return hasByteBelow(w, 0x21) || hasByteAbove(w, 0x7E); };
   const char* const at = text.data();
   const std::size_t size = text.size();
   if (size < 8) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7f; });
   }
-  std::uint64_t w;
   for (std::size_t i = 0; i + 8 < size; i += 8) {
-    std::memcpy(&w, at + i, 8);
-    if (outside(w) != 0) return false;
+    if (outside(load(at + i))) return false;
   }
   // The last eight bytes, which overlap the word before when the size is not a multiple of 8.
-  std::memcpy(&w, at + size - 8, 8);
-  return outside(w) == 0;
+  return !outside(load(at + size - 8));
 }
 
 // Reads a URL as every route builds it without libcurl: lower-case http or https, a plain

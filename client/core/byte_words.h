@@ -1,5 +1,5 @@
 // Tests on eight bytes of text at once, read as one 64-bit word: for the checks that scan
-// URLs and header values for bytes they must not hold.
+// URLs and header values for bytes they must not hold, and for finding where a JSON key ends.
 #ifndef VELTO_CLIENT_CORE_BYTE_WORDS_H_
 #define VELTO_CLIENT_CORE_BYTE_WORDS_H_
 
@@ -18,10 +18,16 @@ inline constexpr std::uint64_t kHighs = 0x8080'8080'8080'8080;
   return word;
 }
 
-// Whether a byte of `word` is below `bound` (1 to 0x80): (w - bound..) & ~w has a high bit set
-// exactly then. A borrow can mark more bytes, but only after a byte that is below.
+// The high bits of the bytes of `word` that are below `bound` (1 to 0x80): (w - bound..) & ~w
+// has a byte's high bit set when it is below. A borrow can mark more bytes, but only above
+// (after, in little-endian order) the least significant one that is below, which is exact.
+[[nodiscard]] constexpr std::uint64_t bytesBelow(std::uint64_t word, unsigned bound) noexcept {
+  return (word - kOnes * bound) & ~word & kHighs;
+}
+
+// Whether a byte of `word` is below `bound` (1 to 0x80).
 [[nodiscard]] constexpr bool hasByteBelow(std::uint64_t word, unsigned bound) noexcept {
-  return ((word - kOnes * bound) & ~word & kHighs) != 0;
+  return bytesBelow(word, bound) != 0;
 }
 
 // Whether a byte of `word` is above `bound` (below 0x80): a byte of 0x80 or more has its high
@@ -31,9 +37,15 @@ inline constexpr std::uint64_t kHighs = 0x8080'8080'8080'8080;
   return (((word + kOnes * (0x7F - bound)) | word) & kHighs) != 0;
 }
 
+// The high bits of the bytes of `word` that are `byte`, as bytesBelow marks them: the least
+// significant one is exact.
+[[nodiscard]] constexpr std::uint64_t bytesEqual(std::uint64_t word, unsigned char byte) noexcept {
+  return bytesBelow(word ^ (kOnes * byte), 1);
+}
+
 // Whether a byte of `word` is `byte`.
 [[nodiscard]] constexpr bool hasByte(std::uint64_t word, unsigned char byte) noexcept {
-  return hasByteBelow(word ^ (kOnes * byte), 1);
+  return bytesEqual(word, byte) != 0;
 }
 
 }  // namespace velto::byte_words

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "client/core/byte_words.h"
 #include "client/core/json_writer.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -441,6 +443,130 @@ struct JSONValue::Internal {
     return kept;
   }
 
+  // The orders of the object shapes met in one parse. The objects of an array mostly repeat
+  // the keys of the one before, in the same order: such an object takes the order and key
+  // summary its shape got the first time instead of being sorted again. A shape is the
+  // canonical keys in the order they came, checked key by key on every hit, so a clash of
+  // hashes only misses. The keys it holds are views into the document being parsed.
+  class ShapeCache {
+   public:
+    // What finishObject settles for a shape: the indices of the members kept, in key order,
+    // and their key summary.
+    struct Shape {
+      const std::uint32_t* order = nullptr;
+      std::uint32_t kept = 0;
+      Object::KeySummary summary = 0;
+    };
+
+    // Objects with fewer keys cost less to sort than to look up; more keys than this are
+    // rarely a shape that repeats.
+    static constexpr std::uint32_t kMinKeys = 3;
+    static constexpr std::uint32_t kMaxKeys = 32;
+
+    void clear() noexcept {
+      slots_.fill(Slot{});
+      keys_.clear();
+      orders_.clear();
+    }
+
+    [[nodiscard]] static bool holds(std::uint32_t count) noexcept {
+      return count >= kMinKeys && count <= kMaxKeys;
+    }
+
+    // The shape of `count` members (holds(count)) with canonical keys `key(i)`, whose
+    // keyPrefix values are `prefix`, when one was remembered.
+    template <typename Key>
+    [[nodiscard]] std::optional<Shape> find(const std::uint64_t* prefix, std::uint32_t count,
+                                            Key key) const noexcept {
+      const std::uint64_t hash = hashOf(prefix, count);
+      const Slot& slot = slots_[hash >> kSlotShift];
+      if (slot.hash != hash || slot.count != count) return std::nullopt;
+      const ShapeKey* known = keys_.data() + slot.at;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        // Equal prefixes and sizes are equal keys up to eight bytes.
+        if (known[i].prefix != prefix[i]) return std::nullopt;
+        const std::string_view canonical = key(i);
+        if (canonical.size() != known[i].size) return std::nullopt;
+        if (canonical.size() > sizeof(std::uint64_t) &&
+            std::memcmp(canonical.data() + sizeof(std::uint64_t),
+                        known[i].data + sizeof(std::uint64_t),
+                        canonical.size() - sizeof(std::uint64_t)) != 0) {
+          return std::nullopt;
+        }
+      }
+      return Shape{orders_.data() + slot.at, slot.kept, slot.summary};
+    }
+
+    // Remembers the shape of `count` members (holds(count)) as find() takes them, settled as
+    // `shape`, in place of the one whose slot it shares.
+    template <typename Key>
+    void remember(const std::uint64_t* prefix, std::uint32_t count, Key key, const Shape& shape) {
+      if (keys_.size() + count > kMaxHeldKeys) clear();
+      const std::uint64_t hash = hashOf(prefix, count);
+      const auto at = static_cast<std::uint32_t>(keys_.size());
+      slots_[hash >> kSlotShift] = Slot{hash, count, shape.kept, at, shape.summary};
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view canonical = key(i);
+        keys_.push_back(ShapeKey{prefix[i], canonical.data(), canonical.size()});
+      }
+      orders_.insert(orders_.end(), shape.order, shape.order + shape.kept);
+      orders_.resize(keys_.size());
+    }
+
+   private:
+    static constexpr unsigned kSlotShift = 58;  // 64 slots
+    // A bound on the memory a thread keeps for it between parses.
+    static constexpr std::size_t kMaxHeldKeys = 4096;
+
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::uint32_t count = 0;  // 0: empty
+      std::uint32_t kept = 0;
+      std::uint32_t at = 0;  // where its keys and order begin
+      Object::KeySummary summary = 0;
+    };
+    struct ShapeKey {
+      std::uint64_t prefix;
+      const char* data;
+      std::size_t size;
+    };
+
+    // Of the count and the prefixes of the first, middle and last keys: what most shapes
+    // that meet in one document differ in.
+    [[nodiscard]] static std::uint64_t hashOf(const std::uint64_t* prefix, std::uint32_t count) noexcept {
+      const std::uint64_t mix =
+          prefix[0] ^ std::rotl(prefix[count / 2], 21) ^ std::rotl(prefix[count - 1], 42) ^ count;
+      return mix * 0x9E37'79B9'7F4A'7C15u;
+    }
+
+    std::array<Slot, 64> slots_{};
+    std::vector<ShapeKey> keys_;
+    // Beside keys_: the order of a shape of n keys takes its first `kept` of n places.
+    std::vector<std::uint32_t> orders_;
+  };
+
+  // The thread's shape cache, lent to one parse at a time, cleared for it; a parse that
+  // finds it lent out (one inside another) makes its own.
+  class ShapeLease {
+   public:
+    ShapeLease() : held_(std::move(kept())) {
+      if (held_ == nullptr) held_ = std::make_unique<ShapeCache>();
+      held_->clear();
+    }
+    ~ShapeLease() { kept() = std::move(held_); }
+    ShapeLease(const ShapeLease&) = delete;
+    ShapeLease& operator=(const ShapeLease&) = delete;
+
+    [[nodiscard]] ShapeCache* get() const noexcept { return held_.get(); }
+
+   private:
+    static std::unique_ptr<ShapeCache>& kept() {
+      thread_local std::unique_ptr<ShapeCache> cache;
+      return cache;
+    }
+    std::unique_ptr<ShapeCache> held_;
+  };
+
   static void pushRewrittenMember(const TextBytes& key, JSONValue&& value, std::string_view source,
                                   bool rewritten) {
     Scratch& stacks = scratch();
@@ -494,8 +620,10 @@ struct JSONValue::Internal {
   // `rewriting`: the members were pushed with their rewrites; among keys a rewrite made
   // equal, the one it left alone wins, else the first in the order of the keys as they came.
   // The object is written into `into`, a null slot below `base` on the stacks or elsewhere.
+  // `shapes`, when given, settles objects whose keys came as an earlier one's did (not while
+  // rewriting).
   static void finishObject(Document& document, std::size_t base, bool sourceRepeats,
-                           bool rewriting, JSONValue& into) {
+                           bool rewriting, JSONValue& into, ShapeCache* shapes = nullptr) {
     Scratch& stacks = scratch();
     PendingMember* pending = stacks.members.data() + base;
     const std::uint64_t* prefix = stacks.prefixes.data() + base;
@@ -505,6 +633,15 @@ struct JSONValue::Internal {
     const auto source = [&](std::uint32_t i) {
       return rewriting ? rewrites[i].source : pending[i].key.canonical();
     };
+    const bool byShape = shapes != nullptr && !rewriting && ShapeCache::holds(count);
+    if (byShape) {
+      if (const std::optional<ShapeCache::Shape> known = shapes->find(prefix, count, source)) {
+        buildObject(document, pending, known->order, known->kept, &known->summary, into);
+        stacks.members.resize(base);
+        stacks.prefixes.resize(base);
+        return;
+      }
+    }
     auto& order = stacks.order;
     order.resize(count);
     std::uint32_t* first = order.data();
@@ -550,19 +687,31 @@ struct JSONValue::Internal {
       }
       last = out;
     }
-    const auto kept = static_cast<std::size_t>(last - first);
-    Object::Member* block = allocateMembers(document, kept);
-    Object::KeySummary summary = 0;
-    for (std::size_t i = 0; i < kept; ++i) {
-      PendingMember& member = pending[first[i]];
-      new (block + i) Object::Member(member.key, std::move(member.value));
-      summary |= Object::keyBit(member.key.canonical());
-    }
-    storeSummary(block, kept, summary);
+    const auto kept = static_cast<std::uint32_t>(last - first);
+    const Object::KeySummary summary = buildObject(document, pending, first, kept, nullptr, into);
+    if (byShape) shapes->remember(prefix, count, source, ShapeCache::Shape{first, kept, summary});
     stacks.members.resize(base);
     stacks.prefixes.resize(base);
     if (rewriting) stacks.rewrites.resize(rewriteBase);
+  }
+
+  // Moves the members `pending[order[i]]` for i below `kept` into one block, in that order,
+  // and writes the object into `into`. The key summary is `known` when given, else made
+  // here; the one stored is returned.
+  static Object::KeySummary buildObject(Document& document, PendingMember* pending,
+                                        const std::uint32_t* order, std::uint32_t kept,
+                                        const Object::KeySummary* known, JSONValue& into) {
+    Object::Member* block = allocateMembers(document, kept);
+    Object::KeySummary summary = 0;
+    for (std::uint32_t i = 0; i < kept; ++i) {
+      PendingMember& member = pending[order[i]];
+      new (block + i) Object::Member(member.key, std::move(member.value));
+      if (known == nullptr) summary |= Object::keyBit(member.key.canonical());
+    }
+    if (known != nullptr) summary = *known;
+    storeSummary(block, kept, summary);
     setObject(into, block, kept);
+    return summary;
   }
 
   static JSONValue finishObject(Document& document, std::size_t base, bool sourceRepeats,
@@ -787,6 +936,9 @@ struct JSONValue::Internal {
       }
       od::document source;
       check(parser->iterate(copy, json.size(), capacity).get(source));
+      // Shapes pay off where objects repeat, which a short answer has too few of.
+      std::optional<ShapeLease> shapes;
+      if (json.size() >= kShapesFrom) shapes_ = shapes.emplace().get();
 
       od::json_type type{};
       check(source.type().get(type));
@@ -882,15 +1034,53 @@ struct JSONValue::Internal {
       finishArray(*document_, base, slot());
     }
 
-    // The key of `field`: its bytes in the text when it has no escape, else unescaped.
-    static std::string_view rawKey(od::field& field) {
-      const char* start = field.key().raw();
-      const char* at = start;
-      while (*at != '"' && *at != '\\') ++at;
-      if (*at == '"') return {start, static_cast<std::size_t>(at - start)};
+    // The key of `field` as read: its bytes in the text when it has no escape, else
+    // unescaped into the parser's buffer.
+    struct KeyRead {
+      std::string_view key;
+      // In the text and short ASCII (isShortASCII): its own canonical form, kept in place,
+      // and `prefix` is its keyPrefix.
+      bool plain = false;
+      std::uint64_t prefix = 0;
+    };
+
+    // Eight bytes at a time where the machine is little-endian: the text is padded, so the
+    // words read past the key's closing quote stay inside the copy.
+    static KeyRead readKey(od::field& field) {
+      const char* const start = field.key().raw();
+      if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t highs = 0;
+        std::uint64_t first = 0;
+        for (const char* at = start;; at += sizeof(std::uint64_t)) {
+          const std::uint64_t word = byte_words::load(at);
+          if (at == start) first = word;
+          const std::uint64_t stops =
+              byte_words::bytesEqual(word, '"') | byte_words::bytesEqual(word, '\\');
+          if (stops == 0) {
+            highs |= word & byte_words::kHighs;
+            continue;
+          }
+          const auto offset = static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+          if (at[offset] == '\\') break;
+          const std::uint64_t before = offset == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * offset);
+          highs |= word & before & byte_words::kHighs;
+          const auto size = static_cast<std::size_t>(at + offset - start);
+          KeyRead read{{start, size}, highs == 0 && size <= 16, 0};
+          if (read.plain) {
+            const std::uint64_t leading =
+                size >= 8 ? first : first & (size == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * size));
+            read.prefix = __builtin_bswap64(leading);
+          }
+          return read;
+        }
+      } else {
+        const char* at = start;
+        while (*at != '"' && *at != '\\') ++at;
+        if (*at == '"') return KeyRead{{start, static_cast<std::size_t>(at - start)}};
+      }
       std::string_view key;
       check(field.unescaped_key().get(key));
-      return key;
+      return KeyRead{key};
     }
 
     // Writes the key as kept into `out`, in the arena (a key in the text is there already):
@@ -918,30 +1108,38 @@ struct JSONValue::Internal {
         // Read in place, not copied out of the result (see the slots).
         check(result.error());
         od::field& field = result.value_unsafe();
-        const std::string_view key = rawKey(field);
+        const KeyRead read = readKey(field);
+        const std::string_view key = read.key;
         // The member is pushed first and filled in place; its value follows once read.
         const std::size_t at = members.size();
         TextBytes& kept = members.emplace_back().key;
-        std::string_view sourceKey;
-        bool rewritten = false;
-        if (rewrite_ != nullptr) {
-          std::string& rewrittenKey = stacks_.key;
-          rewrittenKey.clear();
-          rewritten = rewrite_(key, rewrittenKey);
-        }
-        if (rewritten) {
-          kept = document_->key(stacks_.key);
-          // The key as it came is in the text or the parser's buffer until the parse ends.
-          sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
+        if (rewrite_ == nullptr && read.plain) [[likely]] {
+          kept.data = key.data();
+          kept.size = static_cast<std::uint32_t>(key.size());
+          kept.head = 0;
+          stacks_.prefixes.push_back(read.prefix);
         } else {
-          keepKey(key, kept);
-          sourceKey = kept.canonical();
+          std::string_view sourceKey;
+          bool rewritten = false;
+          if (rewrite_ != nullptr) {
+            std::string& rewrittenKey = stacks_.key;
+            rewrittenKey.clear();
+            rewritten = rewrite_(key, rewrittenKey);
+          }
+          if (rewritten) {
+            kept = document_->key(stacks_.key);
+            // The key as it came is in the text or the parser's buffer until the parse ends.
+            sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
+          } else {
+            keepKey(key, kept);
+            sourceKey = kept.canonical();
+          }
+          stacks_.prefixes.push_back(keyPrefix(sourceKey));
+          if (rewrite_ != nullptr) stacks_.rewrites.push_back(PendingRewrite{sourceKey, rewritten});
         }
-        stacks_.prefixes.push_back(keyPrefix(sourceKey));
-        if (rewrite_ != nullptr) stacks_.rewrites.push_back(PendingRewrite{sourceKey, rewritten});
         value(field.value(), depth + 1, MemberSlot{&members, at});
       }
-      finishObject(*document_, base, /*sourceRepeats=*/true, rewrite_ != nullptr, slot());
+      finishObject(*document_, base, /*sourceRepeats=*/true, rewrite_ != nullptr, slot(), shapes_);
     }
 
     // A number, string, boolean or null, written into `out` (null); `token` is its raw text
@@ -990,8 +1188,11 @@ struct JSONValue::Internal {
       }
     }
 
+    static constexpr std::size_t kShapesFrom = 4096;
+
     KeyRewrite rewrite_;
     Scratch& stacks_ = scratch();
+    ShapeCache* shapes_ = nullptr;
     Document* document_ = nullptr;
     const char* text_ = nullptr;
     const char* textEnd_ = nullptr;

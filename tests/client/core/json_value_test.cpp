@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -603,6 +604,121 @@ TEST(JSONValue, LookupFindsExactlyTheKeysHeld) {
       EXPECT_EQ(object.contains("added"), value == &changed);
     }
   }
+}
+
+// The keys of a member, in the object's order.
+std::vector<std::string> keysOf(const JSONValue& value) {
+  std::vector<std::string> keys;
+  for (const auto& [key, member] : *value.object()) keys.emplace_back(key);
+  return keys;
+}
+
+// A key is found where it ends in the text whatever its length, wherever an escape or a byte
+// above ASCII sits in it, and wherever the key sits in the text (its last bytes are right
+// before the end of a short document); members order by the key's bytes.
+TEST(JSONValue, KeysReadFromTheTextKeepTheirBytesAtEveryLength) {
+  struct Spelling {
+    std::string written;    // as in the JSON text
+    std::string key;        // as read
+    std::string canonical;  // its canonical form
+  };
+  const std::vector<Spelling> marks = {
+      {"", "", ""},
+      {R"(\")", "\"", "\""},
+      {R"(\\)", "\\", "\\"},
+      {R"(\u0041)", "A", "A"},
+      {"\u00e9", "\u00e9", "\u00e9"},
+      {R"(\u00e9)", "\u00e9", "\u00e9"},
+      {"e\u0301", "e\u0301", "\u00e9"}};
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (const Spelling& mark : marks) {
+      for (const std::size_t at : {std::size_t{0}, length / 2, length}) {
+        const std::string letters(length, 'k');
+        const auto around = [&](const std::string& middle) {
+          return letters.substr(0, at) + middle + letters.substr(at);
+        };
+        const Spelling key{around(mark.written), around(mark.key), around(mark.canonical)};
+        SCOPED_TRACE(key.written);
+        const JSONValue alone = JSONValue::parse("{\"" + key.written + "\":1}");
+        EXPECT_THAT(keysOf(alone), ElementsAre(key.key));
+        EXPECT_EQ(alone[key.key].number(), 1.0);
+        EXPECT_EQ(alone[key.canonical].number(), 1.0);
+        const JSONValue beside =
+            JSONValue::parse("{\"" + key.written + "\":1,\"" + key.written + "x\":2,\"k\":3}");
+        // In the order of the canonical forms; "k" alone is its own repeat at length 1.
+        std::vector<std::pair<std::string, std::string>> sorted = {
+            {key.canonical, key.key}, {key.canonical + "x", key.key + "x"}, {"k", "k"}};
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        std::vector<std::string> expected;
+        for (const auto& [canonical, spelled] : sorted) expected.push_back(spelled);
+        EXPECT_EQ(keysOf(beside), expected);
+        EXPECT_EQ(beside[key.key + "x"].number(), 2.0);
+      }
+    }
+  }
+  // Keys that share their first eight bytes, or are each other's prefix, order by their bytes.
+  const JSONValue near = JSONValue::parse(
+      R"({"abcdefgh":1,"abcdefghi":2,"abcdefgg":3,"a":4,"ab":5,"abcdefghh":6,"":7,"b":8,"a\u0000":9})");
+  EXPECT_THAT(keysOf(near), ElementsAre("", "a", std::string("a\0", 2), "ab", "abcdefgg",
+                                        "abcdefgh", "abcdefghh", "abcdefghi", "b"));
+}
+
+// In a large document, objects whose keys repeat those of an earlier object are settled as
+// that one was; each comes out as it does parsed alone: its members, the spelling of a key
+// that canonically equivalent ones repeat, the last of repeated keys. The cases are objects
+// that differ only in keys a quick comparison would not see, and more shapes than are kept.
+TEST(JSONValue, ObjectsWithTheKeysOfEarlierOnesComeOutAsEachAlone) {
+  std::vector<std::vector<std::string>> shapes = {
+      {"id", "seq", "role", "text", "author"},
+      {"id", "sex", "role", "text", "author"},  // one key apart from the first
+      {"id", "seq", "rolf", "text", "author"},
+      {"id", "seq", "role", "text"},
+      {"created_at_one", "x", "y"},
+      {"created_at_two", "x", "y"},  // the same first eight bytes
+      {"b", "a", "b", "c", "a"},     // repeated keys
+      {"caf\u00e9", "n", "cafe\u0301", "m"},
+      {"cafe\u0301", "n", "caf\u00e9", "m"},
+      {"a", "b"},
+  };
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back("key" + std::to_string(i));
+  shapes.push_back(many);
+  // Shapes met once each, past what the document keeps of them.
+  for (int i = 0; i < 1500; ++i) {
+    const std::string n = std::to_string(i);
+    shapes.push_back({"u" + n, "v" + n, "w" + n});
+  }
+  std::vector<std::string> texts;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+      if (s >= 11 && round > 0) break;
+      std::string text = "{";
+      for (std::size_t k = 0; k < shapes[s].size(); ++k) {
+        if (k > 0) text += ',';
+        text += '"' + shapes[s][k] + "\":" + std::to_string(round * 100 + k);
+      }
+      texts.push_back(text + '}');
+    }
+  }
+  std::string page = "[";
+  for (const std::string& text : texts) page += (page.size() > 1 ? "," : "") + text;
+  page += ']';
+  ASSERT_GT(page.size(), 4096u);
+
+  const JSONValue parsed = JSONValue::parse(page);
+  ASSERT_EQ(parsed.array()->size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const JSONValue alone = JSONValue::parse(texts[i]);
+    const JSONValue& element = (*parsed.array())[i];
+    EXPECT_EQ(element, alone);
+    EXPECT_EQ(keysOf(element), keysOf(alone));
+    for (const auto& [key, member] : *alone.object()) EXPECT_EQ(element[key].number(), member.number());
+  }
+  EXPECT_EQ(keysOf((*parsed.array())[6]), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ((*parsed.array())[6]["a"].number(), 4.0);
+  EXPECT_EQ(keysOf((*parsed.array())[7])[0], "cafe\u0301");
 }
 
 // Rewriting keys while parsing gives what rewriting a parsed value gives, collisions and

@@ -483,14 +483,20 @@ struct JSONValue::Internal {
       if (slot.hash != hash || slot.count != count) return std::nullopt;
       const ShapeKey* known = keys_.data() + slot.at;
       for (std::uint32_t i = 0; i < count; ++i) {
-        // Equal prefixes and sizes are equal keys up to eight bytes.
+        // Equal prefixes and sizes are equal keys up to eight bytes; up to sixteen, the last
+        // eight bytes (inside the key) decide the rest.
         if (known[i].prefix != prefix[i]) return std::nullopt;
         const std::string_view canonical = key(i);
-        if (canonical.size() != known[i].size) return std::nullopt;
-        if (canonical.size() > sizeof(std::uint64_t) &&
-            std::memcmp(canonical.data() + sizeof(std::uint64_t),
-                        known[i].data + sizeof(std::uint64_t),
-                        canonical.size() - sizeof(std::uint64_t)) != 0) {
+        const std::size_t size = canonical.size();
+        if (size != known[i].size) return std::nullopt;
+        constexpr std::size_t kWord = sizeof(std::uint64_t);
+        if (size <= kWord) continue;
+        if (size <= 2 * kWord) {
+          if (byte_words::load(canonical.data() + size - kWord) !=
+              byte_words::load(known[i].data + size - kWord)) {
+            return std::nullopt;
+          }
+        } else if (std::memcmp(canonical.data() + kWord, known[i].data + kWord, size - kWord) != 0) {
           return std::nullopt;
         }
       }
@@ -1046,14 +1052,13 @@ struct JSONValue::Internal {
 
     // Eight bytes at a time where the machine is little-endian: the text is padded, so the
     // words read past the key's closing quote stay inside the copy.
-    static KeyRead readKey(od::field& field) {
+    [[gnu::always_inline]] static KeyRead readKey(od::field& field) {
       const char* const start = field.key().raw();
       if constexpr (std::endian::native == std::endian::little) {
         std::uint64_t highs = 0;
-        std::uint64_t first = 0;
+        const std::uint64_t first = byte_words::load(start);
         for (const char* at = start;; at += sizeof(std::uint64_t)) {
-          const std::uint64_t word = byte_words::load(at);
-          if (at == start) first = word;
+          const std::uint64_t word = at == start ? first : byte_words::load(at);
           const std::uint64_t stops =
               byte_words::bytesEqual(word, '"') | byte_words::bytesEqual(word, '\\');
           if (stops == 0) {
@@ -1062,15 +1067,12 @@ struct JSONValue::Internal {
           }
           const auto offset = static_cast<std::size_t>(std::countr_zero(stops)) / 8;
           if (at[offset] == '\\') break;
-          const std::uint64_t before = offset == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * offset);
+          // The bytes before the stop: below its high bit, less the rest of its byte.
+          const std::uint64_t before = ((stops & (0 - stops)) >> 7) - 1;
           highs |= word & before & byte_words::kHighs;
           const auto size = static_cast<std::size_t>(at + offset - start);
           KeyRead read{{start, size}, highs == 0 && size <= 16, 0};
-          if (read.plain) {
-            const std::uint64_t leading =
-                size >= 8 ? first : first & (size == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * size));
-            read.prefix = __builtin_bswap64(leading);
-          }
+          if (read.plain) read.prefix = __builtin_bswap64(at == start ? word & before : first);
           return read;
         }
       } else {

@@ -458,9 +458,9 @@ struct JSONValue::Internal {
       Object::KeySummary summary = 0;
     };
 
-    // Objects with fewer keys cost less to sort than to look up; more keys than this are
-    // rarely a shape that repeats.
-    static constexpr std::uint32_t kMinKeys = 3;
+    // An object of one key has no order to settle; more keys than this are rarely a shape
+    // that repeats.
+    static constexpr std::uint32_t kMinKeys = 2;
     static constexpr std::uint32_t kMaxKeys = 32;
 
     void clear() noexcept {

@@ -467,17 +467,23 @@ struct JSONValue::Internal {
       slots_.fill(Slot{});
       keys_.clear();
       orders_.clear();
+      hits_ = 0;
+      misses_ = 0;
     }
+
+    // Whether shapes still pay in this document: one whose objects seldom repeat the keys of
+    // an earlier one (a map of ids, say) stops looking them up.
+    [[nodiscard]] bool active() const noexcept { return misses_ < kTrialMisses + 4 * hits_; }
 
     [[nodiscard]] static bool holds(std::uint32_t count) noexcept {
       return count >= kMinKeys && count <= kMaxKeys;
     }
 
     // The shape of `count` members (holds(count)) with canonical keys `key(i)`, whose
-    // keyPrefix values are `prefix`, when one was remembered.
+    // keyPrefix values are `prefix`, when one was remembered; counted as a hit.
     template <typename Key>
     [[nodiscard]] std::optional<Shape> find(const std::uint64_t* prefix, std::uint32_t count,
-                                            Key key) const noexcept {
+                                            Key key) noexcept {
       const std::uint64_t hash = hashOf(prefix, count);
       const Slot& slot = slots_[hash >> kSlotShift];
       if (slot.hash != hash || slot.count != count) return std::nullopt;
@@ -500,14 +506,20 @@ struct JSONValue::Internal {
           return std::nullopt;
         }
       }
+      ++hits_;
       return Shape{orders_.data() + slot.at, slot.kept, slot.summary};
     }
 
     // Remembers the shape of `count` members (holds(count)) as find() takes them, settled as
-    // `shape`, in place of the one whose slot it shares.
+    // `shape`, in place of the one whose slot it shares; counted as a miss.
     template <typename Key>
     void remember(const std::uint64_t* prefix, std::uint32_t count, Key key, const Shape& shape) {
-      if (keys_.size() + count > kMaxHeldKeys) clear();
+      ++misses_;
+      if (keys_.size() + count > kMaxHeldKeys) {
+        keys_.clear();
+        orders_.clear();
+        slots_.fill(Slot{});
+      }
       const std::uint64_t hash = hashOf(prefix, count);
       const auto at = static_cast<std::uint32_t>(keys_.size());
       slots_[hash >> kSlotShift] = Slot{hash, count, shape.kept, at, shape.summary};
@@ -523,6 +535,8 @@ struct JSONValue::Internal {
     static constexpr unsigned kSlotShift = 58;  // 64 slots
     // A bound on the memory a thread keeps for it between parses.
     static constexpr std::size_t kMaxHeldKeys = 4096;
+    // The misses a document may have before its hits must make up for them.
+    static constexpr std::uint32_t kTrialMisses = 64;
 
     struct Slot {
       std::uint64_t hash = 0;
@@ -549,6 +563,8 @@ struct JSONValue::Internal {
     std::vector<ShapeKey> keys_;
     // Beside keys_: the order of a shape of n keys takes its first `kept` of n places.
     std::vector<std::uint32_t> orders_;
+    std::uint32_t hits_ = 0;
+    std::uint32_t misses_ = 0;
   };
 
   // The thread's shape cache, lent to one parse at a time, cleared for it; a parse that
@@ -639,7 +655,8 @@ struct JSONValue::Internal {
     const auto source = [&](std::uint32_t i) {
       return rewriting ? rewrites[i].source : pending[i].key.canonical();
     };
-    const bool byShape = shapes != nullptr && !rewriting && ShapeCache::holds(count);
+    const bool byShape =
+        shapes != nullptr && !rewriting && ShapeCache::holds(count) && shapes->active();
     if (byShape) {
       if (const std::optional<ShapeCache::Shape> known = shapes->find(prefix, count, source)) {
         buildObject(document, pending, known->order, known->kept, &known->summary, into);

@@ -684,41 +684,62 @@ TEST(JSONValue, ObjectsWithTheKeysOfEarlierOnesComeOutAsEachAlone) {
   std::vector<std::string> many;
   for (int i = 0; i < 40; ++i) many.push_back("key" + std::to_string(i));
   shapes.push_back(many);
-  // Shapes met once each, past what the document keeps of them.
+  const std::size_t repeating = shapes.size();
+  // Shapes met once each: more keys than a document keeps, between repeats of the others.
   for (int i = 0; i < 1500; ++i) {
     const std::string n = std::to_string(i);
     shapes.push_back({"u" + n, "v" + n, "w" + n});
   }
+  int made = 0;
+  const auto text = [&](std::size_t shape) {
+    std::string out = "{";
+    for (std::size_t k = 0; k < shapes[shape].size(); ++k) {
+      if (k > 0) out += ',';
+      out += '"' + shapes[shape][k] + "\":" + std::to_string(made * 100 + static_cast<int>(k));
+    }
+    ++made;
+    return out + '}';
+  };
+  const auto check = [](const std::vector<std::string>& texts) {
+    std::string page = "[";
+    for (const std::string& one : texts) page += (page.size() > 1 ? "," : "") + one;
+    page += ']';
+    ASSERT_GT(page.size(), 4096u);
+    const JSONValue parsed = JSONValue::parse(page);
+    ASSERT_EQ(parsed.array()->size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(texts[i]);
+      const JSONValue alone = JSONValue::parse(texts[i]);
+      const JSONValue& element = (*parsed.array())[i];
+      EXPECT_EQ(element, alone);
+      EXPECT_EQ(keysOf(element), keysOf(alone));
+      for (const auto& [key, member] : *alone.object()) {
+        EXPECT_EQ(element[key].number(), member.number());
+      }
+    }
+  };
   std::vector<std::string> texts;
   for (int round = 0; round < 3; ++round) {
-    for (std::size_t s = 0; s < shapes.size(); ++s) {
-      if (s >= 11 && round > 0) break;
-      std::string text = "{";
-      for (std::size_t k = 0; k < shapes[s].size(); ++k) {
-        if (k > 0) text += ',';
-        text += '"' + shapes[s][k] + "\":" + std::to_string(round * 100 + k);
-      }
-      texts.push_back(text + '}');
-    }
+    for (std::size_t s = 0; s < repeating; ++s) texts.push_back(text(s));
   }
-  std::string page = "[";
-  for (const std::string& text : texts) page += (page.size() > 1 ? "," : "") + text;
-  page += ']';
-  ASSERT_GT(page.size(), 4096u);
+  for (std::size_t s = repeating; s < shapes.size(); ++s) {
+    texts.push_back(text(s));
+    texts.push_back(text(s % repeating));
+  }
+  check(texts);
+  // A document whose objects seldom repeat a shape stops looking them up, and reads the
+  // same.
+  std::vector<std::string> seldom;
+  for (std::size_t s = repeating; s < repeating + 300; ++s) seldom.push_back(text(s));
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t s = 0; s < repeating; ++s) seldom.push_back(text(s));
+  }
+  check(seldom);
 
-  const JSONValue parsed = JSONValue::parse(page);
-  ASSERT_EQ(parsed.array()->size(), texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    SCOPED_TRACE(texts[i]);
-    const JSONValue alone = JSONValue::parse(texts[i]);
-    const JSONValue& element = (*parsed.array())[i];
-    EXPECT_EQ(element, alone);
-    EXPECT_EQ(keysOf(element), keysOf(alone));
-    for (const auto& [key, member] : *alone.object()) EXPECT_EQ(element[key].number(), member.number());
-  }
-  EXPECT_EQ(keysOf((*parsed.array())[6]), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ((*parsed.array())[6]["a"].number(), 4.0);
-  EXPECT_EQ(keysOf((*parsed.array())[7])[0], "cafe\u0301");
+  const JSONValue repeated = JSONValue::parse("[" + texts[6] + "," + texts[6 + repeating] + "]");
+  EXPECT_EQ(keysOf((*repeated.array())[1]), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ((*repeated.array())[1]["a"].number(), (6.0 + repeating) * 100 + 4);
+  EXPECT_EQ(keysOf(JSONValue::parse(texts[7]))[0], "cafe\u0301");
 }
 
 // Rewriting keys while parsing gives what rewriting a parsed value gives, collisions and

@@ -161,6 +161,27 @@ void BM_JSONValueParse(benchmark::State& state) {
 }
 BENCHMARK(BM_JSONValueParse)->Unit(benchmark::kMillisecond);
 
+// A page of about 5 MB whose objects each have keys of their own (a map of ids, say), so no
+// object repeats the keys of an earlier one: what settling objects by the keys they came
+// with costs where it never pays.
+void BM_JSONValueParseDistinctKeys(benchmark::State& state) {
+  static const std::string text = [] {
+    std::string out = "[";
+    for (int i = 0; static_cast<std::int64_t>(out.size()) < 5 * kMiB; ++i) {
+      if (i > 0) out += ',';
+      const std::string n = std::to_string(i);
+      out += R"({"a)" + n + R"(":1,"b)" + n + R"(":"two","c)" + n + R"(":true,"d)" + n + R"(":null})";
+    }
+    return out + "]";
+  }();
+  for (auto _ : state) {
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JSONValueParseDistinctKeys)->Unit(benchmark::kMillisecond);
+
 // Parsing with the keys camelCased on the way (what the Core route client does).
 void BM_JSONValueParseCamelCasingKeys(benchmark::State& state) {
   const std::string& text = page();

@@ -1,7 +1,8 @@
 // Decodes arbitrary bytes as JSON; whatever decodes must write and decode back to an equal
 // value, and writing that again must give the same bytes. Rewriting keys while decoding must
 // give what rewriting afterwards gives; a copy of any nested value must equal it and stay
-// whole once the document is gone; changing a copy of the root must leave the root alone.
+// whole once the document is gone; changing a copy of the root must leave the root alone; the
+// value repeated through a large document must read as it does alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)value->snakeCasingKeys();
   (void)value->hashValue();
+
+  // The same value many times over in a document large enough that its objects are settled
+  // by the keys of the ones before: each copy must read as the value alone.
+  if (size < 16 * 1024) {
+    std::string many = "[";
+    while (many.size() < 4096 + 2 * size) {
+      if (many.size() > 1) many += ',';
+      many += input;
+    }
+    many += ']';
+    // Only a value nested to the limit already may fail one level deeper.
+    if (const auto repeated = velto::JSONValue::tryParse(many)) {
+      for (const velto::JSONValue& item : *repeated->array()) {
+        if (!(item == *value) || item.encoded() != written) std::abort();
+      }
+    } else if (velto::JSONValue::tryParse("[" + std::string(input) + "]")) {
+      std::abort();
+    }
+  }
 
   std::optional<velto::JSONValue> nested;
   {

@@ -652,7 +652,9 @@ struct JSONValue::Internal {
     const std::size_t rewriteBase = stacks.rewrites.size() - (rewriting ? stacks.members.size() - base : 0);
     const PendingRewrite* rewrites = stacks.rewrites.data() + rewriteBase;
     const auto count = static_cast<std::uint32_t>(stacks.members.size() - base);
-    const auto source = [&](std::uint32_t i) {
+    // Inlined where it is used: it is called for every key, and not inlined into the shape
+    // lookup on its own.
+    const auto source = [&](std::uint32_t i) __attribute__((always_inline)) {
       return rewriting ? rewrites[i].source : pending[i].key.canonical();
     };
     const bool byShape =

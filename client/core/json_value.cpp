@@ -619,6 +619,13 @@ struct JSONValue::Internal {
     std::size_t rewrites_;
   };
 
+  // Drops the entries of `stack` from `base` on: the few an object or array leaves, popped
+  // in place (resize() is a call that would also grow).
+  template <typename T>
+  static void truncate(std::vector<T>& stack, std::size_t base) noexcept {
+    while (stack.size() > base) stack.pop_back();
+  }
+
   // Sorts with `less`: insertion sort for the few members most objects have.
   template <typename Less>
   static void sortOrder(std::uint32_t* first, std::uint32_t* last, Less less) {
@@ -662,8 +669,8 @@ struct JSONValue::Internal {
     if (byShape) {
       if (const std::optional<ShapeCache::Shape> known = shapes->find(prefix, count, source)) {
         buildObject(document, pending, known->order, known->kept, &known->summary, into);
-        stacks.members.resize(base);
-        stacks.prefixes.resize(base);
+        truncate(stacks.members, base);
+        truncate(stacks.prefixes, base);
         return;
       }
     }
@@ -715,8 +722,8 @@ struct JSONValue::Internal {
     const auto kept = static_cast<std::uint32_t>(last - first);
     const Object::KeySummary summary = buildObject(document, pending, first, kept, nullptr, into);
     if (byShape) shapes->remember(prefix, count, source, ShapeCache::Shape{first, kept, summary});
-    stacks.members.resize(base);
-    stacks.prefixes.resize(base);
+    truncate(stacks.members, base);
+    truncate(stacks.prefixes, base);
     if (rewriting) stacks.rewrites.resize(rewriteBase);
   }
 

@@ -458,9 +458,9 @@ struct JSONValue::Internal {
       Object::KeySummary summary = 0;
     };
 
-    // An object of one key has no order to settle; more keys than this are rarely a shape
-    // that repeats.
-    static constexpr std::uint32_t kMinKeys = 2;
+    // An object of one or two keys is settled at once; more keys than kMaxKeys are rarely a
+    // shape that repeats.
+    static constexpr std::uint32_t kMinKeys = 3;
     static constexpr std::uint32_t kMaxKeys = 32;
 
     void clear() noexcept {
@@ -664,6 +664,22 @@ struct JSONValue::Internal {
     const auto source = [&](std::uint32_t i) __attribute__((always_inline)) {
       return rewriting ? rewrites[i].source : pending[i].key.canonical();
     };
+    if (!rewriting && count <= 2) {
+      // Up to two members are settled by one comparison; of equal keys the second is kept.
+      static constexpr std::uint32_t kInOrder[] = {0, 1};
+      static constexpr std::uint32_t kSwapped[] = {1, 0};
+      const int compared = count < 2                ? -1
+                           : prefix[0] != prefix[1] ? (prefix[0] < prefix[1] ? -1 : 1)
+                                                    : source(0).compare(source(1));
+      if (compared == 0) {
+        buildObject(document, pending, kInOrder + 1, 1, nullptr, into);
+      } else {
+        buildObject(document, pending, compared < 0 ? kInOrder : kSwapped, count, nullptr, into);
+      }
+      truncate(stacks.members, base);
+      truncate(stacks.prefixes, base);
+      return;
+    }
     const bool byShape =
         shapes != nullptr && !rewriting && ShapeCache::holds(count) && shapes->active();
     if (byShape) {

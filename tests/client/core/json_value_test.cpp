@@ -664,6 +664,41 @@ TEST(JSONValue, KeysReadFromTheTextKeepTheirBytesAtEveryLength) {
                                         "abcdefgh", "abcdefghh", "abcdefghi", "b"));
 }
 
+// Objects of no, one and two members, in a short document and repeated through a large one:
+// ordered by canonical key, and of two equal keys the second kept, spelling included.
+TEST(JSONValue, ObjectsOfUpToTwoMembersOrderAndKeepTheLastOfEqualKeys) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> keys;
+    std::vector<double> values;
+  };
+  const std::vector<Case> cases = {
+      {R"({})", {}, {}},
+      {R"({"a":1})", {"a"}, {1}},
+      {R"({"a":1,"b":2})", {"a", "b"}, {1, 2}},
+      {R"({"b":1,"a":2})", {"a", "b"}, {2, 1}},
+      {R"({"a":1,"a":2})", {"a"}, {2}},
+      {R"({"abcdefghB":1,"abcdefghA":2})", {"abcdefghA", "abcdefghB"}, {2, 1}},
+      {R"({"abcdefghA":1,"abcdefghA":2})", {"abcdefghA"}, {2}},
+      {R"({"a\u0000":1,"a":2})", {"a", std::string("a\0", 2)}, {2, 1}},
+      {R"({"caf\u00e9":1,"cafe\u0301":2})", {"cafe\u0301"}, {2}},
+      {R"({"cafe\u0301":1,"caf\u00e9":2})", {"caf\u00e9"}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string many = "[";
+    while (many.size() < 8192) many += (many.size() > 1 ? "," : "") + c.text;
+    const JSONValue alone = JSONValue::parse(c.text);
+    const JSONValue repeated = JSONValue::parse(many + "]");
+    for (const JSONValue* value : {&alone, &repeated.array()->back()}) {
+      EXPECT_EQ(keysOf(*value), c.keys);
+      std::vector<double> values;
+      for (const auto& [key, member] : *value->object()) values.push_back(*member.number());
+      EXPECT_EQ(values, c.values);
+    }
+  }
+}
+
 // In a large document, objects whose keys repeat those of an earlier object are settled as
 // that one was; each comes out as it does parsed alone: its members, the spelling of a key
 // that canonically equivalent ones repeat, the last of repeated keys. The cases are objects

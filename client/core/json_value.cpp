@@ -464,9 +464,7 @@ struct JSONValue::Internal {
     static constexpr std::uint32_t kMaxKeys = 32;
 
     void clear() noexcept {
-      slots_.fill(Slot{});
-      keys_.clear();
-      orders_.clear();
+      forgetShapes();
       hits_ = 0;
       misses_ = 0;
     }
@@ -515,11 +513,7 @@ struct JSONValue::Internal {
     template <typename Key>
     void remember(const std::uint64_t* prefix, std::uint32_t count, Key key, const Shape& shape) {
       ++misses_;
-      if (keys_.size() + count > kMaxHeldKeys) {
-        keys_.clear();
-        orders_.clear();
-        slots_.fill(Slot{});
-      }
+      if (keys_.size() + count > kMaxHeldKeys) forgetShapes();
       const std::uint64_t hash = hashOf(prefix, count);
       const auto at = static_cast<std::uint32_t>(keys_.size());
       slots_[hash >> kSlotShift] = Slot{hash, count, shape.kept, at, shape.summary};
@@ -550,6 +544,13 @@ struct JSONValue::Internal {
       const char* data;
       std::size_t size;
     };
+
+    // Empties the slots and the keys and orders they point into.
+    void forgetShapes() noexcept {
+      slots_.fill(Slot{});
+      keys_.clear();
+      orders_.clear();
+    }
 
     // Of the count and the prefixes of the first, middle and last keys: what most shapes
     // that meet in one document differ in.
@@ -664,6 +665,12 @@ struct JSONValue::Internal {
     const auto source = [&](std::uint32_t i) __attribute__((always_inline)) {
       return rewriting ? rewrites[i].source : pending[i].key.canonical();
     };
+    // Takes this object's part off the stacks once its block is made (inlined, as `source`).
+    const auto leaveStacks = [&]() __attribute__((always_inline)) {
+      truncate(stacks.members, base);
+      truncate(stacks.prefixes, base);
+      if (rewriting) stacks.rewrites.resize(rewriteBase);
+    };
     if (!rewriting && count <= 2) {
       // Up to two members are settled by one comparison; of equal keys the second is kept.
       static constexpr std::uint32_t kInOrder[] = {0, 1};
@@ -676,8 +683,7 @@ struct JSONValue::Internal {
       } else {
         buildObject(document, pending, compared < 0 ? kInOrder : kSwapped, count, nullptr, into);
       }
-      truncate(stacks.members, base);
-      truncate(stacks.prefixes, base);
+      leaveStacks();
       return;
     }
     const bool byShape =
@@ -685,8 +691,7 @@ struct JSONValue::Internal {
     if (byShape) {
       if (const std::optional<ShapeCache::Shape> known = shapes->find(prefix, count, source)) {
         buildObject(document, pending, known->order, known->kept, &known->summary, into);
-        truncate(stacks.members, base);
-        truncate(stacks.prefixes, base);
+        leaveStacks();
         return;
       }
     }
@@ -738,9 +743,7 @@ struct JSONValue::Internal {
     const auto kept = static_cast<std::uint32_t>(last - first);
     const Object::KeySummary summary = buildObject(document, pending, first, kept, nullptr, into);
     if (byShape) shapes->remember(prefix, count, source, ShapeCache::Shape{first, kept, summary});
-    truncate(stacks.members, base);
-    truncate(stacks.prefixes, base);
-    if (rewriting) stacks.rewrites.resize(rewriteBase);
+    leaveStacks();
   }
 
   // Moves the members `pending[order[i]]` for i below `kept` into one block, in that order,

@@ -5,12 +5,15 @@
 // it also measures reading up to that bound.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "bench/per_iteration.h"
+#include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 
 namespace {
@@ -92,19 +95,19 @@ BENCHMARK(BM_OwnPageDecodeOnly)->Unit(benchmark::kMillisecond);
 void BM_OwnPageReadIntoThreadPage(benchmark::State& state) { decodeAndRead(state, ownPage()); }
 BENCHMARK(BM_OwnPageReadIntoThreadPage)->Unit(benchmark::kMillisecond);
 
-// The whole read and the decode alone in turn, one each per iteration and taking turns to go
-// first, so load on the machine hits both alike: "ratio" is the read's time over the
-// decode's. range(0): 1 for the shared page, 0 for the own page.
-void BM_ReadOverDecode(benchmark::State& state) {
+// `read` (a decode and what follows it) and the decode alone of `text`, in turn, one each per
+// iteration and taking turns to go first, so load on the machine hits both alike: "ratio" is
+// the time of `read` over the decode's, `name` the counter of its own time.
+template <typename Read>
+void readOverDecode(benchmark::State& state, const std::string& text, const char* name,
+                    Read&& read) {
   using Clock = std::chrono::steady_clock;
-  const std::string& text = state.range(0) != 0 ? sharedPage() : ownPage();
   Clock::duration readTime{}, decodeTime{};
   const auto timeRead = [&] {
     const auto start = Clock::now();
     {
       const velto::JSONValue value = velto::JSONValue::parse(text);
-      velto::ThreadPage page = readPage(value);
-      benchmark::DoNotOptimize(page);
+      read(value);
     }
     readTime += Clock::now() - start;
   };
@@ -129,10 +132,83 @@ void BM_ReadOverDecode(benchmark::State& state) {
   }
   const double readMs = velto::bench::perIteration<std::milli>(state, readTime);
   const double decodeMs = velto::bench::perIteration<std::milli>(state, decodeTime);
-  state.counters["read_ms"] = readMs;
+  state.counters[name] = readMs;
   state.counters["decode_ms"] = decodeMs;
   state.counters["ratio"] = readMs / decodeMs;
 }
+
+// The whole read into a ThreadPage over the decode alone. range(0): 1 for the shared page, 0
+// for the own page.
+void BM_ReadOverDecode(benchmark::State& state) {
+  readOverDecode(state, state.range(0) != 0 ? sharedPage() : ownPage(), "read_ms",
+                 [](const velto::JSONValue& value) {
+                   velto::ThreadPage page = readPage(value);
+                   benchmark::DoNotOptimize(page);
+                 });
+}
 BENCHMARK(BM_ReadOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least any reader of a page into ThreadMessage values does: for each message read, the
+// members the page keeps of it are found in one pass, as the reader finds them, and copied
+// into a message in a page's vector (id, role, text, time, sequence, author, the image of an
+// own message and the reaction); then all is freed. No rule, check, de-duplication or
+// ordering. Over the decode alone, it is the least BM_ReadOverDecode's ratio can be with
+// these field types.
+constexpr velto::conversations_internal::KeyIndex kFloorKeys{std::array<std::string_view, 9>{
+    "id", "role", "text", "at", "createdAt", "seq", "author", "content_blocks", "reactions"}};
+
+std::vector<velto::ThreadMessage> floorRead(const velto::JSONValue& answer, bool shared) {
+  using velto::JSONValue;
+  std::vector<velto::ThreadMessage> messages;
+  const auto items = JSONValue::readItems(answer["messages"], velto::ThreadPage::maximumItemsRead);
+  messages.reserve(items.size());
+  for (const JSONValue& value : items) {
+    const velto::conversations_internal::KeyedMembers<kFloorKeys> item(value);
+    velto::ThreadMessage& message = messages.emplace_back();
+    message.id = item["id"].string().value_or("");
+    message.text = item["text"].string().value_or("");
+    message.seq = JSONValue::readInt(item["seq"]);
+    const velto::JSONValueRef author = item["author"];
+    if (shared) {
+      message.at = velto::reading::time(item["at"]);
+      message.authorID = JSONValue::readText(author["coreUserId"]);
+      message.authorName = JSONValue::readText(author["name"]);
+    } else {
+      message.role = item["role"].string() == "user" ? velto::ThreadMessage::Role::person
+                                                     : velto::ThreadMessage::Role::assistant;
+      message.at = velto::reading::time(item["createdAt"]);
+      message.agent = JSONValue::readText(author["displayName"]);
+      if (const auto* blocks = item["content_blocks"].array()) {
+        for (const JSONValue& block : *blocks) {
+          const auto data = block["source"]["data"].string();
+          if (block["type"].string() != "image" || !data) continue;
+          message.images.push_back(velto::ThreadImage{
+              std::string(block["source"]["media_type"].string().value_or("")),
+              std::string(*data)});
+        }
+      }
+    }
+    if (const auto* reactions = item["reactions"].array()) {
+      message.reactions.reserve(reactions->size());
+      for (const JSONValue& row : *reactions) {
+        velto::ThreadMessageReaction& reaction = message.reactions.emplace_back();
+        reaction.emoji = row["emoji"].string().value_or("");
+        reaction.userID = row["userId"].string().value_or("");
+      }
+    }
+  }
+  return messages;
+}
+
+// range(0): 1 for the shared page, 0 for the own page.
+void BM_FloorOverDecode(benchmark::State& state) {
+  const bool shared = state.range(0) != 0;
+  readOverDecode(state, shared ? sharedPage() : ownPage(), "floor_ms",
+                 [shared](const velto::JSONValue& value) {
+                   std::vector<velto::ThreadMessage> messages = floorRead(value, shared);
+                   benchmark::DoNotOptimize(messages);
+                 });
+}
+BENCHMARK(BM_FloorOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

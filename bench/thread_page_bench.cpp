@@ -1,6 +1,7 @@
 // Reading a conversation page of about 5 MB into a ThreadPage (decode, then the page reader:
 // every message through the shared or own reader, de-duplication and ordering by sequence),
-// beside the JSON decode alone, and the two in turn in one loop with the ratio of their times.
+// beside the JSON decode alone, and the two in turn in one loop with the ratio of their times;
+// the same for the least read of a page into ThreadMessage values, the floor under that ratio.
 // The own page holds more messages than the reader reads (ThreadPage::maximumItemsRead), so
 // it also measures reading up to that bound.
 #include <benchmark/benchmark.h>

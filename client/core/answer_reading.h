@@ -27,6 +27,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -146,6 +147,27 @@ inline constexpr std::size_t kSitePathLength = 2000;
   return object != nullptr && !object->empty();
 }
 
+// ----- Lists: the one bounded list reader
+//
+// Every list an area reads from an answer goes through `items` or `records`: the list is cut
+// at its bound before any element is read, so elements past it are never decoded and never
+// counted, and elements are read one by one. The bound is the rule's own where it names
+// one, else the house bound kListBound; a rule that says "no bound" gets the house bound
+// too. Areas never walk a JSONValue::Array themselves.
+
+// The house bound of a list read from an answer whose rule names none.
+inline constexpr std::int64_t kListBound = 10'000;
+
+// The first `max` elements of an array (all when it has fewer), as a view into `value`;
+// empty for anything but an array. Refers to `value`, which must outlive the view.
+//   for (const JSONValue& row : reading::items(answer["rows"])) ...
+[[nodiscard]] inline std::span<const JSONValue> items(JSONValueRef value,
+                                                      std::int64_t max = kListBound) {
+  return JSONValue::readItems(value, max);
+}
+std::span<const JSONValue> items(const JSONValue&& value, std::int64_t max = kListBound) =
+    delete;  // would dangle
+
 // The records read from the first `max` elements of an array by `read` (any callable taking
 // a const JSONValue& and answering a std::optional); elements it answers none for are left
 // out, and elements past the bound are never read. Empty for anything but an array.
@@ -154,12 +176,20 @@ template <typename Read>
 [[nodiscard]] auto records(JSONValueRef value, std::int64_t max, Read&& read) {
   using Record = typename std::invoke_result_t<Read&, const JSONValue&>::value_type;
   std::vector<Record> out;
-  const auto items = JSONValue::readItems(value, max);
-  out.reserve(items.size());
-  for (const JSONValue& item : items) {
+  const auto elements = items(value, max);
+  out.reserve(elements.size());
+  for (const JSONValue& item : elements) {
     if (auto record = std::invoke(read, item)) out.push_back(std::move(*record));
   }
   return out;
+}
+
+// records(value, kListBound, read): a list whose rule names no bound of its own.
+//   records(json["rows"], &Row::read)
+template <typename Read>
+  requires std::is_invocable_v<Read&, const JSONValue&>
+[[nodiscard]] auto records(JSONValueRef value, Read&& read) {
+  return records(value, kListBound, std::forward<Read>(read));
 }
 
 }  // namespace velto::reading

@@ -1,5 +1,7 @@
 #include "client/core/answer_reading.h"
 
+#include <algorithm>
+
 #include "client/conversations/velto_time.h"
 #include "client/core/id_checks.h"
 #include "client/core/site_path.h"
@@ -130,6 +132,13 @@ std::optional<std::string> sitePath(JSONValueRef value, std::size_t max) {
     return std::nullopt;
   }
   return std::string(*given);
+}
+
+std::span<const JSONValue::Object::Member> members(JSONValueRef value, std::int64_t max) {
+  const JSONValue::Object* object = value.object();
+  if (object == nullptr || max <= 0) return {};
+  const auto kept = std::min(object->size(), static_cast<std::size_t>(max));
+  return {object->begin(), kept};
 }
 
 }  // namespace velto::reading

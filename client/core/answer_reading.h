@@ -168,6 +168,15 @@ inline constexpr std::int64_t kListBound = 10'000;
 std::span<const JSONValue> items(const JSONValue&& value, std::int64_t max = kListBound) =
     delete;  // would dangle
 
+// The first `max` members of an object in its order (sorted by key), as a view into
+// `value`; empty for anything but an object. For objects read as a map of rows.
+//   for (const auto& member : reading::members(answer["limits"])) ...
+[[nodiscard]] std::span<const JSONValue::Object::Member> members(JSONValueRef value,
+                                                                 std::int64_t max = kListBound);
+std::span<const JSONValue::Object::Member> members(const JSONValue&& value,
+                                                   std::int64_t max = kListBound) =
+    delete;  // would dangle
+
 // The records read from the first `max` elements of an array by `read` (any callable taking
 // a const JSONValue& and answering a std::optional); elements it answers none for are left
 // out, and elements past the bound are never read. Empty for anything but an array.

@@ -256,6 +256,38 @@ TEST(AnswerReading, ListsAreCutBeforeTheirElementsAreRead) {
   EXPECT_THAT(reading::displayTexts(JSONValue("a"), 6), IsEmpty());
 }
 
+// The house bound: a list whose rule names no bound of its own keeps its first 10,000
+// elements, and the element past the bound is never handed to the reader.
+TEST(AnswerReading, ListsWithoutTheirOwnBoundKeepTheHouseBound) {
+  std::string json = "[";
+  for (int i = 0; i < 20'000; ++i) json += i == 0 ? "1" : ",1";
+  json += "]";
+  const JSONValue rows = JSONValue::parse(json);
+  int read = 0;
+  const auto counted = reading::records(rows, [&](const JSONValue&) -> std::optional<int> {
+    return ++read;
+  });
+  EXPECT_EQ(counted.size(), 10'000u);
+  EXPECT_EQ(read, 10'000);
+  EXPECT_EQ(reading::items(rows).size(), 10'000u);
+  EXPECT_EQ(reading::items(rows, 3).size(), 3u);
+  const JSONValue object = JSONValue::parse(R"({"a":1})");
+  EXPECT_THAT(reading::items(object), IsEmpty());
+}
+
+TEST(AnswerReading, MembersAreABoundedListInKeyOrder) {
+  const JSONValue object = JSONValue::parse(R"({"c":3,"a":1,"b":2})");
+  std::vector<std::string> keys;
+  for (const auto& member : reading::members(object, 2)) keys.emplace_back(member.key());
+  EXPECT_THAT(keys, ElementsAre("a", "b"));
+  EXPECT_EQ(reading::members(object).size(), 3u);
+  for (const char* text : {"[1,2]", "3", "null"}) {
+    const JSONValue other = JSONValue::parse(text);
+    EXPECT_THAT(reading::members(other), IsEmpty()) << text;
+  }
+  EXPECT_THAT(reading::members(object, 0), IsEmpty());
+}
+
 TEST(AnswerReading, FilledObjects) {
   EXPECT_TRUE(reading::isFilledObject(JSONValue::parse(R"({"a":null})")));
   EXPECT_FALSE(reading::isFilledObject(JSONValue::parse("{}")));

@@ -1,6 +1,6 @@
 // The client's own folders and the leftovers of its file writers: every folder the client
 // creates is private to the user (mode 0700), and the temporary file of a writer that was
-// killed before its rename is removed by the next start once it is an hour old.
+// killed before its rename is removed by the next start once it is a minute old.
 //
 // Not a file writer: each owner keeps its own atomic write (temporary file, sync, rename)
 // and says which names are its temporary files.
@@ -18,8 +18,9 @@
 namespace velto::private_files {
 
 // How old a temporary file must be before a start removes it: no live writer takes this
-// long between creating its temporary file and renaming it.
-inline constexpr std::chrono::hours staleAfter{1};
+// long between creating its temporary file and renaming it (each writes a small file and
+// syncs it), and a writer killed again and again leaves no more than a minute's worth.
+inline constexpr std::chrono::minutes staleAfter{1};
 
 // Creates `folder` and every missing folder above it, each with mode 0700; folders that
 // exist are kept as they are. Returns 0, or the errno of the first failure (ENOTDIR when a

@@ -154,7 +154,7 @@ AppGroupDefaults::AppGroupDefaults(std::string_view suite, std::filesystem::path
   const std::string prefix = temporaryPrefix(file_);
   private_files::removeStaleTemporaries(
       folder_, [&](std::string_view name) { return private_files::isMkstempName(name, prefix); },
-      (clock ? clock : Clock::system())->now());
+      (clock ? clock : Clock::system())->now(), private_files::smallFileStaleAfter);
 }
 
 std::optional<JSONValue> AppGroupDefaults::get(std::string_view key) const {

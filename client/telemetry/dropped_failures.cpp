@@ -337,7 +337,8 @@ std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& fold
   if (!std::filesystem::is_directory(folder, error)) return 0;
   // A write killed before its rename left its temporary file behind.
   private_files::removeStaleTemporaries(folder, isCountTemporary,
-                                        std::chrono::system_clock::now());
+                                        std::chrono::system_clock::now(),
+                                        private_files::smallFileStaleAfter);
   const FolderLock lock(folder);
   if (!lock.held()) return 0;
   return finishCompactions(folder, lock);

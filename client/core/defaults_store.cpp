@@ -150,11 +150,11 @@ AppGroupDefaults::AppGroupDefaults(std::string_view suite, std::filesystem::path
   file_ = folder_ / (suite_ + ".json");
   lockFile_ = folder_ / (suite_ + ".json.lock");
   // A writer of this suite killed between its temporary file and the rename left the file
-  // behind; once it is an hour old no live writer owns it.
+  // behind; once it is a minute old no live writer owns it.
   const std::string prefix = temporaryPrefix(file_);
   private_files::removeStaleTemporaries(
       folder_, [&](std::string_view name) { return private_files::isMkstempName(name, prefix); },
-      (clock ? clock : Clock::system())->now());
+      (clock ? clock : Clock::system())->now(), private_files::smallFileStaleAfter);
 }
 
 std::optional<JSONValue> AppGroupDefaults::get(std::string_view key) const {

@@ -65,7 +65,7 @@ class AppGroupDefaults final : public DefaultsStore {
 
   // The suite `suite` in `folder` (created on the first change with the missing folders
   // above it, each mode 0700). Removes the suite's temporary files that a killed writer
-  // left in `folder` once they are an hour old by `clock`. Throws `UnexpectedFailure` after
+  // left in `folder` once they are a minute old by `clock`. Throws `UnexpectedFailure` after
   // reporting "a suite is named like a file" when `suite` is not a suite name, so no other
   // path than the suite's own files in `folder` is ever touched.
   explicit AppGroupDefaults(std::string_view suite,

@@ -26,9 +26,9 @@ int makeFolders(const std::filesystem::path& folder) {
 
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
                                    const std::function<bool(std::string_view)>& isTemporary,
-                                   Date now) {
+                                   Date now, std::chrono::seconds olderThan) {
   const auto cutoff = std::chrono::duration_cast<std::chrono::nanoseconds>(
-      (now - staleAfter).time_since_epoch());
+      (now - olderThan).time_since_epoch());
   std::size_t removed = 0;
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);

@@ -1,6 +1,7 @@
 // The client's own folders and the leftovers of its file writers: every folder the client
 // creates is private to the user (mode 0700), and the temporary file of a writer that was
-// killed before its rename is removed by the next start once it is an hour old.
+// killed before its rename is removed by the next start once it is old enough that no live
+// writer owns it.
 //
 // Not a file writer: each owner keeps its own atomic write (temporary file, sync, rename)
 // and says which names are its temporary files.
@@ -21,18 +22,23 @@ namespace velto::private_files {
 // long between creating its temporary file and renaming it.
 inline constexpr std::chrono::hours staleAfter{1};
 
+// The same for the writers of small files (defaults, queues, counts and reports of a few
+// kilobytes, written and synced at once), so that a writer killed again and again leaves no
+// more than a minute's worth behind.
+inline constexpr std::chrono::minutes smallFileStaleAfter{1};
+
 // Creates `folder` and every missing folder above it, each with mode 0700; folders that
 // exist are kept as they are. Returns 0, or the errno of the first failure (ENOTDIR when a
 // part of the path is not a folder).
 [[nodiscard]] int makeFolders(const std::filesystem::path& folder);
 
 // Removes the regular files directly in `folder` whose names `isTemporary` accepts and
-// whose last change lies `staleAfter` or more before `now`. Symbolic links, folders and
+// whose last change lies `olderThan` or more before `now`. Symbolic links, folders and
 // younger files are left alone; a folder that cannot be listed and files that cannot be
 // removed (or are gone already) are passed over. Returns how many files were removed.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
                                    const std::function<bool(std::string_view)>& isTemporary,
-                                   Date now);
+                                   Date now, std::chrono::seconds olderThan = staleAfter);
 
 // Writes all of `bytes` to the open file `fd`, going on after partial writes and
 // interrupted calls. Returns 0, or the errno of the write that failed.

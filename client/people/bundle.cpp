@@ -1,6 +1,10 @@
 #include "client/people/bundle.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -28,14 +32,32 @@ Bundle::Bundle(JSONValue info) : info_(std::move(info)) {
 }
 
 std::optional<Bundle> Bundle::load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Opened without waiting for a writer, so that a FIFO or a device in the file's place is
+  // refused at once instead of blocking; only a regular file is read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text;
   text.resize(static_cast<std::size_t>(maximumFileBytes) + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  const auto count = in.gcount();
-  if (count > maximumFileBytes || in.bad()) return std::nullopt;
-  text.resize(static_cast<std::size_t>(count));
+  std::size_t filled = 0;
+  bool failed = false;
+  while (filled < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (failed || filled > static_cast<std::size_t>(maximumFileBytes)) return std::nullopt;
+  text.resize(filled);
   auto parsed = JSONValue::tryParse(text);
   if (!parsed || parsed->object() == nullptr) return std::nullopt;
   return Bundle(std::move(*parsed));

@@ -27,7 +27,8 @@ class Bundle {
   explicit Bundle(JSONValue info = JSONValue(JSONValue::Object{}));
 
   // The information in `file`: a JSON object of at most maximumFileBytes; none when the
-  // file is missing, longer, unreadable or not an object.
+  // file is missing, not a regular file (a FIFO or a device is refused without waiting on
+  // it), longer, unreadable or not an object.
   [[nodiscard]] static std::optional<Bundle> load(const std::filesystem::path& file);
 
   // The information file of the running program: "<folder of the program>/../share/velto/

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "client/core/log.h"
+#include "client/core/private_files.h"
 #include "client/core/random_uuid.h"
 #include "client/telemetry/dropped_failures_testing.h"
 #include "client/telemetry/failure_files.h"
@@ -149,6 +151,37 @@ std::optional<std::vector<std::string>> replacedNames(const std::filesystem::pat
   return names;
 }
 
+// Whether `name` is a pending sum (".<id>_<n>.pending").
+bool isPending(std::string_view name) { return finishedName(name).has_value(); }
+
+// Finishes the compaction whose pending sum is `pending`: removes the counted files it names
+// (those still there) and renames it to `counted`. Returns 0, EINVAL when the pending file
+// does not read (it is left as it is), or the errno of the rename (logged).
+int finishPending(const std::filesystem::path& folder, const std::filesystem::path& pending,
+                  const std::string& counted) {
+  const auto names = replacedNames(pending);
+  if (!names) return EINVAL;
+  for (const auto& name : *names) {
+    if (::unlink((folder / name).c_str()) != 0 && errno != ENOENT) logNotChanged(errno);
+  }
+  if (::rename(pending.c_str(), (folder / counted).c_str()) != 0) {
+    const int failure = errno;
+    logNotChanged(failure);
+    return failure;
+  }
+  return 0;
+}
+
+// Whether `name` is a temporary file of this writer's atomic writes: the temporary of a
+// count file, of a pending sum or of a carrying file's draft.
+bool isCountTemporary(std::string_view name) {
+  constexpr std::size_t tail = 1 + 36 + 4;  // "." + UUID + ".tmp"
+  if (!failure_files::isTemporary(name)) return false;
+  const std::string_view target = name.substr(1, name.size() - 1 - tail);
+  return (!target.starts_with('.') && DroppedFailures::countOf(target)) || isPending(target) ||
+         draftOwner(target).has_value();
+}
+
 // Replaces `files` by one counted file of `value`, crash-safe (see the header). Under the
 // folder lock. Returns whether the sum now counts.
 bool compact(const std::filesystem::path& folder, std::int64_t value,
@@ -224,6 +257,27 @@ DroppedFailures::Waiting DroppedFailures::waiting(const std::filesystem::path& f
   Waiting found;
   if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return found;
   std::error_code error;
+  // A compaction cut short left its sum pending and some of the files it replaces: the sum
+  // counts in their place (and in place of the name it takes once finished), so the count
+  // never reads low meanwhile.
+  std::set<std::string> replaced;
+  {
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return found;
+    for (auto entry = entries; entry != std::filesystem::directory_iterator();
+         entry.increment(error)) {
+      if (error) break;
+      if (found.files.size() >= maximumFiles) break;
+      const auto counted = finishedName(entry->path().filename().string());
+      if (!counted) continue;
+      const auto names = replacedNames(entry->path());
+      if (!names) continue;  // not read: left out, like its files' names
+      replaced.insert(names->begin(), names->end());
+      replaced.insert(*counted);
+      found.count = std::min(found.count + *countOf(*counted), most);
+      found.files.push_back(entry->path());
+    }
+  }
   std::filesystem::directory_iterator entries(folder, error);
   if (error) return found;
   for (auto entry = entries; entry != std::filesystem::directory_iterator();
@@ -231,7 +285,7 @@ DroppedFailures::Waiting DroppedFailures::waiting(const std::filesystem::path& f
     if (error) break;
     if (found.files.size() >= maximumFiles) break;
     const std::string name = entry->path().filename().string();
-    if (name.starts_with('.')) continue;
+    if (name.starts_with('.') || replaced.contains(name)) continue;
     const auto value = countOf(name);
     if (!value) continue;
     found.count = std::min(found.count + *value, most);
@@ -256,7 +310,12 @@ bool DroppedFailures::add(std::int64_t count, const std::filesystem::path& folde
     if (lock->held()) finishCompactions(folder, *lock);
     read = waiting(folder);
   }
-  const bool compacting = read.files.size() >= compactFrom;
+  // A pending sum that could not be finished stays as it is: a compaction names counted
+  // files only.
+  const bool compacting =
+      read.files.size() >= compactFrom &&
+      std::none_of(read.files.begin(), read.files.end(),
+                   [](const auto& file) { return isPending(file.filename().string()); });
   const std::int64_t value = compacting ? std::min(count + read.count, most) : count;
 
   if (const int failure = failure_files::makeFolders(folder); failure != 0) {
@@ -276,6 +335,10 @@ std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& fold
   if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return 0;
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) return 0;
+  // A write killed before its rename left its temporary file behind.
+  private_files::removeStaleTemporaries(folder, isCountTemporary,
+                                        std::chrono::system_clock::now(),
+                                        private_files::smallFileStaleAfter);
   const FolderLock lock(folder);
   if (!lock.held()) return 0;
   return finishCompactions(folder, lock);
@@ -296,16 +359,7 @@ std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& fold
   }
   std::size_t finished = 0;
   for (const auto& [file, counted] : pending) {
-    const auto names = replacedNames(file);
-    if (!names) continue;
-    for (const auto& name : *names) {
-      if (::unlink((folder / name).c_str()) != 0 && errno != ENOENT) logNotChanged(errno);
-    }
-    if (::rename(file.c_str(), (folder / counted).c_str()) != 0) {
-      logNotChanged(errno);
-      continue;
-    }
-    ++finished;
+    if (finishPending(folder, file, counted) == 0) ++finished;
   }
   return finished;
 }
@@ -324,19 +378,32 @@ int DroppedFailures::carry(const std::filesystem::path& folder, std::string_view
   if (carryStopsAfter(1)) return 0;
   int step = 1;
   std::vector<std::filesystem::path> claims;
+  std::vector<std::filesystem::path> sources;  // the counted file each claim was
   int failure = 0;
   for (std::size_t index = 0; index < carried.size(); ++index) {
-    const auto count = countOf(carried[index].filename().string());
+    std::filesystem::path source = carried[index];
+    if (const auto counted = finishedName(source.filename().string())) {
+      // A pending sum `waiting` read: finished first (unless a finish got there), so that
+      // what is claimed is its counted file.
+      std::error_code error;
+      if (std::filesystem::exists(std::filesystem::symlink_status(source, error))) {
+        failure = finishPending(folder, source, *counted);
+        if (failure != 0) break;
+      }
+      source = folder / *counted;
+    }
+    const auto count = countOf(source.filename().string());
     if (!count) {
       failure = EINVAL;
       break;
     }
     auto claimed = folder / claimName(name, index, *count);
-    if (::rename(carried[index].c_str(), claimed.c_str()) != 0) {
+    if (::rename(source.c_str(), claimed.c_str()) != 0) {
       failure = errno;
       break;
     }
     claims.push_back(std::move(claimed));
+    sources.push_back(std::move(source));
     if (carryStopsAfter(++step)) return 0;
   }
   if (failure == 0 && ::rename(draft.c_str(), file.c_str()) != 0) failure = errno;
@@ -345,7 +412,7 @@ int DroppedFailures::carry(const std::filesystem::path& folder, std::string_view
     // none is left behind (a later settling returns those).
     bool returned = true;
     for (std::size_t index = 0; index < claims.size(); ++index) {
-      if (::rename(claims[index].c_str(), carried[index].c_str()) != 0) {
+      if (::rename(claims[index].c_str(), sources[index].c_str()) != 0) {
         logNotChanged(errno);
         returned = false;
       }
@@ -416,6 +483,19 @@ std::size_t DroppedFailures::settleCarries(const std::filesystem::path& folder,
 
 void DroppedFailures::forget(const std::vector<std::filesystem::path>& files) {
   for (const auto& file : files) {
+    if (const auto counted = finishedName(file.filename().string())) {
+      // A pending sum: the files it names go first, then the sum, or the counted file it
+      // became when a finish got there first.
+      const auto folder = file.parent_path();
+      if (const auto names = replacedNames(file)) {
+        for (const auto& name : *names) {
+          if (::unlink((folder / name).c_str()) != 0 && errno != ENOENT) logNotChanged(errno);
+        }
+      }
+      if (::unlink(file.c_str()) == 0) continue;
+      if (errno != ENOENT || ::unlink((folder / *counted).c_str()) != 0) logNotChanged(errno);
+      continue;
+    }
     if (::unlink(file.c_str()) != 0) logNotChanged(errno);
   }
 }

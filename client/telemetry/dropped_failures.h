@@ -87,26 +87,33 @@ struct DroppedFailures {
 
   // The total waiting in `folder` (capped at 1,000,000,000) and the files holding it: the
   // first 1,000 counted files in listing order; hidden files and files whose count is not 1
-  // to 1,000,000,000 are left out. A folder that cannot be listed gives (0, none).
+  // to 1,000,000,000 are left out. A compaction cut short counts by its pending sum, which
+  // comes first among the files, in place of the files it names (and of the name it takes
+  // once finished), so the total never reads low before it is finished; a pending file
+  // that does not read is left out. A folder that cannot be listed gives (0, none).
   // Precondition "a folder on this device".
   [[nodiscard]] static Waiting waiting(const std::filesystem::path& folder);
 
-  // Removes `files`; a failure is logged and the others are still removed.
+  // Removes `files`; a failure is logged and the others are still removed. A pending sum
+  // among them goes with the files it names (or, once finished, its counted file).
   static void forget(const std::vector<std::filesystem::path>& files);
 
   // Finishes the compactions in `folder` that a killed process left pending: removes the
   // counted files each pending sum names (those still there), then lets the sum count.
   // Returns how many were finished. A pending file that cannot be read, or that names
-  // anything but counted files, is left as it is. Takes the folder lock.
+  // anything but counted files, is left as it is. First removes the temporary files of this
+  // writer's atomic writes killed before their rename, once a minute old. Takes the folder
+  // lock.
   static std::size_t finishCompactions(const std::filesystem::path& folder);
   // The same, for a caller that holds the folder's lock already (`held`).
   static std::size_t finishCompactions(const std::filesystem::path& folder,
                                        const FolderLock& held);
 
   // Writes `content` as the file `name` in `folder` (atomically, mode 0600) and forgets the
-  // counted files `carried` (as `waiting` read them) at the moment it appears: a process
-  // killed at any step leaves either the file and no count, or the counts and no file, once
-  // settled (see above). Returns 0, or the errno of the failure, after which the file is not
+  // counted files `carried` (as `waiting` read them; a pending sum among them is finished
+  // first and its counted file carried) at the moment it appears: a process killed at any
+  // step leaves either the file and no count, or the counts and no file, once settled (see
+  // above). Returns 0, or the errno of the failure, after which the file is not
   // there and the counts still wait (EINVAL when `name` is not a plain visible file name).
   // Callers hold the folder lock where they can, so that no settling runs meanwhile.
   [[nodiscard]] static int carry(const std::filesystem::path& folder, std::string_view name,

@@ -286,7 +286,7 @@ bool ExtensionFailureReports::install(std::string_view surface) {
   }
   const auto reports = folder();
   if (!reports) return false;
-  // What a writer killed in an earlier run left: its temporary files once an hour old, a
+  // What a writer killed in an earlier run left: its temporary files once a minute old, a
   // compaction of the dropped counts cut short, and a report cut short while carrying them.
   const Date now = std::chrono::system_clock::now();
   failure_files::removeStaleTemporaries(*reports, now);

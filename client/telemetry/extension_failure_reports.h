@@ -58,7 +58,7 @@ struct ExtensionFailureReports {
   // characters (precondition "an extension by its name") or when there is no report folder.
   // Returns whether a writer was installed. Installing again replaces the writer. First
   // tidies what a killed writer left in the report folder and its places: temporary files
-  // an hour old, a compaction of the dropped counts cut short, and the counts claimed by a
+  // a minute old, a compaction of the dropped counts cut short, and the counts claimed by a
   // report cut short.
   static bool install(std::string_view surface);
 

@@ -26,7 +26,8 @@ bool isTemporary(std::string_view name) {
 }
 
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder, Date now) {
-  return private_files::removeStaleTemporaries(folder, isTemporary, now);
+  return private_files::removeStaleTemporaries(folder, isTemporary, now,
+                                               private_files::smallFileStaleAfter);
 }
 
 int writeAtomically(const std::filesystem::path& file, std::string_view content) {

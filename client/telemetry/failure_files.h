@@ -21,7 +21,7 @@ namespace velto::failure_files {
 [[nodiscard]] bool isTemporary(std::string_view name);
 
 // Removes the temporary files of writers killed before their rename from `folder`, once
-// they are an hour old at `now`. Returns how many were removed.
+// they are a minute old at `now` (private_files::smallFileStaleAfter). Returns how many were removed.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder, Date now);
 
 // Writes `content` to `file` so that readers see the old file or the whole new one: a

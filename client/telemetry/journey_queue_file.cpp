@@ -205,7 +205,8 @@ std::optional<JourneyReporter::Queue> JourneyReporter::loadQueue(
   if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return std::nullopt;
   try {
     // A save killed between its temporary file and the rename left the file behind.
-    private_files::removeStaleTemporaries(folder, isQueueTemporary, now());
+    private_files::removeStaleTemporaries(folder, isQueueTemporary, now(),
+                                          private_files::smallFileStaleAfter);
     const auto read = readBounded(folder / fileName, maximumFileBytes);
     if (read.kind == QueueFileText::Kind::nothing) return Queue{};
     if (read.kind == QueueFileText::Kind::text) {

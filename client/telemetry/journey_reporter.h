@@ -256,7 +256,7 @@ struct JourneyReporter {
   // ---- The queue file ----------------------------------------------------------------
 
   // Reads and prunes the queue file in `folder`, first removing the temporary files of
-  // saves killed before their rename once they are an hour old by the reporter's clock.
+  // saves killed before their rename once they are a minute old by the reporter's clock.
   // An empty queue when the file is missing, not a regular file or empty. A file that is
   // there but does not read (larger than 4 MiB, not permitted, unreadable or malformed) is
   // moved aside to "journey-queue.json.unreadable" (replacing an older one), so the next

@@ -2,22 +2,28 @@
 // standard input, lets the library's notification service turn it into a communication
 // notice with the sender's name and picture, and shows the content it delivers on the
 // desktop, or prints it as one JSON line with --print. The host's deadline (--deadline,
-// default 25 seconds) plays the platform's time limit: when it passes, the notice as it
+// default 25 seconds) plays the platform's time limit, counted from the start: when it
+// passes while the notice is read, nothing is shown; when it passes later, the notice as it
 // arrived is shown.
 //
 // Exit 0 when a content was shown or printed; 64 for a bad command line; 65 when standard
-// input is not a notice; 66 when the information file named by --info cannot be read; 69
-// when the desktop's notification service cannot be reached or refuses the notice.
+// input is not a notice (also when it has not ended by the deadline); 66 when the
+// information file named by --info cannot be read (or is not a regular file); 69 when the
+// desktop's notification service cannot be reached or refuses the notice.
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,14 +94,27 @@ std::optional<Arguments> readArguments(int argc, char** argv) {
   return arguments;
 }
 
-// Standard input, at most maximumInput bytes; none when it is longer or cannot be read.
-std::optional<std::string> readInput() {
+// Standard input, at most maximumInput bytes, read to its end before `deadline`; none when
+// it is longer, cannot be read or has not ended by then (a writer holding the pipe open).
+std::optional<std::string> readInput(std::chrono::steady_clock::time_point deadline) {
   std::string text;
   char buffer[8192];
   for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(std::min<std::int64_t>(
+                                            left.count(), std::numeric_limits<int>::max())));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (ready == 0) continue;  // the deadline is tested again above
+    if ((input.revents & POLLNVAL) != 0) return std::nullopt;
     const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (count < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       return std::nullopt;
     }
     if (count == 0) return text;
@@ -119,6 +138,11 @@ int run(int argc, char** argv) {
   }
   const auto arguments = readArguments(argc, argv);
   if (!arguments) return kUsage;
+  // The platform's time limit runs from the start: reading the notice counts against it.
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(arguments->deadline));
   if (arguments->info) {
     auto bundle = Bundle::load(*arguments->info);
     if (!bundle) {
@@ -128,7 +152,7 @@ int run(int argc, char** argv) {
     }
     Bundle::setMain(std::move(*bundle));
   }
-  const auto input = readInput();
+  const auto input = readInput(deadline);
   const auto request = input ? readNotice(*input) : std::nullopt;
   if (!request) {
     std::fprintf(stderr, "velto-notice-service: standard input is not a notice\n");
@@ -140,9 +164,7 @@ int run(int argc, char** argv) {
   auto service = std::make_shared<NotificationService>();
   service->didReceive(
       *request, [&delivered](const NotificationContent& shown) { delivered.set_value(shown); });
-  const auto deadline = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(arguments->deadline));
-  if (content.wait_for(deadline) != std::future_status::ready) {
+  if (content.wait_until(deadline) != std::future_status::ready) {
     service->serviceExtensionTimeWillExpire();
   }
   const NotificationContent shown = content.get();

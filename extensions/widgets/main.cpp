@@ -6,7 +6,8 @@
 //                                                      --launch hands it to xdg-open
 //
 // Exit 0 when done; 64 for a bad command line or an unknown place; 66 when the information
-// file named by --info cannot be read; 69 when xdg-open cannot be run or fails.
+// file named by --info cannot be read (or is not a regular file); 69 when xdg-open cannot
+// be run or fails.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

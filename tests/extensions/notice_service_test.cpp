@@ -3,6 +3,7 @@
 // by python-dbusmock's notification_daemon template on a private bus).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <systemd/sd-bus.h>
 
 #include <chrono>
@@ -149,10 +150,8 @@ class NoticeServiceTest : public ::testing::Test {
         std::filesystem::path(folder.path()) / "config" / "velto" / "defaults");
   }
 
-  // Runs the program with `input` (written once it runs: it may be more than a pipe holds)
-  // and `extra` arguments.
-  ChildResult run(const std::string& input, std::vector<std::string> extra = {},
-                  bool withBus = true) {
+  // The program with the test's information file and `extra` arguments.
+  ChildOptions childOptions(const std::vector<std::string>& extra = {}, bool withBus = true) {
     ChildOptions options;
     options.argv = {VELTO_NOTICE_SERVICE_PATH, "--info", folder.path() + "/info.json"};
     options.argv.insert(options.argv.end(), extra.begin(), extra.end());
@@ -164,7 +163,14 @@ class NoticeServiceTest : public ::testing::Test {
     } else {
       options.unsetEnv = {"DBUS_SESSION_BUS_ADDRESS"};
     }
-    testing::ChildProcess child(options);
+    return options;
+  }
+
+  // Runs the program with `input` (written once it runs: it may be more than a pipe holds)
+  // and `extra` arguments.
+  ChildResult run(const std::string& input, std::vector<std::string> extra = {},
+                  bool withBus = true) {
+    testing::ChildProcess child(childOptions(extra, withBus));
     (void)child.write(input);  // the program may stop reading early
     child.closeInput();
     ChildResult result;
@@ -260,9 +266,24 @@ TEST_F(NoticeServiceTest, ExitStatuses) {
   EXPECT_EQ(run("{}", {"--deadline", "601"}).status, 64);
   EXPECT_EQ(run("{}", {"--what"}).status, 64);
   EXPECT_EQ(run("{}", {"--info", folder.path() + "/missing.json"}).status, 66);
+  EXPECT_EQ(run("{}", {"--info", folder.path()}).status, 66);
+  // A FIFO nobody writes to is refused, not waited on.
+  const std::string fifo = folder.path() + "/info.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run("{}", {"--info", fifo}).status, 66);
   const ChildResult noDesktop = run(notice(""));  // a bus without a notification service
   EXPECT_EQ(noDesktop.status, 69);
   EXPECT_THAT(noDesktop.error, HasSubstr("notification service"));
+}
+
+TEST_F(NoticeServiceTest, AnInputThatNeverEndsIsCutOffByTheDeadline) {
+  ASSERT_TRUE(startDesktop());
+  // The whole notice is written but the pipe is held open: the deadline ends the read.
+  testing::ChildProcess child(childOptions({"--deadline", "0.5"}));
+  ASSERT_TRUE(child.write(notice("")));
+  EXPECT_EQ(child.wait(std::chrono::seconds(5)), 65);
+  EXPECT_THAT(child.errorText(), HasSubstr("standard input is not a notice"));
+  EXPECT_THAT(notifyCalls(bus.bus()), IsEmpty());
 }
 
 }  // namespace

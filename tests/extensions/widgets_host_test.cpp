@@ -155,6 +155,19 @@ TEST_F(WidgetsHostTest, LaunchHandsTheLinkToTheDesktopsOpener) {
   EXPECT_EQ(result.output, "velto-debug://world\n");
 }
 
+TEST_F(WidgetsHostTest, OnlyARegularInformationFileIsRead) {
+  const std::string fifo = folder.path() + "/info.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A FIFO nobody writes to is refused at once rather than waited on.
+  for (const std::string& info : {folder.path() + "/missing.json", folder.path(), fifo}) {
+    SCOPED_TRACE(info);
+    const ChildResult result = run({"timeline", "--info", info}, false);
+    EXPECT_EQ(result.status, 66);
+    EXPECT_EQ(result.output, "");
+    EXPECT_THAT(result.error, HasSubstr("is not an information file"));
+  }
+}
+
 TEST_F(WidgetsHostTest, BadArgumentsSayWhatIsWrongThenTheUsage) {
   const struct {
     std::vector<std::string> arguments;

@@ -101,10 +101,10 @@ TEST(AppGroupDefaults, UnreadableFileReadsEmptyAndIsMovedAsideOnTheNextChange) {
   }
 }
 
-TEST(AppGroupDefaults, AStartRemovesTheSuitesOwnTemporaryFilesOnceAnHourOld) {
+TEST(AppGroupDefaults, AStartRemovesTheSuitesOwnTemporaryFilesOnceAMinuteOld) {
   TempFolder temp;
   const auto clock = std::make_shared<ManualClock>();
-  const auto aged = [&](const std::string& name, std::chrono::minutes age) {
+  const auto aged = [&](const std::string& name, std::chrono::seconds age) {
     const auto path = temp.file(name, "{\"half\":");
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              (clock->now() - age).time_since_epoch())
@@ -112,8 +112,8 @@ TEST(AppGroupDefaults, AStartRemovesTheSuitesOwnTemporaryFilesOnceAnHourOld) {
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   };
-  aged(".suite.json.Ab3xY9", std::chrono::minutes(60));    // killed writer, an hour ago
-  aged(".suite.json.Zz0000", std::chrono::minutes(59));    // may still be written
+  aged(".suite.json.Ab3xY9", std::chrono::seconds(60));    // killed writer, a minute ago
+  aged(".suite.json.Zz0000", std::chrono::seconds(59));    // may still be written
   aged(".other.json.Ab3xY9", std::chrono::minutes(120));   // another suite's
   aged(".suite.json.Ab3xY", std::chrono::minutes(120));    // not a temporary name
   aged("suite.json.Ab3xY9", std::chrono::minutes(120));    // not hidden

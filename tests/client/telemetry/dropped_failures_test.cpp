@@ -4,9 +4,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -84,9 +86,9 @@ TEST_F(DroppedFailuresTest, ACompactionKilledAfterAnyStepCountsEveryFileOnce) {
     dropped_failures_testing::stopCompactionAfter(step);
     (void)DroppedFailures::add(2, folder);
     dropped_failures_testing::stopCompactionAfter(std::nullopt);
-    // Killed here: what waits never counts the old files and the sum together.
-    const std::int64_t cut = DroppedFailures::waiting(folder).count;
-    EXPECT_TRUE(cut == kFiles - (step - 1) || cut == kFiles + 2) << cut;
+    // Killed here: what waits is the whole sum, never the old files and the sum together,
+    // nor the old files that remain.
+    EXPECT_EQ(DroppedFailures::waiting(folder).count, kFiles + 2);
 
     // The next start finishes the compaction.
     EXPECT_EQ(DroppedFailures::finishCompactions(folder), step <= kFiles + 1 ? 1u : 0u);
@@ -95,6 +97,59 @@ TEST_F(DroppedFailuresTest, ACompactionKilledAfterAnyStepCountsEveryFileOnce) {
     EXPECT_THAT(namesEnding(".pending"), IsEmpty());
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(DroppedFailuresTest, WhatACompactionCutShortLeftIsForgottenOrCarriedWhole) {
+  // Cut after the sum was written, after 9 of the 64 files were removed, and after all were.
+  for (const int step : {1, 10, 65}) {
+    for (const bool carrying : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "step " << step << (carrying ? ", carried" : ""));
+      std::filesystem::remove_all(folder);
+      for (int i = 0; i < 64; ++i) touch("f" + std::to_string(i) + "_1.dropped");
+      dropped_failures_testing::stopCompactionAfter(step);
+      (void)DroppedFailures::add(2, folder);
+      dropped_failures_testing::stopCompactionAfter(std::nullopt);
+      touch("late_3.dropped");  // added since, not named by the pending sum
+
+      const auto read = DroppedFailures::waiting(folder);
+      ASSERT_EQ(read.count, 64 + 2 + 3);
+      if (carrying) {
+        ASSERT_EQ(DroppedFailures::carry(folder, "r.json", "{}", read.files), 0);
+        EXPECT_TRUE(std::filesystem::exists(folder / "r.json"));
+      } else {
+        DroppedFailures::forget(read.files);
+      }
+      EXPECT_EQ(DroppedFailures::finishCompactions(folder), 0u);
+      EXPECT_EQ(DroppedFailures::settleCarries(folder), 0u);
+      EXPECT_EQ(DroppedFailures::waiting(folder).count, 0);
+      EXPECT_THAT(namesEnding(".dropped"), IsEmpty());
+      EXPECT_THAT(namesEnding(".pending"), IsEmpty());
+    }
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(DroppedFailuresTest, TheNextStartRemovesItsKilledWritesTemporaryFilesOnceAMinuteOld) {
+  const auto aged = [&](const std::string& name, std::chrono::seconds age) {
+    touch(name);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             (std::chrono::system_clock::now() - age).time_since_epoch())
+                             .count();
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), times, 0), 0);
+  };
+  const std::string uuid = "0b3f6d2e-54a1-4c9e-9f27-7d1e2a3b4c5d";
+  const std::string count = uuid + "_3.dropped";
+  aged("." + count + "." + uuid + ".tmp", std::chrono::minutes(2));         // a count
+  aged("..p_5.pending." + uuid + ".tmp", std::chrono::minutes(2));          // a pending sum
+  aged("..r.json.carrying." + uuid + ".tmp", std::chrono::minutes(2));      // a draft
+  aged(".x_4.dropped." + uuid + ".tmp", std::chrono::seconds(20));          // still written
+  aged(".1741064767250-x.json." + uuid + ".tmp", std::chrono::minutes(2));  // a report's
+  aged(".notes.tmp", std::chrono::minutes(2));                              // not a temporary
+
+  EXPECT_EQ(DroppedFailures::finishCompactions(folder), 0u);
+  EXPECT_THAT(names(), ElementsAre(".1741064767250-x.json." + uuid + ".tmp", ".dropped.lock",
+                                   ".notes.tmp", ".x_4.dropped." + uuid + ".tmp"));
 }
 
 TEST_F(DroppedFailuresTest, APendingSumIsFinishedBeforeTheNextCompaction) {
@@ -135,7 +190,7 @@ TEST_F(DroppedFailuresTest, ACarryKilledAfterAnyStepCarriesEveryCountOnce) {
   constexpr int kFiles = 3;
   for (int step = 1; step <= 2 * kFiles + 2; ++step) {
     for (const bool delivered : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "step " << step << (delivered ? ", delivered" : ""));
+      SCOPED_TRACE(::testing::Message() << "step " << step << (delivered ? ", delivered" : ""));
       std::filesystem::remove_all(folder);
       for (const char* name : {"a_1.dropped", "b_2.dropped", "c_4.dropped"}) touch(name);
 

@@ -311,7 +311,7 @@ TEST_F(ExtensionFailureReportsTest, InstallingTidiesWhatAKilledWriterLeft) {
   const auto reportsFolder = *ExtensionFailureReports::folder();
   const auto places = reportsFolder / "Places";
   std::filesystem::create_directories(places);
-  const auto aged = [](const std::filesystem::path& file, std::chrono::minutes age) {
+  const auto aged = [](const std::filesystem::path& file, std::chrono::seconds age) {
     std::ofstream(file) << "{";
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              (std::chrono::system_clock::now() - age).time_since_epoch())
@@ -320,9 +320,9 @@ TEST_F(ExtensionFailureReportsTest, InstallingTidiesWhatAKilledWriterLeft) {
     EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   };
   const std::string uuid = "0b3f6d2e-54a1-4c9e-9f27-7d1e2a3b4c5d";
-  aged(reportsFolder / (".1741064767250-x.json." + uuid + ".tmp"), 61min);
-  aged(reportsFolder / (".1741064767250-y.json." + uuid + ".tmp"), 5min);  // still written
-  aged(places / (".abc." + uuid + ".tmp"), 61min);
+  aged(reportsFolder / (".1741064767250-x.json." + uuid + ".tmp"), 2min);
+  aged(reportsFolder / (".1741064767250-y.json." + uuid + ".tmp"), 30s);  // still written
+  aged(places / (".abc." + uuid + ".tmp"), 2min);
   aged(reportsFolder / ".notes.tmp", 600min);  // not a writer's temporary name
   for (int i = 0; i < 64; ++i) aged(reportsFolder / ("f" + std::to_string(i) + "_1.dropped"), 0min);
   folder = reportsFolder;

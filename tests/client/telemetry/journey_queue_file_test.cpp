@@ -166,9 +166,9 @@ TEST_F(JourneyQueueFileTest, AFileThatCannotBeSetAsideLeavesTheFolderUnused) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not JSON");
 }
 
-TEST_F(JourneyQueueFileTest, LoadingRemovesKilledSavesTemporaryFilesOnceAnHourOld) {
+TEST_F(JourneyQueueFileTest, LoadingRemovesKilledSavesTemporaryFilesOnceAMinuteOld) {
   std::filesystem::create_directories(folder);
-  const auto aged = [&](const std::string& name, std::chrono::minutes age) {
+  const auto aged = [&](const std::string& name, std::chrono::seconds age) {
     const auto path = folder / name;
     std::ofstream(path) << "{\"outcomes\":[";
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -177,8 +177,8 @@ TEST_F(JourneyQueueFileTest, LoadingRemovesKilledSavesTemporaryFilesOnceAnHourOl
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   };
-  aged("journey-queue.json.a1B2c3", 60min);
-  aged("journey-queue.json.Zz9Yy8", 59min);      // a save may still be under way
+  aged("journey-queue.json.a1B2c3", 60s);
+  aged("journey-queue.json.Zz9Yy8", 59s);        // a save may still be under way
   aged("journey-queue.json.unreadable", 600min);  // kept records, not a temporary file
   aged("journey-queue.json.abc", 600min);
   aged("other.json.a1B2c3", 600min);

@@ -144,8 +144,7 @@ AgentRunDetail StoredCoding<AgentRunDetail>::decode(const JSONValue& value, Stor
   AgentRunDetail detail;
   detail.occurrences = reading::records(runRef["occurrences"], kListBound, &AgentRunOccurrence::read);
   detail.items = reading::records(runRef["items"], kListBound, &AgentRunItem::read);
-  const JSONValue::Array* proposals = runRef["proposals"].array();
-  detail.questions = proposals == nullptr ? 0 : static_cast<std::int64_t>(proposals->size());
+  detail.questions = static_cast<std::int64_t>(reading::items(runRef["proposals"], kListBound).size());
 
   const JSONValueRef report = present(top, "report");
   detail.report = AgentRunReport::read(report ? report : runRef["report"]);

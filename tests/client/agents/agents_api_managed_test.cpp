@@ -92,6 +92,7 @@ TEST_F(ManagedSetupTest, LongOwnerAndCapListsAreCutToTheHouseBound) {
   EXPECT_EQ(onlyBody("velto_status"), "{}");
   ASSERT_EQ(owners.owners.size(), 10'000u);
   EXPECT_EQ(owners.owners.back().id, "o9999");
+  core.clearRequests();
   answer("velto_caps", R"({"caps":)" + manyOf([](int i) { return R"({"capId":"c)" + std::to_string(i) + R"("})"; }) + "}");
   const std::vector<CandidateCap> caps = api.candidateCaps(std::nullopt);
   EXPECT_EQ(onlyBody("velto_caps"), "{}");

@@ -3,6 +3,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
@@ -38,11 +39,9 @@ AddChoices AddAgentAPI::choices(const std::optional<std::string>& spaceID) const
   JSONValue::Object input;
   if (spaceID) input.insertOrAssign("spaceId", *spaceID);
   AddChoices choices = AddChoices::read(call(tools, kChoicesTool, std::move(input)));
-  // The server answered for another door than the one asked: report it, and read it as an
-  // answer this app cannot use.
-  if (!VELTO_POST(choices.spaceID.has_value() == spaceID.has_value(), "the door asked")) {
-    throw VeltoError::unreadable(AddChoices::answerName);
-  }
+  // The server answered for another door than the one asked (the fleet for a space, a space
+  // for the fleet, or another space): an answer this app cannot use.
+  if (choices.spaceID != spaceID) throw reading::refuse(AddChoices::answerName, "space", "the door asked");
   return choices;
 }
 

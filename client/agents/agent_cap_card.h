@@ -30,7 +30,7 @@ struct CapOperationWords {
   // None without a name.
   [[nodiscard]] static std::optional<CapOperationWords> read(JSONValueRef value);
   // The words of an array, in order, each name once (the first kept); empty for anything
-  // else.
+  // else. No bound of its own: the first reading::kListBound elements are read.
   [[nodiscard]] static std::vector<CapOperationWords> list(JSONValueRef value);
 
   // Each operation's "name:does:w" (or ":r" when it only reads), joined by ";".
@@ -71,7 +71,7 @@ struct AgentCapCard {
   // "triggers" (strings as sent), "own" and "mail" ("program", "keyId"). None otherwise.
   [[nodiscard]] static std::optional<AgentCapCard> read(JSONValueRef value);
   // The cards of an array, in order, each capID once (the first kept); empty for anything
-  // else.
+  // else. No bound of its own: the first reading::kListBound elements are read.
   [[nodiscard]] static std::vector<AgentCapCard> list(JSONValueRef value);
 
   friend bool operator==(const AgentCapCard&, const AgentCapCard&) = default;

@@ -44,10 +44,8 @@ std::span<const JSONValue> itemsOf(const std::optional<std::vector<JSONValue>>& 
   return *list;
 }
 
-std::span<const JSONValue> itemsOf(JSONValueRef value) {
-  if (const JSONValue::Array* array = value.array()) return {array->data(), array->size()};
-  return {};
-}
+// A list of the agent object: its first reading::kListBound elements (no bound of its own).
+std::span<const JSONValue> itemsOf(JSONValueRef value) { return reading::items(value); }
 
 // The standing words of "standingWords".(`key`) when it is an array; else those of `rules`
 // whose byOwner is `owner`.
@@ -215,9 +213,7 @@ std::optional<AgentBudgetUse> AgentDetail::eventRunsToday() const {
 
 std::map<std::string, std::int64_t> AgentDetail::limits() const {
   std::map<std::string, std::int64_t> limits;
-  const JSONValue::Object* configured = member(agent, "budgets")["configured"].object();
-  if (configured == nullptr) return limits;
-  for (const auto& [key, value] : *configured) {
+  for (const auto& [key, value] : reading::members(member(agent, "budgets")["configured"])) {
     const auto number = reading::whole(value);
     if (number) limits.try_emplace(snakeCaseKey(key), *number);
   }

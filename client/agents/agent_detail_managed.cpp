@@ -26,15 +26,13 @@ std::vector<AgentCapCard> AgentDetail::capCards() const {
 
 std::vector<AgentMemoryHead> AgentDetail::memoryHeads() const {
   std::vector<AgentMemoryHead> heads;
-  if (const JSONValue::Array* array = agent["state"]["heads"].array()) {
-    for (const JSONValue& element : *array) {
-      if (!element.object()) continue;
-      auto name = reading::trimmedText(element["name"]);
-      if (!name) continue;
-      heads.push_back(AgentMemoryHead{std::move(*name), element["version"].intValue(),
-                                      agents_internal::agentTimeOf(firstPresent(element, "updatedAt", "updated_at")),
-                                      firstPresent(element, "sizeBytes", "size_bytes").intValue()});
-    }
+  for (const JSONValue& element : reading::items(agent["state"]["heads"])) {
+    if (!element.object()) continue;
+    auto name = reading::trimmedText(element["name"]);
+    if (!name) continue;
+    heads.push_back(AgentMemoryHead{std::move(*name), element["version"].intValue(),
+                                    agents_internal::agentTimeOf(firstPresent(element, "updatedAt", "updated_at")),
+                                    firstPresent(element, "sizeBytes", "size_bytes").intValue()});
   }
   agents_internal::keepEachOnce(heads, [](const AgentMemoryHead& head) { return head.name; });
   std::erase_if(heads, [](const AgentMemoryHead& head) { return head.isRetiredEmpty(); });

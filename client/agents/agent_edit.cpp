@@ -97,13 +97,11 @@ AgentEditAnswer StoredCoding<AgentEditAnswer>::decode(const JSONValue& value, St
   answer.revision = in.optional<std::int64_t>("revision");
   answer.dryRun = in.optional<bool>("dryRun").value_or(false);
   const JSONValueRef changes = value["changes"];
-  if (const JSONValue::Object* object = changes.object()) {
-    // Members come sorted by key already; map them in that order and keep first names.
-    std::set<std::string> seen;
-    for (const auto& member : *object) {
-      std::string name = AgentEditAnswer::fieldName(member.key());
-      if (seen.insert(name).second) answer.changed.push_back(std::move(name));
-    }
+  // Members come sorted by key already; map them in that order and keep first names.
+  std::set<std::string> seen;
+  for (const auto& member : reading::members(changes)) {
+    std::string name = AgentEditAnswer::fieldName(member.key());
+    if (seen.insert(name).second) answer.changed.push_back(std::move(name));
   }
   JSONValueRef source = changes["responsibilities"];
   if (!source) source = value["responsibilities"];

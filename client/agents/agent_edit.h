@@ -113,7 +113,8 @@ struct AgentEditAnswer {
 
 // Decodes an edit's answer: "revision" a whole number (or missing or null), "dryRun" a
 // boolean (missing or null is false), either of another kind fails. "changes" (an object)
-// gives `changed` from its member names, sorted and mapped by fieldName, repeats dropped;
+// gives `changed` from its first reading::kListBound member names, sorted and mapped by
+// fieldName, repeats dropped;
 // the rules come from "changes"."responsibilities", else the top-level "responsibilities":
 // "add" (else "added") and "revoke" (else "revoked"), each an array of strings or objects
 // with a string "text"; the schedule is "cadence"."words". Everything else is lenient.

@@ -10,8 +10,9 @@ std::optional<AgentGrant> AgentGrant::read(JSONValueRef value) {
   const JSONValueRef keys = value["keys"];
   if (const auto count = reading::whole(keys)) {
     grant.keys = Keys::atMost(*count);
-  } else if (const JSONValue::Array* items = keys.array()) {
-    grant.keys = Keys::atMost(static_cast<std::int64_t>(items->size()));
+  } else if (keys.array() != nullptr) {
+    // A list of keys counts its elements up to the house bound.
+    grant.keys = Keys::atMost(static_cast<std::int64_t>(reading::items(keys).size()));
   }
   grant.asksFirst = value["approvalMode"].string() != std::optional<std::string_view>("auto");
   grant.maxCapTTLSeconds = value["maxCapTtlSeconds"].intValue();

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "client/agents/agent_time.h"
+#include "client/agents/internal/agent_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -16,16 +18,6 @@ namespace {
 JSONValueRef memberOf(JSONValueRef object, std::string_view camel, std::string_view snake) {
   JSONValueRef value = object[camel];
   return value ? value : object[snake];
-}
-
-std::optional<Date> timeOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? AgentTime::date(*text) : std::nullopt;
-}
-
-std::optional<std::string> stringOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
 }
 
 }  // namespace
@@ -60,10 +52,10 @@ std::optional<AgentLesson> AgentLesson::read(JSONValueRef json) {
   read.lesson = std::string(*lesson);
   read.feedback = std::string(*feedback);
   read.feedbackActive = memberOf(json, "feedbackState", "feedback_state").string() == std::optional<std::string_view>("active");
-  read.interpretation = stringOf(json["interpretation"]);
-  read.state = stringOf(json["state"]).value_or("live");
+  read.interpretation = reading::string(json["interpretation"]);
+  read.state = reading::string(json["state"]).value_or("live");
   read.forAllAgents = memberOf(json, "forAllAgents", "for_all_agents").boolValue().value_or(false);
-  read.answeredAt = timeOf(memberOf(json, "answeredAt", "answered_at"));
+  read.answeredAt = agents_internal::agentTimeOf(memberOf(json, "answeredAt", "answered_at"));
   if (const auto handle = json["handle"].string(); handle && isMemoryHandle(*handle)) read.handle = std::string(*handle);
   return read;
 }
@@ -74,21 +66,19 @@ std::optional<AgentFact> AgentFact::read(JSONValueRef json) {
   if (!handle || !isMemoryHandle(*handle)) return std::nullopt;
   AgentFact fact;
   fact.handle = std::string(*handle);
-  fact.text = stringOf(json["text"]);
+  fact.text = reading::string(json["text"]);
   fact.byPerson = json["by"].string() == std::optional<std::string_view>("person");
-  fact.at = timeOf(json["at"]);
+  fact.at = agents_internal::agentTimeOf(json["at"]);
   return fact;
 }
 
 AgentLearned AgentLearned::read(JSONValueRef json) {
   AgentLearned learned;
   std::unordered_set<std::string> seen;
-  if (const JSONValue::Array* lessons = json["lessons"].array()) {
-    for (const JSONValue& element : *lessons) {
-      if (learned.lessons.size() == maxListed) break;
-      auto lesson = AgentLesson::read(element);
-      if (lesson && seen.insert(lesson->id()).second) learned.lessons.push_back(std::move(*lesson));
-    }
+  for (const JSONValue& element : reading::items(json["lessons"])) {
+    if (learned.lessons.size() == maxListed) break;
+    auto lesson = AgentLesson::read(element);
+    if (lesson && seen.insert(lesson->id()).second) learned.lessons.push_back(std::move(*lesson));
   }
   const JSONValueRef facts = json["facts"];
   if (facts.object()) {
@@ -98,12 +88,10 @@ AgentLearned AgentLearned::read(JSONValueRef json) {
     } else {
       std::vector<AgentFact> kept;
       seen.clear();
-      if (const JSONValue::Array* items = facts["items"].array()) {
-        for (const JSONValue& element : *items) {
-          if (kept.size() == maxListed) break;
-          auto fact = AgentFact::read(element);
-          if (fact && seen.insert(fact->handle).second) kept.push_back(std::move(*fact));
-        }
+      for (const JSONValue& element : reading::items(facts["items"])) {
+        if (kept.size() == maxListed) break;
+        auto fact = AgentFact::read(element);
+        if (fact && seen.insert(fact->handle).second) kept.push_back(std::move(*fact));
       }
       learned.facts = std::move(kept);
       learned.more = facts["more"].boolValue() == std::optional<bool>(true);

@@ -65,7 +65,8 @@ struct AgentLearned {
   bool factsUnavailable = false;             // the memory is not available
   bool more = false;                          // more facts than listed
 
-  // The answer of the learned reading; any JSON value.
+  // The answer of the learned reading; any JSON value. The first maxListed lessons and facts
+  // read are kept, each from the first reading::kListBound elements of its list.
   [[nodiscard]] static AgentLearned read(JSONValueRef json);
 
   bool operator==(const AgentLearned&) const = default;

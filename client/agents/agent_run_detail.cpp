@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/agents/agent_time.h"
+#include "client/agents/internal/agent_reading.h"
 #include "client/core/answer_reader.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
@@ -34,11 +35,6 @@ std::optional<std::string> idOf(JSONValueRef value, std::string_view first, std:
 std::optional<std::string> trimmedOrNone(JSONValueRef value) { return reading::trimmedText(value); }
 
 std::optional<std::string> asSent(JSONValueRef value) { return reading::string(value); }
-
-std::optional<Date> timeOf(JSONValueRef value) {
-  const auto text = value.string();
-  return text ? AgentTime::date(*text) : std::nullopt;
-}
 
 // The member under `key`, absent when missing or null.
 JSONValueRef present(JSONValueRef object, std::string_view key) {
@@ -77,7 +73,7 @@ std::optional<AgentRunOccurrence> AgentRunOccurrence::read(JSONValueRef value) {
                             asSent(value["disposition"]),
                             asSent(value["handling"]),
                             local["time"].string() ? asSent(local["time"]) : asSent(local["display"]),
-                            timeOf(value["dueAt"])};
+                            agents_internal::agentTimeOf(value["dueAt"])};
 }
 
 std::optional<AgentRunItem> AgentRunItem::read(JSONValueRef value) {
@@ -113,7 +109,7 @@ std::optional<AgentEffect> AgentEffect::read(JSONValueRef value) {
     std::replace(effect.summary.begin(), effect.summary.end(), '_', ' ');
   }
   effect.target = asSent(value["target"]);
-  effect.at = value["occurredAt"].string() ? timeOf(value["occurredAt"]) : timeOf(value["at"]);
+  effect.at = value["occurredAt"].string() ? agents_internal::agentTimeOf(value["occurredAt"]) : agents_internal::agentTimeOf(value["at"]);
   if (const auto decision = value["undo"]["decisionId"].string()) {
     effect.undoID = std::string(*decision);
   } else if (reading::flag(value["undoable"])) {
@@ -148,8 +144,7 @@ AgentRunDetail StoredCoding<AgentRunDetail>::decode(const JSONValue& value, Stor
   AgentRunDetail detail;
   detail.occurrences = reading::records(runRef["occurrences"], kListBound, &AgentRunOccurrence::read);
   detail.items = reading::records(runRef["items"], kListBound, &AgentRunItem::read);
-  const JSONValue::Array* proposals = runRef["proposals"].array();
-  detail.questions = proposals == nullptr ? 0 : static_cast<std::int64_t>(proposals->size());
+  detail.questions = static_cast<std::int64_t>(reading::items(runRef["proposals"], kListBound).size());
 
   const JSONValueRef report = present(top, "report");
   detail.report = AgentRunReport::read(report ? report : runRef["report"]);

@@ -59,13 +59,13 @@ std::string AgentScoreboard::notUsefulBreakdown(JSONValueRef value) {
     std::int64_t& total = totals[std::move(key)];
     total = *whole > INT64_MAX - total ? INT64_MAX : total + *whole;
   };
-  if (const JSONValue::Object* object = value.object()) {
-    for (const auto& [key, count] : *object) {
+  if (value.object() != nullptr) {
+    for (const auto& [key, count] : reading::members(value, static_cast<std::int64_t>(kEntriesRead))) {
       if (entries == kEntriesRead) break;
       add(snakeCasedKey(key), count);
     }
-  } else if (const JSONValue::Array* items = value.array()) {
-    for (const JSONValue& item : *items) {
+  } else {
+    for (const JSONValue& item : reading::items(value, static_cast<std::int64_t>(kEntriesRead))) {
       if (entries == kEntriesRead) break;
       const auto reason = item["reason"].string();
       if (item.object() == nullptr || !reason || !item["count"]) continue;

@@ -25,11 +25,13 @@ constexpr std::size_t kLongCard = 40'000;
 
 std::optional<std::string> display(JSONValueRef json) { return JSONValue::readText(json); }
 
-// The elements of an array of at most kListBound elements; none for anything else.
-const JSONValue::Array* boundedArray(JSONValueRef json) {
-  const JSONValue::Array* array = json.array();
-  if (array == nullptr || array->size() > kListBound) return nullptr;
-  return array;
+// The elements of an array of at most kListBound elements (one more is read to tell a longer
+// one); none for anything else and for a longer array.
+std::optional<std::span<const JSONValue>> boundedArray(JSONValueRef json) {
+  if (json.array() == nullptr) return std::nullopt;
+  const auto items = reading::items(json, static_cast<std::int64_t>(kListBound) + 1);
+  if (items.size() > kListBound) return std::nullopt;
+  return items;
 }
 
 // Every element of `json` (an array) read by `read`, or none when it is no array, is too
@@ -37,8 +39,8 @@ const JSONValue::Array* boundedArray(JSONValueRef json) {
 template <typename Read>
 auto allOf(JSONValueRef json, Read read) -> std::optional<std::vector<typename std::invoke_result_t<Read&, const JSONValue&>::value_type>> {
   using Record = typename std::invoke_result_t<Read&, const JSONValue&>::value_type;
-  const JSONValue::Array* array = boundedArray(json);
-  if (array == nullptr) return std::nullopt;
+  const auto array = boundedArray(json);
+  if (!array) return std::nullopt;
   std::vector<Record> records;
   records.reserve(array->size());
   for (const JSONValue& item : *array) {
@@ -241,14 +243,15 @@ std::optional<Review> Review::read(JSONValueRef json) {
   review.veltoProblem = display(velto["problem"]);
   review.needsUnlock = unlockNeeded(review, fields);
   // Caps.
-  const JSONValue::Array* caps = boundedArray(json["caps"]);
-  if (caps == nullptr) return std::nullopt;
+  const auto caps = boundedArray(json["caps"]);
+  if (!caps) return std::nullopt;
   for (std::size_t position = 0; position < caps->size(); ++position) {
     auto cap = Cap::read((*caps)[position], static_cast<std::int64_t>(position));
     if (!cap) return std::nullopt;
     review.caps.push_back(std::move(*cap));
   }
   (void)VELTO_POST(!review.ready || review.needs.empty(), "a ready review has everything it needs");
+  // The draft's own fields, read entire: they are the stored form the next edit starts from.
   for (const auto& [key, value] : *fields.object()) review.fields.emplace(std::string(key), value);
   return review;
 }

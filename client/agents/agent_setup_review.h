@@ -148,7 +148,8 @@ struct AgentSetupReview {
   // needs, computer access (choices only while the full-computer choice is open, ids
   // distinct; a ready draft has its computer picked; a picked computer comes with a
   // warning) or caps. A bad card or presentation only leaves those fields empty. A list of
-  // more than 10000 elements makes the draft unreadable. Never throws.
+  // more than 10000 elements makes the draft unreadable; the members of "fields", the draft's
+  // own stored form, are read entire. Never throws.
   [[nodiscard]] static std::optional<AgentSetupReview> read(JSONValueRef json);
 
   // Whether the server is still working on the draft: status "drafting", or a cap whose

@@ -30,8 +30,7 @@ JSONValueRef memberOf(JSONValueRef object, std::string_view camel, std::string_v
 }  // namespace
 
 std::optional<std::vector<AgentUsefulnessWeek>> AgentUsefulnessWeek::weeksOf(JSONValueRef agent) {
-  const JSONValue::Array* list = agent["usefulness"]["weeks"].array();
-  if (!list) return std::nullopt;
+  if (agent["usefulness"]["weeks"].array() == nullptr) return std::nullopt;
   std::vector<AgentUsefulnessWeek> weeks;
   std::unordered_set<std::string> seen;
   for (const JSONValue& element : JSONValue::readItems(agent["usefulness"]["weeks"], maxWeeks)) {

@@ -479,13 +479,15 @@ struct AgentsAPI {
 
   // The owners an agent can work for (velto_status, {}): each "orgs" entry with an id of 1
   // to 64 characters, each id once, then the "org" when its id is new; current is the
-  // "org"'s id as sent. Unreadable when no owner is read.
+  // "org"'s id as sent. Unreadable when no owner is read. "orgs" has no bound of its own: its
+  // first reading::kListBound elements are read.
   [[nodiscard]] AgentOwners owners() const;
 
   // The caps that may be assigned (velto_caps, {}), through a tool client acting in `org`
   // when one is given: the "caps" objects not in a space with a "capId", each once (the
   // first kept). Precondition "an org by its id" (1 to 64 characters). Unreadable without a
-  // "caps" array.
+  // "caps" array. "caps" has no bound of its own: its first reading::kListBound elements are
+  // read.
   [[nodiscard]] std::vector<CandidateCap> candidateCaps(const std::optional<std::string>& org) const;
 
   // Reads an agent's memory state file (velto_agent_state: "agent", "name"). Preconditions

@@ -5,6 +5,7 @@
 #include "client/agents/agents_api.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -60,8 +61,11 @@ AgentFeedback AgentsAPI::sendFeedback(const AgentFeedbackWrite& write) const {
                 "an agent by its id or @slug, and feedback as its operation takes it");
   AgentFeedback feedback =
       tools.call<AgentFeedbackAnswer>(Tool(std::string(kTool)), write.encoded(), kTimeout).feedback;
-  VELTO_ENSURE(!write.feedbackID || text::lowercased(*write.feedbackID) == text::lowercased(feedback.id()),
-               "the feedback written is the one named");
+  // The server has acted: an answer about another record is reported, and what it said
+  // happened is returned for the host to re-read.
+  if (write.feedbackID && text::lowercased(*write.feedbackID) != text::lowercased(feedback.id())) {
+    reading::reportBrokenRule(kTool, "feedback.id", "the feedback written is the one named");
+  }
   return feedback;
 }
 

@@ -107,16 +107,14 @@ ManagedAnswer AgentsAPI::setup(const ManagedSetupChange& change) const {
 AgentOwners AgentsAPI::owners() const {
   const auto answer = tools.call<JSONValue>(kStatusTool);
   AgentOwners owners;
-  if (const JSONValue::Array* orgs = answer["orgs"].array()) {
-    for (const JSONValue& entry : *orgs) {
-      if (!entry.object()) continue;
-      auto id = ownerID(entry["id"]);
-      if (!id || hasOwner(owners.owners, *id)) continue;
-      const bool personal = isString(entry["kind"], "personal");
-      std::string name = reading::trimmedText(entry["name"]).value_or(std::string(personal ? kJustYou : kACompany));
-      const bool admin = personal || isString(entry["role"], "admin");
-      owners.owners.push_back(AgentOwner::make(std::move(*id), std::move(name), personal, admin));
-    }
+  for (const JSONValue& entry : reading::items(answer["orgs"])) {
+    if (!entry.object()) continue;
+    auto id = ownerID(entry["id"]);
+    if (!id || hasOwner(owners.owners, *id)) continue;
+    const bool personal = isString(entry["kind"], "personal");
+    std::string name = reading::trimmedText(entry["name"]).value_or(std::string(personal ? kJustYou : kACompany));
+    const bool admin = personal || isString(entry["role"], "admin");
+    owners.owners.push_back(AgentOwner::make(std::move(*id), std::move(name), personal, admin));
   }
   const JSONValueRef org = answer["org"];
   if (auto id = ownerID(org["id"]); id && !hasOwner(owners.owners, *id)) {
@@ -134,8 +132,7 @@ std::vector<CandidateCap> AgentsAPI::candidateCaps(const std::optional<std::stri
   VELTO_REQUIRE(!org || reading::hasCharacters(*org, 1, 64), "an org by its id");
   const ToolClient client = org ? tools.inOrg(*org) : tools;
   const auto answer = client.call<JSONValue>(kCapsTool);
-  const JSONValue::Array* caps = answer["caps"].array();
-  if (caps == nullptr) throw VeltoError::unreadable(kCapsTool);
+  if (answer["caps"].array() == nullptr) throw VeltoError::unreadable(kCapsTool);
   return agents_internal::readEachOnce(answer["caps"], &candidateCap, [](const CandidateCap& cap) { return cap.capID; });
 }
 

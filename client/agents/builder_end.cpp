@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/caps/cap_link.h"
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 
 namespace velto {
@@ -54,14 +55,11 @@ BuilderEnd keyAssistantEnd(JSONValueRef answer) {
   if (assistant["status"].string() == std::optional<std::string_view>("done") && textOf(assistant["keyId"])) {
     return {BuilderEnd::AssistantConnected{page}};
   }
-  const JSONValue::Array* lines = assistant["lines"].array();
-  if (lines != nullptr) {
-    for (auto line = lines->end(); line != lines->begin();) {
-      --line;
-      const bool persons = line->object() != nullptr && (*line)["who"].string() == std::optional<std::string_view>("person");
-      if (persons) continue;
-      return {BuilderEnd::Failed{textOf((*line)["text"]).value_or(std::string(BuilderEnd::noWayToConnect))}};
-    }
+  const auto lines = reading::items(assistant["lines"]);
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const bool persons = line->object() != nullptr && (*line)["who"].string() == std::optional<std::string_view>("person");
+    if (persons) continue;
+    return {BuilderEnd::Failed{textOf((*line)["text"]).value_or(std::string(BuilderEnd::noWayToConnect))}};
   }
   return {BuilderEnd::Failed{std::string(BuilderEnd::noWayToConnect)}};
 }

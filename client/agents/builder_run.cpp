@@ -58,11 +58,9 @@ std::optional<BuilderRun> BuilderRun::read(JSONValueRef value) {
   if (!id || !status) return std::nullopt;
 
   std::vector<BuilderLine> lines;
-  if (const JSONValue::Array* items = value["lines"].array()) {
-    for (const JSONValue& item : *items) {
-      if (lines.size() == maxLines) break;
-      if (auto line = readLine(item)) lines.push_back(std::move(*line));
-    }
+  for (const JSONValue& item : reading::items(value["lines"])) {
+    if (lines.size() == maxLines) break;
+    if (auto line = readLine(item)) lines.push_back(std::move(*line));
   }
   std::optional<JSONValue> answer;
   if (const JSONValueRef given = value["answer"]; given && !given.isNull()) answer = given.copy();

@@ -229,10 +229,9 @@ std::vector<BuilderRunSummary> BuilderRunsAPI::list() const {
   constexpr std::string_view tool = "velto_author_run_list";
   const auto answer =
       tools.call<JSONValue>(Tool(std::string(tool)), ListInput{"cap"}, kTimeout);
-  const JSONValue::Array* rows = answer["runs"].array();
-  if (rows == nullptr) throw VeltoError::unreadable(tool);
+  if (answer["runs"].array() == nullptr) throw VeltoError::unreadable(tool);
   std::vector<BuilderRunSummary> runs;
-  for (const JSONValue& row : *rows) {
+  for (const JSONValue& row : reading::items(answer["runs"])) {
     if (runs.size() == maxListed) break;
     auto summary = BuilderRunSummary::read(row);
     if (!summary) continue;

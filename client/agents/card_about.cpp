@@ -112,9 +112,9 @@ std::optional<std::string> CardAbout::senderLine(JSONValueRef card) {
     }
     return std::nullopt;
   }
-  const JSONValue::Array* list = senders.array();
-  if (list == nullptr || list->empty()) return std::nullopt;
-  const JSONValueRef sender((*list)[0]);
+  const auto list = reading::items(senders, 1);
+  if (list.empty()) return std::nullopt;
+  const JSONValueRef sender(list.front());
 
   if (auto line = reading::trimmedText(sender["line"], 300)) return line;
   if (firstPresent(sender, "memory_available", "memoryAvailable").boolValue() == false ||

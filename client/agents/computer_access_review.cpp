@@ -30,10 +30,11 @@ std::optional<AgentAccessComputer> computerOf(JSONValueRef value) {
   if (!value.object()) return std::nullopt;
   auto deviceID = reading::lowercasedUUIDAsSent(value["deviceId"]);
   auto name = reading::stringOfLength(value["name"], 1, 240);
-  const JSONValue::Array* harnesses = value["harnesses"].array();
-  if (!deviceID || !name || harnesses == nullptr || harnesses->empty() || harnesses->size() > 2) return std::nullopt;
+  // One element past the two harnesses is enough to tell a longer list.
+  const auto harnesses = reading::items(value["harnesses"], 3);
+  if (!deviceID || !name || harnesses.empty() || harnesses.size() > 2) return std::nullopt;
   AgentAccessComputer computer{std::move(*deviceID), std::move(*name), {}, {}};
-  for (const JSONValue& element : *harnesses) {
+  for (const JSONValue& element : harnesses) {
     const auto harness = element.string();
     if (!harness || !isHarness(*harness)) return std::nullopt;
     const JSONValueRef review = value["reviews"][*harness];
@@ -73,8 +74,8 @@ std::optional<AgentAccessPreview> AgentAccessPreview::read(JSONValueRef value, s
   const auto revision = reading::whole(value["revision"]);
   auto access = readAccess(value["access"]);
   auto restrictedReview = reading::stringOfLength(value["restrictedReview"], 1, 7000);
-  const JSONValue::Array* computers = value["computers"].array();
-  if (!name || !revision || !access || !restrictedReview || computers == nullptr) return std::nullopt;
+  const bool listsComputers = value["computers"].array() != nullptr;
+  if (!name || !revision || !access || !restrictedReview || !listsComputers) return std::nullopt;
   AgentAccessPreview preview;
   preview.agentID = text::lowercased(agent);
   preview.name = std::move(*name);
@@ -82,7 +83,7 @@ std::optional<AgentAccessPreview> AgentAccessPreview::read(JSONValueRef value, s
   preview.access = std::move(*access);
   preview.restrictedReview = std::move(*restrictedReview);
   std::set<std::string> devices;
-  for (const JSONValue& element : *computers) {
+  for (const JSONValue& element : reading::items(value["computers"])) {
     auto computer = computerOf(element);
     if (!computer || !devices.insert(computer->deviceID).second) return std::nullopt;
     preview.computers.push_back(std::move(*computer));

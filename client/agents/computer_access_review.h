@@ -46,7 +46,8 @@ struct AgentAccessPreview {
   std::optional<std::string> machine;  // a UUID, lower-cased
   AgentComputerAccess access;
   std::string restrictedReview;  // 1 to 7000 characters
-  std::vector<AgentAccessComputer> computers;  // distinct device ids
+  std::vector<AgentAccessComputer> computers;  // distinct device ids; the first reading::kListBound
+                                               // elements read (no bound of their own)
 
   // The preview of `agent`: "schema" "velto-agent-computer-access/v1", "agent" {"id" the
   // agent in any letter case, "name"}, "revision" a whole number of 0 or more, "access"

@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include "client/agents/agent_run.h"
@@ -101,22 +99,20 @@ struct Machine {
 VELTO_STORED_FIELDS(Machine::Account, provider, identity, observedAccount, signedIn)
 VELTO_STORED_FIELDS(Machine::CLI, name, version, present)
 VELTO_STORED_FIELDS(Machine::Browser::Site, origin, signedIn)
-VELTO_STORED_FIELDS(Machine::Browser, route, extensionHostReachable, sites)
+// Decodes "route", "extensionHostReachable" and "sites", whose first reading::kListBound
+// elements are read (the list has no bound of its own). Never encoded.
+template <>
+struct StoredCoding<Machine::Browser> {
+  static Machine::Browser decode(const JSONValue& value, StoredPath& path);
+};
 
-constexpr auto veltoStoredFields(std::type_identity<Machine>) {
-  using M = Machine;
-  return std::make_tuple(
-      storedField("deviceId", &M::deviceId), storedField("name", &M::name),
-      storedField("version", &M::version), storedField("online", &M::online),
-      storedField("runs", &M::runs), storedField("state", &M::state),
-      storedField("platform", &M::platform), storedField("appVersion", &M::appVersion),
-      storedField("lastSeenAt", &M::lastSeenAt), storedField("lastClaimAt", &M::lastClaimAt),
-      storedField("claimedWithin90s", &M::claimedWithin90s),
-      storedField("observedAt", &M::observedAt), storedField("accounts", &M::accounts),
-      storedField("clis", &M::clis), storedField("browser", &M::browser),
-      storedField("work", &M::work), storedField("availability", &M::availability),
-      storedField("presence", &M::presenceValue), storedField("assistant", &M::assistantValue));
-}
+// Decodes as Machine says; the lists "accounts" and "clis" keep their first
+// reading::kListBound elements (they have no bound of their own), and the elements past it are
+// never read. Never encoded.
+template <>
+struct StoredCoding<Machine> {
+  static Machine decode(const JSONValue& value, StoredPath& path);
+};
 
 }  // namespace velto
 

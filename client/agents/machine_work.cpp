@@ -6,6 +6,8 @@
 
 #include "client/agents/agent_time.h"
 #include "client/agents/agents_api.h"
+#include "client/core/answer_reader.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -22,6 +24,19 @@ bool MachineWork::runs(std::string_view agent) const {
   return std::none_of(agentsOff->begin(), agentsOff->end(), [&](const std::string& off) {
     return text::lowercased(off) == lowered;
   });
+}
+
+MachineWork StoredCoding<MachineWork>::decode(const JSONValue& value, StoredPath& path) {
+  const AnswerReader in(value, path);
+  MachineWork work;
+  work.deviceId = in.optional<std::string>("deviceId");
+  work.assistant = in.optional<bool>("assistant");
+  work.wakes = in.optional<bool>("wakes");
+  work.agentsOff = in.optionalList<std::string>("agentsOff", static_cast<std::size_t>(reading::kListBound));
+  work.paused = in.optional<bool>("paused");
+  work.pausedAt = in.optional<std::string>("pausedAt");
+  work.pausedUntil = in.optional<std::string>("pausedUntil");
+  return work;
 }
 
 MachineWorkChange::Switch MachineWorkChange::Switch::make(std::string agent, bool on) {

@@ -43,8 +43,12 @@ struct MachineWork {
   friend bool operator==(const MachineWork&, const MachineWork&) = default;
 };
 
-VELTO_STORED_FIELDS(MachineWork, deviceId, assistant, wakes, agentsOff, paused, pausedAt,
-                    pausedUntil)
+// Decodes as MachineWork says; "agentsOff" keeps its first reading::kListBound names (the list
+// has no bound of its own), and the names past it are never read. Never encoded.
+template <>
+struct StoredCoding<MachineWork> {
+  static MachineWork decode(const JSONValue& value, StoredPath& path);
+};
 
 // The answer of the tools that change a computer's work: "machine", required.
 struct MachineWorkAnswer {

@@ -144,16 +144,13 @@ std::optional<ManagedState> ManagedState::read(JSONValueRef value) {
   const JSONValueRef readiness = value["readiness"];
   state.ready = readiness["ready"].boolValue() == std::optional<bool>(true) && state.state == "active";
   state.waiting = ManagedWait::list(readiness["waiting"]);
-  const JSONValue::Array* permissions =
-      firstPresent(value, "protocolPermissions", "protocol_permissions").array();
-  state.hasProtocolPermissions = permissions != nullptr && !permissions->empty();
-  if (const JSONValue::Array* requests = firstPresent(value, "protocolRequests", "protocol_requests").array()) {
-    for (const JSONValue& element : *requests) {
-      if (!element.object() || !isString(element["status"], "pending")) continue;
-      const auto id = reading::lowercasedUUIDAsSent(element["id"]);
-      auto operation = trimmedOf(element["operation"]);
-      if (id && operation) state.protocolRequests.push_back({*id, std::move(*operation)});
-    }
+  state.hasProtocolPermissions =
+      !reading::items(firstPresent(value, "protocolPermissions", "protocol_permissions"), 1).empty();
+  for (const JSONValue& element : reading::items(firstPresent(value, "protocolRequests", "protocol_requests"))) {
+    if (!element.object() || !isString(element["status"], "pending")) continue;
+    const auto id = reading::lowercasedUUIDAsSent(element["id"]);
+    auto operation = trimmedOf(element["operation"]);
+    if (id && operation) state.protocolRequests.push_back({*id, std::move(*operation)});
   }
   state.savedRequests = ManagedWait::list(firstPresent(value, "savedRequests", "saved_requests"));
   state.setupRevision = value["setup"]["revision"].intValue();

@@ -64,6 +64,7 @@ struct ManagedWait {
   // None when the reason is blank or missing.
   [[nodiscard]] static std::optional<ManagedWait> read(JSONValueRef value);
   // The waits of an array, in order, each id once (the first kept); empty for anything else.
+  // A wait list has no bound of its own: its first reading::kListBound elements are read.
   [[nodiscard]] static std::vector<ManagedWait> list(JSONValueRef value);
 
   friend bool operator==(const ManagedWait&, const ManagedWait&) = default;
@@ -135,7 +136,9 @@ struct ManagedMachine {
   friend bool operator==(const ManagedMachine&, const ManagedMachine&) = default;
 };
 
-// A managed agent's state. A value; equality member by member.
+// A managed agent's state. A value; equality member by member. Its lists (waits, saved
+// requests, protocol requests, events, restricted harnesses) have no bound of their own: each
+// is read from its first reading::kListBound elements.
 struct ManagedState {
   std::string state;  // the lifecycle word, never empty
   std::optional<std::int64_t> authorityRevision;

@@ -16,11 +16,9 @@ std::optional<RestrictionCheck> RestrictionCheck::read(JSONValueRef value) {
   RestrictionCheck check{std::move(*id), *state, std::move(*words),
                          reading::string(value["computer"]), reading::string(value["harness"]),
                          reading::string(value["model"]), {}};
-  if (const JSONValue::Array* tools = value["extraTools"].array()) {
-    for (const JSONValue& tool : *tools) {
-      if (check.extraTools.size() == maxExtraTools) break;
-      if (auto name = reading::string(tool)) check.extraTools.push_back(std::move(*name));
-    }
+  for (const JSONValue& tool : reading::items(value["extraTools"])) {
+    if (check.extraTools.size() == maxExtraTools) break;
+    if (auto name = reading::string(tool)) check.extraTools.push_back(std::move(*name));
   }
   return check;
 }

@@ -79,13 +79,9 @@ std::optional<RunLog::Outcome> readOutcome(JSONValueRef value) {
   if (!words) return std::nullopt;
   RunLog::Outcome outcome{std::move(*words), {}, logTime(value["at"])};
   // Only the first ten readable items are kept, so reading stops there.
-  if (const JSONValue::Array* items = value["evidence"].array()) {
-    for (const JSONValue& item : *items) {
-      if (outcome.evidence.size() == 10) break;
-      if (auto evidence = reading::sentText(item, 2000)) {
-        outcome.evidence.push_back(std::move(*evidence));
-      }
-    }
+  for (const JSONValue& item : reading::items(value["evidence"])) {
+    if (outcome.evidence.size() == 10) break;
+    if (auto evidence = reading::sentText(item, 2000)) outcome.evidence.push_back(std::move(*evidence));
   }
   return outcome;
 }
@@ -130,12 +126,13 @@ std::optional<RunLog> RunLog::read(JSONValueRef value) {
       !conversations_internal::isString(value["schema"], schema)) {
     return std::nullopt;
   }
-  const JSONValue::Array* items = value["lines"].array();
-  if (items == nullptr || items->size() > maxLines) return std::nullopt;
+  // One element past the bound is enough to tell a log that is too long.
+  const auto items = reading::items(value["lines"], static_cast<std::int64_t>(maxLines) + 1);
+  if (value["lines"].array() == nullptr || items.size() > maxLines) return std::nullopt;
 
   std::vector<Line> lines;
-  lines.reserve(items->size());
-  for (const JSONValue& item : *items) {
+  lines.reserve(items.size());
+  for (const JSONValue& item : items) {
     if (auto line = readLine(item)) lines.push_back(std::move(*line));
   }
   const auto work = value["work"].string();

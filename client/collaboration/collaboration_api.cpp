@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/collaboration/internal/collaboration_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -119,14 +120,15 @@ CollaborationResources CollaborationAPI::resources(const CollaborationScope& sco
   if (CollaborationScope::read(answer["scope"]) != scope) unreadable(kResourcePage);
   const JSONValueRef page = answer["resourcePage"];
   const auto context = page["contextId"].string();
-  const JSONValue::Array* elements = page["resources"].array();
+  // One element past the bound is enough to tell a page that holds too many.
+  const auto elements = reading::items(page["resources"], 257);
   if (page.object() == nullptr || !context || text::lowercased(*context) != text::lowercased(contextID) ||
-      elements == nullptr || elements->size() > 256) {
+      page["resources"].array() == nullptr || elements.size() > 256) {
     unreadable(kResourcePage);
   }
   CollaborationResources resources;
-  resources.resources.reserve(elements->size());
-  for (const JSONValue& element : *elements) {
+  resources.resources.reserve(elements.size());
+  for (const JSONValue& element : elements) {
     resources.resources.push_back(CollaborationResource::read(element));
   }
   resources.read = CollaborationResourceRead::read(page["read"]);

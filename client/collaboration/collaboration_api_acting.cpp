@@ -70,11 +70,14 @@ std::vector<std::string> CollaborationAPI::repositories(const std::string& space
   input.insertOrAssign("operation", operation);
   if (repoID) input.insertOrAssign("repoId", *repoID);
   const JSONValue answer = call(tools, "velto_collaboration_repositories", std::move(input));
-  const JSONValue::Array* attached = answer["repositories"].array();
-  if (attached == nullptr || attached->size() > 200) unreadable("Space repository attachments");
+  // One element past the bound is enough to tell a list that is too long.
+  const auto attached = reading::items(answer["repositories"], 201);
+  if (answer["repositories"].array() == nullptr || attached.size() > 200) {
+    unreadable("Space repository attachments");
+  }
   std::vector<std::string> ids;
   std::set<std::string_view> seen;
-  for (const JSONValue& element : *attached) {
+  for (const JSONValue& element : attached) {
     const auto id = element["repoId"].string();
     if (!id || !isRepoID(*id) || !seen.insert(*id).second) unreadable("Space repository IDs");
     ids.emplace_back(*id);

@@ -24,14 +24,15 @@ std::optional<CollaborationLogEntry> CollaborationLogEntry::read(const JSONValue
 }
 
 CollaborationLog CollaborationLog::read(const JSONValue& json) {
-  const JSONValue::Array* entries = json["entries"].array();
-  if (json["schema"].string() != "velto-collaboration-log/v1" || entries == nullptr ||
-      entries->size() > 100) {
+  // One element past the bound is enough to tell a page that holds too many.
+  const auto entries = reading::items(json["entries"], 101);
+  if (json["schema"].string() != "velto-collaboration-log/v1" || json["entries"].array() == nullptr ||
+      entries.size() > 100) {
     collaboration_internal::unreadable("collaboration activity");
   }
   CollaborationLog log;
-  for (std::size_t index = 0; index < entries->size(); ++index) {
-    if (auto entry = CollaborationLogEntry::read((*entries)[index], index)) {
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    if (auto entry = CollaborationLogEntry::read(entries[index], index)) {
       log.entries.push_back(std::move(*entry));
     }
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/collaboration/internal/collaboration_reading.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/velto_instant.h"
 
@@ -53,10 +54,12 @@ CollaborationPage CollaborationPage::read(const JSONValue& json, const Collabora
   if (!cursor || !isCursor(*cursor)) unreadable(kView);
   const auto mode = json["mode"].string();
   if (mode != "snapshot" && mode != "changes") unreadable(kView);
-  const JSONValue::Array* participants = json["participants"].array();
-  const JSONValue::Array* changes = json["changes"].array();
-  if (participants == nullptr || changes == nullptr ||
-      participants->size() + changes->size() > mostEntries) {
+  // One element past the bound is enough to tell a page that holds too many.
+  constexpr auto kLooked = static_cast<std::int64_t>(mostEntries) + 1;
+  const auto participants = reading::items(json["participants"], kLooked);
+  const auto changes = reading::items(json["changes"], kLooked);
+  if (json["participants"].array() == nullptr || json["changes"].array() == nullptr ||
+      participants.size() + changes.size() > mostEntries) {
     unreadable(kView);
   }
   const JSONValueRef read = json["read"];
@@ -64,7 +67,7 @@ CollaborationPage CollaborationPage::read(const JSONValue& json, const Collabora
   if (!complete) unreadable(kView);
   const auto returned = read["returned"].intValue();
   if (!returned || *returned < 0 ||
-      static_cast<std::size_t>(*returned) != participants->size() + changes->size()) {
+      static_cast<std::size_t>(*returned) != participants.size() + changes.size()) {
     unreadable(kView);
   }
   const JSONValueRef coverage = json["coverage"];
@@ -81,16 +84,16 @@ CollaborationPage CollaborationPage::read(const JSONValue& json, const Collabora
 
   const bool snapshot = page.mode == "snapshot";
   const bool continues = page.complete ? !page.nextCursor : page.nextCursor == page.cursor;
-  const bool kindsKept = snapshot ? changes->empty() : participants->empty();
+  const bool kindsKept = snapshot ? changes.empty() : participants.empty();
   const bool watchKept = !page.watchCursor || (isCursor(*page.watchCursor) && snapshot && !page.complete);
   if (!continues || !kindsKept || !watchKept) unreadable("collaboration page continuation");
 
-  page.participants.reserve(participants->size());
-  for (const JSONValue& element : *participants) {
+  page.participants.reserve(participants.size());
+  for (const JSONValue& element : participants) {
     page.participants.push_back(CollaborationParticipant::read(element, page.asOf, clock));
   }
-  page.changes.reserve(changes->size());
-  for (const JSONValue& element : *changes) page.changes.push_back(change(element, page.asOf, clock));
+  page.changes.reserve(changes.size());
+  for (const JSONValue& element : changes) page.changes.push_back(change(element, page.asOf, clock));
   std::set<std::string_view> ids;
   for (const CollaborationParticipant& participant : page.participants) {
     if (!ids.insert(participant.id).second) unreadable("duplicate collaboration snapshot context");

@@ -101,12 +101,13 @@ CollaborationParticipant CollaborationParticipant::read(const JSONValue& value, 
   const auto generation = value["generation"].intValue();
   auto name = bytesString(value["name"], 1, 800);
   auto nameSource = bytesString(value["nameSource"], 0, 200);
-  const JSONValue::Array* resources = value["resources"].array();
+  // One element past each bound is enough to tell a list that is too long.
+  const auto resources = reading::items(value["resources"], kMostResources + 1);
   const JSONValueRef execution = value["execution"];
   const JSONValueRef support = value["support"];
   if (value.object() == nullptr || !id || !owner || !agent || !generation || *generation < 1 ||
-      !name || !nameSource || resources == nullptr ||
-      resources->size() > static_cast<std::size_t>(kMostResources) ||
+      !name || !nameSource || value["resources"].array() == nullptr ||
+      resources.size() > static_cast<std::size_t>(kMostResources) ||
       execution.object() == nullptr || support.object() == nullptr) {
     unreadable("collaboration participant");
   }
@@ -145,9 +146,9 @@ CollaborationParticipant CollaborationParticipant::read(const JSONValue& value, 
   participant.veltoRun = value["run"].object() != nullptr;
   participant.run = CollaborationRun::read(value["run"]);
 
-  participant.resources.reserve(resources->size());
+  participant.resources.reserve(resources.size());
   std::unordered_set<CollaborationResource> seen;
-  for (const JSONValue& element : *resources) {
+  for (const JSONValue& element : resources) {
     CollaborationResource resource = CollaborationResource::read(element);
     if (!seen.insert(resource).second) unreadable("duplicate collaboration resources");
     participant.resources.push_back(std::move(resource));
@@ -167,10 +168,9 @@ CollaborationParticipant CollaborationParticipant::read(const JSONValue& value, 
       participant.deviceID = text::lowercased(*device);
     }
   }
-  if (const JSONValue::Array* scopes = value["publicationScopes"].array()) {
-    if (scopes->size() > kMostScopes) unreadable("collaboration publication scopes");
-    participant.publicationScopes.assign(scopes->begin(), scopes->end());
-  }
+  const auto scopes = reading::items(value["publicationScopes"], static_cast<std::int64_t>(kMostScopes) + 1);
+  if (scopes.size() > kMostScopes) unreadable("collaboration publication scopes");
+  participant.publicationScopes.assign(scopes.begin(), scopes.end());
   participant.execution = *execution;
   participant.support = *support;
   participant.asOf = asOf;

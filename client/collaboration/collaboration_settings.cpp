@@ -176,12 +176,13 @@ CollaborationSettings CollaborationSettings::read(const JSONValue& json) {
   const auto enabled = json["enabled"].boolValue();
   const auto revision = positiveWhole(json["policy_revision"]);
   const JSONValueRef inventory = json["route_inventory"];
-  const JSONValue::Array* routes = inventory["routes"].array();
+  // One element past the bound is enough to tell a list that is too long.
+  const auto routes = reading::items(inventory["routes"], 257);
   const auto complete = inventory["coverage"]["complete"].boolValue();
   if (json["schema"].string() != schema || !owner || !isUUIDString(*owner) || !enabled ||
       !revision || !json["consultation"] ||
       inventory["schema"].string() != "velto-collaboration-route-inventory/v2" ||
-      routes == nullptr || routes->size() > 256 || !complete) {
+      inventory["routes"].array() == nullptr || routes.size() > 256 || !complete) {
     unreadable("owner consultation settings; update or refresh required");
   }
   CollaborationSettings settings;
@@ -190,7 +191,7 @@ CollaborationSettings CollaborationSettings::read(const JSONValue& json) {
   settings.revision = *revision;
   settings.consultation = CollaborationConsultationPolicy::read(json["consultation"]);
   std::set<std::string> ids;
-  for (const JSONValue& element : *routes) {
+  for (const JSONValue& element : routes) {
     settings.routes.push_back(CollaborationConsultationRoute::read(element));
     ids.insert(settings.routes.back().id());
   }

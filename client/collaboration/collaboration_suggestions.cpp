@@ -16,20 +16,22 @@ constexpr std::size_t kMost = 200;
 }  // namespace
 
 CollaborationSuggestions CollaborationSuggestions::read(const JSONValue& json) {
-  const JSONValue::Array* attached = json["attached"].array();
-  const JSONValue::Array* suggested = json["suggested"].array();
-  if (attached == nullptr || suggested == nullptr || attached->size() > kMost ||
-      suggested->size() > kMost) {
+  // One element past the bound is enough to tell a list that is too long.
+  constexpr auto kLooked = static_cast<std::int64_t>(kMost) + 1;
+  const auto attached = reading::items(json["attached"], kLooked);
+  const auto suggested = reading::items(json["suggested"], kLooked);
+  if (json["attached"].array() == nullptr || json["suggested"].array() == nullptr || attached.size() > kMost ||
+      suggested.size() > kMost) {
     refuse();
   }
   CollaborationSuggestions suggestions;
-  for (const JSONValue& element : *attached) {
+  for (const JSONValue& element : attached) {
     auto id = reading::stringOfLength(element, 1, 1000);
     if (!id) refuse();
     suggestions.attached.push_back(std::move(*id));
   }
   std::set<std::string> seen;
-  for (const JSONValue& element : *suggested) {
+  for (const JSONValue& element : suggested) {
     auto repo = reading::isFilledObject(element) ? reading::stringOfLength(element["repoId"], 1, 1000)
                                                  : std::nullopt;
     if (!repo) refuse();

@@ -84,19 +84,17 @@ SessionDirectoryQuery SessionDirectoryQuery::make(SessionDirectoryView view, std
 std::optional<SessionDeliveryFacts> SessionDeliveryFacts::read(JSONValueRef value) {
   if (!value || value.isNull()) return std::nullopt;
   SessionDeliveryFacts facts;
-  if (const JSONValue::Array* states = value["states"].array()) {
-    for (const JSONValue& element : *states) {
-      if (!reading::isFilledObject(element)) continue;
-      // A negative count from the server reads as 0, so the counts never break their rule.
-      const std::int64_t count = std::max<std::int64_t>(0, element["count"].intValue().value_or(0));
-      const auto state = element["state"].string();
-      if (state == "queued") facts.queued = count;
-      if (state == "unknown") facts.unknown = count;
-      if (state == "delivered") facts.delivered = count;
-    }
+  for (const JSONValue& element : reading::items(value["states"])) {
+    if (!reading::isFilledObject(element)) continue;
+    // A negative count from the server reads as 0, so the counts never break their rule.
+    const std::int64_t count = std::max<std::int64_t>(0, element["count"].intValue().value_or(0));
+    const auto state = element["state"].string();
+    if (state == "queued") facts.queued = count;
+    if (state == "unknown") facts.unknown = count;
+    if (state == "delivered") facts.delivered = count;
   }
   facts.open = std::max<std::int64_t>(0, value["open"].intValue().value_or(facts.queued + facts.unknown));
-  facts.leftForHook = value["leftForHook"].intValue().value_or(0);
+  facts.leftForHook = std::max<std::int64_t>(0, value["leftForHook"].intValue().value_or(0));
   facts.passiveExpired = std::max<std::int64_t>(0, value["passiveExpired"].intValue().value_or(0));
   facts.oldestAt = reading::time(value["oldest"]["createdAt"]);
   facts.oldestID = textOf(value["oldest"]["id"]);
@@ -130,22 +128,21 @@ std::optional<SessionDirectorySession> SessionDirectorySession::read(const JSONV
 
   session.nameProvenance = value["nameProvenance"].copy();
   session.route = value["route"].copy();
-  if (const JSONValue::Array* work = value["work"].array()) session.work.assign(work->begin(), work->end());
+  const auto work = reading::items(value["work"]);
+  session.work.assign(work.begin(), work.end());
   session.evidence = value;
   session.lastOutputExcerpt = textOf(value["lastOutputExcerpt"]);
   session.lastActivityAt = reading::time(value["lastActivityAt"]);
 
   bool decided = false;
-  if (const JSONValue::Array* observations = value["nativeObservations"]["observations"].array()) {
-    for (const JSONValue& observation : *observations) {
-      if (!reading::isFilledObject(observation)) continue;
-      const JSONValueRef managed = observation["managed"];
-      if (!managed || !reading::isFilledObject(managed) || !decidesDrive(managed["driveId"])) continue;
-      session.driveID = textOf(managed["driveId"]);
-      session.bindingID = textOf(managed["bindingId"]);
-      decided = true;
-      break;
-    }
+  for (const JSONValue& observation : reading::items(value["nativeObservations"]["observations"])) {
+    if (!reading::isFilledObject(observation)) continue;
+    const JSONValueRef managed = observation["managed"];
+    if (!managed || !reading::isFilledObject(managed) || !decidesDrive(managed["driveId"])) continue;
+    session.driveID = textOf(managed["driveId"]);
+    session.bindingID = textOf(managed["bindingId"]);
+    decided = true;
+    break;
   }
   if (!decided) session.driveID = textOf(value["route"]["owner"]["driveId"]);
   session.delivery = SessionDeliveryFacts::read(value["delivery"]);
@@ -199,17 +196,20 @@ std::optional<ChatRecipient> SessionDirectorySession::recipient() const {
 }
 
 SessionDirectoryPage SessionDirectoryPage::read(const JSONValue& json, std::int64_t limit) {
-  const JSONValue::Array* sessions = json["sessions"].array();
+  // One element past the limit is enough to tell a page that holds too many.
+  const auto sessions =
+      reading::items(json["sessions"], limit < reading::kListBound ? limit + 1 : reading::kListBound);
+  const auto count = static_cast<std::int64_t>(sessions.size());
   const JSONValueRef read = json["read"];
   const auto matched = read["matched"].intValue();
   if (json["schema"].string() != "velto-session-directory/v1" || json["schemaVersion"].intValue() != 1 ||
-      sessions == nullptr || limit < 0 || sessions->size() > static_cast<std::size_t>(limit) || !read ||
-      !matched || *matched < static_cast<std::int64_t>(sessions->size())) {
+      json["sessions"].array() == nullptr || limit < 0 || count > limit || !read || !matched ||
+      *matched < count) {
     collaboration_internal::unreadable("session directory");
   }
   SessionDirectoryPage page;
   std::set<std::string> keys;
-  for (const JSONValue& element : *sessions) {
+  for (const JSONValue& element : sessions) {
     auto session = SessionDirectorySession::read(element);
     if (!session || !keys.insert(session->factKey).second) {
       collaboration_internal::unreadable("session directory identities");

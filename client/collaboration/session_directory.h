@@ -76,7 +76,7 @@ struct SessionDeliveryFacts {
   std::int64_t queued = 0;          // of those, queued
   std::int64_t unknown = 0;         // of those, unconfirmed
   std::int64_t delivered = 0;
-  std::int64_t leftForHook = 0;
+  std::int64_t leftForHook = 0;    // never negative
   std::int64_t passiveExpired = 0;  // never negative
   std::optional<Date> oldestAt;
   std::optional<std::string> oldestID;
@@ -104,7 +104,8 @@ struct SessionDirectorySession {
   std::optional<SessionActivity> activity;   // "presence"."activity"."state"
   std::optional<JSONValue> nameProvenance;   // as received
   std::optional<JSONValue> route;            // as received
-  std::vector<JSONValue> work;               // as received
+  std::vector<JSONValue> work;               // as received, its first reading::kListBound
+                                             // elements (no bound of its own)
   JSONValue evidence;                        // the whole session as sent
   std::optional<std::string> lastOutputExcerpt;
   std::optional<Date> lastActivityAt;

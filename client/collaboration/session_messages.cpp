@@ -146,13 +146,14 @@ SessionMessage SessionMessage::read(const JSONValue& value) {
 }
 
 SessionMessagePage SessionMessagePage::read(const JSONValue& json) {
-  const JSONValue::Array* messages = json["messages"].array();
-  if (messages == nullptr || messages->size() > static_cast<std::size_t>(maxPageSize)) {
+  // One element past the bound is enough to tell a page that holds too many.
+  const auto messages = reading::items(json["messages"], maxPageSize + 1);
+  if (json["messages"].array() == nullptr || messages.size() > static_cast<std::size_t>(maxPageSize)) {
     collaboration_internal::unreadable("velto_inbox_list");
   }
   SessionMessagePage page;
   std::set<std::string> ids;
-  for (const JSONValue& element : *messages) {
+  for (const JSONValue& element : messages) {
     SessionMessage message = SessionMessage::read(element);
     if (ids.insert(message.id).second) page.messages.push_back(std::move(message));
   }

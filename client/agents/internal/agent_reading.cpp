@@ -73,12 +73,10 @@ bool isOfferOf(JSONValueRef card, std::string_view kind) {
   return source != "edge" && source != "velto";
 }
 
-std::vector<std::string> sentStrings(JSONValueRef value) {
+std::vector<std::string> sentStrings(JSONValueRef value, std::int64_t max) {
   std::vector<std::string> strings;
-  if (const JSONValue::Array* array = value.array()) {
-    for (const JSONValue& element : *array) {
-      if (const auto text = element.string()) strings.emplace_back(*text);
-    }
+  for (const JSONValue& element : reading::items(value, max)) {
+    if (const auto text = element.string()) strings.emplace_back(*text);
   }
   return strings;
 }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,9 +71,10 @@ template <typename Answer>
 [[nodiscard]] std::optional<std::string> firstFilled(
     std::initializer_list<const std::optional<std::string>*> texts);
 
-// The string elements of an array as sent (not trimmed, empty ones kept), in order; other
-// elements are skipped. Empty for anything but an array. No bound: callers cut.
-[[nodiscard]] std::vector<std::string> sentStrings(JSONValueRef value);
+// The string elements among the first `max` elements of an array, as sent (not trimmed,
+// empty ones kept), in order; other elements are skipped. Empty for anything but an array.
+[[nodiscard]] std::vector<std::string> sentStrings(JSONValueRef value,
+                                                   std::int64_t max = reading::kListBound);
 
 // Drops each record whose key(record) (a text) equals that of an earlier record: the first
 // one is kept, and the others keep their order.
@@ -90,11 +90,12 @@ void keepEachOnce(std::vector<Record>& records, Key key) {
 }
 
 // The records `read` (a callable taking a const JSONValue& and answering a std::optional)
-// makes of the elements of an array, in order, without a bound, then each key(record) once
-// (the first kept). Empty for anything but an array.
+// makes of the first reading::kListBound elements of an array (for the lists whose rule names
+// no bound of its own), in order, then each key(record) once (the first kept). Empty for
+// anything but an array.
 template <typename Read, typename Key>
 [[nodiscard]] auto readEachOnce(JSONValueRef value, Read&& read, Key key) {
-  auto records = reading::records(value, std::numeric_limits<std::int64_t>::max(), std::forward<Read>(read));
+  auto records = reading::records(value, reading::kListBound, std::forward<Read>(read));
   keepEachOnce(records, key);
   return records;
 }

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/spaces/spaces_api.h"
+#include "tests/support/stop_mode.h"
 #include "tests/support/tool_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"
 
@@ -52,15 +54,26 @@ TEST_F(AddAgentAPITest, ChoicesAskForTheDoorAndReadTheOffer) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
-TEST_F(AddAgentAPITest, ChoicesForAnotherDoorAreReportedAndUnreadable) {
+TEST_F(AddAgentAPITest, ChoicesForAnotherDoorAreUnreadableAndNeverStop) {
   const auto unreadable = Throws<VeltoError>(IsUnreadableAnswerTo("Add an agent"));
-  answer("velto_agent_add_choices", R"({"space":{"spaceId":"s1"},"groups":[]})");
-  EXPECT_THAT([&] { (void)api.choices(std::nullopt); }, unreadable);
-  answer("velto_agent_add_choices", R"({"groups":[]})");
-  EXPECT_THAT([&] { (void)api.choices("s1"); }, unreadable);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition, "the door asked", kFile),
-                          IsViolation(ContractKind::postcondition, "the door asked", kFile)));
+  struct Case {
+    const char* answer;
+    std::optional<std::string> asked;
+  };
+  const std::vector<Case> cases{
+      {R"({"space":{"spaceId":"s1"},"groups":[]})", std::nullopt},  // a space for the fleet
+      {R"({"groups":[]})", "s1"},                                   // the fleet for a space
+      {R"({"space":{"spaceId":"s2"},"groups":[]})", "s1"},          // another space
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    core.clearRequests();
+    answer("velto_agent_add_choices", c.answer);
+    EXPECT_THAT([&] { (void)api.choices(c.asked); }, unreadable);
+    EXPECT_EQ(onlyBody("velto_agent_add_choices"), c.asked ? R"({"spaceId":")" + *c.asked + R"("})" : "{}");
+    velto::testing::expectNoStop([&] { (void)api.choices(c.asked); });
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
   answer("velto_agent_add_choices", R"({"groups":"none"})");
   EXPECT_THAT([&] { (void)api.choices(std::nullopt); }, unreadable);
 }

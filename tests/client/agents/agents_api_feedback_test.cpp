@@ -5,6 +5,7 @@
 
 #include "client/agents/agents_api.h"
 #include "tests/client/agents/agents_api_test_support.h"
+#include "tests/support/stop_mode.h"
 
 namespace velto {
 namespace {
@@ -67,11 +68,18 @@ TEST_F(AgentFeedbackTest, ChecksTheRecordAnsweredAgainstTheOneNamed) {
   EXPECT_EQ(api.sendFeedback(revise).id(), kID);
   answer(kTool, R"({"feedback":)" + feedbackObject("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", "b") + "}");
   EXPECT_THAT([&] { (void)api.feedback("a1", std::string(kID)); }, testing::throwsUnreadable(kTool));
-  const std::size_t before = contracts.violations().size();
-  EXPECT_TRUE(testing::failureOf<UnexpectedFailure>([&] { (void)api.sendFeedback(revise); }).has_value());
-  ASSERT_EQ(contracts.violations().size(), before + 1);
-  EXPECT_THAT(contracts.violations().back(),
-              IsViolation(ContractKind::postcondition, "the feedback written is the one named", kFile));
+  // A write about another record: the server has acted, so what it said happened comes back
+  // (reported on the server-data log), and nothing stops the process.
+  const std::string other = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+  const auto withdraw =
+      AgentFeedbackWrite::make("a1", Operation::withdraw, kID, std::nullopt, std::nullopt, std::nullopt, 2, "app:key-2");
+  for (const AgentFeedbackWrite* write : {&revise, &withdraw}) {
+    core.clearRequests();
+    EXPECT_EQ(api.sendFeedback(*write).id(), other);
+    EXPECT_THAT(onlyBody(kTool), ::testing::HasSubstr(R"("feedbackId":")"));
+    velto::testing::expectNoStop([&] { (void)api.sendFeedback(*write); });
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
   // New feedback is not checked against anything.
   (void)api.sendFeedback(AgentFeedbackWrite::make("a1", Operation::give, std::nullopt, "b", std::nullopt, std::nullopt,
                                                   std::nullopt, "app:key-1"));

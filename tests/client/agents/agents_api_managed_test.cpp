@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,26 @@ TEST_F(ManagedSetupTest, ReadsTheOwnersOfTheStatus) {
     answer("velto_status", json);
     EXPECT_THAT([&] { (void)api.owners(); }, testing::throwsUnreadable("velto_status"));
   }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(ManagedSetupTest, LongOwnerAndCapListsAreCutToTheHouseBound) {
+  const auto manyOf = [](const std::function<std::string(int)>& element) {
+    std::string json = "[";
+    for (int i = 0; i < 20'000; ++i) json += (i ? "," : "") + element(i);
+    return json + "]";
+  };
+  answer("velto_status", R"({"orgs":)" + manyOf([](int i) { return R"({"id":"o)" + std::to_string(i) + R"("})"; }) + "}");
+  const AgentOwners owners = api.owners();
+  EXPECT_EQ(onlyBody("velto_status"), "{}");
+  ASSERT_EQ(owners.owners.size(), 10'000u);
+  EXPECT_EQ(owners.owners.back().id, "o9999");
+  core.clearRequests();
+  answer("velto_caps", R"({"caps":)" + manyOf([](int i) { return R"({"capId":"c)" + std::to_string(i) + R"("})"; }) + "}");
+  const std::vector<CandidateCap> caps = api.candidateCaps(std::nullopt);
+  EXPECT_EQ(onlyBody("velto_caps"), "{}");
+  ASSERT_EQ(caps.size(), 10'000u);
+  EXPECT_EQ(caps.back().capID, "c9999");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,76 @@ TEST_F(AgentsAPITest, MachinesListEachMachineOnce) {
   EXPECT_THAT(fleet.allMachines(), ElementsAre(Field(&Machine::name, std::optional<std::string>("Studio"))));
   answer("velto_machine_list", R"({"machines":[{"name":"Studio"}]})");
   EXPECT_THAT([&] { (void)api.machines(); }, testing::throwsUnreadable("velto_machine_list"));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+// A JSON array of 20,000 elements, element(i) for each.
+std::string manyOf(const std::function<std::string(int)>& element) {
+  std::string json = "[";
+  for (int i = 0; i < 20'000; ++i) json += (i ? "," : "") + element(i);
+  return json + "]";
+}
+
+std::string quoted(const std::string& prefix, int i) { return "\"" + prefix + std::to_string(i) + "\""; }
+
+TEST_F(AgentsAPITest, LongListsOfAnAgentAndAComputerAreCutToTheHouseBound) {
+  const auto runs = manyOf([](int i) { return R"({"id":)" + quoted("r", i) + "}"; });
+  answer("velto_agent_show",
+         R"({"agent":{"id":"a1","slug":"scout","recentCycles":)" + runs +
+             R"(,"standingWords":{"owner":)" + manyOf([](int i) { return quoted("rule ", i); }) +
+             R"(,"agents":)" + manyOf([](int i) { return quoted("note ", i); }) +
+             R"(},"state":{"heads":)" + manyOf([](int i) { return R"({"name":)" + quoted("h", i) + "}"; }) +
+             R"(},"caps":)" +
+             manyOf([](int i) {
+               return R"({"capId":)" + quoted("c", i) + (i == 0 ? R"(,"operations":)" + manyOf([](int j) {
+                                                                   return quoted("op", j);
+                                                                 })
+                                                              : std::string()) +
+                      "}";
+             }) +
+             R"(,"managed":{"state":"active","readiness":{"waiting":)" + manyOf([](int i) { return quoted("w", i); }) +
+             R"(},"savedRequests":)" + manyOf([](int i) { return quoted("s", i); }) +
+             R"(,"events":)" + manyOf([](int i) { return quoted("e", i); }) + "}}}");
+  const AgentDetail detail = api.agent("scout");
+  EXPECT_EQ(onlyBody("velto_agent_show"), R"({"agent":"scout"})");
+  const auto managed = detail.managed();
+  ASSERT_TRUE(managed.has_value());
+  const auto cards = detail.capCards();
+  ASSERT_FALSE(cards.empty());
+  const struct {
+    const char* list;
+    std::size_t size;
+  } agentLists[] = {
+      {"recent runs", detail.recentRuns().size()},
+      {"owner rules", detail.ownerRules().size()},
+      {"notes", detail.agentNotes().size()},
+      {"memory heads", detail.memoryHeads().size()},
+      {"cap cards", cards.size()},
+      {"operation words", cards.front().operations.size()},
+      {"waits", managed->waiting.size()},
+      {"saved requests", managed->savedRequests.size()},
+      {"trigger events", managed->events.size()},
+  };
+  for (const auto& list : agentLists) EXPECT_EQ(list.size, 10'000u) << list.list;
+  EXPECT_EQ(detail.recentRuns().back().id, "r9999");
+
+  core.clearRequests();
+  answer("velto_machine_list",
+         R"({"machines":[{"deviceId":"d1","runs":)" + runs +
+             R"(,"clis":)" + manyOf([](int i) { return R"({"name":)" + quoted("tool", i) + "}"; }) +
+             R"(,"work":{"agentsOff":)" + manyOf([](int i) { return quoted("@agent", i); }) + "}}]}");
+  const AgentFleet fleet = api.machines();
+  EXPECT_EQ(onlyBody("velto_machine_list"), "{}");
+  const std::vector<Machine> machines = fleet.allMachines();
+  ASSERT_EQ(machines.size(), 1u);
+  const Machine& machine = machines.front();
+  EXPECT_EQ(machine.liveRuns().size(), 10'000u);
+  ASSERT_TRUE(machine.clis && machine.work && machine.work->agentsOff);
+  EXPECT_EQ(machine.clis->size(), 10'000u);
+  EXPECT_EQ(machine.work->agentsOff->size(), 10'000u);
+  // A switched-off agent past the bound is never read, so it runs here.
+  EXPECT_FALSE(machine.work->runs("@agent9999"));
+  EXPECT_TRUE(machine.work->runs("@agent10000"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

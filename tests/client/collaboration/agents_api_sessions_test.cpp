@@ -53,6 +53,27 @@ TEST_F(AgentsAPITest, ReadsADirectoryPage) {
   }
 }
 
+TEST_F(AgentsAPITest, ASessionsWorkIsCutToTheHouseBoundAndItsHookCountIsNeverNegative) {
+  std::string work = "[";
+  for (int i = 0; i < 20'000; ++i) work += (i ? "," : "") + std::to_string(i);
+  work += "]";
+  answer("velto_session_list",
+         R"({"schema":"velto-session-directory/v1","schemaVersion":1,"sessions":[{"factKey":"f1","work":)" + work +
+             R"(,"delivery":{"leftForHook":-3,"passiveExpired":-2,"open":-1}}],"read":{"matched":1},)"
+             R"("scope":{"view":"history"}})");
+  const SessionDirectoryPage page = api.sessions({SessionDirectoryView::history, {}, {}, {}, 40}, std::nullopt);
+  EXPECT_EQ(onlyBody("velto_session_list"), R"({"limit":40,"mode":"directory","view":"history"})");
+  ASSERT_EQ(page.sessions.size(), 1u);
+  const SessionDirectorySession& session = page.sessions.front();
+  ASSERT_EQ(session.work.size(), 10'000u);
+  EXPECT_EQ(session.work.back(), JSONValue(9'999));
+  ASSERT_TRUE(session.delivery.has_value());
+  EXPECT_EQ(session.delivery->leftForHook, 0);
+  EXPECT_EQ(session.delivery->passiveExpired, 0);
+  EXPECT_EQ(session.delivery->open, 0);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 TEST_F(AgentsAPITest, RefusesBrokenSessionReadsWithoutSending) {
   const testing::RefusedCase cases[] = {
       {"limit 0", [&] { (void)api.sessions({SessionDirectoryView::observed, {}, {}, {}, 0}, std::nullopt); },

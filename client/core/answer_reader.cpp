@@ -13,6 +13,10 @@ const JSONValue& notNull(const JSONValue& value, const StoredPath& path) {
 }  // namespace
 
 AnswerReader::AnswerReader(const JSONValue& value, StoredPath& path)
-    : StoredKeyedReader(notNull(value, path), path) {}
+    : StoredKeyedReader(notNull(value, path), path) {
+  // What the members decode through their stored forms is part of an answer too.
+  const auto house = static_cast<std::size_t>(reading::kListBound);
+  if (path.listBound() > house) path.setListBound(house);
+}
 
 }  // namespace velto

@@ -12,7 +12,9 @@
 //   optional one gives none for both. A member of the wrong kind fails typeMismatch, and a
 //   member that fails names its key (and an element's index) on the path.
 // - A list is cut to its bound before its elements are read: the elements past the bound are
-//   never decoded, so they can neither fail the answer nor be counted.
+//   never decoded, so they can neither fail the answer nor be counted. The lists inside the
+//   members, which their stored forms decode, are cut at the house bound
+//   (reading::kListBound): a reader sets it on its path.
 #ifndef VELTO_CLIENT_CORE_ANSWER_READER_H_
 #define VELTO_CLIENT_CORE_ANSWER_READER_H_
 

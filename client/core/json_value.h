@@ -491,7 +491,8 @@ class JSONValue {
   JSONValueRef operator[](Index index) const = delete;
   JSONValueRef operator[](std::nullptr_t) const = delete;
 
-  // Decodes this value as T through T's stored form (stored_form.h; include it where used).
+  // Decodes this value, a part of a server's answer, as T through T's stored form with the
+  // house bound on its lists (StoredForm::decodeAnswer; include stored_form.h where used).
   // None when the value holds a number that cannot be written (NaN, infinity) or does not
   // fit T's shape; never throws.
   template <typename T>

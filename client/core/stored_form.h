@@ -67,6 +67,7 @@
 
 #include "client/core/boxed.h"
 #include "client/core/date.h"
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/json_writer.h"
 #include "client/core/text.h"
@@ -105,6 +106,13 @@ class StoredPath {
   void push(std::size_t index) { steps_.push_back(Step{{}, index, true}); }
   void pop() noexcept { steps_.pop_back(); }
 
+  // The most elements of a list, and members of a map, that the generic decoder reads under
+  // this path; those past it are never decoded. No bound unless set: a stored form read back
+  // from the client's own files is read entire, since a cut there would lose what was kept.
+  // StoredForm::decodeAnswer sets the house bound of lists read from an answer.
+  [[nodiscard]] std::size_t listBound() const noexcept { return listBound_; }
+  void setListBound(std::size_t bound) noexcept { listBound_ = bound; }
+
   // Throws DecodingError of `kind` at this path (plus `key` when given).
   [[noreturn]] void fail(DecodingError::Kind kind, std::string description) const;
   [[noreturn]] void fail(DecodingError::Kind kind, std::string_view key,
@@ -118,6 +126,7 @@ class StoredPath {
     bool isIndex;
   };
   std::vector<Step> steps_;
+  std::size_t listBound_ = std::numeric_limits<std::size_t>::max();
 };
 
 // Pushes a key or an index on a path for the length of a scope, so that a failure inside
@@ -329,6 +338,21 @@ struct StoredForm {
   template <typename T>
   [[nodiscard]] static T decodeJSON(std::string_view json) {
     return decode<T>(JSONValue::parse(json));
+  }
+  // As decode, for a server's answer: every list and map the generic decoder reads is cut at
+  // the house bound (reading::kListBound) before its elements are decoded, so the elements
+  // past it can neither fail the answer nor be counted. A hand-written coding inside reads
+  // its own lists with the bounds it names (StoredKeyedReader::list).
+  template <typename T>
+  [[nodiscard]] static T decodeAnswer(const JSONValue& value) {
+    StoredPath path;
+    path.setListBound(static_cast<std::size_t>(reading::kListBound));
+    return decodeStored<T>(value, path);
+  }
+  // decodeAnswer of JSON text, with decodeJSON's failures.
+  template <typename T>
+  [[nodiscard]] static T decodeAnswerJSON(std::string_view json) {
+    return decodeAnswer<T>(JSONValue::parse(json));
   }
 };
 
@@ -826,10 +850,12 @@ T decodeStored(const JSONValue& value, StoredPath& path) {
       }
       return *date;
     } else if constexpr (IsVector<T>::value) {
-      return decodeList<T>(value, path, std::numeric_limits<std::size_t>::max());
+      return decodeList<T>(value, path, path.listBound());
     } else if constexpr (IsMap<T>::value) {
       T out;
+      std::size_t left = path.listBound();
       for (const auto& [key, item] : storedObject(value, path)) {
+        if (left-- == 0) break;
         StoredPathStep step(path, std::string_view(key));
         out.emplace(key, decodeStored<typename T::mapped_type>(item, path));
       }
@@ -897,7 +923,7 @@ void decodeInto(T& out, const JSONValue& value, StoredPath& path) {
       if (!text) mismatch(path, "a string", value);
       replaceText(out, *text);
     } else if constexpr (IsVector<T>::value) {
-      decodeListInto(out, value, path, std::numeric_limits<std::size_t>::max());
+      decodeListInto(out, value, path, path.listBound());
     } else {
       decodeRecordInto(out, value, path);
     }
@@ -912,7 +938,7 @@ template <typename T>
 std::optional<T> JSONValue::decodeTools() const noexcept {
   try {
     if (json_internal::hasNonFiniteNumber(*this)) return std::nullopt;
-    return StoredForm::decode<T>(*this);
+    return StoredForm::decodeAnswer<T>(*this);
   } catch (...) {
     return std::nullopt;
   }

@@ -150,7 +150,7 @@ class ToolClient {
   [[nodiscard]] Answer send(const Tool& tool, const std::string& body, double timeout) const {
     const HTTPAnswer answer = sendTool(tool, body, timeout);
     return decodeAnswer(
-        answer.data, [](std::string_view data) { return StoredForm::decodeJSON<Answer>(data); },
+        answer.data, [](std::string_view data) { return StoredForm::decodeAnswerJSON<Answer>(data); },
         tool.rawValue);
   }
 
@@ -197,7 +197,7 @@ class ToolClient {
   [[nodiscard]] Answer ownerGet(std::string_view path, const std::vector<URLQueryItem>& query = {},
                                 const Headers& headers = {}) const {
     return decodeAnswer(ownerGetAnswer(path, query, headers).data,
-                        [](std::string_view data) { return StoredForm::decodeJSON<Answer>(data); },
+                        [](std::string_view data) { return StoredForm::decodeAnswerJSON<Answer>(data); },
                         path);
   }
 
@@ -210,7 +210,7 @@ class ToolClient {
   [[nodiscard]] Answer ownerPost(std::string_view path, const JSONValue::Object& body,
                                  std::optional<std::string_view> journey = std::nullopt) const {
     return decodeAnswer(ownerPostAnswer(path, body, journey).data,
-                        [](std::string_view data) { return StoredForm::decodeJSON<Answer>(data); },
+                        [](std::string_view data) { return StoredForm::decodeAnswerJSON<Answer>(data); },
                         path);
   }
 

@@ -99,7 +99,7 @@ KeysListing KeysAPI::list() const {
   std::set<std::string, std::less<>> handles;
   for (const JSONValue& element : JSONValue::readItems(listed, kListedKeys)) {
     try {
-      auto key = StoredForm::decode<KeySummary>(element);
+      auto key = StoredForm::decodeAnswer<KeySummary>(element);
       if (handles.insert(key.handle).second) keys.push_back(std::move(key));
     } catch (const DecodingError&) {
       // One key that does not read is left out; the others still show.

@@ -71,7 +71,7 @@ Parsed<Answer> parsed(std::string_view data) {
       data,
       [](std::string_view text) {
         JSONValue raw = JSONValue::parse(text);
-        Answer answer = StoredForm::decode<Answer>(raw);
+        Answer answer = StoredForm::decodeAnswer<Answer>(raw);
         return Parsed<Answer>{std::move(raw), std::move(answer)};
       },
       kRead);

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/answer_reader.h"
 #include "client/core/no_input.h"
 
 namespace velto {
@@ -392,6 +393,34 @@ TEST(StoredForm, DecodeToolsAnswersNoneInsteadOfFailing) {
   EXPECT_EQ(withNaN.decodeTools<std::vector<double>>(), std::nullopt);
   const JSONValue numbers = JSONValue::Array{1.5};
   EXPECT_THAT(*numbers.decodeTools<std::vector<double>>(), ElementsAre(1.5));
+}
+
+// An answer's lists and maps are cut at the house bound before their elements are decoded,
+// so a bad element past it fails nothing; the client's own stored forms are read entire.
+TEST(StoredForm, AnswersAreCutAtTheHouseBoundAndOwnFilesReadEntire) {
+  std::string inners = "[";
+  std::string counts = "{";
+  for (int i = 0; i < 10'001; ++i) {
+    const char* comma = i == 0 ? "" : ",";
+    inners += comma + std::string(i == 10'000 ? "7" : R"({"name":"n"})");
+    counts += comma + ("\"k" + std::to_string(100'000 + i) + "\":" + (i == 10'000 ? "\"x\"" : "1"));
+  }
+  inners += "]";
+  counts += "}";
+  const JSONValue list = JSONValue::parse(inners);
+  EXPECT_EQ(StoredForm::decodeAnswer<std::vector<sample::Inner>>(list).size(), 10'000u);
+  EXPECT_EQ(list.decodeTools<std::vector<sample::Inner>>()->size(), 10'000u);
+  EXPECT_THROW((void)StoredForm::decode<std::vector<sample::Inner>>(list), DecodingError);
+
+  const JSONValue map = JSONValue::parse(counts);
+  using Counts = std::map<std::string, std::int64_t>;
+  EXPECT_EQ(StoredForm::decodeAnswer<Counts>(map).size(), 10'000u);
+  EXPECT_THROW((void)StoredForm::decode<Counts>(map), DecodingError);
+
+  const JSONValue wrapped = JSONValue::parse(R"({"rows":)" + inners + "}");
+  StoredPath path;
+  const AnswerReader in(wrapped, path);
+  EXPECT_EQ(in.required<std::vector<sample::Inner>>("rows").size(), 10'000u);
 }
 
 TEST(StoredForm, InvalidJSONTextFailsAsDataCorrupted) {

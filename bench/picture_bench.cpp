@@ -1,17 +1,21 @@
 // Drawing people's pictures: decoding a JPEG into a thumbnail at a drawn width (a large one
 // scaled while it decodes, and whole), a drawn picture found in memory, and the memory cache
-// dropping what was used longest ago.
+// dropping what was used longest ago. Also a photo's conversion for a model: a 12-megapixel
+// HEIC, tiled as cameras write it, made into a JPEG.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/conversations/chat_portable_image.h"
 #include "client/core/access_token_provider.h"
 #include "client/people/cost_limited_cache.h"
 #include "client/people/picture_bitmap.h"
 #include "client/people/picture_store.h"
+#include "tests/support/test_images.h"
 
 namespace {
 
@@ -74,5 +78,40 @@ void BM_CacheChurn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CacheChurn)->Arg(64)->Arg(1536);
+
+// A 12-megapixel photo as a camera writes it: 4,032 x 3,024 shown from a grid of 8 x 6 HEVC
+// tiles of 512 x 512, each coded apart, with smooth colours and fine detail.
+std::string twelveMegapixelHEIC() {
+  std::vector<std::string> tiles;
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      tiles.push_back(velto::testing::heicImage(512, 512, [&](int x, int y, unsigned char* rgba) {
+        const int px = column * 512 + x;
+        const int py = row * 512 + y;
+        const double detail = 24 * std::sin(px * 0.07) * std::cos(py * 0.05);
+        rgba[0] = static_cast<unsigned char>(std::lround(96 + 80.0 * px / 4'032 + detail));
+        rgba[1] = static_cast<unsigned char>(std::lround(96 + 80.0 * py / 3'024 - detail));
+        rgba[2] = static_cast<unsigned char>(std::lround(128 + detail));
+        rgba[3] = 255;
+      }));
+    }
+  }
+  return velto::testing::heicGrid(tiles, 8, 6, 4'032, 3'024);
+}
+
+// The photo decoded tile by tile, shrunk to 4,096 pixels at most (here its own size) and
+// encoded as the JPEG a model takes.
+void BM_ConvertTiledHEICPhoto(benchmark::State& state) {
+  static const std::string heic = twelveMegapixelHEIC();
+  if (!velto::ChatPortableImage::portable(heic, "IMG_0001.HEIC")) {
+    state.SkipWithError("the photo does not convert");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(velto::ChatPortableImage::portable(heic, "IMG_0001.HEIC"));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertTiledHEICPhoto)->Unit(benchmark::kMillisecond);
 
 }  // namespace

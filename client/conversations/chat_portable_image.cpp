@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/core/image_decoder.h"
+#include "client/core/task.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -160,6 +161,7 @@ std::optional<ChatPortableImage::Portable> ChatPortableImage::portable(std::stri
   const bool anySize = format == ImageFormat::heic || format == ImageFormat::heif;
   if (format == ImageFormat::other) return std::nullopt;
   if (!anySize && static_cast<std::int64_t>(data.size()) <= largestBytes) return std::nullopt;
+  checkCancellation();
   auto decoder = ImageDecoder::open(data, kLimits);
   if (!decoder) return std::nullopt;
   const int width = decoder->width();
@@ -170,16 +172,22 @@ std::optional<ChatPortableImage::Portable> ChatPortableImage::portable(std::stri
   for (const int size : kTries) {
     if (!VELTO_PRE(size > 0, "a size in pixels")) return std::nullopt;
     // Every try decodes the full image again, so no try inherits the blur of an earlier one.
+    checkCancellation();
     if (!decoder) decoder = ImageDecoder::open(data, kLimits);
     if (!decoder) return std::nullopt;
     const double scale = std::min(1.0, static_cast<double>(size) / std::max(width, height));
     const int scaledWidth = std::clamp(static_cast<int>(std::lround(width * scale)), 1, size);
     const int scaledHeight = std::clamp(static_cast<int>(std::lround(height * scale)), 1, size);
     OrientedOnWhite image(scaledWidth, scaledHeight, orientation);
-    const bool decoded = decoder->decode(scaledWidth, scaledHeight,
-                                         [&](const unsigned char* rgba) { image.add(rgba); });
+    // Each row is a cancellation point; what it throws leaves the decoder at once.
+    const bool decoded =
+        decoder->decode(scaledWidth, scaledHeight, [&](const unsigned char* rgba) {
+          checkCancellation();
+          image.add(rgba);
+        });
     decoder.reset();
     if (!decoded) return std::nullopt;
+    checkCancellation();
     auto jpeg = encodeJPEG(image.rgb(), image.width(), image.height());
     if (!jpeg) return std::nullopt;
     if (static_cast<std::int64_t>(jpeg->size()) <= largestBytes) {

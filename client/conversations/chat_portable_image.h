@@ -37,9 +37,13 @@ struct ChatPortableImage {
   // row into the smaller size, so memory follows the result. None for a PNG, JPEG or WebP
   // at or under largestBytes, another format, a photo that does not decode or is animated,
   // one whose sides are not 1 to 16,384 pixels or which holds more than 100,000,000
-  // pixels, one whose decoding needs more working memory than allowed (progressive JPEG
-  // coefficients, an interlaced PNG, a lossless WebP or HEIF planes over 176 MiB), and when
-  // even 1,536 pixels do not fit. Postcondition "within what a model takes".
+  // pixels, a HEIF photo whose decoding would make more than 100,000,000 pixels (a grid
+  // whose tiles hold more than it shows), one whose decoding needs more working memory
+  // than allowed (progressive JPEG coefficients, an interlaced PNG, a lossless WebP or HEIF
+  // planes over 176 MiB), and when even 1,536 pixels do not fit. Postcondition "within
+  // what a model takes". Throws `CancellationError` when the running task is cancelled
+  // while it converts: checked before each try, at each row and before each encoding (the
+  // decoding of a HEIF image by libheif, bounded by the pixel limit, runs to its end).
   [[nodiscard]] static std::optional<Portable> portable(std::string_view data,
                                                         std::string_view name);
 };

@@ -16,6 +16,8 @@
 #include <csetjmp>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "client/core/image_row_scaler.h"
@@ -209,6 +211,312 @@ class PngDecoder final : public ImageDecoder {
   std::vector<unsigned char> frame_;
 };
 
+// ---- HEIF items, read from the boxes before libheif decodes anything. A grid, overlay or
+// identity image is decoded from the images it is derived from ('dimg'), each decoded whole
+// at the size its 'ispe' declares, then cut to the derived image's size: a small grid may
+// name thousands of large tiles. libheif 1.15 has no limit on that, so the pixels decoded
+// are counted here from the same boxes.
+
+// A box: its four-character type and what follows its header.
+struct HeifBox {
+  std::string_view type;
+  std::string_view body;
+};
+
+// Big-endian reads from a box body, each bounded by the body; a read past it marks the
+// reader failed and gives 0.
+class HeifReader {
+ public:
+  explicit HeifReader(std::string_view body) : body_(body) {}
+
+  [[nodiscard]] bool ok() const { return ok_; }
+  [[nodiscard]] std::string_view rest() const { return body_.substr(std::min(at_, body_.size())); }
+
+  std::uint64_t read(std::size_t bytes) {
+    if (!ok_ || body_.size() - at_ < bytes) {
+      ok_ = false;
+      return 0;
+    }
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+      value = (value << 8) | static_cast<unsigned char>(body_[at_ + i]);
+    }
+    at_ += bytes;
+    return value;
+  }
+  std::string_view take(std::size_t bytes) {
+    if (!ok_ || body_.size() - at_ < bytes) {
+      ok_ = false;
+      return {};
+    }
+    const std::string_view taken = body_.substr(at_, bytes);
+    at_ += bytes;
+    return taken;
+  }
+  // A full box's version (its flags in `flags`).
+  int version(std::uint32_t& flags) {
+    const auto word = read(4);
+    flags = static_cast<std::uint32_t>(word & 0xFFFFFF);
+    return static_cast<int>(word >> 24);
+  }
+  // The next box; false at the end or when the box runs past the body.
+  bool box(HeifBox& out) {
+    if (!ok_ || at_ == body_.size()) return false;
+    std::uint64_t size = read(4);
+    out.type = take(4);
+    std::size_t header = 8;
+    if (size == 1) {
+      size = read(8);
+      header = 16;
+    } else if (size == 0) {
+      size = header + (body_.size() - std::min(at_, body_.size()));
+    }
+    if (!ok_ || size < header || size - header > body_.size() - at_) {
+      ok_ = false;
+      return false;
+    }
+    out.body = take(static_cast<std::size_t>(size - header));
+    return ok_;
+  }
+
+ private:
+  std::string_view body_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+// What the boxes of a HEIF file say of its items.
+struct HeifItems {
+  std::uint32_t primary = 0;
+  std::unordered_map<std::uint32_t, std::string_view> types;
+  // From an image to the images it is derived from ('dimg'), and to its auxiliary images
+  // ('auxl': alpha, depth).
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> derivedFrom;
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> auxiliariesOf;
+  std::vector<HeifBox> properties;
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> propertiesOf;  // indices from 1
+};
+
+bool readItemInfo(std::string_view body, HeifItems& items) {
+  HeifReader reader(body);
+  std::uint32_t flags = 0;
+  reader.read(reader.version(flags) == 0 ? 2 : 4);
+  HeifBox entry;
+  while (reader.box(entry)) {
+    if (entry.type != "infe") continue;
+    HeifReader info(entry.body);
+    const int version = info.version(flags);
+    if (version < 2) continue;  // no item type before version 2
+    const auto id = static_cast<std::uint32_t>(info.read(version == 2 ? 2 : 4));
+    info.read(2);
+    const std::string_view type = info.take(4);
+    if (!info.ok()) return false;
+    items.types[id] = type;
+  }
+  return reader.ok();
+}
+
+bool readReferences(std::string_view body, HeifItems& items) {
+  HeifReader reader(body);
+  std::uint32_t flags = 0;
+  const std::size_t idBytes = reader.version(flags) == 0 ? 2 : 4;
+  HeifBox reference;
+  while (reader.box(reference)) {
+    HeifReader refs(reference.body);
+    const auto from = static_cast<std::uint32_t>(refs.read(idBytes));
+    const auto count = refs.read(2);
+    for (std::uint64_t i = 0; i < count && refs.ok(); ++i) {
+      const auto to = static_cast<std::uint32_t>(refs.read(idBytes));
+      if (reference.type == "dimg") items.derivedFrom[from].push_back(to);
+      if (reference.type == "auxl") items.auxiliariesOf[to].push_back(from);
+    }
+    if (!refs.ok()) return false;
+  }
+  return reader.ok();
+}
+
+bool readProperties(std::string_view body, HeifItems& items) {
+  HeifReader reader(body);
+  HeifBox box;
+  while (reader.box(box)) {
+    if (box.type == "ipco") {
+      HeifReader properties(box.body);
+      HeifBox property;
+      while (properties.box(property)) items.properties.push_back(property);
+      if (!properties.ok()) return false;
+    } else if (box.type == "ipma") {
+      HeifReader associations(box.body);
+      std::uint32_t flags = 0;
+      const std::size_t idBytes = associations.version(flags) < 1 ? 2 : 4;
+      const std::size_t indexBytes = (flags & 1) != 0 ? 2 : 1;
+      const auto entries = associations.read(4);
+      for (std::uint64_t i = 0; i < entries && associations.ok(); ++i) {
+        const auto id = static_cast<std::uint32_t>(associations.read(idBytes));
+        const auto count = associations.read(1);
+        for (std::uint64_t j = 0; j < count && associations.ok(); ++j) {
+          const auto index = associations.read(indexBytes) & (indexBytes == 2 ? 0x7FFF : 0x7F);
+          items.propertiesOf[id].push_back(static_cast<std::size_t>(index));
+        }
+      }
+      if (!associations.ok()) return false;
+    }
+  }
+  return reader.ok();
+}
+
+// The items of the HEIF file in `data`; none when its 'meta' box does not read.
+std::optional<HeifItems> heifItems(std::string_view data) {
+  HeifReader file(data);
+  HeifBox box;
+  bool found = false;
+  while (!found && file.box(box)) found = box.type == "meta";
+  if (!found) return std::nullopt;
+  HeifReader meta(box.body);
+  std::uint32_t flags = 0;
+  meta.version(flags);
+  HeifItems items;
+  bool read = true;
+  HeifBox child;
+  while (read && meta.box(child)) {
+    if (child.type == "pitm") {
+      HeifReader primary(child.body);
+      const std::size_t idBytes = primary.version(flags) == 0 ? 2 : 4;
+      items.primary = static_cast<std::uint32_t>(primary.read(idBytes));
+      read = primary.ok();
+    } else if (child.type == "iinf") {
+      read = readItemInfo(child.body, items);
+    } else if (child.type == "iref") {
+      read = readReferences(child.body, items);
+    } else if (child.type == "iprp") {
+      read = readProperties(child.body, items);
+    }
+  }
+  if (!read || !meta.ok()) return std::nullopt;
+  return items;
+}
+
+// Counts the pixels libheif decodes for an image: a coded image's 'ispe' size, the sum of a
+// derived image's sources, and apart from those the alpha planes it adds; saturated just
+// past `most`.
+class HeifPixelCount {
+ public:
+  HeifPixelCount(const HeifItems& items, std::int64_t most) : items_(items), most_(most) {}
+
+  // The pixels decoded for the colour of image `id`, and for each of its alpha planes;
+  // none when an image has no size or derivations nest deeper than images are made.
+  std::optional<std::vector<std::int64_t>> of(std::uint32_t id) {
+    std::vector<std::int64_t> counts;
+    const auto colour = own(id, 0);
+    if (!colour) return std::nullopt;
+    counts.push_back(*colour);
+    for (const std::uint32_t alpha : alphasOf(id)) {
+      const auto pixels = decoded(alpha, 1);
+      if (!pixels) return std::nullopt;
+      counts.push_back(*pixels);
+    }
+    return counts;
+  }
+
+ private:
+  // A derived image of derived images is rare; deeper nesting (or a loop) is refused.
+  static constexpr int kDeepest = 3;
+
+  // The pixels of the image itself: its sources when derived, else its declared size.
+  std::optional<std::int64_t> own(std::uint32_t id, int depth) {
+    if (depth > kDeepest) return std::nullopt;
+    const auto type = items_.types.find(id);
+    if (type == items_.types.end()) return std::nullopt;
+    if (type->second != "grid" && type->second != "iovl" && type->second != "iden") {
+      return declaredSize(id);
+    }
+    std::int64_t pixels = 0;
+    if (const auto sources = items_.derivedFrom.find(id); sources != items_.derivedFrom.end()) {
+      for (const std::uint32_t source : sources->second) {
+        if (pixels > most_) break;
+        const auto more = decoded(source, depth + 1);
+        if (!more) return std::nullopt;
+        pixels = add(pixels, *more);
+      }
+    }
+    return pixels;
+  }
+
+  // The pixels of the image with its alpha planes.
+  std::optional<std::int64_t> decoded(std::uint32_t id, int depth) {
+    if (const auto known = counted_.find(id); known != counted_.end()) return known->second;
+    auto pixels = own(id, depth);
+    for (const std::uint32_t alpha : alphasOf(id)) {
+      if (!pixels || *pixels > most_) break;
+      const auto more = decoded(alpha, depth + 1);
+      if (!more) return std::nullopt;
+      pixels = add(*pixels, *more);
+    }
+    if (pixels) counted_[id] = *pixels;
+    return pixels;
+  }
+
+  std::int64_t add(std::int64_t a, std::int64_t b) const { return std::min(a + b, most_ + 1); }
+
+  // The auxiliary images of `id` that are alpha planes.
+  std::vector<std::uint32_t> alphasOf(std::uint32_t id) const {
+    std::vector<std::uint32_t> alphas;
+    if (const auto auxiliaries = items_.auxiliariesOf.find(id);
+        auxiliaries != items_.auxiliariesOf.end()) {
+      for (const std::uint32_t auxiliary : auxiliaries->second) {
+        if (isAlpha(auxiliary)) alphas.push_back(auxiliary);
+      }
+    }
+    return alphas;
+  }
+
+  // Width times height of the item's 'ispe'; none without one.
+  std::optional<std::int64_t> declaredSize(std::uint32_t id) const {
+    for (const HeifBox* property : propertiesOf(id)) {
+      if (property->type != "ispe") continue;
+      HeifReader size(property->body);
+      std::uint32_t flags = 0;
+      size.version(flags);
+      const auto width = static_cast<std::int64_t>(size.read(4));
+      const auto height = static_cast<std::int64_t>(size.read(4));
+      if (!size.ok()) return std::nullopt;
+      // Each side is below 2^32, so the product cannot overflow.
+      return std::min(width * height, most_ + 1);
+    }
+    return std::nullopt;
+  }
+
+  // Whether the auxiliary item is an alpha plane, as its 'auxC' names it.
+  bool isAlpha(std::uint32_t id) const {
+    for (const HeifBox* property : propertiesOf(id)) {
+      if (property->type != "auxC") continue;
+      HeifReader auxiliary(property->body);
+      std::uint32_t flags = 0;
+      auxiliary.version(flags);
+      const std::string_view rest = auxiliary.rest();
+      const std::string_view name = rest.substr(0, rest.find('\0'));
+      return name == "urn:mpeg:hevc:2015:auxid:1" || name == "urn:mpeg:avc:2015:auxid:1" ||
+             name == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha";
+    }
+    return false;
+  }
+
+  std::vector<const HeifBox*> propertiesOf(std::uint32_t id) const {
+    std::vector<const HeifBox*> found;
+    if (const auto indices = items_.propertiesOf.find(id); indices != items_.propertiesOf.end()) {
+      for (const std::size_t index : indices->second) {
+        if (index >= 1 && index <= items_.properties.size()) {
+          found.push_back(&items_.properties[index - 1]);
+        }
+      }
+    }
+    return found;
+  }
+
+  const HeifItems& items_;
+  const std::int64_t most_;
+  std::unordered_map<std::uint32_t, std::int64_t> counted_;
+};
+
 // ---- HEIF, through libheif (HEVC through libde265). The YCbCr 4:2:0 planes are held whole
 // and turned into RGB one row at a time here, so no whole RGB frame is made.
 
@@ -224,6 +532,17 @@ class HeifDecoder final : public ImageDecoder {
 
   bool readHeader(std::string_view data) {
     if (context_ == nullptr) return false;
+    // Every image libheif decodes for the primary one (its colour, whatever tiles that takes,
+    // and each alpha plane) holds at most limits.largestPixels, counted before anything is
+    // decoded; the decoding itself cannot be stopped.
+    const auto items = heifItems(data);
+    if (!items) return false;
+    const auto decoded = HeifPixelCount(*items, limits().largestPixels).of(items->primary);
+    if (!decoded || std::any_of(decoded->begin(), decoded->end(), [&](std::int64_t pixels) {
+          return pixels > limits().largestPixels;
+        })) {
+      return false;
+    }
     heif_context_set_maximum_image_size_limit(
         context_, static_cast<int>(std::clamp<std::int64_t>(limits().largestSide, 1, INT_MAX)));
     // Tiles one after another: tiles decoded side by side would each hold a frame.

@@ -51,7 +51,9 @@ class ImageDecoder {
   // The decoder of the image in `data`, its header read: none when the format is other,
   // the header does not read, the image is animated, or its sides are not 1 to
   // limits.largestSide or it holds more than limits.largestPixels. A HEIF image's sides
-  // are the ones it is shown at, turned as the file says.
+  // are the ones it is shown at, turned as the file says; it is also refused when decoding
+  // it would make more than limits.largestPixels pixels of colour or of one alpha plane
+  // (a grid whose tiles declare more than the grid shows), or its items do not read.
   [[nodiscard]] static std::unique_ptr<ImageDecoder> open(std::string_view data,
                                                           const ImageLimits& limits);
   virtual ~ImageDecoder() = default;
@@ -67,7 +69,8 @@ class ImageDecoder {
   // A JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still covers the size
   // asked for, a WebP straight at the size asked for. False when the data does not decode to the end of the declared rows, or
   // needs more than limits.workingBytes; the rows handed over by then are then not the
-  // whole image. Decoding never goes past the rows the header declares. Once per decoder.
+  // whole image. Decoding never goes past the rows the header declares. What `row` throws
+  // (a cancellation) ends the decoding and passes through. Once per decoder.
   [[nodiscard]] bool decode(int width, int height, const Row& row);
 
  protected:

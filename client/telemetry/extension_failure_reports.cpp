@@ -59,6 +59,22 @@ double secondsSince1970(Date moment) {
   return std::chrono::duration<double>(moment.time_since_epoch()).count();
 }
 
+// A line of backtrace_symbols ("/folders/program(symbol+0x1f) [0x55d0c3a1b2c4]") with
+// the folders of its file left out ("program(symbol+0x1f) [0x55d0c3a1b2c4]"): the folders
+// name the person's home and build, which a report has no business carrying. The file name
+// itself holds no '/'; the symbol part holds no '(' and the address no ' ['.
+std::string withoutFolders(std::string_view line) {
+  std::size_t end = line.rfind(" [");
+  if (end == std::string_view::npos) end = line.size();
+  if (end > 0 && line[end - 1] == ')') {
+    const std::size_t open = line.rfind('(', end - 1);
+    if (open != std::string_view::npos) end = open;
+  }
+  const std::size_t slash = line.rfind('/', end == 0 ? 0 : end - 1);
+  if (slash == std::string_view::npos || slash >= end) return std::string(line);
+  return std::string(line.substr(slash + 1));
+}
+
 std::string stackText() {
   void* frames[64];
   const int count = ::backtrace(frames, 64);
@@ -67,7 +83,7 @@ std::string stackText() {
   if (symbols == nullptr) return text;
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += '\n';
-    text += symbols[i];
+    text += withoutFolders(symbols[i]);
   }
   std::free(symbols);
   return text;

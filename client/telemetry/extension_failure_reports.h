@@ -73,9 +73,10 @@ struct ExtensionFailureReports {
 
   // Keeps one violation at `now`: folds it into a fresh place record (younger than an hour),
   // or writes a report carrying the stale record's repeats and the waiting dropped counts,
-  // or, with 20 reports waiting, counts it as dropped. Returns whether it was kept (written,
-  // folded, or counted). File errors are logged ("extension failure report not kept:
-  // <errno>") and give false.
+  // or, with 20 reports waiting, counts it as dropped. Returns whether it was kept
+  // (written, folded, or counted). File errors are logged ("extension failure report not
+  // kept: <errno>") and give false. A report's "stack" names the file of each frame (the
+  // program or a library) without the folders it lies in.
   [[nodiscard]] static bool keepAt(const ContractViolation& violation, ContractCounts counts,
                                    std::string_view surface, const std::filesystem::path& folder,
                                    Date now);

@@ -332,6 +332,157 @@ std::string animatedWebp(int canvasWidth, int canvasHeight, const WebpFramePlace
   return webp;
 }
 
+namespace {
+
+void appendBig16(std::string& out, std::uint32_t value) {
+  out += static_cast<char>((value >> 8) & 0xFF);
+  out += static_cast<char>(value & 0xFF);
+}
+
+// An ISO base media box around `body`; a full box when `version` is given.
+std::string heifBox(std::string_view type, std::string_view body, int version = -1,
+                    std::uint32_t flags = 0) {
+  std::string out;
+  const std::size_t header = version < 0 ? 8 : 12;
+  appendBigEndian(out, static_cast<std::uint32_t>(header + body.size()));
+  out += type;
+  if (version >= 0) appendBigEndian(out, (static_cast<std::uint32_t>(version) << 24) | flags);
+  out += body;
+  return out;
+}
+
+// The boxes one after another in `data` (each whole, header included), by type.
+std::vector<std::pair<std::string, std::string>> heifBoxes(std::string_view data) {
+  std::vector<std::pair<std::string, std::string>> boxes;
+  std::size_t at = 0;
+  while (at + 8 <= data.size()) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + at);
+    const std::size_t size = (static_cast<std::size_t>(bytes[0]) << 24) | (bytes[1] << 16) |
+                             (bytes[2] << 8) | bytes[3];
+    if (size < 8 || size > data.size() - at) throw std::runtime_error("a box runs past its end");
+    boxes.emplace_back(std::string(data.substr(at + 4, 4)), std::string(data.substr(at, size)));
+    at += size;
+  }
+  return boxes;
+}
+
+const std::string& heifChild(const std::vector<std::pair<std::string, std::string>>& boxes,
+                             std::string_view type) {
+  for (const auto& [boxType, box] : boxes) {
+    if (boxType == type) return box;
+  }
+  throw std::runtime_error("no " + std::string(type) + " box");
+}
+
+}  // namespace
+
+std::string heicGrid(const std::vector<std::string>& tiles, int columns, int rows, int width,
+                     int height) {
+  const auto count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+  if (tiles.empty() || columns < 1 || rows < 1 || columns > 256 || rows > 256 ||
+      count + 1 > 0xFFFF) {
+    throw std::runtime_error("a grid of 1 to 256 tiles a side, named by 16-bit ids");
+  }
+  // Each tile's properties (its hvcC, ispe, colour) and coded data.
+  std::vector<std::string> properties{heifBox("ispe", [&] {
+    std::string size;
+    appendBigEndian(size, static_cast<std::uint32_t>(width));
+    appendBigEndian(size, static_cast<std::uint32_t>(height));
+    return size;
+  }(), 0)};
+  std::vector<std::uint32_t> gridProperties{1};
+  std::vector<std::vector<std::uint32_t>> tileProperties;
+  std::vector<std::string> coded;
+  for (const std::string& tile : tiles) {
+    const auto top = heifBoxes(tile);
+    const auto meta = heifBoxes(std::string_view(heifChild(top, "meta")).substr(12));
+    const auto iprp = heifBoxes(std::string_view(heifChild(meta, "iprp")).substr(8));
+    std::vector<std::uint32_t> indices;
+    const auto ipco = heifBoxes(std::string_view(heifChild(iprp, "ipco")).substr(8));
+    for (const auto& [type, box] : ipco) {
+      auto known = std::find(properties.begin(), properties.end(), box);
+      if (known == properties.end()) known = properties.insert(properties.end(), box);
+      const auto index = static_cast<std::uint32_t>(known - properties.begin() + 1);
+      // The decoder configuration must be understood; the rest may be ignored.
+      indices.push_back(type == "hvcC" ? index | 0x8000 : index);
+      if (type == "colr" && tileProperties.empty()) gridProperties.push_back(index);
+    }
+    tileProperties.push_back(std::move(indices));
+    coded.push_back(std::string(heifChild(top, "mdat")).substr(8));
+  }
+
+  std::string grid{'\0', width > 0xFFFF || height > 0xFFFF ? '\1' : '\0',
+                   static_cast<char>(rows - 1), static_cast<char>(columns - 1)};
+  if (grid[1] == '\1') {
+    appendBigEndian(grid, static_cast<std::uint32_t>(width));
+    appendBigEndian(grid, static_cast<std::uint32_t>(height));
+  } else {
+    appendBig16(grid, static_cast<std::uint32_t>(width));
+    appendBig16(grid, static_cast<std::uint32_t>(height));
+  }
+
+  // The grid is item 1, tile i item i + 2. Item data lies in the one 'mdat' after 'meta',
+  // located by absolute offsets; the meta box is the same size whatever they are.
+  const auto meta = [&](std::uint32_t mdatData) {
+    std::string infos;
+    appendBig16(infos, static_cast<std::uint32_t>(count + 1));
+    std::string locations{'\x44', '\0'};
+    appendBig16(locations, static_cast<std::uint32_t>(count + 1));
+    std::string derived;
+    appendBig16(derived, 1);
+    appendBig16(derived, static_cast<std::uint32_t>(count));
+    std::string associations;
+    appendBigEndian(associations, static_cast<std::uint32_t>(count + 1));
+    std::vector<std::uint32_t> tileOffsets;
+    std::uint32_t offset = mdatData + static_cast<std::uint32_t>(grid.size());
+    for (const std::string& data : coded) {
+      tileOffsets.push_back(offset);
+      offset += static_cast<std::uint32_t>(data.size());
+    }
+    for (std::size_t i = 0; i <= count; ++i) {
+      const auto id = static_cast<std::uint32_t>(i + 1);
+      const std::size_t tile = i == 0 ? 0 : (i - 1) % tiles.size();
+      std::string info;
+      appendBig16(info, id);
+      appendBig16(info, 0);
+      info += i == 0 ? "grid" : "hvc1";
+      info += '\0';
+      infos += heifBox("infe", info, 2, i == 0 ? 0 : 1);  // tiles are hidden
+      appendBig16(locations, id);
+      appendBig16(locations, 0);
+      appendBig16(locations, 1);
+      appendBigEndian(locations, i == 0 ? mdatData : tileOffsets[tile]);
+      appendBigEndian(locations, static_cast<std::uint32_t>(i == 0 ? grid.size()
+                                                                  : coded[tile].size()));
+      if (i > 0) appendBig16(derived, id);
+      const auto& indices = i == 0 ? gridProperties : tileProperties[tile];
+      appendBig16(associations, id);
+      associations += static_cast<char>(indices.size());
+      for (const std::uint32_t index : indices) appendBig16(associations, index);
+    }
+    std::string handler(4, '\0');
+    handler += "pict";
+    handler += std::string(13, '\0');
+    std::string primary;
+    appendBig16(primary, 1);
+    std::string propertyBoxes;
+    for (const std::string& property : properties) propertyBoxes += property;
+    return heifBox("meta",
+                   heifBox("hdlr", handler, 0) + heifBox("pitm", primary, 0) +
+                       heifBox("iloc", locations, 0) + heifBox("iinf", infos, 0) +
+                       heifBox("iref", heifBox("dimg", derived), 0) +
+                       heifBox("iprp", heifBox("ipco", propertyBoxes) +
+                                           heifBox("ipma", associations, 0, 1)),
+                   0);
+  };
+  const std::string type = heifBox("ftyp", std::string("heic\0\0\0\0mif1heic", 16));
+  const std::size_t metaSize = meta(0).size();
+  std::string body = grid;
+  for (const std::string& data : coded) body += data;
+  return type + meta(static_cast<std::uint32_t>(type.size() + metaSize + 8)) +
+         heifBox("mdat", body);
+}
+
 std::string heifDeclaringWidth(std::string heif, std::uint32_t width) {
   const std::size_t box = heif.find("ispe");
   if (box == std::string::npos || box + 12 > heif.size()) throw std::runtime_error("no ispe box");

@@ -50,6 +50,14 @@ struct WebpFramePlaced {
                                        const WebpFramePlaced& first,
                                        const WebpFramePlaced& second);
 
+// A HEIC whose primary image is a grid of `columns` x `rows` tiles (each at most 256)
+// declaring `width` x `height`: tile i, row by row, is `tiles[i % tiles.size()]`, each a
+// HEIC from heicImage, all of one size. Each distinct tile is coded once in the file, however
+// often the grid names it, so a small file can name many tiles. The boxes are laid out here:
+// libheif 1.15 encodes no grids.
+[[nodiscard]] std::string heicGrid(const std::vector<std::string>& tiles, int columns, int rows,
+                                   int width, int height);
+
 // `heif` with the width its 'ispe' box declares changed to `width` (the coded data kept).
 [[nodiscard]] std::string heifDeclaringWidth(std::string heif, std::uint32_t width);
 

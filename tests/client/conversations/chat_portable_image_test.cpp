@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <ostream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "client/core/task.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/test_images.h"
 
@@ -233,6 +236,42 @@ TEST(ChatPortableImage, WhatIsPassedOnUnchanged) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ChatPortableImage::portable(c.data, "p.png"), std::nullopt);
   }
+}
+
+TEST(ChatPortableImage, AHEICGridIsMeasuredByItsTiles) {
+  // 1,024 x 1,024 shown, made of 128 x 128 tiles of 512 x 512: far past 100,000,000 pixels.
+  const std::string tile = testing::heicImage(512, 512, testing::rampPixel);
+  EXPECT_EQ(ChatPortableImage::portable(testing::heicGrid({tile}, 128, 128, 1'024, 1'024),
+                                        "IMG_0002.HEIC"),
+            std::nullopt);
+  // The same tiles, as many as the grid shows.
+  const auto portable =
+      ChatPortableImage::portable(testing::heicGrid({tile}, 2, 2, 1'024, 1'024), "IMG_0003.HEIC");
+  ASSERT_TRUE(portable);
+  EXPECT_EQ(sizeOf(portable->data), std::pair(1'024, 1'024));
+}
+
+TEST(ChatPortableImage, ACancelledTaskStopsConverting) {
+  const std::string heic = testing::heicImage(1'600, 1'200, testing::rampPixel);
+  std::stop_source cancelled;
+  cancelled.request_stop();
+  EXPECT_THROW((void)withCancellation(cancelled.get_token(),
+                                      [&] { return ChatPortableImage::portable(heic, "a.heic"); }),
+               CancellationError);
+
+  // Cancelled while it converts: conversions one after another end only by cancellation.
+  std::promise<void> began;
+  auto task = spawn([&] {
+    began.set_value();
+    for (;;) (void)ChatPortableImage::portable(heic, "a.heic");
+  });
+  began.get_future().wait();
+  task.cancel();
+  EXPECT_THROW(task.get(), CancellationError);
+  // A photo passed on unchanged is no conversion and never cancelled.
+  EXPECT_EQ(withCancellation(cancelled.get_token(),
+                             [] { return ChatPortableImage::portable("GIF89a", "a.gif"); }),
+            std::nullopt);
 }
 
 // Each case is a test of its own: the large ones take a while under the sanitizers.

@@ -176,6 +176,29 @@ TEST(ImageDecoder, FailsOnDataThatEndsOrNeedsTooMuch) {
                        {.workingBytes = 120'000}).ok);
 }
 
+TEST(ImageDecoder, CountsThePixelsOfEveryTileAHEIFGridDecodes) {
+  // 2 x 2 tiles of 64 x 64 (16,384 pixels decoded) showing 100 x 100 (10,000 pixels).
+  const std::string tile = testing::heicImage(64, 64, rampPixel);
+  const std::string grid = testing::heicGrid({tile}, 2, 2, 100, 100);
+  const Decoded decoded = decodeAt(grid, 100, 100, {.largestPixels = 16'384});
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.rows, 100);
+  // The last tile lands at (64, 64): its own (30, 20) is the ramp's (30, 20).
+  unsigned char expected[4];
+  rampPixel(30, 20, expected);
+  const unsigned char* pixel = &decoded.rgba[(static_cast<std::size_t>(84) * 100 + 94) * 4];
+  EXPECT_NEAR(pixel[0], expected[0], 8);
+  EXPECT_NEAR(pixel[1], expected[1], 8);
+  EXPECT_EQ(ImageDecoder::open(grid, {.largestPixels = 16'383}), nullptr);
+
+  // 1,024 x 1,024 shown, made of 128 x 128 tiles of 512 x 512: 4.3 billion pixels to decode
+  // from a file under a megabyte. Refused before any tile is decoded.
+  const std::string hostile =
+      testing::heicGrid({testing::heicImage(512, 512, rampPixel)}, 128, 128, 1'024, 1'024);
+  EXPECT_LT(hostile.size(), 1'000'000U);
+  EXPECT_EQ(ImageDecoder::open(hostile, {.largestPixels = 100'000'000}), nullptr);
+}
+
 TEST(ImageDecoder, StopsAtTheRowsTheHeaderDeclares) {
   // 1,250 x 1,250 declared (6 MB of rows) whose data goes on for 512 MiB of zeros.
   const std::string png = testing::pngExpandingPast(1'250, 1'250, 536'870'912);

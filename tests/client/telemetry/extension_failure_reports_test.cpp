@@ -101,6 +101,17 @@ TEST_F(ExtensionFailureReportsTest, FirstViolationWritesAReportAndStartsAPlaceRe
   EXPECT_EQ(record->repeats, 0);
 }
 
+TEST_F(ExtensionFailureReportsTest, TheStackNamesFilesWithoutTheirFolders) {
+  ASSERT_TRUE(keep(kStart));
+  const auto all = reports();
+  ASSERT_THAT(all, SizeIs(1));
+  const std::string stack(*all[0].object()->find("stack")->string());
+  // The frames in this program name it by its file name alone; no frame names a folder.
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename();
+  EXPECT_THAT(stack, ::testing::HasSubstr(program + "("));
+  EXPECT_EQ(stack.find('/'), std::string::npos) << stack;
+}
+
 TEST_F(ExtensionFailureReportsTest, RepeatsFoldForAnHourThenTravelInTheNextReport) {
   ASSERT_TRUE(keep(kStart));
   ASSERT_TRUE(keep(kStart + 10min));

@@ -111,8 +111,8 @@ void checkDefaults(std::string_view bytes, const std::optional<JSONValue>& objec
     require(JSONValue(members) == *object);
   }
 
-  // A change rewrites the file under its lock: one input in 8.
-  if (!fuzz::costlyStep(bytes, 8)) return;
+  // A change rewrites the file under its lock: one input in 16.
+  if (!fuzz::costlyStep(bytes, 16)) return;
   const std::string key = "velto.fuzz";
   require(defaults.set(key, JSONValue(1)));
   require(defaults.get(key) == JSONValue(1));

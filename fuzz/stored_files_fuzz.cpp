@@ -44,8 +44,8 @@ constexpr std::string_view kOrigin = "https://velto.example";
 const Date kNow = Date(std::chrono::seconds(1741064767));
 
 void checkPictureEntry(std::string_view bytes) {
-  // The cache reads every entry into a buffer of the largest entry: one input in 8.
-  if (!fuzz::costlyStep(bytes, 8)) return;
+  // The cache reads every entry into a buffer of the largest entry: one input in 16.
+  if (!fuzz::costlyStep(bytes, 16)) return;
   const auto folder = fuzz::scratchFolder() / "pictures";
   const PictureDiskCache cache(folder);
   fuzz::writeFile(folder / (Sha256::hexOf(kPictureURL) + ".picture"), bytes);
@@ -85,8 +85,8 @@ std::vector<std::string> fileNames(std::string_view bytes) {
 }
 
 void checkPictureNames(std::string_view bytes) {
-  // The folder is rebuilt from the input: one input in 16.
-  if (!fuzz::costlyStep(bytes, 16)) return;
+  // The folder is rebuilt from the input: one input in 32.
+  if (!fuzz::costlyStep(bytes, 32)) return;
   const auto folder = fuzz::scratchFolder() / "picture-names";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);

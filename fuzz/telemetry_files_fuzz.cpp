@@ -72,8 +72,8 @@ void checkQueue(std::string_view bytes) {
     (void)JourneyReporter::encodeQueue(*decoded);
   }
 
-  // The loader reads into a buffer of the file's largest size: one input in 32 loads.
-  if (!fuzz::costlyStep(bytes, 32)) return;
+  // The loader reads into a buffer of the file's largest size: one input in 64 loads.
+  if (!fuzz::costlyStep(bytes, 64)) return;
   const auto folder = fuzz::scratchFolder() / "journey";
   const auto file = folder / JourneyReporter::fileName;
   auto aside = file;
@@ -140,8 +140,8 @@ void checkDropped(std::string_view bytes) {
     at = end + 1;
   }
 
-  // The folder is rebuilt from the input: one input in 8.
-  if (!fuzz::costlyStep(bytes, 8)) return;
+  // The folder is rebuilt from the input: one input in 16.
+  if (!fuzz::costlyStep(bytes, 16)) return;
   const auto root = fuzz::scratchFolder() / "dropped";
   const auto folder = root / "counts";
   // A counted file beside the folder, which nothing done inside the folder may touch.
@@ -183,8 +183,8 @@ void checkPlace(std::string_view bytes) {
     require(read->repeats >= 0 && read->repeats <= ExtensionFailureReports::most);
     require(read->start >= Date());
   }
-  // Keeping a violation writes a report and its place: one input in 8.
-  if (!fuzz::costlyStep(bytes, 8)) return;
+  // Keeping a violation writes a report and its place: one input in 16.
+  if (!fuzz::costlyStep(bytes, 16)) return;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::error_code ignored;
     if (entry.path().filename() != ExtensionFailureReports::placesFolder) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
@@ -109,6 +111,26 @@ inline void writeFile(const std::filesystem::path& file, std::string_view bytes)
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   require(!out.fail());
+}
+
+// The lines of `bytes` that can each name a file directly in a folder, at most `most` of
+// them: lines that are empty, ".", "..", longer than 200 bytes or hold "/" or NUL are passed
+// over.
+inline std::vector<std::string> fileNames(std::string_view bytes, std::size_t most = 16) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < bytes.size() && out.size() < most) {
+    auto end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view name = bytes.substr(at, end - at);
+    at = end + 1;
+    if (name.empty() || name.size() > 200 || name == "." || name == ".." ||
+        name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+      continue;
+    }
+    out.emplace_back(name);
+  }
+  return out;
 }
 
 // Removes everything inside `folder`, keeping the folder.

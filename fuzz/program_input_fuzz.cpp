@@ -48,8 +48,8 @@ void checkInformation(std::string_view bytes, const std::optional<JSONValue>& ob
   const auto file = fuzz::scratchFolder() / "share" / "velto" / "velto-widgets.json";
   fuzz::writeFile(file, bytes);
   const auto bundle = Bundle::load(file);
-  require(bundle.has_value() ==
-          (object.has_value() && static_cast<std::int64_t>(bytes.size()) <= Bundle::maximumFileBytes));
+  const bool withinBound = static_cast<std::int64_t>(bytes.size()) <= Bundle::maximumFileBytes;
+  require(bundle.has_value() == (object.has_value() && withinBound));
   if (!bundle) return;
 
   if (const auto group = CommunicationNotice::appGroup(*bundle)) {

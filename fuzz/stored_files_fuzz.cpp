@@ -66,24 +66,6 @@ void checkPictureEntry(std::string_view bytes) {
           back->body == entry->body && back->userInfo == entry->userInfo);
 }
 
-// The lines of `bytes` that can name a file directly in a folder (at most 16).
-std::vector<std::string> fileNames(std::string_view bytes) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < bytes.size() && out.size() < 16) {
-    auto end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view name = bytes.substr(at, end - at);
-    at = end + 1;
-    if (name.empty() || name.size() > 200 || name == "." || name == ".." ||
-        name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-      continue;
-    }
-    out.emplace_back(name);
-  }
-  return out;
-}
-
 void checkPictureNames(std::string_view bytes) {
   // The folder is rebuilt from the input: one input in 32.
   if (!fuzz::costlyStep(bytes, 32)) return;
@@ -91,7 +73,7 @@ void checkPictureNames(std::string_view bytes) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   fuzz::emptyFolder(folder);
-  const auto names = fileNames(bytes);
+  const auto names = fuzz::fileNames(bytes);
   for (const auto& name : names) fuzz::writeFile(folder / name, bytes.substr(0, 64));
 
   constexpr std::int64_t capacity = 256;

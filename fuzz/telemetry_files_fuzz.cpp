@@ -68,7 +68,8 @@ void checkQueue(std::string_view bytes) {
     const auto dropped = decoded->dropped;
     require(JourneyReporter::prune(*decoded, kNow));
     require(decoded->outcomes.size() <= JourneyReporter::maximumOutcomes);
-    require(decoded->dropped - dropped == static_cast<std::int64_t>(before - decoded->outcomes.size()));
+    const auto pruned = static_cast<std::int64_t>(before - decoded->outcomes.size());
+    require(decoded->dropped - dropped == pruned);
     (void)JourneyReporter::encodeQueue(*decoded);
   }
 
@@ -90,27 +91,9 @@ void checkQueue(std::string_view bytes) {
   } else {
     require(*loaded == JourneyReporter::Queue{});
     std::error_code error;
-    require(!std::filesystem::exists(file) && std::filesystem::file_size(aside, error) == bytes.size());
+    require(!std::filesystem::exists(file) &&
+            std::filesystem::file_size(aside, error) == bytes.size());
   }
-}
-
-// The file names of the dropped-count folder: the lines before the first empty one that can
-// name a file directly in a folder (at most 16).
-std::vector<std::string> fileNames(std::string_view names) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < names.size() && out.size() < 16) {
-    auto end = names.find('\n', at);
-    if (end == std::string_view::npos) end = names.size();
-    const std::string_view name = names.substr(at, end - at);
-    at = end + 1;
-    if (name.empty() || name.size() > 200 || name == "." || name == ".." ||
-        name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-      continue;
-    }
-    out.emplace_back(name);
-  }
-  return out;
 }
 
 void checkWaiting(const std::filesystem::path& folder, const DroppedFailures::Waiting& waiting) {
@@ -153,7 +136,7 @@ void checkDropped(std::string_view bytes) {
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   fuzz::emptyFolder(folder);
-  for (const auto& name : fileNames(names)) fuzz::writeFile(folder / name, content);
+  for (const auto& name : fuzz::fileNames(names)) fuzz::writeFile(folder / name, content);
 
   checkWaiting(folder, DroppedFailures::waiting(folder));
   (void)DroppedFailures::finishCompactions(folder);

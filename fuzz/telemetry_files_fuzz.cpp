@@ -1,7 +1,8 @@
 // Arbitrary bytes as the telemetry's files read back from disk: the journey queue file
 // (decoded as text, and loaded from its folder), the dropped-count folder (each line before
 // the first empty one names a file, the rest is what every file holds, so a pending sum
-// names what it replaces) and a failure report folder's place record.
+// names what it replaces) and a failure report folder's place record (beside the files the
+// lines name).
 //
 // The queue file: a decoded queue writes and decodes back to itself (its writer never fails
 // for one) and prunes within its bound; loading the file gives what decoding and pruning
@@ -9,7 +10,8 @@
 // count is 1 to the cap, the total is the capped sum of the counted files, finishing and
 // settling touch nothing outside the folder, and one more addition counts. The place record
 // reads within its bounds, and keeping a violation beside it always succeeds: a fresh record
-// folds the repeat in, any other starts a report. Nothing may crash, throw or break a rule.
+// folds the repeat in, any other starts a report unless 20 wait, when it is only counted.
+// Nothing may crash, throw or break a rule.
 // The steps that cost most run for a steady share of the inputs (fuzz::costlyStep).
 #include <algorithm>
 #include <chrono>
@@ -166,7 +168,9 @@ void checkPlace(std::string_view bytes) {
     require(read->repeats >= 0 && read->repeats <= ExtensionFailureReports::most);
     require(read->start >= Date());
   }
-  // Keeping a violation writes a report and its place: one input in 16.
+  // Keeping a violation writes a report and its place: one input in 16. The report folder
+  // then holds, besides the places, the empty files the input's lines name: reports,
+  // counts or neither by their names alone.
   if (!fuzz::costlyStep(bytes, 16)) return;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::error_code ignored;
@@ -174,10 +178,22 @@ void checkPlace(std::string_view bytes) {
       std::filesystem::remove_all(entry.path(), ignored);
     }
   }
+  for (const auto& name : fuzz::fileNames(bytes, 24)) {
+    if (name != ExtensionFailureReports::placesFolder) fuzz::writeFile(folder / name, "");
+  }
+  const auto reports = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const auto name = entry.path().filename();
+      if (!name.string().starts_with('.') && name.extension() == ".json") ++count;
+    }
+    return count;
+  };
+  const std::size_t waiting = reports();
+
   const ContractCounts counts{2, 3};
   require(ExtensionFailureReports::keepAt(violation, counts, surface, folder, kNow));
   const auto after = ExtensionFailureReports::readPlace(record);
-  require(after.has_value());
   const auto seconds = [](Date moment) {
     return std::chrono::duration<double>(moment.time_since_epoch()).count();
   };
@@ -185,15 +201,21 @@ void checkPlace(std::string_view bytes) {
       read && std::fabs(seconds(kNow) - seconds(read->start)) <
                   static_cast<double>(ExtensionFailureReports::foldSeconds);
   if (fresh) {
-    require(std::fabs(seconds(after->start) - seconds(read->start)) < 0.001);
+    // Folded into the record, whatever waits.
+    require(after && std::fabs(seconds(after->start) - seconds(read->start)) < 0.001);
     require(after->repeats ==
             std::min(read->repeats + counts.repeats + 1, ExtensionFailureReports::most));
+    require(reports() == waiting);
+  } else if (waiting >= ExtensionFailureReports::maximumReports) {
+    // Only counted: no report and the record as it was.
+    require(reports() == waiting);
+    require(after.has_value() == read.has_value());
+  } else {
+    // One more report, and a fresh record from now.
+    require(reports() == waiting + 1);
+    require(after && after->repeats == 0);
+    require(std::fabs(seconds(after->start) - seconds(kNow)) < 0.001);
   }
-  std::size_t reports = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".json") ++reports;
-  }
-  require(reports == (fresh ? 0 : 1));
 }
 
 }  // namespace

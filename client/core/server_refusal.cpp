@@ -17,7 +17,7 @@ std::string_view fileName(std::string_view path) {
 }  // namespace
 
 std::string brokenRuleLine(std::string_view answerTo, std::string_view part, std::string_view rule,
-                           const std::source_location& where) {
+                           CallPlace where) {
   std::string line = "the answer to ";
   line += answerTo;
   line += " broke \"";
@@ -25,15 +25,15 @@ std::string brokenRuleLine(std::string_view answerTo, std::string_view part, std
   line += "\" in ";
   line += part;
   line += " (";
-  line += fileName(where.file_name());
+  line += fileName(where.file);
   line += ':';
-  line += std::to_string(where.line());
+  line += std::to_string(where.line);
   line += ')';
   return line;
 }
 
 void reportBrokenRule(std::string_view answerTo, std::string_view part, std::string_view rule,
-                      std::source_location where) noexcept {
+                      CallPlace where) noexcept {
   try {
     logger("server-data")->warn(brokenRuleLine(answerTo, part, rule, where));
   } catch (...) {
@@ -42,7 +42,7 @@ void reportBrokenRule(std::string_view answerTo, std::string_view part, std::str
 }
 
 VeltoError refuse(std::string_view answerTo, std::string_view part, std::string_view rule,
-                  std::source_location where) {
+                  CallPlace where) {
   reportBrokenRule(answerTo, part, rule, where);
   return VeltoError::unreadable(answerTo);
 }

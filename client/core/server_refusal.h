@@ -16,7 +16,6 @@
 #ifndef VELTO_CLIENT_CORE_SERVER_REFUSAL_H_
 #define VELTO_CLIENT_CORE_SERVER_REFUSAL_H_
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -24,22 +23,35 @@
 
 namespace velto::reading {
 
+// The C++ file and line of a call, taken by a default argument at the caller. The toolchain's
+// std::source_location needs a compiler builtin that the clang of the fuzz build lacks;
+// __builtin_FILE and __builtin_LINE are there in both compilers.
+struct CallPlace {
+  const char* file = "";
+  unsigned line = 0;
+
+  [[nodiscard]] static constexpr CallPlace current(const char* file = __builtin_FILE(),
+                                                   unsigned line = __builtin_LINE()) noexcept {
+    return CallPlace{file, line};
+  }
+};
+
 // Reports that the answer to `answerTo` (a tool, route or answer name) broke `rule` (the rule
 // phrase) in `part` (the member or part of the answer), at `where`. For a write whose answer
 // breaks a rule after the server acted: the caller returns what the server said happened.
 // Thread-safe; never throws.
 void reportBrokenRule(std::string_view answerTo, std::string_view part, std::string_view rule,
-                      std::source_location where = std::source_location::current()) noexcept;
+                      CallPlace where = CallPlace::current()) noexcept;
 
 // reportBrokenRule, then the unreadable VeltoError naming `answerTo`, for the caller to throw.
 [[nodiscard]] VeltoError refuse(std::string_view answerTo, std::string_view part,
                                 std::string_view rule,
-                                std::source_location where = std::source_location::current());
+                                CallPlace where = CallPlace::current());
 
 // The report line of a refusal: "the answer to <answerTo> broke \"<rule>\" in <part>
 // (<file name>:<line>)". Pure; for the log and its tests.
 [[nodiscard]] std::string brokenRuleLine(std::string_view answerTo, std::string_view part,
-                                         std::string_view rule, const std::source_location& where);
+                                         std::string_view rule, CallPlace where);
 
 }  // namespace velto::reading
 

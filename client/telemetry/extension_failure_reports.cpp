@@ -260,8 +260,10 @@ std::optional<ExtensionFailureReports::PlaceRecord> ExtensionFailureReports::rea
   errno = 0;
   char* end = nullptr;
   const double seconds = std::strtod(pieces[0].c_str(), &end);
+  // A start later than a Date can hold is as unreadable as no number at all.
+  const double latest = std::chrono::duration<double>(Date::duration::max()).count();
   if (end != pieces[0].c_str() + pieces[0].size() || errno != 0 || !std::isfinite(seconds) ||
-      seconds < 0) {
+      seconds < 0 || seconds >= latest) {
     return std::nullopt;
   }
   // Only plain decimal text counts ("1e3", "0x10", "inf" are not read as numbers here).

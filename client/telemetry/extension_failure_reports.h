@@ -91,7 +91,8 @@ struct ExtensionFailureReports {
   [[nodiscard]] static std::string cut(std::string_view text, std::size_t bound);
 
   // Reads the place record in `file`: none when unreadable, not UTF-8 in its first 60
-  // bytes, or its first piece is not a finite decimal number of at least 0.
+  // bytes, or its first piece is not a finite decimal number of at least 0 that a Date
+  // can hold (seconds since 1970 before the year 2262).
   [[nodiscard]] static std::optional<PlaceRecord> readPlace(const std::filesystem::path& file);
 
   // Replaces the version texts reports carry (default: the library's version, no build).

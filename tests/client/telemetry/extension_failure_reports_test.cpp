@@ -221,6 +221,8 @@ TEST_F(ExtensionFailureReportsTest, ReadsPlaceRecords) {
       {"a word", "soon 3", std::nullopt, 0},
       {"negative", "-5 3", std::nullopt, 0},
       {"infinite", "inf 3", std::nullopt, 0},
+      {"later than a date holds", "17410640017410640 4", std::nullopt, 0},
+      {"a start in 2255", "9000000000 1", 9000000000.0, 1},
       {"empty", "", std::nullopt, 0},
       {"not UTF-8", "\xff\xfe 1", std::nullopt, 0},
   };

@@ -48,7 +48,7 @@ std::optional<AccessLine> AccessLine::read(JSONValueRef json) {
 
 std::vector<AccessLine> AccessLine::readList(JSONValueRef json) {
   std::vector<AccessLine> lines;
-  for (const JSONValue& element : JSONValue::readItems(json, maxLines)) {
+  for (const JSONValue& element : reading::items(json, maxLines)) {
     if (auto line = read(element)) lines.push_back(std::move(*line));
   }
   const auto idOf = [](const AccessLine& line) { return line.id(); };

@@ -39,7 +39,7 @@ std::optional<AccessPerson> AccessPerson::read(JSONValueRef json) {
   person.email = access_internal::emailText(json["email"]);
   person.level = *level;
   person.why = JSONValue::readText(json["why"]);
-  for (const JSONValue& element : JSONValue::readItems(json["grants"], maxGrants)) {
+  for (const JSONValue& element : reading::items(json["grants"], maxGrants)) {
     if (element.object() == nullptr) continue;
     if (auto grantWords = JSONValue::readText(element["words"])) {
       person.grants.push_back({std::move(*grantWords), reading::time(element["expiresAt"])});

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/access/authority_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_writer.h"
 #include "client/core/text.h"
@@ -139,13 +140,14 @@ std::optional<AuthorityDocument> AuthorityDocument::restore(std::string_view sto
 }
 
 std::string AuthorityMirrorRead::policyList(JSONValueRef list) {
-  const JSONValue::Array* entries = list.array();
-  if (entries == nullptr || entries->empty() || entries->size() > kMostPolicyEntries) {
+  // One past the bound is enough to know the list is too long.
+  const auto entries = reading::items(list, kMostPolicyEntries + 1);
+  if (entries.empty() || entries.size() > kMostPolicyEntries) {
     throw VeltoError::unreadable(kPolicy);
   }
   JSONValue::Array kept;
-  kept.reserve(entries->size());
-  for (const JSONValue& entry : *entries) kept.push_back(policyEntry(entry));
+  kept.reserve(entries.size());
+  for (const JSONValue& entry : entries) kept.push_back(policyEntry(entry));
   try {
     return JSONWriter::write(JSONValue(std::move(kept)));
   } catch (const EncodingError&) {
@@ -175,9 +177,10 @@ AuthorityMirrorRead AuthorityMirrorRead::read(const JSONValue& answer,
 
   const auto person = answer["person"].string();
   if (!person || !isUUIDString(*person)) throw VeltoError::unreadable(kUnreadable);
-  const JSONValue::Array* entities = answer["entities"].array();
-  if (entities == nullptr || entities->size() > kMostEntities ||
-      !std::all_of(entities->begin(), entities->end(),
+  // One past the bound is enough to know the list is too long.
+  const auto entities = reading::items(answer["entities"], kMostEntities + 1);
+  if (answer["entities"].array() == nullptr || entities.size() > kMostEntities ||
+      !std::all_of(entities.begin(), entities.end(),
                    [](const JSONValue& entity) { return entity.object() != nullptr; })) {
     throw VeltoError::unreadable(kUnreadable);
   }

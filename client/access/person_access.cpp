@@ -35,7 +35,7 @@ std::optional<AccessDirection> AccessDirection::read(JSONValueRef json) {
   if (!heading) return std::nullopt;
   AccessDirection direction;
   direction.heading = std::move(*heading);
-  for (const JSONValue& element : JSONValue::readItems(json["agents"], maxAgents)) {
+  for (const JSONValue& element : reading::items(json["agents"], maxAgents)) {
     if (auto agent = readAgent(element)) direction.agents.push_back(std::move(*agent));
   }
   const auto idOf = [](const AccessAgentLevel& agent) { return agent.id; };

@@ -67,14 +67,15 @@ std::optional<PersonTreatment> PersonTreatment::read(JSONValueRef json) {
   if (!json) return std::nullopt;
   auto question = JSONValue::readText(json["question"]);
   if (!question) return std::nullopt;
-  const JSONValue::Array* listed = json["choices"].array();
-  if (listed == nullptr || listed->size() != kChoiceCount) return std::nullopt;
+  // One past the bound is enough to know the list is too long.
+  const auto listed = reading::items(json["choices"], kChoiceCount + 1);
+  if (listed.size() != kChoiceCount) return std::nullopt;
   const auto chosen = rawMember<ChoiceID>(json, "chosen");
   if (!chosen) return std::nullopt;
 
   PersonTreatment treatment;
   std::array<bool, kChoiceCount> seen{};
-  for (const JSONValue& element : *listed) {
+  for (const JSONValue& element : listed) {
     auto choice = readChoice(element);
     if (!choice) continue;
     seen.at(static_cast<std::size_t>(choice->id)) = true;
@@ -91,11 +92,11 @@ std::optional<PersonTreatment> PersonTreatment::read(JSONValueRef json) {
   treatment.capsHeading =
       reading::cutDisplayText(json["capsHeading"], kLongestCapsHeading).value_or("");
   treatment.capsNote = reading::cutDisplayText(json["capsNote"], kLongestWords).value_or("");
-  for (const JSONValue& element : JSONValue::readItems(json["caps"], maxCaps)) {
+  for (const JSONValue& element : reading::items(json["caps"], maxCaps)) {
     if (auto cap = Cap::read(element)) treatment.caps.push_back(std::move(*cap));
   }
   keepFirstOfEachID(treatment.caps, [](const Cap& cap) { return cap.reach; });
-  for (const JSONValue& element : JSONValue::readItems(json["asksEachTime"], maxAsks)) {
+  for (const JSONValue& element : reading::items(json["asksEachTime"], maxAsks)) {
     if (auto ask = readAsk(element)) treatment.asksEachTime.push_back(std::move(*ask));
   }
   keepFirstOfEachID(treatment.asksEachTime, [](const Ask& ask) { return ask.id; });

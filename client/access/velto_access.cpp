@@ -99,7 +99,7 @@ bool isPerson(std::string_view personID) { return isNamed(personID, kLongestPers
 // The first 200 grants of `json`, each of which must read; none when one does not.
 std::optional<std::vector<VeltoGrant>> readGrants(JSONValueRef json) {
   std::vector<VeltoGrant> grants;
-  for (const JSONValue& element : JSONValue::readItems(json, kMostGrants)) {
+  for (const JSONValue& element : reading::items(json, kMostGrants)) {
     auto grant = VeltoGrant::read(element);
     if (!grant) return std::nullopt;
     grants.push_back(std::move(*grant));
@@ -133,15 +133,15 @@ AccessView VeltoAccessAPI::view() const {
   if (!waiting || !grants) throw VeltoError::unreadable(kViewTool);
 
   AccessView view;
-  for (const JSONValue& element : JSONValue::readItems(answer["people"], kMostPeople)) {
+  for (const JSONValue& element : reading::items(answer["people"], kMostPeople)) {
     if (auto person = AccessPerson::read(element)) view.people.push_back(std::move(*person));
   }
-  for (const JSONValue& element : JSONValue::readItems(answer["spaces"], kMostSpaces)) {
+  for (const JSONValue& element : reading::items(answer["spaces"], kMostSpaces)) {
     if (auto space = AccessSpace::read(element)) view.spaces.push_back(std::move(*space));
   }
   std::unordered_set<std::string> seen;
   view.waiting = unseen(std::move(*waiting), seen);
-  for (const JSONValue& element : JSONValue::readItems(advanced["caps"], kMostCaps)) {
+  for (const JSONValue& element : reading::items(advanced["caps"], kMostCaps)) {
     if (auto cap = AccessCap::read(element)) view.caps.push_back(std::move(*cap));
   }
   view.grants = unseen(std::move(*grants), seen);
@@ -157,7 +157,7 @@ std::vector<AccessRule> VeltoAccessAPI::rules() const {
   const auto answer = tools.call<JSONValue>(kRulesTool, NoInput{}, kTimeout);
   if (answer["rules"].array() == nullptr) throw VeltoError::unreadable(kRulesTool);
   std::vector<AccessRule> rules;
-  for (const JSONValue& element : JSONValue::readItems(answer["rules"], kMostRules)) {
+  for (const JSONValue& element : reading::items(answer["rules"], kMostRules)) {
     if (auto rule = AccessRule::read(element)) rules.push_back(std::move(*rule));
   }
   keepFirstOfEachID(rules, [](const AccessRule& rule) { return rule.id; });

@@ -68,13 +68,13 @@ std::optional<VeltoGrant::Source> VeltoGrant::Source::read(JSONValueRef json) {
   if (!keyID || !tool_access_internal::isKeyULID(*keyID)) return std::nullopt;
   auto accountID = reading::sentText(either(json, "accountId", "account_id"), kLongestAccount);
   if (!accountID) return std::nullopt;
-  const JSONValue::Array* operations = json["operations"].array();
-  if (operations == nullptr || operations->empty() ||
-      operations->size() > VeltoGrant::maximumOperations) {
+  // One past the bound is enough to know the list is too long.
+  const auto operations = reading::items(json["operations"], VeltoGrant::maximumOperations + 1);
+  if (operations.empty() || operations.size() > VeltoGrant::maximumOperations) {
     return std::nullopt;
   }
   Source source{.keyID = *keyID, .accountID = std::move(*accountID), .operations = {}};
-  for (const JSONValue& item : *operations) {
+  for (const JSONValue& item : operations) {
     // Entries that are not texts are dropped here and caught by the count below.
     const auto name = JSONValue::readText(item);
     if (!name) continue;
@@ -85,7 +85,7 @@ std::optional<VeltoGrant::Source> VeltoGrant::Source::read(JSONValueRef json) {
     }
     source.operations.push_back(*name);
   }
-  if (source.operations.size() != operations->size()) return std::nullopt;
+  if (source.operations.size() != operations.size()) return std::nullopt;
   return source;
 }
 
@@ -106,15 +106,17 @@ std::optional<VeltoGrant> VeltoGrant::read(JSONValueRef json) {
   if (!stateCase) return std::nullopt;
   grant.state = *stateCase;
 
-  for (const JSONValue& item : JSONValue::readItems(json["resources"], maximumResources)) {
+  for (const JSONValue& item : reading::items(json["resources"], maximumResources)) {
     if (auto resource = reading::displayText(item, kLongestResource)) {
       grant.resources.push_back(std::move(*resource));
     }
   }
 
-  if (const JSONValue::Array* sources = json["sources"].array()) {
-    if (sources->size() > maximumSources) return std::nullopt;
-    for (const JSONValue& item : *sources) {
+  if (json["sources"].array() != nullptr) {
+    // One past the bound is enough to know the list is too long.
+    const auto sources = reading::items(json["sources"], maximumSources + 1);
+    if (sources.size() > maximumSources) return std::nullopt;
+    for (const JSONValue& item : sources) {
       std::optional<Source> source = Source::read(item);
       if (!source) return std::nullopt;
       const bool repeated = std::any_of(grant.sources.begin(), grant.sources.end(),
@@ -142,10 +144,11 @@ std::optional<VeltoGrant> VeltoGrant::read(JSONValueRef json) {
         review.object() != nullptr || (laterVersion && *laterVersion > 1);
   }
 
-  if (const JSONValue::Array* desired =
-          either(json, "desiredOperations", "desired_operations").array()) {
-    if (desired->size() > maximumOperations) return std::nullopt;
-    for (const JSONValue& item : *desired) {
+  if (const JSONValueRef listed = either(json, "desiredOperations", "desired_operations");
+      listed.array() != nullptr) {
+    const auto desired = reading::items(listed, maximumOperations + 1);
+    if (desired.size() > maximumOperations) return std::nullopt;
+    for (const JSONValue& item : desired) {
       // Exact names: no trimming here, unlike a source's operations.
       const auto name = item.string();
       if (!name || !knownOperations().contains(*name)) return std::nullopt;

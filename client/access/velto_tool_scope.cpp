@@ -126,13 +126,14 @@ bool isBoundedJSON(const JSONValue& value, int depth) {
     case JSONValue::Kind::number:
       return std::fabs(*value.number()) < kLargestMagnitude;
     case JSONValue::Kind::array: {
-      const JSONValue::Array& items = *value.array();
+      // One past the bound is enough to know the list is too long.
+      const auto items = reading::items(value, kLongestArray + 1);
       if (items.size() > kLongestArray) return false;
       return std::all_of(items.begin(), items.end(),
                          [&](const JSONValue& item) { return isBoundedJSON(item, depth + 1); });
     }
     case JSONValue::Kind::object: {
-      const JSONValue::Object& members = *value.object();
+      const auto members = reading::members(value, kLargestObject + 1);
       if (members.size() > kLargestObject) return false;
       return std::all_of(members.begin(), members.end(), [&](const auto& member) {
         return isBoundedJSON(member.value(), depth + 1);
@@ -155,10 +156,11 @@ bool isAcceptedSchema(const JSONValue& schema, int depth) {
 
   if (*type == "object") {
     if (schema["additionalProperties"].boolValue() != false) return false;
-    const JSONValue::Object* properties = schema["properties"].object();
-    if (properties == nullptr || properties->size() > kMostProperties) return false;
-    for (const auto& [name, property] : *properties) {
-      if (!isAcceptedSchema(property, depth + 1)) return false;
+    if (schema["properties"].object() == nullptr) return false;
+    const auto properties = reading::members(schema["properties"], kMostProperties + 1);
+    if (properties.size() > kMostProperties) return false;
+    for (const auto& property : properties) {
+      if (!isAcceptedSchema(property.value(), depth + 1)) return false;
     }
   } else if (members->contains("properties") || members->contains("required") ||
              members->contains("additionalProperties")) {
@@ -166,11 +168,11 @@ bool isAcceptedSchema(const JSONValue& schema, int depth) {
   }
 
   if (const JSONValueRef required = schema["required"]; required) {
-    const JSONValue::Array* names = required.array();
-    if (names == nullptr || names->size() > kMostRequired) return false;
+    const auto names = reading::items(required, kMostRequired + 1);
+    if (required.array() == nullptr || names.size() > kMostRequired) return false;
     const JSONValue::Object* properties = schema["properties"].object();
     std::set<std::string> seen;
-    for (const JSONValue& name : *names) {
+    for (const JSONValue& name : names) {
       const auto text = name.string();
       if (!text || properties == nullptr || !properties->contains(*text)) return false;
       if (!seen.insert(text::nfc(*text)).second) return false;
@@ -196,9 +198,9 @@ bool isAcceptedSchema(const JSONValue& schema, int depth) {
   if (!numeric && (members->contains("minimum") || members->contains("maximum"))) return false;
 
   if (const JSONValueRef enumerated = schema["enum"]; enumerated) {
-    const JSONValue::Array* values = enumerated.array();
-    if (values == nullptr || values->empty() || values->size() > kMostEnumerated) return false;
-    for (const JSONValue& value : *values) {
+    const auto values = reading::items(enumerated, kMostEnumerated + 1);
+    if (values.empty() || values.size() > kMostEnumerated) return false;
+    for (const JSONValue& value : values) {
       if (!isBoundedJSON(value, 0)) return false;
     }
   }
@@ -345,23 +347,25 @@ std::optional<VeltoToolScope> VeltoToolScope::read(JSONValueRef json) {
   if (members == nullptr || !onlyMembers(*members, kScopeMembers)) return std::nullopt;
   if (json["action"].string() != "tools.use") return std::nullopt;
   if (json["version"].intValue() != 2) return std::nullopt;
-  const JSONValue::Array* resources = json["resources"].array();
-  if (resources == nullptr || !resources->empty()) return std::nullopt;
-  if (const JSONValueRef sources = json["sources"];
-      sources && (sources.array() == nullptr || !sources.array()->empty())) {
+  if (json["resources"].array() == nullptr || !reading::items(json["resources"]).empty()) {
     return std::nullopt;
   }
-  const JSONValue::Array* rules = json["rules"].array();
-  if (rules == nullptr || rules->empty() || rules->size() > maximumRules) return std::nullopt;
+  if (const JSONValueRef sources = json["sources"];
+      sources && (sources.array() == nullptr || !reading::items(sources).empty())) {
+    return std::nullopt;
+  }
+  // One past the bound is enough to know the list is too long.
+  const auto rules = reading::items(json["rules"], maximumRules + 1);
+  if (rules.empty() || rules.size() > maximumRules) return std::nullopt;
 
   std::optional<std::string> text = sortedJSONText(*json);
   if (!text || text->size() > maximumTextBytes) return std::nullopt;
   if (!isBoundedJSON(*json, 0)) return std::nullopt;
 
   VeltoToolScope scope;
-  scope.rules.reserve(rules->size());
+  scope.rules.reserve(rules.size());
   std::set<std::string_view> ids;
-  for (const JSONValue& item : *rules) {
+  for (const JSONValue& item : rules) {
     std::optional<VeltoToolRule> rule = VeltoToolRule::read(item);
     if (!rule) return std::nullopt;
     scope.rules.push_back(std::move(*rule));

@@ -34,8 +34,8 @@ struct AccountAPI {
   // anything is sent; failures of the call itself (transport, time-out, a refused answer, an
   // answer that does not decode) pass through as ToolClient::call throws them.
 
-  // The person's status (velto_status). Throws `UnexpectedFailure` when the person's id is
-  // empty ("a person is signed in").
+  // The person's status (velto_status). Throws VeltoError unreadable naming velto_status
+  // when the person's id is empty (refused as "a person is signed in").
   [[nodiscard]] AccountStatus status() const;
   // The person's orgs (velto_status). Throws VeltoError unreadable naming velto_status when
   // AccountOrgs::read gives none.
@@ -44,8 +44,8 @@ struct AccountAPI {
   [[nodiscard]] JSONValue devices() const;
   // A hand-off code for `to` (velto_handoff_create), with `next` as the page to open.
   // Precondition "a page of the site, for a browser": a page only with `browser`, beginning
-  // with "/". Throws `UnexpectedFailure` when the code's url or code is empty ("a code and
-  // the page that carries it").
+  // with "/". Throws VeltoError unreadable naming velto_handoff_create when the code's url
+  // or code is empty (refused as "a code and the page that carries it").
   [[nodiscard]] HandoffCode handoff(HandoffTarget to,
                                     const std::optional<std::string>& next = std::nullopt) const;
   // Registers (or with `clear`, clears) the APNs token `token` (velto_push_register), sent

@@ -6,6 +6,7 @@
 
 #include "client/account/account_api.h"
 #include "client/core/answer_reading.h"
+#include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -115,7 +116,9 @@ bool isSpaceOrTab(char32_t scalar) { return scalar == U'\t' || text::isSpaceSepa
 
 AccountStatus AccountAPI::status() const {
   AccountStatus status = tools.call<AccountStatus>("velto_status", NoInput{}, kTimeout);
-  if (!VELTO_POST(!status.person.id.empty(), "a person is signed in")) throw UnexpectedFailure();
+  if (status.person.id.empty()) {
+    throw reading::refuse("velto_status", "person", "a person is signed in");
+  }
   return status;
 }
 
@@ -135,8 +138,8 @@ HandoffCode AccountAPI::handoff(HandoffTarget to, const std::optional<std::strin
                         "a page of the site, for a browser");
   HandoffCode code = tools.call<HandoffCode>(
       "velto_handoff_create", HandoffInput{std::string(rawValue(to)), next}, kTimeout);
-  if (!VELTO_POST(!code.url.empty() && !code.code.empty(), "a code and the page that carries it")) {
-    throw UnexpectedFailure();
+  if (code.url.empty() || code.code.empty()) {
+    throw reading::refuse("velto_handoff_create", "code", "a code and the page that carries it");
   }
   return code;
 }

@@ -62,7 +62,7 @@ std::optional<AccountOrgs> AccountOrgs::read(const JSONValue& answer) {
   if (!person || containsSpaceOrControl(*person)) return std::nullopt;
   std::vector<AccountOrg> orgs;
   std::set<std::string, std::less<>> ids;
-  for (const JSONValue& element : JSONValue::readItems(answer["orgs"], 100)) {
+  for (const JSONValue& element : reading::items(answer["orgs"], 100)) {
     auto org = AccountOrg::read(element);
     if (!org || ids.contains(org->id)) continue;
     ids.insert(org->id);
@@ -107,8 +107,8 @@ AccountSelf::AccountSelf(const JSONValue& answer) {
   if (!name) name = JSONValue::readText(self["display_name"]);
 
   std::set<std::string, std::less<>> seen;
-  if (const JSONValue::Array* items = answer["aliases"].array()) {
-    for (const JSONValue& item : *items) {
+  if (answer["aliases"].array() != nullptr) {
+    for (const JSONValue& item : reading::items(answer["aliases"])) {
       std::optional<std::string> alias = reading::string(item);
       if (!alias && item.object() != nullptr) {
         for (const std::string_view key : {"value", "name", "alias"}) {
@@ -168,8 +168,8 @@ std::optional<OrgView> OrgView::read(const JSONValue& answer) {
   view.admin = reading::flag(org["admin"]);
 
   std::set<std::string, std::less<>> seen;
-  if (const JSONValue::Array* items = answer["people"].array()) {
-    for (const JSONValue& item : *items) {
+  if (answer["people"].array() != nullptr) {
+    for (const JSONValue& item : reading::items(answer["people"])) {
       if (item.object() == nullptr) continue;
       auto userID = JSONValue::readText(item["userId"]);
       if (!userID || seen.contains(*userID)) continue;

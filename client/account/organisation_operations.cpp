@@ -85,7 +85,7 @@ bool fits(const std::optional<OrgMark>& mark) {
 void count(const JSONValue& answer, std::string_view list, bool skipSpaceCaps,
            const std::optional<std::string>& only, std::map<std::string, OrgHoldings>& result,
            std::int64_t OrgHoldings::*field) {
-  for (const JSONValue& entry : JSONValue::readItems(answer[list], kHoldingsEntries)) {
+  for (const JSONValue& entry : reading::items(answer[list], kHoldingsEntries)) {
     if (skipSpaceCaps && entry["space"].object() != nullptr) continue;
     std::optional<std::string> org;
     if (entry.object() != nullptr) {

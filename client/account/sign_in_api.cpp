@@ -12,6 +12,7 @@
 #include "client/core/decode_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey_context.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/telemetry/journey_reporter.h"
 #include "contract/check.h"
@@ -193,8 +194,9 @@ RenewedGrant SignInAPI::refresh(std::string_view refreshToken, std::string_view 
   if (requestID) members.emplace("refresh_request_id", std::string(*requestID));
   const HTTPAnswer answer = post("/auth/desktop/refresh", members, true, 30);
   RenewedGrant renewed = decodeAnswer(answer.data, RenewedGrant::decode, "the refresh");
-  require(VELTO_POST(!renewed.accessToken.empty() && !renewed.refreshToken.empty(),
-                     "a renewed token and its refresh token"));
+  if (renewed.accessToken.empty() || renewed.refreshToken.empty()) {
+    throw reading::refuse("the refresh", "tokens", "a renewed token and its refresh token");
+  }
   return renewed;
 }
 
@@ -272,8 +274,9 @@ PhoneHandoff SignInAPI::phoneHandoff(std::string_view accessToken,
   if (!answer.succeeded()) throw failureWithoutHeaders(answer, clock->now());
   PhoneHandoff handoff = decodeAnswer(answer.data, PhoneHandoff::decode, "the phone's code");
   if (const auto date = answer.header("date")) handoff.answeredAt = PhoneHandoff::httpDate(*date);
-  require(VELTO_POST(handoff.deepLink.find(handoff.code) != std::string::npos,
-                     "the app's link carries the code"));
+  if (handoff.deepLink.find(handoff.code) == std::string::npos) {
+    throw reading::refuse("the phone's code", "deep_link", "the app's link carries the code");
+  }
   return handoff;
 }
 

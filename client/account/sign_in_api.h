@@ -108,8 +108,8 @@ struct SignInAPI {
 
   // POST /auth/desktop/refresh with refresh_token, device_id, install_id and, when given,
   // refresh_request_id; 30 s. Preconditions "a refresh token" and "the device's ids (edge
-  // checks they are UUIDs)"; postcondition "a renewed token and its refresh token" (both
-  // non-empty; else `UnexpectedFailure`). Unreadable answers name "the refresh".
+  // checks they are UUIDs)". An answer without both tokens breaks "a renewed token and its
+  // refresh token" and is refused (reading::refuse). Unreadable answers name "the refresh".
   [[nodiscard]] RenewedGrant refresh(std::string_view refreshToken, std::string_view deviceID,
                                      std::string_view installID,
                                      std::optional<std::string_view> requestID) const;
@@ -141,7 +141,8 @@ struct SignInAPI {
 
   // POST /auth/device/handoff with "Authorization: Bearer <token>" and
   // return_conversation_id when given (else "{}"); 30 s. Preconditions "the Mac's own token"
-  // and "a private conversation by UUID"; postcondition "the app's link carries the code".
+  // and "a private conversation by UUID". An app link without the code breaks "the app's
+  // link carries the code" and is refused, unreadable naming "the phone's code".
   // An answer outside 2xx below 400 is unreadable ("signing in"); 400-599 carry no retry
   // time. answeredAt comes from the answer's "date" header.
   [[nodiscard]] PhoneHandoff phoneHandoff(std::string_view accessToken,

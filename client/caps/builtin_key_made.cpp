@@ -1,6 +1,7 @@
 #include "client/caps/builtin_key_made.h"
 
 #include "client/caps/cap_link.h"
+#include "client/core/answer_reading.h"
 
 namespace velto {
 
@@ -12,7 +13,7 @@ std::optional<BuiltinKeyMade> BuiltinKeyMade::read(JSONValueRef json) {
     return std::nullopt;
   }
   BuiltinKeyMade made{std::string(*label), std::string(*url), {}};
-  for (const JSONValue& item : JSONValue::readItems(json["pastCeiling"], maxPastCeilingRead)) {
+  for (const JSONValue& item : reading::items(json["pastCeiling"], maxPastCeilingRead)) {
     if (const auto text = item.string()) made.pastCeiling.emplace_back(*text);
   }
   return made;

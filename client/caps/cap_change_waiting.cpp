@@ -20,7 +20,7 @@ CapChangeWaiting::CapChangeWaiting(std::string versionID, std::string title,
 std::vector<CapChangeWaiting> CapChangeWaiting::list(JSONValueRef changes) {
   std::vector<CapChangeWaiting> out;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(changes, maxRead)) {
+  for (const JSONValue& item : reading::items(changes, maxRead)) {
     if (item.object() == nullptr) continue;
     auto id = JSONValue::readText(item["versionId"]);
     if (!id || !seen.insert(*id).second) continue;

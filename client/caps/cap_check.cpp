@@ -48,7 +48,7 @@ std::optional<CapCheckReceipt> CapCheckReceipt::read(JSONValueRef value) {
   receipt.refused = refused;
   receipt.answered = answered;
   std::set<std::int64_t> seen;
-  for (const JSONValue& item : JSONValue::readItems(value["open"], maxOpenRead)) {
+  for (const JSONValue& item : reading::items(value["open"], maxOpenRead)) {
     const auto place = item.intValue();
     if (place && *place >= 0 && *place < *asked && seen.insert(*place).second) {
       receipt.open.push_back(*place);
@@ -80,7 +80,7 @@ std::optional<CapCheck> CapCheck::read(JSONValueRef value) {
     if (asked.suggested.size() > static_cast<std::size_t>(asked.max)) {
       asked.suggested.resize(static_cast<std::size_t>(asked.max));
     }
-    for (const JSONValue& item : JSONValue::readItems(questions["guests"], maxGuestsRead)) {
+    for (const JSONValue& item : reading::items(questions["guests"], maxGuestsRead)) {
       const auto* object = item.object();
       if (object == nullptr || object->empty()) continue;
       auto id = JSONValue::readText(item["id"]);
@@ -102,14 +102,16 @@ std::optional<CapCheckAsked> CapCheckAsked::read(JSONValueRef value) {
   if (!capID) return std::nullopt;
   auto check = CapCheckReceipt::read(value["check"]);
   if (!check) return std::nullopt;
-  const auto* items = value["answers"].array();
-  if (items == nullptr || items->size() != static_cast<std::size_t>(check->asked) ||
-      check->asked > maxAnswersRead) {
+  if (check->asked > maxAnswersRead) return std::nullopt;
+  // One past the count asked is enough to know the list is longer.
+  const auto items = reading::items(value["answers"], check->asked + 1);
+  if (value["answers"].array() == nullptr ||
+      items.size() != static_cast<std::size_t>(check->asked)) {
     return std::nullopt;
   }
   CapCheckAsked asked;
   asked.capID = std::move(*capID);
-  for (const JSONValue& item : *items) asked.answers.push_back(readAnswer(item));
+  for (const JSONValue& item : items) asked.answers.push_back(readAnswer(item));
   asked.check = std::move(*check);
   asked.who = JSONValue::readText(value["who"]);
   return asked;

@@ -6,6 +6,7 @@
 
 #include "client/account/account_api.h"
 #include "client/caps/caps_api.h"
+#include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -69,9 +70,8 @@ CapCheckAsked CapsAPI::ask(const std::string& capId, const std::vector<std::stri
   const auto answer =
       tools.call<JSONValue>(kTool, AskInput{capId, questions, guest}, kTimeout);
   auto asked = CapCheckAsked::read(answer);
-  if (!asked || asked->capID != capId || asked->answers.size() != questions.size()) {
-    throw VeltoError::unreadable(kTool);
-  }
+  if (!asked || asked->answers.size() != questions.size()) throw VeltoError::unreadable(kTool);
+  if (asked->capID != capId) throw reading::refuse(kTool, "capId", "the cap asked");
   return std::move(*asked);
 }
 
@@ -83,8 +83,10 @@ CapCheckReceipt CapsAPI::fine(const std::string& capId, const std::string& check
                                            kTimeout);
   auto receipt = CapCheckReceipt::read(reply["check"]);
   if (!receipt) throw VeltoError::unreadable(kTool);
-  VELTO_POST(std::find(receipt->open.begin(), receipt->open.end(), answer) == receipt->open.end(),
-             "the answer is fine now");
+  // The server has acted: what it says is returned, a broken rule reported.
+  if (std::find(receipt->open.begin(), receipt->open.end(), answer) != receipt->open.end()) {
+    reading::reportBrokenRule(kTool, "check.open", "the answer is fine now");
+  }
   return std::move(*receipt);
 }
 

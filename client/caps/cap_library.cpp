@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/caps/caps_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -69,7 +70,7 @@ TemplateMadeWith CapsAPI::madeWith(const std::string& keyID) const {
   std::string service = JSONValue::readText(answer["key"]["service"])
                             .value_or(std::string(TemplateMadeWith::unnamedService));
   std::vector<TemplateCard> cards;
-  for (const JSONValue& item : JSONValue::readItems(answer["cards"], TemplateCard::maxCardsRead)) {
+  for (const JSONValue& item : reading::items(answer["cards"], TemplateCard::maxCardsRead)) {
     auto card = TemplateCard::read(item);
     if (card && card->ready) cards.push_back(std::move(*card));
   }
@@ -77,7 +78,7 @@ TemplateMadeWith CapsAPI::madeWith(const std::string& keyID) const {
   if (cards.size() > kMostReadyCards) throw VeltoError::unreadable(kTool);
   std::vector<TemplateOffer> offers;
   for (const JSONValue& item :
-       JSONValue::readItems(answer["offers"], TemplateCard::maxCardsRead)) {
+       reading::items(answer["offers"], TemplateCard::maxCardsRead)) {
     if (auto offer = TemplateOffer::read(item)) offers.push_back(std::move(*offer));
   }
   return TemplateMadeWith(std::move(service), std::move(cards), std::move(offers));

@@ -66,7 +66,7 @@ std::optional<CapPublishOffer> CapPublishOffer::read(JSONValueRef value) {
   if (!name) return std::nullopt;
   std::vector<Org> orgs;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(value["orgs"], maxOrgsRead)) {
+  for (const JSONValue& item : reading::items(value["orgs"], maxOrgsRead)) {
     const auto* object = item.object();
     if (object == nullptr || object->empty()) continue;
     auto id = JSONValue::readText(item["id"]);

@@ -45,7 +45,7 @@ CapShareLink CapShareLink::read(JSONValueRef answer, bool live) {
   out.url = CapLink::openable(JSONValue::readText(link["url"]));
   out.askFirst = reading::flag(link["limits"]["askFirst"]);
   std::set<std::string> seen;
-  for (const JSONValue& element : JSONValue::readItems(link["people"], maxPeopleRead)) {
+  for (const JSONValue& element : reading::items(link["people"], maxPeopleRead)) {
     if (auto one = person(element, seen)) out.people.push_back(std::move(*one));
   }
   out.qrPngBase64 = JSONValue::readText(answer["qrPngBase64"]);

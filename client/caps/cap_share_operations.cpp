@@ -6,6 +6,7 @@
 
 #include "client/caps/cap_share_link.h"
 #include "client/caps/caps_api.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
@@ -37,7 +38,9 @@ CapShareLink CapsAPI::share(const std::string& capId) const {
   CapShareLink link = CapShareLink::read(answer, true);
   // The server has made the link by now: a missing address is reported and the link returned
   // as the server gave it, so the host can read it again.
-  VELTO_POST(link.url.has_value(), "a share link has its address");
+  if (!link.url) {
+    reading::reportBrokenRule("velto_cap_share", "url", "a share link has its address");
+  }
   return link;
 }
 

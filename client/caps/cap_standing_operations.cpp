@@ -9,6 +9,7 @@
 #include "client/caps/cap_try_outcome.h"
 #include "client/caps/caps_api.h"
 #include "client/conversations/velto_time.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -64,7 +65,9 @@ CapChangeReview CapsAPI::change(const std::string& versionID, const std::string&
       tools.call<JSONValue>("velto_cap_change_show", versionInput(capId, versionID), kTimeout);
   auto review = CapChangeReview::read(answer["change"], answer["tryForms"]);
   if (!review) throw VeltoError::unreadable("velto_cap_change_show");
-  VELTO_ENSURE(review->versionID == versionID, "the change asked for");
+  if (review->versionID != versionID) {
+    throw reading::refuse("velto_cap_change_show", "change", "the change asked for");
+  }
   return std::move(*review);
 }
 

@@ -58,7 +58,7 @@ std::optional<CapTryForm> readForm(const JSONValue& item) {
   form.label = JSONValue::readText(item["label"]);
   form.reads = reading::flag(item["reads"]);
   std::set<std::string> names;
-  for (const JSONValue& element : JSONValue::readItems(item["fields"], CapTryForm::maxFields)) {
+  for (const JSONValue& element : reading::items(item["fields"], CapTryForm::maxFields)) {
     auto field = readField(element);
     if (field && names.insert(field->name).second) form.fields.push_back(std::move(*field));
   }
@@ -160,7 +160,7 @@ CapTryForm::Unfit::Unfit(std::string message) : message(std::move(message)) {
 std::vector<CapTryForm> CapTryForm::list(JSONValueRef forms) {
   std::vector<CapTryForm> out;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(forms, maxForms)) {
+  for (const JSONValue& item : reading::items(forms, maxForms)) {
     auto form = readForm(item);
     if (form && seen.insert(form->operation).second) out.push_back(std::move(*form));
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/caps/cap_writer_memory_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -28,7 +29,7 @@ std::vector<WriterFact> CapWriterMemoryAPI::list() const {
   if (answer["facts"].array() == nullptr) throw VeltoError::unreadable(kListTool);
   std::vector<WriterFact> facts;
   std::set<std::string> handles;
-  for (const JSONValue& item : JSONValue::readItems(answer["facts"], maxFacts)) {
+  for (const JSONValue& item : reading::items(answer["facts"], maxFacts)) {
     auto fact = WriterFact::read(item);
     if (fact && handles.insert(fact->handle).second) facts.push_back(std::move(*fact));
   }

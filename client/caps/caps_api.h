@@ -114,6 +114,10 @@ struct CapsAPI {
   // postcondition "the cap kept has an id".
   [[nodiscard]] HeldCap addHeld(std::string_view url, std::string_view label) const;
 
+  // The five writes above have acted once the server answers: an answer that breaks their
+  // rule ("the cap was revoked" and so on) is reported on the "server-data" log and
+  // returned as it came, for the host to read again.
+
   // ---- A cap's check (cap_check_operations.cpp).
 
   // Puts 1 to 5 questions to `capId`, in the place of the guest `guest` when given
@@ -204,7 +208,8 @@ struct CapsAPI {
   [[nodiscard]] std::vector<CapChangeWaiting> changesWaiting(const std::string& capId) const;
   // The version `versionID` of `capId` for review (velto_cap_change_show with {"capId",
   // "versionId"}). Precondition "a change to a cap" (both non-empty); an answer without a
-  // review is unreadable; postcondition "the change asked for".
+  // review is unreadable, and so is (refused as "the change asked for") a review of another
+  // version.
   [[nodiscard]] CapChangeReview change(const std::string& versionID,
                                        const std::string& capId) const;
   // Runs `operation` of `capId`, or of its version `versionID`, with `input` (velto_cap_try

@@ -7,6 +7,7 @@
 #include "client/caps/caps_api.h"
 #include "client/core/answer_reader.h"
 #include "client/core/no_input.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/waiting/stream_api.h"
@@ -161,7 +162,9 @@ std::vector<StreamEvent> CapsAPI::uses(const std::string& capId, std::int64_t li
     throw VeltoError::unreadable("velto_stream_list");
   }
   for (const StreamEvent& event : page.events) {
-    if (event.cap && event.cap->id != capId) throw VeltoError::unreadable("velto_stream_list");
+    if (event.cap && event.cap->id != capId) {
+      throw reading::refuse("velto_stream_list", "events", "the uses of the cap asked for");
+    }
   }
   return std::move(page.events);
 }
@@ -169,14 +172,17 @@ std::vector<StreamEvent> CapsAPI::uses(const std::string& capId, std::int64_t li
 CapRevoked CapsAPI::revoke(const std::string& capId) const {
   VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
   CapRevoked revoked = tools.call<CapRevoked>("velto_revoke", CapIdInput{capId}, kTimeout);
-  VELTO_POST(revoked.revoked, "the cap was revoked");
+  // The server has acted: what it says happened is returned, a broken rule reported.
+  if (!revoked.revoked) reading::reportBrokenRule("velto_revoke", "revoked", "the cap was revoked");
   return revoked;
 }
 
 std::string CapsAPI::unpublish(const std::string& capId) const {
   VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
   auto answer = tools.call<StatusAnswer>("velto_cap_publish", PublishInput{capId, false}, kTimeout);
-  VELTO_POST(answer.status == "unpublished", "the address is down");
+  if (answer.status != "unpublished") {
+    reading::reportBrokenRule("velto_cap_publish", "status", "the address is down");
+  }
   return std::move(answer.status);
 }
 
@@ -184,8 +190,10 @@ bool CapsAPI::favorite(const std::string& capId, bool on) const {
   VELTO_REQUIRE(isCapID(capId), "a cap is named by its id");
   const auto answer =
       tools.call<FavoriteAnswer>("velto_cap_favorite", FavoriteInput{capId, on}, kTimeout);
-  VELTO_POST(answer.capId == capId && answer.favorite == on,
-             "the cap is a favorite exactly as asked");
+  if (answer.capId != capId || answer.favorite != on) {
+    reading::reportBrokenRule("velto_cap_favorite", "favorite",
+                              "the cap is a favorite exactly as asked");
+  }
   return answer.favorite;
 }
 
@@ -193,7 +201,9 @@ bool CapsAPI::removeHeld(const std::string& heldId) const {
   VELTO_REQUIRE(text::hasCharacterCount(heldId, 1, maxHeldID), "a held cap is named by its id");
   const auto answer =
       tools.call<RemovedAnswer>("velto_held_cap_remove", HeldIdInput{heldId}, kTimeout);
-  VELTO_POST(answer.removed, "the held cap is forgotten");
+  if (!answer.removed) {
+    reading::reportBrokenRule("velto_held_cap_remove", "removed", "the held cap is forgotten");
+  }
   return answer.removed;
 }
 
@@ -204,7 +214,9 @@ HeldCap CapsAPI::addHeld(std::string_view url, std::string_view label) const {
                      "a link and a label");
   auto answer = tools.call<AddedAnswer>(
       "velto_held_cap_add", AddHeldInput{std::string(link), std::string(name)}, kTimeout);
-  VELTO_POST(!answer.held.heldId.empty(), "the cap kept has an id");
+  if (answer.held.heldId.empty()) {
+    reading::reportBrokenRule("velto_held_cap_add", "heldId", "the cap kept has an id");
+  }
   return withOpenableLink(std::move(answer.held));
 }
 

@@ -54,7 +54,7 @@ std::optional<std::string> coverLine(std::string_view key, const JSONValue& valu
   }
   if (value.array() == nullptr) return std::nullopt;
   bool first = true;
-  for (const JSONValue& item : JSONValue::readItems(value, GrantedCap::maxCoverItemsRead)) {
+  for (const JSONValue& item : reading::items(value, GrantedCap::maxCoverItemsRead)) {
     const auto text = item.string();
     if (!text) continue;
     if (!first) line += ", ";
@@ -75,9 +75,9 @@ std::vector<std::string> coversOf(JSONValueRef covers) {
   }
   // An object's members are kept in the order of their keys' scalars, which is text order.
   const std::set<std::string_view> first(kCoverKeysFirst.begin(), kCoverKeysFirst.end());
-  for (const auto& [key, value] : *object) {
-    if (first.contains(key)) continue;
-    if (auto line = coverLine(key, value)) lines.push_back(std::move(*line));
+  for (const auto& member : reading::members(covers)) {
+    if (first.contains(member.key())) continue;
+    if (auto line = coverLine(member.key(), member.value())) lines.push_back(std::move(*line));
   }
   return lines;
 }
@@ -85,7 +85,7 @@ std::vector<std::string> coversOf(JSONValueRef covers) {
 std::vector<GrantedCap::Operation> operationsOf(JSONValueRef operations) {
   std::vector<GrantedCap::Operation> out;
   for (const JSONValue& item :
-       JSONValue::readItems(operations, GrantedCap::maxOperationsRead)) {
+       reading::items(operations, GrantedCap::maxOperationsRead)) {
     if (item.object() == nullptr) continue;
     auto name = reading::trimmedText(item["name"]);
     if (!name) continue;

@@ -9,6 +9,7 @@
 #include "client/caps/shared_api.h"
 #include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -30,9 +31,9 @@ bool isCursor(const std::optional<std::string>& cursor) {
   return !cursor || text::hasCharacterCount(*cursor, 1, kLongestCursor);
 }
 
-// A postcondition on what the server sent: reported, and the answer read as unreadable.
+// A rule about what the server sent: a broken one is refused, the answer unreadable.
 void ensureRead(bool holds, const char* phrase) {
-  if (!VELTO_POST(holds, phrase)) throw VeltoError::unreadable(kRunTool);
+  if (!holds) throw reading::refuse(kRunTool, "result", phrase);
 }
 
 // The member `key` of a run's result.
@@ -44,7 +45,7 @@ JSONValueRef member(const JSONValue::Object& result, std::string_view key) {
 std::optional<std::vector<std::string>> allTexts(JSONValueRef array) {
   if (array.array() == nullptr) return std::nullopt;
   std::vector<std::string> out;
-  for (const JSONValue& item : JSONValue::readItems(array, SharedAPI::maxPassagesRead)) {
+  for (const JSONValue& item : reading::items(array, SharedAPI::maxPassagesRead)) {
     const auto text = item.string();
     if (!text) return std::nullopt;
     out.emplace_back(*text);
@@ -60,7 +61,7 @@ std::vector<GrantedCap> SharedAPI::granted() const {
   std::vector<GrantedCap> caps;
   std::set<std::string, std::less<>> seen;
   for (const JSONValue& element :
-       JSONValue::readItems(answer["granted"], GrantedCap::maxGrantedRead)) {
+       reading::items(answer["granted"], GrantedCap::maxGrantedRead)) {
     auto cap = GrantedCap::read(element);
     if (!cap || !seen.insert(cap->capId).second) continue;
     caps.push_back(std::move(*cap));
@@ -91,7 +92,7 @@ std::vector<std::string> SharedAPI::sources(const std::string& capId) const {
   const JSONValueRef listed = member(result, "sources");
   if (listed.array() == nullptr) throw VeltoError::unreadable(kRunTool);
   std::vector<std::string> out;
-  for (const JSONValue& item : JSONValue::readItems(listed, maxSourcesRead)) {
+  for (const JSONValue& item : reading::items(listed, maxSourcesRead)) {
     if (const auto text = item.string()) out.emplace_back(*text);
   }
   return out;
@@ -115,11 +116,11 @@ SharedRecall SharedAPI::recall(const std::string& capId, const std::string& quer
     if (!text::hasCharacterCount(handle, 1, kLongestHandle)) throw VeltoError::unreadable(kRunTool);
   }
   std::vector<std::string> sources;
-  for (const JSONValue& item : JSONValue::readItems(member(result, "sources"), maxSourcesRead)) {
+  for (const JSONValue& item : reading::items(member(result, "sources"), maxSourcesRead)) {
     sources.emplace_back(item.string().value_or(""));
   }
   std::vector<std::string> skipped;
-  for (const JSONValue& item : JSONValue::readItems(member(result, "skipped"), maxPassagesRead)) {
+  for (const JSONValue& item : reading::items(member(result, "skipped"), maxPassagesRead)) {
     if (auto text = reading::stringOfLength(item, 1, kLongestSkipped)) {
       skipped.push_back(std::move(*text));
     }

@@ -24,7 +24,7 @@ std::int64_t place(JSONValueRef value) {
 std::vector<Conversation::Said> saidList(JSONValueRef value) {
   std::vector<Conversation::Said> said;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(value, Conversation::maxItemsRead)) {
+  for (const JSONValue& item : reading::items(value, Conversation::maxItemsRead)) {
     if (!reading::isFilledObject(item)) continue;
     auto question = JSONValue::readText(item["question"]);
     auto ask = JSONValue::readText(item["ask"]);
@@ -48,7 +48,7 @@ std::optional<Conversation::Question> questionOf(JSONValueRef json) {
   q.number = place(json["number"]);
   q.of = place(json["of"]);
   q.usually = JSONValue::readText(json["usually"]);
-  for (const JSONValue& item : JSONValue::readItems(json["taps"], Conversation::maxItemsRead)) {
+  for (const JSONValue& item : reading::items(json["taps"], Conversation::maxItemsRead)) {
     if (!reading::isFilledObject(item)) continue;
     auto label = JSONValue::readText(item["label"]);
     const auto value = item["value"].string();
@@ -73,7 +73,7 @@ std::optional<Conversation::Done> draft(JSONValueRef json, const std::string& te
   auto versionID = JSONValue::readText(json["versionId"]);
   if (!versionID) return std::nullopt;
   std::vector<Conversation::Allow> allow;
-  for (const JSONValue& item : JSONValue::readItems(json["allow"], Conversation::maxItemsRead)) {
+  for (const JSONValue& item : reading::items(json["allow"], Conversation::maxItemsRead)) {
     if (!reading::isFilledObject(item)) continue;
     auto service = JSONValue::readText(item["service"]);
     auto label = JSONValue::readText(item["label"]);
@@ -163,7 +163,7 @@ std::optional<Conversation> Conversation::read(const JSONValue& answer) {
   c.template_.previewURL = CapLink::openable(JSONValue::readText(templateJSON["previewUrl"]));
   c.intro = JSONValue::readText(answer["intro"]).value_or("");
   c.model = reading::flag(answer["model"]);
-  for (const JSONValue& item : JSONValue::readItems(answer["keys"], maxItemsRead)) {
+  for (const JSONValue& item : reading::items(answer["keys"], maxItemsRead)) {
     if (auto need = Need::read(item)) c.needs.push_back(std::move(*need));
   }
   c.answered = saidList(answer["answered"]);
@@ -178,7 +178,7 @@ std::optional<Conversation> Conversation::read(const JSONValue& answer) {
   c.named = JSONValue::readText(answer["named"]["words"]);
 
   const JSONValueRef summary = answer["summary"];
-  for (const JSONValue& item : JSONValue::readItems(summary["keys"], maxItemsRead)) {
+  for (const JSONValue& item : reading::items(summary["keys"], maxItemsRead)) {
     if (!reading::isFilledObject(item)) continue;
     auto label = JSONValue::readText(item["label"]);
     auto words = JSONValue::readText(item["words"]);

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<TemplateCard> cardList(JSONValueRef value) {
   std::vector<TemplateCard> cards;
-  for (const JSONValue& item : JSONValue::readItems(value, TemplateCard::maxCardsRead)) {
+  for (const JSONValue& item : reading::items(value, TemplateCard::maxCardsRead)) {
     if (auto card = TemplateCard::read(item)) cards.push_back(std::move(*card));
   }
   return cards;

@@ -45,10 +45,10 @@ std::optional<TemplateConversation::Need> TemplateConversation::Need::read(JSONV
 
   Need need;
   need.state = *state;
-  for (const JSONValue& item : JSONValue::readItems(json["options"], maxItemsRead)) {
+  for (const JSONValue& item : reading::items(json["options"], maxItemsRead)) {
     if (auto option = KeyOption::read(item)) need.options.push_back(std::move(*option));
   }
-  for (const JSONValue& item : JSONValue::readItems(json["connect"], maxItemsRead)) {
+  for (const JSONValue& item : reading::items(json["connect"], maxItemsRead)) {
     if (auto way = ConnectWay::read(item)) need.connect.push_back(std::move(*way));
   }
   need.label = JSONValue::readText(json["label"]).value_or(*id);

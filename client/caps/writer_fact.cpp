@@ -27,7 +27,7 @@ std::optional<WriterFact> WriterFact::read(JSONValueRef json) {
 
 std::vector<WriterFact> WriterFact::remembered(JSONValueRef answer) {
   std::vector<WriterFact> facts;
-  for (const JSONValue& item : JSONValue::readItems(answer["remembered"], maxItemsRead)) {
+  for (const JSONValue& item : reading::items(answer["remembered"], maxItemsRead)) {
     auto fact = read(item);
     if (fact && fact->line) facts.push_back(std::move(*fact));
   }
@@ -36,7 +36,7 @@ std::vector<WriterFact> WriterFact::remembered(JSONValueRef answer) {
 
 std::vector<std::string> WriterFact::used(JSONValueRef answer) {
   std::vector<std::string> lines;
-  for (const JSONValue& item : JSONValue::readItems(answer["usedFacts"], maxItemsRead)) {
+  for (const JSONValue& item : reading::items(answer["usedFacts"], maxItemsRead)) {
     if (!reading::isFilledObject(item)) continue;
     if (auto line = JSONValue::readText(item["line"])) lines.push_back(std::move(*line));
   }

@@ -24,9 +24,7 @@ template <typename Read, typename Id>
 auto readRows(JSONValueRef list, Read read, Id id) {
   using Row = typename std::invoke_result_t<Read, const JSONValue&>::value_type;
   std::vector<Row> rows;
-  const auto* items = list.array();
-  if (items == nullptr) return rows;
-  for (const JSONValue& element : *items) {
+  for (const JSONValue& element : reading::items(list)) {
     if (std::optional<Row> row = read(element)) rows.push_back(std::move(*row));
   }
   keepFirstOfEachID(rows, id);
@@ -35,10 +33,8 @@ auto readRows(JSONValueRef list, Read read, Id id) {
 
 std::vector<SpaceInvitation> readInvitations(JSONValueRef list) {
   std::vector<SpaceInvitation> invitations;
-  const auto* items = list.array();
-  if (items == nullptr) return invitations;
   std::unordered_set<std::string> seen;
-  for (const JSONValue& element : *items) {
+  for (const JSONValue& element : reading::items(list)) {
     if (element.object() == nullptr) continue;
     std::optional<std::string> id = JSONValue::readText(element["inviteId"]);
     std::optional<std::string> space = JSONValue::readText(element["spaceId"]);
@@ -53,11 +49,10 @@ std::vector<SpaceInvitation> readInvitations(JSONValueRef list) {
 }
 
 std::optional<std::vector<DirectorySection>> readSections(JSONValueRef list) {
-  const auto* items = list.array();
-  if (items == nullptr) return std::nullopt;
+  if (list.array() == nullptr) return std::nullopt;
   std::vector<DirectorySection> sections;
   std::unordered_set<std::string> seen;
-  for (const JSONValue& element : *items) {
+  for (const JSONValue& element : reading::items(list)) {
     std::optional<DirectorySection> section = DirectorySection::read(element);
     if (section && seen.insert(section->id()).second) sections.push_back(std::move(*section));
   }
@@ -227,10 +222,8 @@ bool Directory::sameReading(const Directory& other) const {
 std::vector<DirectoryWaiting> Directory::waitingOnYou() const {
   std::vector<DirectoryWaiting> rows;
   if (!f_.answer) return rows;
-  const auto* items = (*f_.answer)["waitingOnYou"].array();
-  if (items == nullptr) return rows;
   std::unordered_set<std::string> keys;
-  for (const JSONValue& element : *items) {
+  for (const JSONValue& element : reading::items((*f_.answer)["waitingOnYou"])) {
     std::optional<DirectoryWaiting> row = DirectoryWaiting::read(element);
     if (row && keys.insert(row->key).second) rows.push_back(std::move(*row));
   }
@@ -307,9 +300,7 @@ std::int64_t Directory::waitingContaining(std::string_view conversationID,
 std::optional<std::string> Directory::also(std::string_view spaceID) const {
   VELTO_PRE(!spaceID.empty(), "a space");
   if (!f_.answer) return std::nullopt;
-  const auto* items = (*f_.answer)["spaces"].array();
-  if (items == nullptr) return std::nullopt;
-  for (const JSONValue& element : *items) {
+  for (const JSONValue& element : reading::items((*f_.answer)["spaces"])) {
     const auto* object = element.object();
     if (object == nullptr || object->empty()) continue;
     if (JSONValue::readText(element["spaceId"]) == spaceID) {

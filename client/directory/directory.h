@@ -112,7 +112,9 @@ class Directory {
   [[nodiscard]] Directory comparableReading() const;
   // Whether two reads differ at most in where people's pictures are served from.
   [[nodiscard]] bool sameReading(const Directory& other) const;
-  // `value` with every "picture" object holding a "key" cut to that key, at any depth.
+  // `value` with every "picture" object holding a "key" cut to that key, at any depth. A copy
+  // of the whole answer for comparing two reads, so every list and member is walked entire
+  // (no list bound): a cut copy would compare answers that differ as the same.
   [[nodiscard]] static JSONValue picturesByKey(const JSONValue& value);
 
   // ---- What waits (read again from the raw answer on every call).

@@ -100,8 +100,8 @@ std::optional<DirectoryCap> DirectoryCap::read(JSONValueRef value,
   std::optional<std::string> id = JSONValue::readText(value["capId"]);
   if (!id) return std::nullopt;
   std::vector<DirectoryGuest> guests;
-  if (const auto* items = value["guests"].array()) {
-    for (const JSONValue& element : *items) {
+  if (value["guests"].array() != nullptr) {
+    for (const JSONValue& element : reading::items(value["guests"])) {
       std::optional<DirectoryGuest> guest = DirectoryGuest::read(element);
       if (guest && guestsSeen.insert(guest->spaceID).second) guests.push_back(std::move(*guest));
     }
@@ -116,9 +116,8 @@ std::vector<DirectoryCap> DirectoryCap::readList(JSONValueRef value,
                                                 std::set<std::string>& capsSeen,
                                                 std::set<std::string>& guestsSeen) {
   std::vector<DirectoryCap> caps;
-  const auto* items = value.array();
-  if (items == nullptr) return caps;
-  for (const JSONValue& element : *items) {
+  if (value.array() == nullptr) return caps;
+  for (const JSONValue& element : reading::items(value)) {
     if (element.object() == nullptr) continue;
     const std::optional<std::string> id = JSONValue::readText(element["capId"]);
     if (!id || capsSeen.contains(*id)) continue;

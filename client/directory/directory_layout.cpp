@@ -23,12 +23,9 @@ bool placeable(std::string_view key) { return DirectoryRowKey::isPlaceable(key);
 
 std::vector<std::string> readPositioned(JSONValueRef value) {
   std::vector<std::string> keys;
-  const auto* items = value.array();
-  if (items == nullptr) return keys;
   std::unordered_set<std::string> kept;
-  const std::size_t count = std::min(items->size(), DirectoryArrange::maxOrder);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::optional<std::string> key = directory_fields::rowKey((*items)[i]);
+  for (const JSONValue& element : reading::items(value, DirectoryArrange::maxOrder)) {
+    std::optional<std::string> key = directory_fields::rowKey(element);
     if (key && kept.insert(*key).second) keys.push_back(std::move(*key));
   }
   return keys;
@@ -38,10 +35,10 @@ std::vector<std::string> readPositioned(JSONValueRef value) {
 // `max` of them, in the order the object's members are walked.
 std::map<std::string, std::string> readVersionMap(JSONValueRef value, std::size_t max) {
   std::map<std::string, std::string> out;
-  const auto* object = value.object();
-  if (object == nullptr) return out;
-  for (const auto& [key, member] : *object) {
+  for (const auto& entry : reading::members(value)) {
     if (out.size() >= max) break;
+    const std::string_view key = entry.key();
+    const JSONValue& member = entry.value();
     if (!placeable(key)) continue;
     const std::optional<std::string_view> version = member.string();
     if (!version || !DirectoryLayout::isVersion(*version)) continue;
@@ -139,8 +136,8 @@ std::optional<DirectoryGroup> DirectoryGroup::read(JSONValueRef value,
   if (!name) return std::nullopt;
 
   std::vector<std::string> rows;
-  if (const auto* items = value["rows"].array()) {
-    for (const JSONValue& element : *items) {
+  if (value["rows"].array() != nullptr) {
+    for (const JSONValue& element : reading::items(value["rows"])) {
       std::optional<std::string> key = directory_fields::rowKey(element);
       if (key && taken.insert(*key).second) rows.push_back(std::move(*key));
     }
@@ -212,17 +209,17 @@ DirectoryLayout::DirectoryLayout(std::vector<std::string> pinned_,
 DirectoryLayout DirectoryLayout::read(JSONValueRef value) {
   std::set<std::string> taken;
   std::vector<std::string> pinned;
-  if (const auto* items = value["pinned"].array()) {
-    for (const JSONValue& element : *items) {
+  if (value["pinned"].array() != nullptr) {
+    for (const JSONValue& element : reading::items(value["pinned"])) {
       std::optional<std::string> key = directory_fields::rowKey(element);
       if (key && taken.insert(*key).second) pinned.push_back(std::move(*key));
     }
   }
 
   std::vector<DirectoryGroup> groups;
-  if (const auto* items = value["groups"].array()) {
+  if (value["groups"].array() != nullptr) {
     std::set<std::string> seen;
-    for (const JSONValue& element : *items) {
+    for (const JSONValue& element : reading::items(value["groups"])) {
       const auto* object = element.object();
       if (object == nullptr || object->empty()) continue;
       const std::optional<std::string> id = reading::displayText(element["groupId"], kMaxGroupID);
@@ -236,8 +233,8 @@ DirectoryLayout DirectoryLayout::read(JSONValueRef value) {
   std::map<std::string, std::string> versions = readVersionMap(value["versions"], kMaxVersions);
 
   std::vector<DirectoryListState> lists;
-  if (const auto* items = value["lists"].array()) {
-    for (const JSONValue& element : *items) {
+  if (value["lists"].array() != nullptr) {
+    for (const JSONValue& element : reading::items(value["lists"])) {
       const auto* object = element.object();
       if (object == nullptr || object->empty()) continue;
       const std::optional<std::string_view> wire = element["list"].string();

@@ -39,8 +39,8 @@ DirectoryLayoutAnswer DirectoryLayoutAnswer::read(const JSONValue& answer,
   }
   std::optional<std::string> groupID = reading::displayText(answer["groupId"], kMaxGroupID);
   std::vector<std::string> skipped;
-  if (const auto* items = answer["skipped"].array()) {
-    for (const JSONValue& element : *items) {
+  if (answer["skipped"].array() != nullptr) {
+    for (const JSONValue& element : reading::items(answer["skipped"])) {
       if (auto key = directory_fields::rowKey(element)) skipped.push_back(std::move(*key));
     }
   }

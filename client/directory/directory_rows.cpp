@@ -127,9 +127,9 @@ std::optional<DirectorySpace> DirectorySpace::read(JSONValueRef value) {
   std::optional<SpaceCountRow> row = SpaceCountRow::read(value);
   if (!row) return std::nullopt;
   std::vector<DirectoryPart> parts;
-  if (const auto* items = value["parts"].array()) {
+  if (value["parts"].array() != nullptr) {
     std::unordered_set<std::string> ids;
-    for (const JSONValue& element : *items) {
+    for (const JSONValue& element : reading::items(value["parts"])) {
       const auto* object = element.object();
       if (object == nullptr || object->empty()) continue;
       std::optional<std::string> id = JSONValue::readText(element["discussionId"]);

@@ -132,12 +132,11 @@ std::optional<DirectorySection> DirectorySection::read(JSONValueRef value) {
   if (!key) return std::nullopt;
 
   std::vector<std::string> rows;
-  if (const auto* items = value["rows"].array()) {
+  if (value["rows"].array() != nullptr) {
     std::unordered_set<std::string> kept;
-    const std::size_t count = std::min(items->size(), DirectoryArrange::maxOrder);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (const JSONValue& element : reading::items(value["rows"], DirectoryArrange::maxOrder)) {
       std::optional<std::string> row =
-          reading::stringOfLength((*items)[i], 1, DirectoryRowKey::maxKey);
+          reading::stringOfLength(element, 1, DirectoryRowKey::maxKey);
       if (!row) continue;
       if (!DirectoryRowKey::isPlaceable(*row) && !DirectoryRowKey::isArchivable(*row)) continue;
       if (!kept.insert(*row).second) continue;

@@ -89,7 +89,7 @@ std::optional<DirectoryWaitingItem> DirectoryWaitingItem::read(JSONValueRef valu
   std::optional<std::vector<WaitingReadAction>> actions;
   if (value["actions"].array() != nullptr) {
     actions.emplace();
-    for (const JSONValue& element : JSONValue::readItems(value["actions"], kMaxActions)) {
+    for (const JSONValue& element : reading::items(value["actions"], kMaxActions)) {
       if (std::optional<WaitingReadAction> action = WaitingReadAction::read(element)) {
         actions->push_back(std::move(*action));
       }

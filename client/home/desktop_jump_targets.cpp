@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
 #include "client/core/task.h"
 #include "client/home/desktop_api.h"
@@ -70,7 +71,7 @@ JumpTargets DesktopAPI::jumpList(const Tool& tool, std::string_view key,
   JumpTargets read;
   try {
     const JSONValue answer = tools.call<JSONValue>(tool, NoInput{}, kTimeout);
-    for (const JSONValue& item : JSONValue::readItems(answer[key], home_reading::kListBound)) {
+    for (const JSONValue& item : reading::items(answer[key], home_reading::kListBound)) {
       if (kind == JumpTarget::Kind::agent && home_reading::revoked(item)) continue;
       if (auto target = JumpTarget::read(item, kind)) read.targets.push_back(std::move(*target));
     }

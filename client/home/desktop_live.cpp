@@ -35,7 +35,7 @@ std::vector<LiveSession> DesktopAPI::liveSessions() const {
   std::vector<LiveSession> sessions;
   std::set<std::string, std::less<>> seen;
   for (const std::string_view key : {"sessions", "recipients"}) {
-    for (const JSONValue& item : JSONValue::readItems(answer[key], home_reading::kListBound)) {
+    for (const JSONValue& item : reading::items(answer[key], home_reading::kListBound)) {
       auto session = LiveSession::read(item);
       if (session && seen.insert(session->id).second) sessions.push_back(std::move(*session));
     }
@@ -48,7 +48,7 @@ std::vector<DesktopAgent> DesktopAPI::agents() const {
   const JSONValue answer = tools.call<JSONValue>(Tool("velto_agent_list"), NoInput{}, kTimeout);
   std::vector<DesktopAgent> agents;
   std::set<std::string, std::less<>> seen;
-  for (const JSONValue& item : JSONValue::readItems(answer["agents"], home_reading::kListBound)) {
+  for (const JSONValue& item : reading::items(answer["agents"], home_reading::kListBound)) {
     if (home_reading::revoked(item)) continue;
     auto agent = DesktopAgent::read(item);
     if (agent && seen.insert(agent->id).second) agents.push_back(std::move(*agent));

@@ -25,7 +25,7 @@ MachineFleet DesktopAPI::machines() const {
   MachineFleet fleet;
   std::set<std::string, std::less<>> seen;
   for (const std::string_view key : {"machines", "devices"}) {
-    for (const JSONValue& item : JSONValue::readItems(answer[key], home_reading::kListBound)) {
+    for (const JSONValue& item : reading::items(answer[key], home_reading::kListBound)) {
       auto machine = FleetMachine::read(item);
       if (machine && seen.insert(text::lowercased(machine->deviceID)).second) {
         fleet.machines.push_back(std::move(*machine));

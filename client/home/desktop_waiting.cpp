@@ -50,7 +50,7 @@ WaitingCards DesktopAPI::waiting(std::int64_t limit) const {
   if (answer["cards"].array() == nullptr) throw VeltoError::unreadable(kListTool);
   std::vector<DesktopCard> cards;
   std::set<std::string, std::less<>> seen;
-  for (const JSONValue& item : JSONValue::readItems(answer["cards"], home_reading::kListBound)) {
+  for (const JSONValue& item : reading::items(answer["cards"], home_reading::kListBound)) {
     auto card = DesktopCard::read(item);
     if (card && card->waits() && seen.insert(card->id).second) cards.push_back(std::move(*card));
   }

@@ -38,7 +38,10 @@ std::optional<FirstSessionLink> FirstSessionLink::read(JSONValueRef json) {
   // The web link is one the host opens, so it must pass the link rule (https with a host).
   auto href = webLink(json["href"].string());
   auto app = textOf(json, "app");
-  if (!href || !app || !app->starts_with(kAppScheme)) return std::nullopt;
+  // The app link is opened by the host too: the app's own link, through the same rule.
+  if (!href || !app || !app->starts_with(kAppScheme) || !webLink(*app, links::httpsOrApp)) {
+    return std::nullopt;
+  }
   return FirstSessionLink{std::move(*href), std::move(*app)};
 }
 

@@ -52,7 +52,7 @@ std::optional<ManageHome> ManageHome::read(JSONValueRef json) {
   }
   ManageHome home;
   std::set<ManagePlace> claimed;
-  for (const JSONValue& item : JSONValue::readItems(json["places"], kMostPlaces)) {
+  for (const JSONValue& item : reading::items(json["places"], kMostPlaces)) {
     if (!reading::isFilledObject(item)) continue;
     const auto id = item["id"].string();
     const auto place = id ? fromRawValue<ManagePlace>(*id) : std::nullopt;

@@ -77,7 +77,7 @@ std::optional<KeyLocal> KeyLocal::read(JSONValueRef json) {
     report.detail = reading::cut(std::move(*detail), kDetail);
   }
   std::set<std::string, std::less<>> paths;
-  for (const JSONValue& element : JSONValue::readItems(json["folders"], maximumFolders)) {
+  for (const JSONValue& element : reading::items(json["folders"], maximumFolders)) {
     auto folder = KeyFolder::read(element);
     if (folder && paths.insert(folder->path).second) report.folders.push_back(std::move(*folder));
   }

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/core/stored_form.h"
 #include "client/core/answer_reader.h"
+#include "client/core/answer_reading.h"
+#include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/keys/internal/list_bound.h"
 #include "client/keys/internal/operation_rules.h"
@@ -97,7 +98,7 @@ KeysListing KeysAPI::list() const {
   requireAnswer(listed.array() != nullptr, tool);
   std::vector<KeySummary> keys;
   std::set<std::string, std::less<>> handles;
-  for (const JSONValue& element : JSONValue::readItems(listed, kListedKeys)) {
+  for (const JSONValue& element : reading::items(listed, kListedKeys)) {
     try {
       auto key = StoredForm::decodeAnswer<KeySummary>(element);
       if (handles.insert(key.handle).second) keys.push_back(std::move(key));

@@ -61,8 +61,8 @@ KeySummary StoredCoding<KeySummary>::decode(const JSONValue& value, StoredPath& 
   if (const auto count = tools.intValue()) {
     if (*count < 0) in.corrupted("tools", "a count is not negative");
     key.tools = *count;
-  } else if (const auto* items = tools.array()) {
-    key.tools = static_cast<std::int64_t>(items->size());
+  } else if (tools.array() != nullptr) {
+    key.tools = static_cast<std::int64_t>(reading::items(tools).size());
   }
   key.health = healthOf(in.member("health"));
   key.enabled = in.member("enabled").boolValue();
@@ -70,8 +70,9 @@ KeySummary StoredCoding<KeySummary>::decode(const JSONValue& value, StoredPath& 
   key.org = RowOrg::read(in.member("org"));
   key.connection = KeyConnection::read(in.member("connection"));
   if (const JSONValueRef usedBy = in.member("usedBy"); usedBy) {
-    if (const auto* caps = usedBy["caps"].array()) {
-      key.usedByCaps = std::min<std::int64_t>(static_cast<std::int64_t>(caps->size()), kUsedByBound);
+    if (usedBy["caps"].array() != nullptr) {
+      key.usedByCaps =
+          static_cast<std::int64_t>(reading::items(usedBy["caps"], kUsedByBound).size());
     }
   }
   return key;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/core/answer_reader.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/keys/internal/list_bound.h"
 #include "client/core/web_link.h"
@@ -109,11 +110,12 @@ WayForm StoredCoding<WayForm>::decode(const JSONValue& value, StoredPath& path) 
   form.labels = in.optional<WayForm::Labels>("labels");
   const JSONValueRef site = in.member("site");
   if (site && !site.isNull()) {
-    const auto* members = site.object();
-    if (members == nullptr) (void)in.optional<std::map<std::string, JSONValue>>("site");
+    if (site.object() == nullptr) (void)in.optional<std::map<std::string, JSONValue>>("site");
+    const auto members = reading::members(site);
     std::vector<std::string> names;
-    names.reserve(members->size());
-    for (const auto& [name, entry] : *members) {
+    names.reserve(members.size());
+    for (const auto& member : members) {
+      const std::string_view name = member.key();
       if (!WayForm::isSiteName(name)) {
         in.corrupted("site", "a part of a host is named as a connector's site field");
       }
@@ -123,10 +125,10 @@ WayForm StoredCoding<WayForm>::decode(const JSONValue& value, StoredPath& path) 
     StoredPathStep step(path, "site");
     for (const std::string& name : names) {
       StoredPathStep field(path, std::string_view(name));
-      auto read = decodeStored<SiteEntry>(*members->find(name), path);
+      auto read = decodeStored<SiteEntry>(*site.object()->find(name), path);
       form.site.push_back(WayForm::SiteField{name, std::move(read.label), std::move(read.help)});
     }
-    if (!VELTO_POST(form.site.size() == members->size(), "each part of the host by its name")) {
+    if (!VELTO_POST(form.site.size() == members.size(), "each part of the host by its name")) {
       throw UnexpectedFailure();
     }
   }

@@ -1,6 +1,8 @@
 #include "client/memory/about_you.h"
 
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -68,10 +70,13 @@ std::optional<std::string> uuidMember(JSONValueRef value) {
   return std::string(*text);
 }
 
-// The array `value` when it has at most 200 elements.
-const JSONValue::Array* boundedList(JSONValueRef value) {
-  const JSONValue::Array* items = value.array();
-  return items != nullptr && items->size() <= AboutYou::mostLines ? items : nullptr;
+// The elements of `value` when it is an array of at most 200 elements; one past the bound
+// is read to know a list is too long.
+std::optional<std::span<const JSONValue>> boundedList(JSONValueRef value) {
+  if (value.array() == nullptr) return std::nullopt;
+  const auto items = reading::items(value, AboutYou::mostLines + 1);
+  if (items.size() > AboutYou::mostLines) return std::nullopt;
+  return items;
 }
 
 // The line of one element of "lines"; none without a UUID id or readable words.
@@ -100,8 +105,8 @@ AboutYou StoredCoding<AboutYou>::decode(const JSONValue& value, StoredPath& path
   // The card.
   std::set<std::string> lineIDs;
   if (const JSONValueRef card = member(value, "card")) {
-    const JSONValue::Array* lines = boundedList(member(card, "lines"));
-    if (lines == nullptr) fail(path, kNoLines);
+    const auto lines = boundedList(member(card, "lines"));
+    if (!lines) fail(path, kNoLines);
     AboutYou::Card read;
     for (const JSONValue& element : *lines) {
       auto line = readLine(element);
@@ -134,16 +139,16 @@ AboutYou StoredCoding<AboutYou>::decode(const JSONValue& value, StoredPath& path
   if (!changes || !firstLook) fail(path, kNoChanges);
   about.changes.firstLook = *firstLook;
 
-  const JSONValue::Array* added = boundedList(member(changes, "added"));
-  if (added == nullptr) fail(path, kNoAdded);
+  const auto added = boundedList(member(changes, "added"));
+  if (!added) fail(path, kNoAdded);
   for (const JSONValue& element : *added) {
     auto id = uuidMember(element);
     if (!id || !lineIDs.contains(*id)) fail(path, kBadAdded);
     about.changes.added.push_back(std::move(*id));
   }
 
-  const JSONValue::Array* reworded = boundedList(member(changes, "reworded"));
-  if (reworded == nullptr) fail(path, kNoReworded);
+  const auto reworded = boundedList(member(changes, "reworded"));
+  if (!reworded) fail(path, kNoReworded);
   for (const JSONValue& element : *reworded) {
     auto id = uuidMember(member(element, "line_id", "lineId"));
     auto was = textMember(member(element, "was"));
@@ -151,8 +156,8 @@ AboutYou StoredCoding<AboutYou>::decode(const JSONValue& value, StoredPath& path
     about.changes.reworded.push_back({std::move(*id), std::move(*was)});
   }
 
-  const JSONValue::Array* dropped = boundedList(member(changes, "dropped"));
-  if (dropped == nullptr) fail(path, kNoDropped);
+  const auto dropped = boundedList(member(changes, "dropped"));
+  if (!dropped) fail(path, kNoDropped);
   for (const JSONValue& element : *dropped) {
     auto id = uuidMember(member(element, "line_id", "lineId"));
     auto words = textMember(member(element, "text"));

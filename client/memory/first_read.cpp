@@ -34,9 +34,9 @@ std::optional<FirstRead::KeyAdd> FirstRead::KeyAdd::read(JSONValueRef json) {
   add.service = std::string(*service);
   add.keyId = reading::string(json["keyId"]);
   if (add.keyId && !fitsKeyAdd(*add.keyId)) return std::nullopt;
-  if (const JSONValue::Array* extras = json["extras"].array()) {
+  if (json["extras"].array() != nullptr) {
     add.extras.emplace();
-    for (const JSONValue& item : *extras) {
+    for (const JSONValue& item : reading::items(json["extras"])) {
       const auto extra = item.string();
       if (!extra) continue;
       // One past the most is enough to refuse the whole key-add.

@@ -50,7 +50,7 @@ std::optional<LineSources> LineSources::read(JSONValueRef line) {
 
   LineSources sources;
   sources.label = std::move(*label);
-  for (const JSONValue& element : JSONValue::readItems(line["sources"], maximumSources)) {
+  for (const JSONValue& element : reading::items(line["sources"], maximumSources)) {
     if (element.object() == nullptr) continue;
     auto words = reading::sentText(element["label"], maximumText);
     if (!words) continue;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
@@ -73,9 +74,10 @@ std::optional<std::string> detailsOf(std::string_view data, std::string_view rev
   const auto answer = JSONValue::tryParse(data);
   if (!answer) return std::nullopt;
   const JSONValueRef details = (*answer)["details"];
-  const JSONValue::Array* decisions = details["decisions"].array();
+  // One past the bound is enough to know the list is too long.
+  const auto decisions = reading::items(details["decisions"], kDecisions + 1);
   if (details.object() == nullptr || details["revision"].string() != revision ||
-      decisions == nullptr || decisions->size() > kDecisions) {
+      details["decisions"].array() == nullptr || decisions.size() > kDecisions) {
     return std::nullopt;
   }
   std::string written = details->encoded();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/memory/internal/memory_arguments.h"
@@ -191,8 +192,10 @@ ShownOriginal MemoryAPI::show(const std::string& handle, const std::optional<std
   VELTO_REQUIRE(absentOrPage(chars, 200'000), "a page of 1 to 200,000 characters");
   ShownOriginal shown =
       tools.call<ShownOriginal>("velto_show", ShowInput{handle, start, chars}, kTimeout);
-  if (shown.handle.empty() || handleBase(shown.handle) != handleBase(handle)) {
-    throw VeltoError::unreadable("velto_show");
+  if (shown.handle.empty()) throw VeltoError::unreadable("velto_show");
+  // A page of another original is the server's fault, not a broken rule of ours.
+  if (handleBase(shown.handle) != handleBase(handle)) {
+    throw reading::refuse("velto_show", "handle", "a page of the handle asked for");
   }
   VELTO_ENSURE(text::prefixCharacters(shown.handle, 2) == text::prefixCharacters(handle, 2),
                       "a page of the handle asked for");

@@ -25,7 +25,7 @@ std::vector<std::int64_t> weeklyCounts(JSONValueRef activity) {
   JSONValueRef list = activity;
   if (activity.array() == nullptr) list = activity["weekly"];
   std::vector<std::int64_t> weekly;
-  for (const JSONValue& item : JSONValue::readItems(list, listBound)) {
+  for (const JSONValue& item : reading::items(list, listBound)) {
     weekly.push_back(activityCount(item).value_or(0));
   }
   return weekly;

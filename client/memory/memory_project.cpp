@@ -87,20 +87,20 @@ MemoryProject StoredCoding<MemoryProject>::decode(const JSONValue& value, Stored
   project.currentName = reading::string(value["currentName"]);
   project.state = reading::string(value["state"]);
 
-  for (const JSONValue& item : JSONValue::readItems(value["collaborators"], listBound)) {
+  for (const JSONValue& item : reading::items(value["collaborators"], listBound)) {
     if (auto name = collaboratorName(item)) project.collaborators.push_back(std::move(*name));
     if (auto person = MemoryProject::Person::read(item)) {
       project.people.push_back(std::move(*person));
     }
   }
-  if (const JSONValue::Array* evidence = value["evidence"].array()) {
-    project.sources = static_cast<std::int64_t>(evidence->size());
+  if (value["evidence"].array() != nullptr) {
+    project.sources = static_cast<std::int64_t>(reading::items(value["evidence"]).size());
   }
   project.added = value["added"].boolValue().value_or(false);
   project.description = reading::sentText(value["description"]);
   project.repositories = nonEmptyStrings(value["repositories"]);
   project.folders = nonEmptyStrings(value["folders"]);
-  for (const JSONValue& item : JSONValue::readItems(value["repositoriesShared"], listBound)) {
+  for (const JSONValue& item : reading::items(value["repositoriesShared"], listBound)) {
     if (!reading::isFilledObject(item)) continue;
     auto repository = reading::stringOfLength(item["repository"], 1, reading::kAnyLength);
     auto ownedBy = reading::stringOfLength(item["ownedBy"], 1, reading::kAnyLength);

@@ -56,7 +56,7 @@ OriginalHit StoredCoding<OriginalHit>::decode(const JSONValue& value, StoredPath
     if (!hit.at) hit.at = reading::string(source["sourceCreatedAt"]);
   }
   for (const JSONValue& excerpt :
-       JSONValue::readItems(value["excerpts"], memory_internal::listBound)) {
+       reading::items(value["excerpts"], memory_internal::listBound)) {
     if (!reading::isFilledObject(excerpt)) continue;
     if (auto text = reading::string(excerpt["text"])) hit.excerpts.push_back(std::move(*text));
   }

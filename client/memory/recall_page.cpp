@@ -14,10 +14,9 @@ using memory_internal::boundedContinuation;
 }  // namespace
 
 bool RecallPage::partlyUnavailable() const {
-  const JSONValue::Object* members = coverage ? coverage->object() : nullptr;
-  if (members == nullptr) return false;
-  for (const auto& [key, member] : *members) {
-    if (member["status"].string() == "unavailable") return true;
+  if (!coverage) return false;
+  for (const auto& member : reading::members(*coverage)) {
+    if (member.value()["status"].string() == "unavailable") return true;
   }
   return false;
 }

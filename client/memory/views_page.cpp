@@ -49,7 +49,7 @@ MemoryViewSummary StoredCoding<MemoryViewSummary>::decode(const JSONValue& value
   summary.pendingInputs = reading::whole(coverage["pendingChanges"]["count"]);
   summary.nextReviewAt = reading::string(review["nextEligibleAt"]);
   for (const JSONValue& condition :
-       JSONValue::readItems(review["wakeConditions"], memory_internal::listBound)) {
+       reading::items(review["wakeConditions"], memory_internal::listBound)) {
     if (condition["kind"].string() == "response") {
       summary.waitsForResponse = true;
       break;
@@ -60,8 +60,8 @@ MemoryViewSummary StoredCoding<MemoryViewSummary>::decode(const JSONValue& value
   summary.body = reading::string(version["body"]);
   summary.publishedAt = reading::string(version["publishedAt"]);
   summary.workOpen = value["workOpen"].boolValue() == true;
-  if (const JSONValue::Array* refs = value["originalRefs"].array()) {
-    summary.originals = static_cast<std::int64_t>(refs->size());
+  if (value["originalRefs"].array() != nullptr) {
+    summary.originals = static_cast<std::int64_t>(reading::items(value["originalRefs"]).size());
   }
   return summary;
 }

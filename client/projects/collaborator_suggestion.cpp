@@ -33,7 +33,7 @@ std::optional<CollaboratorSuggestion> CollaboratorSuggestion::read(JSONValueRef 
   suggestion.line = std::move(*line);
   suggestion.invite = std::move(*invite);
   suggestion.sub = reading::stringOfLength(json["sub"], 1, reading::kAnyLength);
-  for (const JSONValue& item : JSONValue::readItems(json["same"], kBound)) {
+  for (const JSONValue& item : reading::items(json["same"], kBound)) {
     if (!reading::isFilledObject(item)) continue;
     auto sameKey = reading::stringOfLength(item["key"], 1, 200);
     auto label = reading::stringOfLength(item["label"], 1, reading::kAnyLength);
@@ -56,7 +56,7 @@ CollaboratorsRead StoredCoding<CollaboratorsRead>::decode(const JSONValue& value
   CollaboratorsRead read;
   read.caption = *caption;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(*list, kBound)) {
+  for (const JSONValue& item : reading::items(*list, kBound)) {
     auto suggestion = CollaboratorSuggestion::read(item);
     if (suggestion && seen.insert(suggestion->key).second) {
       read.suggestions.push_back(std::move(*suggestion));

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/memory/memory_api.h"
@@ -25,12 +27,13 @@ constexpr std::size_t kLongestCursor = 2048;
 constexpr std::int64_t kLargestPage = 50;
 constexpr std::size_t kMostSeenViews = 1000;
 
-// Reads an answer that fails a rule of its own as unreadable, and states the rule, which then
-// holds, as the operation's postcondition. Server data never reaches a failing check.
-#define VELTO_PROJECTS_ENSURE(cond, tool, phrase)           \
-  do {                                                      \
-    const bool holds = (cond);                              \
-    if (!holds) throw VeltoError::unreadable(tool);         \
+// Refuses an answer that fails a rule of its own (unreadable, reported once), and states the
+// rule, which then holds, as the operation's postcondition. Server data never reaches a
+// failing check.
+#define VELTO_PROJECTS_ENSURE(cond, tool, phrase)              \
+  do {                                                         \
+    const bool holds = (cond);                                 \
+    if (!holds) throw reading::refuse(tool, "answer", phrase); \
     if (!VELTO_POST(holds, phrase)) throw UnexpectedFailure(); \
   } while (false)
 
@@ -198,8 +201,10 @@ void MemoryAPI::markTakeawaysSeen(const std::string& project,
   }
   const JSONValue input(JSONValue::Object{{"projectId", project}, {"views", std::move(items)}});
   const JSONValue answer = tools.call<JSONValue>("velto_project_takeaways_seen", input, kTimeout);
-  const JSONValue::Array* seen = answer["seen"]["views"].array();
-  if (answer["seen"].object() == nullptr || seen == nullptr || seen->size() != views.size()) {
+  // One past the views sent is enough to know the list is longer.
+  const auto seen =
+      reading::items(answer["seen"]["views"], static_cast<std::int64_t>(views.size()) + 1);
+  if (answer["seen"].object() == nullptr || seen.size() != views.size()) {
     throw VeltoError::unreadable("velto_project_takeaways_seen");
   }
 }

@@ -31,14 +31,14 @@ SessionFiling SessionFiling::read(JSONValueRef json) {
   filing.projectName = reading::stringOfLength(json["projectName"], 1, reading::kAnyLength);
   filing.repository = reading::stringOfLength(json["repository"], 1, reading::kAnyLength);
   filing.score = finiteNumber(json["score"]);
-  for (const JSONValue& item : JSONValue::readItems(json["scores"], kMostScores)) {
+  for (const JSONValue& item : reading::items(json["scores"], kMostScores)) {
     auto project = reading::stringOfLength(item["project"], 1, reading::kAnyLength);
     const auto score = finiteNumber(item["score"]);
     if (project && score) filing.scores.push_back({std::move(*project), *score});
   }
   const JSONValueRef pending = json["withdrawalsPending"];
-  if (const JSONValue::Array* items = pending.array()) {
-    filing.withdrawalsPending = static_cast<std::int64_t>(items->size());
+  if (pending.array() != nullptr) {
+    filing.withdrawalsPending = static_cast<std::int64_t>(reading::items(pending).size());
   } else {
     filing.withdrawalsPending = reading::count(pending);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/spaces/space_summary.h"
@@ -46,7 +47,7 @@ std::string lastPiece(std::string_view id) {
 std::vector<std::string> sortedKeys(JSONValueRef list, std::string_view key) {
   std::set<std::string> keys;
   for (const JSONValue& item :
-       JSONValue::readItems(list, static_cast<std::int64_t>(ProjectShareReview::mostListed))) {
+       reading::items(list, static_cast<std::int64_t>(ProjectShareReview::mostListed))) {
     if (item.object() == nullptr) continue;
     if (auto text = JSONValue::readText(item[key])) keys.insert(std::move(*text));
   }
@@ -155,7 +156,7 @@ std::optional<ProjectShareReview> ProjectShareReview::read(JSONValueRef proposal
   const auto contextID = JSONValue::readText(proposal["contextId"]);
 
   const JSONValue* selected = nullptr;
-  for (const JSONValue& context : JSONValue::readItems(contexts, kMostContexts)) {
+  for (const JSONValue& context : reading::items(contexts, kMostContexts)) {
     if (context.object() == nullptr) continue;
     if (JSONValue::readText(context["projectKey"]) != project) continue;
     if (contextID && JSONValue::readText(context["id"]) != contextID) continue;
@@ -166,7 +167,6 @@ std::optional<ProjectShareReview> ProjectShareReview::read(JSONValueRef proposal
   const JSONValue& context = *selected;
   const JSONValueRef policy = context["policy"];
   const JSONValueRef envelope = policy["sourceEnvelope"];
-  const JSONValue::Array* localRoots = envelope["localRoots"].array();
   auto name = JSONValue::readText(context["name"]);
   if (!name) name = JSONValue::readText(proposal["project"]["name"]);
   const std::string projectName(
@@ -174,7 +174,7 @@ std::optional<ProjectShareReview> ProjectShareReview::read(JSONValueRef proposal
   return make(std::move(*requestID), std::string(*hash), projectName,
               sortedKeys(policy["repositoryRoots"], "repositoryId"),
               sortedKeys(envelope["sources"], "accountId"),
-              localRoots ? static_cast<std::int64_t>(localRoots->size()) : 0,
+              static_cast<std::int64_t>(reading::items(envelope["localRoots"]).size()),
               context["overviewMaintenance"]["enabled"].boolValue().value_or(false));
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
@@ -52,7 +53,7 @@ std::vector<ProjectShareSpace> SpacesAPI::shareChoices() const {
   if (spaces.array() == nullptr) throw VeltoError::unreadable("velto_spaces");
   std::vector<ProjectShareSpace> choices;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(spaces, kMostSpaces)) {
+  for (const JSONValue& item : reading::items(spaces, kMostSpaces)) {
     if (auto choice = ProjectShareSpace::read(item, seen)) choices.push_back(std::move(*choice));
   }
   std::set<std::string_view> ids;

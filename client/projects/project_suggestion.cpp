@@ -71,7 +71,7 @@ std::optional<ProjectSuggestion> ProjectSuggestion::read(JSONValueRef json) {
   suggestion.firstDay = reading::sentText(json["firstDay"]);
   suggestion.lastDay = reading::sentText(json["lastDay"]);
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(json["members"], kBound)) {
+  for (const JSONValue& item : reading::items(json["members"], kBound)) {
     if (!reading::isFilledObject(item)) continue;
     auto readingKey = reading::stringOfLength(item["readingKey"], 1, 620);
     if (!readingKey || !seen.insert(*readingKey).second) continue;
@@ -107,13 +107,13 @@ SuggestionsRead StoredCoding<SuggestionsRead>::decode(const JSONValue& value, St
   }
   SuggestionsRead read;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(*list, kBound)) {
+  for (const JSONValue& item : reading::items(*list, kBound)) {
     auto suggestion = ProjectSuggestion::read(item);
     if (suggestion && seen.insert(suggestion->id).second) {
       read.suggestions.push_back(std::move(*suggestion));
     }
   }
-  for (const JSONValue& item : JSONValue::readItems(value["projects"], kBound)) {
+  for (const JSONValue& item : reading::items(value["projects"], kBound)) {
     if (item.object() == nullptr) continue;
     auto key = reading::string(item["key"]);
     auto name = reading::stringOfLength(item["name"], 1, reading::kAnyLength);

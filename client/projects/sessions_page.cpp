@@ -30,14 +30,14 @@ SessionsPage StoredCoding<SessionsPage>::decode(const JSONValue& value, StoredPa
   storedObject(value, path);
   SessionsPage page;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(value["sessions"], kBound)) {
+  for (const JSONValue& item : reading::items(value["sessions"], kBound)) {
     auto session = ProjectSession::fromJSON(item);
     if (session && seen.insert(session->readingKey).second) {
       page.sessions.push_back(std::move(*session));
     }
   }
   page.cursor = reading::stringOfLength(value["cursor"], 1, SessionsPage::longestCursor);
-  for (const JSONValue& item : JSONValue::readItems(value["projects"], kBound)) {
+  for (const JSONValue& item : reading::items(value["projects"], kBound)) {
     auto key = reading::string(item["key"]);
     auto name = reading::stringOfLength(item["name"], 1, reading::kAnyLength);
     if (key && ProjectKey::valid(*key) && name) {
@@ -52,15 +52,15 @@ SessionFiled StoredCoding<SessionFiled>::decode(const JSONValue& value, StoredPa
   storedObject(value, path);
   SessionFiled filed;
   filed.duplicate = reading::flag(value["duplicate"]);
-  for (const JSONValue& item : JSONValue::readItems(value["readings"], kBound)) {
+  for (const JSONValue& item : reading::items(value["readings"], kBound)) {
     auto readingKey = reading::stringOfLength(item["readingKey"], 1, reading::kAnyLength);
     if (!readingKey) continue;
     SessionFiled::Reading entry;
     entry.readingKey = std::move(*readingKey);
     entry.moved = reading::flag(item["moved"]);
     const JSONValueRef pending = item["withdrawalsPending"];
-    if (const JSONValue::Array* items = pending.array()) {
-      entry.withdrawalsPending = static_cast<std::int64_t>(items->size());
+    if (pending.array() != nullptr) {
+      entry.withdrawalsPending = static_cast<std::int64_t>(reading::items(pending).size());
     } else {
       entry.withdrawalsPending = reading::count(pending);
     }

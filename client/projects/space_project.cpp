@@ -118,13 +118,16 @@ SpaceProjectCode SpaceProjectCode::read(JSONValueRef json) {
   code.message = trimmedMessage(json["message"], kName);
   code.machine = optionalText(json["machine"], 1, 200, kName, false);
   if (code.listed()) {
-    const JSONValue::Array* entries = json["entries"].array();
+    // One past the bound is enough to know the list is too long.
+    const auto entries =
+        reading::items(json["entries"], static_cast<std::int64_t>(mostEntries) + 1);
     const auto truncated = json["truncated"].boolValue();
-    if (!code.machine || entries == nullptr || entries->size() > mostEntries || !truncated) {
+    if (!code.machine || json["entries"].array() == nullptr || entries.size() > mostEntries ||
+        !truncated) {
       throw VeltoError::unreadable(kName);
     }
     code.truncated = *truncated;
-    for (const JSONValue& entry : *entries) code.entries.push_back(SpaceProjectCodeEntry::read(entry));
+    for (const JSONValue& entry : entries) code.entries.push_back(SpaceProjectCodeEntry::read(entry));
   } else if (!code.message) {
     throw VeltoError::unreadable(kName);
   }

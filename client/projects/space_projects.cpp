@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
@@ -60,9 +61,12 @@ JSONValue SpacesAPI::checkSharedAnswer(JSONValue answer, bool needsBasis) {
       !isVersionOrNothing(answer["capture_ref"]["artifact_version_id"])) {
     throw VeltoError::unreadable("shared source version");
   }
-  if (const JSONValue::Array* sources = answer["sources"].array()) {
-    if (sources->size() > kMostSources) throw VeltoError::unreadable("shared project sources");
-    for (const JSONValue& source : *sources) {
+  if (answer["sources"].array() != nullptr) {
+    // One past the bound is enough to know the list is too long.
+    const auto sources =
+        reading::items(answer["sources"], static_cast<std::int64_t>(kMostSources) + 1);
+    if (sources.size() > kMostSources) throw VeltoError::unreadable("shared project sources");
+    for (const JSONValue& source : sources) {
       const JSONValue::Object* object = source.object();
       if (object == nullptr || !object->contains("versionId")) continue;
       if (!isVersionOrNothing(source["versionId"])) {
@@ -104,9 +108,9 @@ SpaceProjectCode SpacesAPI::projectCode(const std::string& spaceID,
   VELTO_REQUIRE(SpaceProjectSource::isCode(folder), "a code folder's handle");
   const JSONValue answer =
       projectRead("velto_space_project_sources", spaceID, connectionID, std::nullopt, folder);
-  const JSONValue::Array* code = answer["code"].array();
-  if (code == nullptr || code->size() != 1) throw VeltoError::unreadable("shared project code");
-  return SpaceProjectCode::read((*code)[0]);
+  const auto code = reading::items(answer["code"], 2);
+  if (code.size() != 1) throw VeltoError::unreadable("shared project code");
+  return SpaceProjectCode::read(code.front());
 }
 
 SpaceProjectSourcePage SpacesAPI::projectSource(const std::string& spaceID,
@@ -126,7 +130,7 @@ SpaceProjectSourceNotes SpacesAPI::projectSourceNotes(const JSONValue& answer) {
   // Far more folders than any answer names; past them nothing is read.
   constexpr std::int64_t kMostFolders = 1000;
   {
-    for (const JSONValue& folder : JSONValue::readItems(answer["code"], kMostFolders)) {
+    for (const JSONValue& folder : reading::items(answer["code"], kMostFolders)) {
       SpaceProjectCode listed = SpaceProjectCode::read(folder);
       if (!listed.listed() && listed.message) read.notes.push_back(std::move(*listed.message));
       if (read.notes.size() > kMostNotes) throw VeltoError::unreadable(kName);

@@ -65,7 +65,7 @@ SuggestionChosen StoredCoding<SuggestionChosen>::decode(const JSONValue& value,
     chosen.recordedChoice = fromRawValue<SuggestionChoice>(*recordedChoice);
   }
 
-  const auto entries = JSONValue::readItems(value["applied"]["filed"], kBound);
+  const auto entries = reading::items(value["applied"]["filed"], kBound);
   std::int64_t filed = 0;
   std::int64_t yours = 0;
   std::int64_t since = 0;

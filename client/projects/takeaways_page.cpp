@@ -63,7 +63,7 @@ std::optional<ProjectSeen> ProjectSeen::read(JSONValueRef json) {
   seen.reworded = *firstLook ? 0 : *reworded;
   seen.bounded = reading::flag(json["bounded"]);
   for (const JSONValue& item :
-       JSONValue::readItems(json["views"], static_cast<std::int64_t>(mostViews))) {
+       reading::items(json["views"], static_cast<std::int64_t>(mostViews))) {
     if (!reading::isFilledObject(item)) continue;
     auto viewKey = reading::string(item["viewKey"]);
     const auto version = item["version"].intValue();
@@ -79,7 +79,7 @@ TakeawaysPage StoredCoding<TakeawaysPage>::decode(const JSONValue& value, Stored
   storedObject(value, path);
   TakeawaysPage page;
   for (const JSONValue& item :
-       JSONValue::readItems(value["lines"], static_cast<std::int64_t>(projectListBound))) {
+       reading::items(value["lines"], static_cast<std::int64_t>(projectListBound))) {
     if (auto line = TakeawayLine::read(item)) page.lines.push_back(std::move(*line));
   }
   page.cursor = reading::stringOfLength(value["cursor"], 1, SessionsPage::longestCursor);

@@ -21,7 +21,7 @@ std::optional<std::string> keyOf(const JSONValue& item) {
 
 std::span<const JSONValue> projectItems(const JSONValue& value, StoredPath& path) {
   storedObject(value, path);
-  return JSONValue::readItems(value["projects"], static_cast<std::int64_t>(projectListBound));
+  return reading::items(value["projects"], static_cast<std::int64_t>(projectListBound));
 }
 
 template <typename Project>

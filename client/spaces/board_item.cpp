@@ -24,11 +24,9 @@ constexpr std::size_t kMaxEvidence = 10;
 
 std::vector<std::string> evidenceOf(JSONValueRef value) {
   std::vector<std::string> lines;
-  if (const auto* items = value.array()) {
-    for (const JSONValue& item : *items) {
-      if (lines.size() == kMaxEvidence) break;
-      if (auto line = sentText(item, 2000)) lines.push_back(std::move(*line));
-    }
+  for (const JSONValue& item : reading::items(value)) {
+    if (lines.size() == kMaxEvidence) break;
+    if (auto line = sentText(item, 2000)) lines.push_back(std::move(*line));
   }
   return lines;
 }

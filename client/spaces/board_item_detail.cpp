@@ -48,7 +48,7 @@ std::optional<BoardAsk> BoardAsk::read(JSONValueRef json) {
   auto title = reading::cutTrimmedText(json["title"], 200);
   if (!lowered || !title) return std::nullopt;
   std::vector<BoardAskOption> options;
-  for (const JSONValue& element : JSONValue::readItems(json["options"], kMaxOptions)) {
+  for (const JSONValue& element : reading::items(json["options"], kMaxOptions)) {
     if (!reading::isFilledObject(element)) continue;
     const auto optionID = element["id"].string();
     auto label = reading::cutTrimmedText(element["label"], 80);

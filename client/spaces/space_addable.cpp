@@ -45,10 +45,10 @@ std::optional<SpaceAddable> SpaceAddable::read(JSONValueRef answer) {
   std::unordered_set<std::string> groupIDs;
   std::vector<SpaceAddableGroup> groups;
   for (const JSONValue& element :
-       JSONValue::readItems(answer["groups"], space_reading::listBound)) {
+       reading::items(answer["groups"], space_reading::listBound)) {
     std::vector<SpaceAddableCap> caps;
     for (const JSONValue& capElement :
-         JSONValue::readItems(element["caps"], space_reading::listBound)) {
+         reading::items(element["caps"], space_reading::listBound)) {
       auto cap = SpaceAddableCap::read(capElement);
       if (cap && capIDs.insert(cap->id).second) caps.push_back(std::move(*cap));
     }

@@ -19,7 +19,7 @@ constexpr std::string_view kTool = "velto_space_agents";
 // a text.
 std::optional<std::vector<std::string>> stepTitles(JSONValueRef steps) {
   std::vector<std::string> titles;
-  for (const JSONValue& element : JSONValue::readItems(steps, 3)) {
+  for (const JSONValue& element : reading::items(steps, 3)) {
     if (auto title = reading::cutDisplayText(element, 80)) titles.push_back(std::move(*title));
   }
   if (titles.size() != 3) return std::nullopt;
@@ -47,7 +47,7 @@ SpaceAgentLevels SpaceAgentLevels::read(JSONValueRef json, const std::string& sp
   }
 
   std::map<std::string, bool> asksFirst;
-  for (const JSONValue& element : JSONValue::readItems(agentsJSON, maxAgents)) {
+  for (const JSONValue& element : reading::items(agentsJSON, maxAgents)) {
     if (!element.object()) continue;
     const auto agent = JSONValue::readText(element["agent"]);
     const auto asks = element["asksFirst"].boolValue();

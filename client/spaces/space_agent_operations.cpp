@@ -4,6 +4,7 @@
 
 #include "client/conversations/internal/agent_change_call.h"
 #include "client/core/answer_reading.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
@@ -24,7 +25,9 @@ SpaceAgentsPause setAgentsPaused(const ToolClient& tools, const std::string& spa
                                             spaces_internal::kTimeout);
   // The server may write the id in another letter case; the result keeps the caller's.
   const auto answered = JSONValue::readText(answer["spaceId"]).value_or(spaceID);
-  if (text::lowercased(answered) != text::lowercased(spaceID)) throw VeltoError::unreadable(tool);
+  if (text::lowercased(answered) != text::lowercased(spaceID)) {
+    throw reading::refuse(tool, "spaceId", "the space's agents are as asked");
+  }
   const auto isPaused = answer["paused"].boolValue();
   if (isPaused != paused) throw VeltoError::unreadable(tool);
   SpaceAgentsPause result = SpaceAgentsPause::make(

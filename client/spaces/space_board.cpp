@@ -170,8 +170,8 @@ BoardHeldCount SpacesAPI::boardHeld(const std::string& spaceID) const {
   for (const BoardItem& item : page.items) {
     if (item.state == "held") ++count;
   }
-  const auto* listed = answer["items"].array();
-  const bool full = listed != nullptr && listed->size() >= SpaceBoardPage::maxItems;
+  const bool full = reading::items(answer["items"], SpaceBoardPage::maxItems).size() ==
+                    SpaceBoardPage::maxItems;
   const BoardHeldCount held = BoardHeldCount::make(count, full, page.revision);
   if (!VELTO_POST(static_cast<std::int64_t>(page.items.size()) >= count,
                   "only items the read gave")) {

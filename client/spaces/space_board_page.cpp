@@ -46,7 +46,7 @@ SpaceBoardPage SpaceBoardPage::read(const JSONValue& json) {
   }
   std::vector<BoardItem> kept;
   std::unordered_set<std::string> ids;
-  for (const JSONValue& element : JSONValue::readItems(items, maxItems)) {
+  for (const JSONValue& element : reading::items(items, maxItems)) {
     auto item = BoardItem::read(element);
     if (item && ids.insert(item->id).second) kept.push_back(std::move(*item));
   }

@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/web_link.h"
 #include "client/spaces/space_reading.h"
 
 namespace velto {
 namespace {
-
-using space_reading::listBound;
 
 // The state of bringing in that waits, and the kind of someone at the link the answer does
 // not name.
@@ -20,7 +19,7 @@ constexpr std::string_view kGuest = "guest";
 // The objects with at least one member of a list member, in order.
 std::vector<const JSONValue*> filledObjects(JSONValueRef json) {
   std::vector<const JSONValue*> out;
-  for (const JSONValue& element : JSONValue::readItems(json, listBound)) {
+  for (const JSONValue& element : reading::items(json)) {
     if (reading::isFilledObject(element)) out.push_back(&element);
   }
   return out;
@@ -57,7 +56,7 @@ std::optional<SpaceBringIn> SpaceBringIn::read(JSONValueRef json) {
     if (!name || !seen.insert(*id).second) continue;
     Known known{std::move(*id), std::move(*name), PersonPicture::read((*element)["picture"]),
                 (*element)["mayAddDirectly"].boolValue(), {}};
-    for (const JSONValue& organization : JSONValue::readItems((*element)["organizations"], listBound)) {
+    for (const JSONValue& organization : reading::items((*element)["organizations"])) {
       if (auto text = reading::string(organization)) known.organizations.push_back(std::move(*text));
     }
     bringIn.known.push_back(std::move(known));
@@ -67,7 +66,8 @@ std::optional<SpaceBringIn> SpaceBringIn::read(JSONValueRef json) {
   bringIn.linkOffer = JSONValue::readText(json["linkOffer"]);
 
   const JSONValueRef link = json["link"];
-  if (auto url = JSONValue::readText(link["url"])) {
+  // The host opens the join link: only an https link is one.
+  if (auto url = webLink(JSONValue::readText(link["url"]))) {
     Link read{std::move(*url), reading::flag(link["askFirst"]), {}};
     seen.clear();
     for (const JSONValue* element : filledObjects(link["people"])) {

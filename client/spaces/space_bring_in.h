@@ -55,6 +55,7 @@ struct SpaceBringIn {
   };
   // The join link.
   struct Link {
+    // An https link (webLink), as the host opens it.
     std::string url;
     bool askFirst = false;
     std::vector<Waiting> waiting;
@@ -72,7 +73,8 @@ struct SpaceBringIn {
   std::vector<Known> known;
   bool mayShare = false;
   std::optional<std::string> linkOffer;
-  // Only when "link" has a "url" text.
+  // Only when "link" has a "url" text that is an https link; a link of any other scheme is
+  // left out with its waiting people.
   std::optional<Link> link;
   bool linkStopped = false;
 

@@ -45,7 +45,7 @@ std::optional<SpaceCap> SpaceCap::read(JSONValueRef json) {
     cap.givenTo = SpacePersonRef::read(json["for"]);
     cap.givenUntil = reading::time(json["for"]["until"]);
   }
-  for (const JSONValue& element : JSONValue::readItems(json["usedBy"], space_reading::listBound)) {
+  for (const JSONValue& element : reading::items(json["usedBy"], space_reading::listBound)) {
     if (!element.object()) continue;
     if (auto title = JSONValue::readText(element["title"])) cap.usedBy.push_back(std::move(*title));
   }

@@ -44,7 +44,7 @@ std::vector<std::string> SpacesAPI::setCallable(const std::string& capID,
       kTimeout);
   std::vector<std::string> revoked;
   for (const JSONValue& element :
-       JSONValue::readItems(answer["revoked"], space_reading::listBound)) {
+       reading::items(answer["revoked"], space_reading::listBound)) {
     auto text =
         element.object() ? JSONValue::readText(element["title"]) : JSONValue::readText(element);
     if (text) revoked.push_back(std::move(*text));

@@ -98,11 +98,8 @@ SpaceHereAs SpacesAPI::hereAs(const std::string& spaceID, const std::string& org
       kTimeout);
   auto org = RowOrg::read(answer["as"]);
   if (!org) throw VeltoError::unreadable("velto_space_as");
-  const auto* capsOut = answer["capsOut"].array();
-  const std::int64_t count =
-      capsOut ? std::min<std::int64_t>(static_cast<std::int64_t>(capsOut->size()),
-                                       SpaceHereAs::maxCapsOut)
-              : 0;
+  const auto count =
+      static_cast<std::int64_t>(reading::items(answer["capsOut"], SpaceHereAs::maxCapsOut).size());
   VELTO_ENSURE(count >= 0, "a count of caps");
   return SpaceHereAs{std::move(*org), count};
 }

@@ -3,6 +3,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
@@ -35,8 +36,9 @@ bool sameRoot(const std::string& answered, const std::string& asked) {
 SpaceDiscussion answeredDiscussion(const JSONValue& answer, std::string_view tool,
                                    const std::optional<std::string>& rootID = std::nullopt) {
   auto discussion = SpaceDiscussion::read(answer["discussion"]);
-  if (!discussion || (rootID && !sameRoot(discussion->id, *rootID))) {
-    throw VeltoError::unreadable(tool);
+  if (!discussion) throw VeltoError::unreadable(tool);
+  if (rootID && !sameRoot(discussion->id, *rootID)) {
+    throw reading::refuse(tool, "discussion", "the discussion asked for");
   }
   return std::move(*discussion);
 }

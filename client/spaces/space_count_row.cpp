@@ -46,7 +46,7 @@ std::optional<SpaceCountRow> SpaceCountRow::read(JSONValueRef json) {
 
   std::vector<SpaceDiscussionTally> discussions;
   for (const JSONValue& element :
-       JSONValue::readItems(json["discussions"], space_reading::listBound)) {
+       reading::items(json["discussions"], space_reading::listBound)) {
     if (!reading::isFilledObject(element)) continue;
     auto root = identifierText(element["rootId"]);
     if (!root) continue;

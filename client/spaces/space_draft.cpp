@@ -26,7 +26,7 @@ std::vector<std::string> texts(JSONValueRef json) { return reading::displayTexts
 
 SpaceDraftReview::How howOf(JSONValueRef json) {
   SpaceDraftReview::How how;
-  for (const JSONValue& element : JSONValue::readItems(json["differences"], listBound)) {
+  for (const JSONValue& element : reading::items(json["differences"], listBound)) {
     if (!reading::isFilledObject(element)) continue;
     if (auto label = JSONValue::readText(element["label"])) {
       how.differences.push_back({std::move(*label), reading::flag(element["on"])});
@@ -62,7 +62,7 @@ std::optional<SpaceDraftReview> SpaceDraftReview::read(JSONValueRef json) {
   draft.name = JSONValue::readText(json["name"]);
   draft.about = JSONValue::readText(json["about"]);
   draft.how = howOf(json["how"]);
-  for (const JSONValue& element : JSONValue::readItems(json["people"], listBound)) {
+  for (const JSONValue& element : reading::items(json["people"], listBound)) {
     if (!reading::isFilledObject(element)) continue;
     auto userID = identifierText(element["userId"]);
     auto name = JSONValue::readText(element["name"]);

@@ -2,6 +2,7 @@
 // reading, changing and dropping a draft, and making the space from one version of it.
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
@@ -109,7 +110,7 @@ SpaceDraftMade SpacesAPI::createFromDraft(const std::string& draftID, std::int64
   auto spaceID = identifierText(answer["space"]["id"]);
   if (!spaceID) throw VeltoError::unreadable(kCreateTool);
   SpaceDraftMade made{std::move(*spaceID), {}};
-  for (const JSONValue& element : JSONValue::readItems(answer["notMade"], space_reading::listBound)) {
+  for (const JSONValue& element : reading::items(answer["notMade"], space_reading::listBound)) {
     if (!reading::isFilledObject(element)) continue;
     auto what = JSONValue::readText(element["what"]);
     if (!what) continue;

@@ -32,7 +32,7 @@ bool isQuestionState(std::string_view state) {
 std::vector<SpaceGuest::Agent> SpaceGuest::Agent::list(JSONValueRef json) {
   std::vector<Agent> agents;
   std::unordered_set<std::string> seen;
-  for (const JSONValue& element : JSONValue::readItems(json, maxRead)) {
+  for (const JSONValue& element : reading::items(json, maxRead)) {
     if (!reading::isFilledObject(element)) continue;
     auto id = reading::displayText(element["id"], 40);
     if (!id) continue;
@@ -50,7 +50,7 @@ std::vector<SpaceGuest::Agent> SpaceGuest::Agent::list(JSONValueRef json) {
 std::vector<SpaceGuest::Connector> SpaceGuest::Connector::list(JSONValueRef json) {
   std::vector<Connector> connectors;
   std::unordered_set<std::string> seen;
-  for (const JSONValue& element : JSONValue::readItems(json, maxRead)) {
+  for (const JSONValue& element : reading::items(json, maxRead)) {
     if (!reading::isFilledObject(element)) continue;
     auto id = identifierText(element["id"]);
     auto client = reading::trimmedText(element["client"], 200);
@@ -78,11 +78,11 @@ std::optional<SpaceGuest::SamePerson> SpaceGuest::SamePerson::read(JSONValueRef 
   SamePerson question{std::move(*id), std::move(*state),
                       JSONValue::readText(json["person"]["name"]).value_or(""),
                       std::move(*headline), {}, {}};
-  for (const JSONValue& element : JSONValue::readItems(json["facts"], maxFacts)) {
+  for (const JSONValue& element : reading::items(json["facts"], maxFacts)) {
     if (auto fact = reading::displayText(element, 1000)) question.facts.push_back(std::move(*fact));
   }
   std::unordered_set<std::string> seen;
-  for (const JSONValue& element : JSONValue::readItems(json["answers"], maxAnswersRead)) {
+  for (const JSONValue& element : reading::items(json["answers"], maxAnswersRead)) {
     if (!reading::isFilledObject(element)) continue;
     auto answerID = JSONValue::readText(element["id"]);
     if (!answerID || !isAnswer(*answerID) || !seen.insert(*answerID).second) continue;

@@ -63,7 +63,7 @@ SpaceGuestList SpacesAPI::guests(const std::string& spaceID) const {
   if (listed.array() == nullptr) throw VeltoError::unreadable(kGuestsTool);
   SpaceGuestList list;
   std::unordered_set<std::string> ids;
-  for (const JSONValue& element : JSONValue::readItems(listed, SpaceGuestList::maxRead)) {
+  for (const JSONValue& element : reading::items(listed, SpaceGuestList::maxRead)) {
     auto guest = SpaceGuest::read(element);
     if (guest && ids.insert(guest->id).second) list.guests.push_back(std::move(*guest));
   }

@@ -4,6 +4,7 @@
 
 #include "client/conversations/contact_list.h"
 #include "client/core/answer_reading.h"
+#include "client/core/server_refusal.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -128,7 +129,10 @@ SpaceJoined SpacesAPI::acceptJoin(const std::string& token) const {
   const auto answer = tools.call<JSONValue>(
       "velto_join_accept", JSONValue(JSONValue::Object{{"token", token}}), kTimeout);
   SpaceJoined joined = joinedFrom(answer, "velto_join_accept");
-  VELTO_ENSURE(joined.status == SpaceJoined::joined, "the person joined");
+  // The server has acted: what it says happened is returned, the broken rule reported.
+  if (joined.status != SpaceJoined::joined) {
+    reading::reportBrokenRule("velto_join_accept", "status", "the person joined");
+  }
   return joined;
 }
 

@@ -1,6 +1,7 @@
 // The operation of SpacesAPI that reads the log of cap runs in a space.
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
@@ -18,7 +19,7 @@ std::vector<SpaceLogLine> SpacesAPI::log(const std::string& spaceID, std::int64_
   if (!answer["log"].array()) throw VeltoError::unreadable("velto_space_log");
   // The page asks for at most 1,000 runs; the area's list bound only stops an answer that
   // is far past any page.
-  const auto runs = JSONValue::readItems(answer["log"], space_reading::listBound);
+  const auto runs = reading::items(answer["log"], space_reading::listBound);
   std::vector<SpaceLogLine> lines;
   lines.reserve(runs.size());
   for (const JSONValue& run : runs) {

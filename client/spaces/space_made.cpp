@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> notAppliedLines(JSONValueRef report) {
   std::vector<std::string> lines;
   for (const JSONValue& entry :
-       JSONValue::readItems(report["notApplied"], space_reading::listBound)) {
+       reading::items(report["notApplied"], space_reading::listBound)) {
     if (!entry.object()) continue;
     const auto label = JSONValue::readText(entry["label"]);
     const auto message = JSONValue::readText(entry["message"]);
@@ -33,7 +33,7 @@ std::vector<std::string> notAppliedLines(JSONValueRef report) {
 std::vector<std::string> noAccountLines(JSONValueRef report) {
   std::vector<std::string> lines;
   for (const JSONValue& entry :
-       JSONValue::readItems(report["noAccount"], space_reading::listBound)) {
+       reading::items(report["noAccount"], space_reading::listBound)) {
     if (!entry.object()) continue;
     const auto label = JSONValue::readText(entry["label"]);
     const auto words = JSONValue::readText(entry["words"]);

@@ -15,7 +15,7 @@ SpaceMemory SpaceMemory::read(JSONValueRef answer) {
   result.inSpace = memory.object() && memory["capId"].has_value() &&
                    memory["state"].string() != std::optional<std::string_view>("revoked");
   result.label = JSONValue::readText(memory["label"]);
-  for (const JSONValue& person : JSONValue::readItems(answer["people"], space_reading::listBound)) {
+  for (const JSONValue& person : reading::items(answer["people"], space_reading::listBound)) {
     if (!reading::flag(person["inMemory"]) || reading::flag(person["you"])) continue;
     if (auto name = JSONValue::readText(person["name"])) result.others.push_back(std::move(*name));
   }
@@ -24,9 +24,7 @@ SpaceMemory SpaceMemory::read(JSONValueRef answer) {
 
 SpaceMemoryAsk::Scope SpaceMemoryAsk::Scope::read(JSONValueRef json) {
   Scope scope;
-  const JSONValue::Object* object = json.object();
-  if (object == nullptr) return scope;
-  for (const auto& member : *object) {
+  for (const auto& member : reading::members(json)) {
     const std::string_view key = member.key();
     if (std::find(std::begin(notListed), std::end(notListed), key) != std::end(notListed)) {
       continue;

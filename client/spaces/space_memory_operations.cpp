@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/server_refusal.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/spaces_api.h"
@@ -35,10 +36,11 @@ SpaceMemoryAsk SpacesAPI::memoryAsk(const std::string& spaceID, const std::strin
       "velto_space_memory_ask_show",
       JSONValue(JSONValue::Object{{"spaceId", spaceID}, {"requestId", requestID}}), kTimeout);
   auto ask = SpaceMemoryAsk::read(answer["ask"]);
+  if (!ask) throw VeltoError::unreadable("velto_space_memory_ask_show");
   // An answer about another ask, or of another space, is the server's fault, not a broken
-  // rule of ours: it reads as unreadable rather than as a contract violation.
-  if (!ask || ask->id != requestID || ask->spaceID != spaceID) {
-    throw VeltoError::unreadable("velto_space_memory_ask_show");
+  // rule of ours.
+  if (ask->id != requestID || ask->spaceID != spaceID) {
+    throw reading::refuse("velto_space_memory_ask_show", "ask", "the ask asked for, of that space");
   }
   return std::move(*ask);
 }

@@ -41,7 +41,7 @@ SpaceCapAsks SpaceCapAsks::make(std::string heading, std::vector<Cap> caps, std:
 std::optional<SpaceCapAsks> SpaceCapAsks::read(JSONValueRef json) {
   if (!json.object() || !json["caps"].array()) return std::nullopt;
   std::vector<Cap> caps;
-  for (const JSONValue& element : JSONValue::readItems(json["caps"], maxCaps)) {
+  for (const JSONValue& element : reading::items(json["caps"], maxCaps)) {
     if (!element.object()) continue;
     auto id = reading::cutDisplayText(element["capId"], 40);
     auto title = reading::cutDisplayText(element["title"], 200);

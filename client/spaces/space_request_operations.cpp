@@ -1,6 +1,7 @@
 // The operations of SpacesAPI on the requests and the activity of a space.
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
@@ -19,7 +20,7 @@ std::vector<SpaceRequest> SpacesAPI::requests(const std::string& spaceID) const 
       spaces_internal::kTimeout);
   std::vector<SpaceRequest> requests;
   for (const JSONValue& element :
-       JSONValue::readItems(answer["requests"], space_reading::listBound)) {
+       reading::items(answer["requests"], space_reading::listBound)) {
     auto request = SpaceRequest::read(element);
     // The space test comes first, so a request of another space never hides one of this
     // space with the same id.

@@ -262,7 +262,7 @@ std::optional<SpaceUnapplied> SpaceUnapplied::read(JSONValueRef json) {
     unapplied.ask = SpaceSecurityAsk::draft(std::move(*draft));
   }
   std::int64_t position = 0;
-  for (const JSONValue& element : JSONValue::readItems(json["items"], listBound)) {
+  for (const JSONValue& element : reading::items(json["items"], listBound)) {
     if (auto label = JSONValue::readText(element["label"])) {
       unapplied.items.push_back(
           Item{position, std::move(*label),
@@ -294,7 +294,7 @@ SpaceSecurityState SpaceSecurityState::read(JSONValueRef json, const std::string
   space_reading::keepFirstOfEachID(state.groups,
                                    [](const SpaceSecurityGroup& group) { return group.id; });
   state.panel = SpaceSecurityPanel::read(json["panel"]);
-  for (const JSONValue& element : JSONValue::readItems(json["givenToYou"], listBound)) {
+  for (const JSONValue& element : reading::items(json["givenToYou"], listBound)) {
     if (auto words = JSONValue::readText(element["words"])) state.given.push_back(std::move(*words));
   }
   state.always = texts(json["always"]);

@@ -40,7 +40,7 @@ std::vector<SpaceSecurityEntry> entriesOf(JSONValueRef json) {
 std::vector<SpaceSecurityDraft::Declined> declinedOf(JSONValueRef json, std::string_view asked,
                                                      std::string_view why) {
   std::vector<SpaceSecurityDraft::Declined> out;
-  for (const JSONValue& element : JSONValue::readItems(json, listBound)) {
+  for (const JSONValue& element : reading::items(json, listBound)) {
     if (auto text = JSONValue::readText(element[asked])) {
       out.push_back({std::move(*text), JSONValue::readText(element[why]).value_or("")});
     }
@@ -66,11 +66,10 @@ std::optional<SpaceSecurityEntry> SpaceSecurityEntry::read(JSONValueRef json) {
   entry.reaches = JSONValue::readText(json["reaches"]).value_or("");
   entry.acts = JSONValue::readText(json["acts"]).value_or("");
   entry.setsBeyond = reading::flag(json["sets"]["beyond"]);
-  if (const JSONValue::Array* offers = json["offers"].array()) {
-    entry.offersFullAccess = std::any_of(offers->begin(), offers->end(), [](const JSONValue& offer) {
-      return offer.string() == std::optional<std::string_view>(words::fullAccess);
-    });
-  }
+  const auto offers = reading::items(json["offers"]);
+  entry.offersFullAccess = std::any_of(offers.begin(), offers.end(), [](const JSONValue& offer) {
+    return offer.string() == std::optional<std::string_view>(words::fullAccess);
+  });
   return entry;
 }
 
@@ -87,7 +86,7 @@ SpaceSecurityCatalog SpaceSecurityCatalog::read(JSONValueRef json) {
   SpaceSecurityCatalog catalog;
   catalog.entries = entriesOf(json["entries"]);
   catalog.yours = entriesOf(json["yours"]);
-  for (const JSONValue& element : JSONValue::readItems(json["kinds"], listBound)) {
+  for (const JSONValue& element : reading::items(json["kinds"], listBound)) {
     auto id = JSONValue::readText(element["id"]);
     auto name = JSONValue::readText(element["name"]);
     if (id && name) catalog.kinds.push_back(Kind{std::move(*id), std::move(*name)});
@@ -124,7 +123,7 @@ SpaceSecurityDraft SpaceSecurityDraft::read(JSONValueRef json, std::string id) {
   draft.summary = JSONValue::readText(json["summary"]).value_or("");
 
   std::int64_t position = 0;
-  for (const JSONValue& element : JSONValue::readItems(json["said"], listBound)) {
+  for (const JSONValue& element : reading::items(json["said"], listBound)) {
     auto words = element.object() ? reading::stringOfLength(element["words"], 1, reading::kAnyLength)
                                   : std::nullopt;
     if (words) {
@@ -165,14 +164,14 @@ SpaceSecurityPreview SpaceSecurityPreview::read(JSONValueRef json) {
 
 SpaceSecurityApplied SpaceSecurityApplied::read(JSONValueRef json) {
   SpaceSecurityApplied applied;
-  for (const JSONValue& element : JSONValue::readItems(json["notApplied"], listBound)) {
+  for (const JSONValue& element : reading::items(json["notApplied"], listBound)) {
     if (auto label = JSONValue::readText(element["label"])) {
       applied.notApplied.push_back(
           *label + ": " +
           JSONValue::readText(element["message"]).value_or(std::string(SpaceUnapplied::didNotHappen)));
     }
   }
-  for (const JSONValue& element : JSONValue::readItems(json["noAccount"], listBound)) {
+  for (const JSONValue& element : reading::items(json["noAccount"], listBound)) {
     if (auto label = JSONValue::readText(element["label"])) {
       const auto words = JSONValue::readText(element["words"]);
       applied.noAccount.push_back(words ? *label + ". " + *words : std::move(*label));

@@ -19,7 +19,7 @@ SpaceShareLink SpaceShareLink::read(JSONValueRef answer, bool isLive) {
   }
   result.url = JSONValue::readText(link["url"]);
   result.askFirst = reading::flag(link["limits"]["askFirst"]);
-  for (const JSONValue& element : JSONValue::readItems(link["people"], space_reading::listBound)) {
+  for (const JSONValue& element : reading::items(link["people"], space_reading::listBound)) {
     if (!element.object()) continue;
     auto id = JSONValue::readText(element["id"]);
     if (!id) continue;

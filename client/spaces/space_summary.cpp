@@ -42,15 +42,15 @@ std::optional<SpaceSummary> SpaceSummary::read(JSONValueRef json) {
   if (!name) return std::nullopt;
 
   std::vector<std::string> members;
-  for (const JSONValue& element : JSONValue::readItems(json["members"], space_reading::listBound)) {
+  for (const JSONValue& element : reading::items(json["members"], space_reading::listBound)) {
     auto text =
         element.object() ? JSONValue::readText(element["name"]) : JSONValue::readText(element);
     if (text) members.push_back(std::move(*text));
   }
-  const auto* caps = json["caps"].array();
   return make(std::move(*id), std::move(*name), JSONValue::readText(json["about"]),
               JSONValue::readText(json["runBy"]), std::move(members),
-              caps ? static_cast<std::int64_t>(caps->size()) : 0, json["runs"].boolValue(),
+              static_cast<std::int64_t>(reading::items(json["caps"]).size()),
+              json["runs"].boolValue(),
               JSONValue::readText(json["role"]), JSONValue::readText(json["origin"]),
               reading::whole(json["people"]), reading::whole(json["capCount"]),
               reading::uuid(json["conversationId"]), RowOrg::read(json["org"]));

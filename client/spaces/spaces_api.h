@@ -74,7 +74,10 @@ namespace velto {
 // is reported and throws `UnexpectedFailure` before anything is sent; failures of the call
 // pass through as ToolClient::call throws them; a missing part of the answer the operation
 // cannot do without is VeltoError unreadable naming the tool; a broken postcondition is
-// reported and throws `UnexpectedFailure`, dropping what was read. Inputs leave out every
+// reported and throws `UnexpectedFailure`, dropping what was read, when the operation's own
+// reading makes it hold; an answer that breaks a rule about what the server sent (another
+// space or record than the one asked for) is refused through reading::refuse, VeltoError
+// unreadable naming the tool. Inputs leave out every
 // optional member that is none (never null).
 //
 // Names: operations that differ only by their argument labels keep one C++ name where their
@@ -225,7 +228,8 @@ struct SpacesAPI {
   // join-token prefix of three lower-case letters and _" (settings.joinTokenPrefix) and "a
   // mailed join link's token" (begins with that prefix, untrimmed; at most 60 characters).
   // Throws VeltoError unreadable naming velto_join_accept without a status or space id,
-  // and `UnexpectedFailure` ("the person joined") when the status is not "joined".
+  // and reports "the person joined" when the status is not "joined" (the server has acted:
+  // the answer is returned as it came).
   [[nodiscard]] SpaceJoined acceptJoin(const std::string& token) const;
   // Accepts or declines an invitation (velto_invite_answer); on accepting, the id of the
   // space joined ("space"."id"); none on declining, whatever the answer says. Rule "an
@@ -264,9 +268,9 @@ struct SpacesAPI {
   [[nodiscard]] SpaceMemory setMemory(const std::string& spaceID, bool inSpace) const;
   // One memory ask of an agent in the space (velto_space_memory_ask_show). Rule "an ask is
   // named by its id" (an id of at most 40 characters). Throws VeltoError unreadable naming
-  // velto_space_memory_ask_show when "ask" lacks an "id", "spaceId" or "status" text, and
-  // `UnexpectedFailure` ("the ask asked for, of that space") when it is another ask or of
-  // another space.
+  // velto_space_memory_ask_show when "ask" lacks an "id", "spaceId" or "status" text, or
+  // (refused as "the ask asked for, of that space") when it is another ask or of another
+  // space.
   [[nodiscard]] SpaceMemoryAsk memoryAsk(const std::string& spaceID,
                                          const std::string& requestID) const;
 

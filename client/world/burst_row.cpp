@@ -47,14 +47,15 @@ namespace {
 
 // The filing of a row's "filed" object; none when the row must be dropped.
 std::optional<BurstFiling> filingOf(const JSONValue& filed) {
-  const JSONValue::Array* listed = filed["projects"].array();
-  if (listed == nullptr ||
-      listed->size() > static_cast<std::size_t>(BurstRow::maxFiledProjects)) {
+  // One past the bound is enough to know the list is too long.
+  const auto listed = reading::items(filed["projects"], BurstRow::maxFiledProjects + 1);
+  if (filed["projects"].array() == nullptr ||
+      listed.size() > static_cast<std::size_t>(BurstRow::maxFiledProjects)) {
     return std::nullopt;
   }
   std::vector<BurstFiling::Project> projects;
   std::unordered_set<std::string> taken;
-  for (const JSONValue& element : *listed) {
+  for (const JSONValue& element : listed) {
     const auto raw = element["id"].string();
     if (element.object() == nullptr || !raw) continue;
     auto id = WorldFilingID::normalized(*raw);

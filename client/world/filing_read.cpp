@@ -77,12 +77,10 @@ std::optional<SpaceFiling> SpaceFiling::read(const JSONValue& value) {
     return std::nullopt;
   }
   std::vector<std::string> named;
-  if (const JSONValue::Array* listed = value["named"].array()) {
-    for (const JSONValue& element : *listed) {
-      const auto text = element.string();
-      if (auto id = text ? WorldFilingID::normalized(*text) : std::nullopt) {
-        named.push_back(std::move(*id));
-      }
+  for (const JSONValue& element : reading::items(value["named"])) {
+    const auto text = element.string();
+    if (auto id = text ? WorldFilingID::normalized(*text) : std::nullopt) {
+      named.push_back(std::move(*id));
     }
   }
   keepFirstOfEachID(named, [](const std::string& id) { return id; });

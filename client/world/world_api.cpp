@@ -5,6 +5,7 @@
 
 #include "client/core/decode_answer.h"
 #include "client/core/json_value.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_instant.h"
@@ -106,7 +107,7 @@ WorldScene WorldAPI::read(const std::optional<std::string>& spaceId) const {
   const WorldScene& scene = answer.scene.validated();
   const bool audience = scene.scope.kind == (spaceId ? "space" : "private") &&
                         scene.scope.id == spaceId;
-  if (!audience) throw VeltoError::unreadable(kRead);
+  if (!audience) throw reading::refuse(kRead, "scene.scope", "the requested audience");
   VELTO_ENSURE(audience, "the requested audience");
   return scene;
 }
@@ -122,7 +123,7 @@ WorldMapRead WorldAPI::readMap(const std::optional<std::string>& known,
   const auto [raw, answer] = parsed<WorldMapAnswer>(data);
   WorldMapRead read{answer.scene.validated(), std::nullopt};
   if (read.scene.scope.kind != "private" || read.scene.scope.id) {
-    throw VeltoError::unreadable(kRead);
+    throw reading::refuse(kRead, "scene.scope", "the private scene");
   }
   if (answer.edition) {
     if (answer.edition->value) {
@@ -155,6 +156,9 @@ WorldFocusRead WorldAPI::focus(const std::string& subject,
       (!answer.text ||
        text::hasCharacterCount(answer.text->about, 1, WorldBridge::textAnswer)) &&
       document && document->size() <= static_cast<std::size_t>(WorldBridge::focusBytes);
+  if (head.subject != subject) {
+    throw reading::refuse(kRead, "focus.subject", "the subject asked for");
+  }
   if (!holds) throw VeltoError::unreadable(kRead);
   VELTO_ENSURE(head.subject == subject, "the subject asked for");
   std::optional<std::string> about;

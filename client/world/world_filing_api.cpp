@@ -8,6 +8,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/distinct_ids.h"
 #include "client/core/id_checks.h"
+#include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
 #include "client/world/world_filing_id.h"
@@ -63,12 +64,10 @@ bool projectList(const std::vector<std::string>& projects) {
 }
 
 // The project place ids of an answer's "projects": each string normalized, the others and
-// those that do not normalize dropped; repeats kept, nothing cut.
+// those that do not normalize dropped; repeats kept, nothing cut but at the house bound.
 std::vector<std::string> answeredProjects(JSONValueRef value) {
   std::vector<std::string> out;
-  const JSONValue::Array* listed = value.array();
-  if (listed == nullptr) return out;
-  for (const JSONValue& element : *listed) {
+  for (const JSONValue& element : reading::items(value)) {
     const auto text = element.string();
     if (auto id = text ? WorldFilingID::normalized(*text) : std::nullopt) {
       out.push_back(std::move(*id));
@@ -98,9 +97,9 @@ FilingRead WorldFilingAPI::filingSpace(const std::string& space) const {
       FilingRead::read(tools.call<JSONValue>(kFiling, SpaceInput{space}, kTimeout));
   const bool asked = std::all_of(read.spaces.begin(), read.spaces.end(),
                                  [&space](const SpaceFiling& s) { return s.spaceID == space; });
-  // Another space's filing is the server's fault: the answer is unreadable, and the rule,
+  // Another space's filing is the server's fault: the answer is refused, and the rule,
   // which then holds, is stated as the operation's postcondition.
-  if (!asked) throw VeltoError::unreadable(kFiling);
+  if (!asked) throw reading::refuse(kFiling, "spaces", "the Space asked for");
   VELTO_ENSURE(asked, "the Space asked for");
   read.bursts.reset();
   return read;

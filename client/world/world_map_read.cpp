@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/world/world_bridge.h"
@@ -30,7 +31,7 @@ std::vector<BurstRow> WorldFocusRead::bursts() const {
   const auto document = JSONValue::tryParse(focus);
   if (!document) return rows;
   std::unordered_set<std::string> keys;
-  for (const JSONValue& element : JSONValue::readItems((*document)["bursts"]["rows"], kFocusRows)) {
+  for (const JSONValue& element : reading::items((*document)["bursts"]["rows"], kFocusRows)) {
     auto row = BurstRow::read(element);
     if (row && keys.insert(row->key).second) rows.push_back(std::move(*row));
   }

@@ -128,12 +128,14 @@ std::optional<WorldPositions> WorldPositions::read(const JSONValue& value) {
     out.layout = pageID(value["layout"], &WorldID::hex64);
     if (!out.layout) return std::nullopt;
   }
-  const JSONValue::Array* places = value["places"].array();
-  if (places == nullptr || places->size() > static_cast<std::size_t>(WorldBridge::positions)) {
+  // One past the bound is enough to know the list is too long.
+  const auto places = reading::items(value["places"], WorldBridge::positions + 1);
+  if (value["places"].array() == nullptr ||
+      places.size() > static_cast<std::size_t>(WorldBridge::positions)) {
     return std::nullopt;
   }
-  out.places.reserve(places->size());
-  for (const JSONValue& place : *places) {
+  out.places.reserve(places.size());
+  for (const JSONValue& place : places) {
     auto position = positionOf(place);
     if (!position) return std::nullopt;
     out.places.push_back(std::move(*position));

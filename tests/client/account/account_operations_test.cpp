@@ -10,6 +10,7 @@
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/account/account_api_test_support.h"
+#include "tests/support/stop_mode.h"
 
 namespace velto {
 namespace {
@@ -214,16 +215,18 @@ TEST_F(AccountAPITest, FailsAsUnreadableWhenAnAnswerSaysTooLittle) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
-TEST_F(AccountAPITest, DropsAnswersThatBreakAPostcondition) {
+TEST_F(AccountAPITest, RefusesAnswersThatBreakTheirRules) {
   answer("velto_handoff_create", R"({"url":"https://h/x","code":""})");
-  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.handoff(HandoffTarget::phone); }));
   answer("velto_status", R"({"person":{"id":""}})");
-  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.status(); }));
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition,
-                                      "a code and the page that carries it", kFile),
-                          IsViolation(ContractKind::postcondition, "a person is signed in",
-                                      kFile)));
+  const auto handoff = [&] { (void)api.handoff(HandoffTarget::phone); };
+  const auto status = [&] { (void)api.status(); };
+  core.clearRequests();
+  EXPECT_THAT(failureOf<VeltoError>(handoff), Optional(VeltoError::unreadable("velto_handoff_create")));
+  EXPECT_EQ(onlyBody("velto_handoff_create"), R"({"to":"phone"})");
+  EXPECT_THAT(failureOf<VeltoError>(status), Optional(VeltoError::unreadable("velto_status")));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+  testing::expectNoStop(handoff);
+  testing::expectNoStop(status);
 }
 
 TEST_F(AccountAPITest, PassesFailuresOfTheCallThrough) {

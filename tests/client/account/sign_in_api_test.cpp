@@ -20,6 +20,7 @@
 #include "tests/client/account/sign_in_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
+#include "tests/support/stop_mode.h"
 
 namespace velto {
 namespace {
@@ -208,18 +209,22 @@ TEST_F(SignInRoutes, UnreadableAnswersNameWhatWasAsked) {
   }
 }
 
-TEST_F(SignInRoutes, BrokenPostconditionsDropTheAnswer) {
+TEST_F(SignInRoutes, AnswersThatBreakTheirRulesAreRefused) {
   server.on("POST", "/auth/desktop/refresh",
             Reply::json(R"({"access_token":"a","refresh_token":"","expires_in":60})"));
-  EXPECT_THROW((void)api().refresh("r", "d", "i", std::nullopt), UnexpectedFailure);
   server.on("POST", "/auth/device/handoff",
             Reply::json(R"({"code":"H4ND0FF1","url":"u","deep_link":"velto://auth/handoff","expires_at":"e"})"));
-  EXPECT_THROW((void)api().phoneHandoff("tok", std::nullopt), UnexpectedFailure);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition, "a renewed token and its refresh token",
-                                      "VeltoClient/sign_in_api.cpp"),
-                          IsViolation(ContractKind::postcondition, "the app's link carries the code",
-                                      "VeltoClient/sign_in_api.cpp")));
+  const auto renew = [&] { (void)api().refresh("r", "d", "i", std::nullopt); };
+  const auto handoff = [&] { (void)api().phoneHandoff("tok", std::nullopt); };
+  server.clearRequests();
+  EXPECT_EQ(errorOf(renew), VeltoError::unreadable("the refresh"));
+  EXPECT_EQ(server.lastRequest().path, "/auth/desktop/refresh");
+  EXPECT_EQ(errorOf(handoff), VeltoError::unreadable("the phone's code"));
+  EXPECT_EQ(server.lastRequest().path, "/auth/device/handoff");
+  EXPECT_EQ(server.requestCount(), 2u);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+  testing::expectNoStop(renew);
+  testing::expectNoStop(handoff);
 }
 
 TEST_F(SignInRoutes, HandOffTakesItsAnswerTimeFromTheDateHeader) {

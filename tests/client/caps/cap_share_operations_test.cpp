@@ -9,6 +9,7 @@
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/caps/caps_api_test_support.h"
+#include "tests/support/stop_mode.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -43,9 +44,8 @@ TEST_F(CapsAPITest, ReadsAndMakesAShareLink) {
   const CapShareLink broken = api.share("c1");
   EXPECT_TRUE(broken.askFirst);
   EXPECT_EQ(broken.url, std::nullopt);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition, "a share link has its address",
-                                      kFile)));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+  testing::expectNoStop([&] { (void)api.share("c1"); });
 }
 
 TEST_F(CapsAPITest, StopsTheLinkAndDecidesIntroductions) {

@@ -9,6 +9,7 @@
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/caps/caps_api_test_support.h"
+#include "tests/support/stop_mode.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -16,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Optional;
 using testing::CapsAPITest;
 using testing::failureOf;
 using testing::repeated;
@@ -71,10 +73,15 @@ TEST_F(CapsAPITest, ReviewsTheVersionAskedForOnly) {
                            "may need an update."));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
+  // Another change than the one asked for is refused, and nothing stops.
   answer("velto_cap_change_show", R"({"change":{"versionId":"v2"}})");
-  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.change("v1", "c1"); }));
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition, "the change asked for", kFile)));
+  core.clearRequests();
+  const auto another = [&] { (void)api.change("v1", "c1"); };
+  EXPECT_THAT(failureOf<VeltoError>(another),
+              Optional(VeltoError::unreadable("velto_cap_change_show")));
+  EXPECT_EQ(onlyBody("velto_cap_change_show"), R"({"capId":"c1","versionId":"v1"})");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+  testing::expectNoStop(another);
 }
 
 TEST_F(CapsAPITest, TriesAnOperationOutAndReadsItsOutcome) {

@@ -8,6 +8,7 @@
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/caps/caps_api_test_support.h"
+#include "tests/support/stop_mode.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -181,6 +182,7 @@ TEST_F(CapsAPITest, ReturnsWhatTheServerDidWhenAChangeIsNotAsAsked) {
     std::function<void()> call;
     const char* phrase;
   } cases[] = {
+      // The server has acted: what it says happened comes back, and nothing stops.
       {"velto_revoke", R"({"revoked":false})",
        [&] { EXPECT_FALSE(api.revoke("c1").revoked); }, "the cap was revoked"},
       {"velto_cap_publish", R"({"status":"Unpublished"})",
@@ -196,12 +198,14 @@ TEST_F(CapsAPITest, ReturnsWhatTheServerDidWhenAChangeIsNotAsAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
-    const std::size_t before = contracts.violations().size();
     answer(c.tool, c.json);
+    core.clearRequests();
     c.call();
-    EXPECT_THAT(testing::violationsSince(contracts, before),
-                ElementsAre(IsViolation(ContractKind::postcondition, c.phrase, kFile)));
+    EXPECT_EQ(core.requestCount(), 1u);
+    EXPECT_EQ(core.lastRequest().path, testing::toolPath(c.tool));
+    testing::expectNoStop(c.call);
   }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_F(CapsAPITest, PassesTheToolClientsFailuresThrough) {

@@ -120,6 +120,28 @@ TEST(DirectoryRead, KeepsTheFirstRowOfEachIdentity) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+TEST(DirectoryRead, ReadsLongListsToTheHouseBound) {
+  const auto rows = [](const char* member) {
+    std::string list;
+    for (int i = 0; i < 20000; ++i) {
+      if (i > 0) list += ",";
+      list += "{\"" + std::string(member) + "\":\"c" + std::to_string(i) + "\",\"name\":\"N\"}";
+    }
+    return "[" + list + "]";
+  };
+  std::string waiting;
+  for (int i = 0; i < 20000; ++i) {
+    if (i > 0) waiting += ",";
+    waiting += R"({"key":"w)" + std::to_string(i) + R"(","where":"W","count":1,"conversationId":"c"})";
+  }
+  const Directory d = Directory::read(JSONValue::parse(R"({"people":)" + rows("conversationId") +
+                                                       R"(,"waitingOnYou":[)" + waiting + "]}"));
+  ASSERT_THAT(d.people(), SizeIs(10000));
+  EXPECT_EQ(d.people().back().id(), "c9999");
+  EXPECT_THAT(d.waitingOnYou(), SizeIs(10000));
+  EXPECT_EQ(d.waitingCount(), 10000);
+}
+
 TEST(DirectoryRead, ReadsOnlyWhatIsADirectory) {
   ScopedContractRecorder contracts;
   for (const char* json : {"{}", R"({"people":{}})", R"({"spaces":"s"})", "[]", "null"}) {

@@ -90,5 +90,43 @@ TEST(SpaceBringIn, ReadsTheLinkOnlyWithAURLAndOnlyPeopleWhoWait) {
   EXPECT_TRUE(bringIn->linkStopped);
 }
 
+TEST(SpaceBringIn, TakesOnlyAnHTTPSJoinLink) {
+  const struct {
+    const char* url;
+    bool taken;
+  } cases[] = {
+      {"https://v.example/j/1?k=2", true}, {"javascript:alert(1)", false},
+      {"data:text/html,hi", false},        {"http://v.example/j/1", false},
+      {"HTTPS://v.example/j/1", false},    {"https:///j/1", false},
+      {"/j/1", false},                     {"velto://j/1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto bringIn = bringInOf(R"("state":"open","link":{"url":")" + std::string(c.url) +
+                                   R"(","people":[{"id":"p1","status":"waiting"}]})");
+    ASSERT_TRUE(bringIn);
+    EXPECT_EQ(bringIn->link.has_value(), c.taken);
+    if (bringIn->link) {
+      EXPECT_EQ(bringIn->link->url, c.url);
+    }
+  }
+}
+
+TEST(SpaceBringIn, ReadsLongListsToTheirBound) {
+  std::string invited;
+  std::string people;
+  for (int i = 0; i < 20000; ++i) {
+    if (i > 0) invited += ",", people += ",";
+    invited += R"({"inviteId":"i)" + std::to_string(i) + R"(","email":"a@x.io"})";
+    people += R"({"id":"p)" + std::to_string(i) + R"(","status":"waiting"})";
+  }
+  const auto bringIn = bringInOf(R"("state":"open","invited":[)" + invited + R"(],"link":{"url":"https://v.example/j","people":[)" +
+                                 people + "]}");
+  ASSERT_TRUE(bringIn && bringIn->link);
+  EXPECT_EQ(bringIn->invited.size(), 10000u);
+  EXPECT_EQ(bringIn->invited.back().id, "i9999");
+  EXPECT_EQ(bringIn->link->waiting.size(), 10000u);
+}
+
 }  // namespace
 }  // namespace velto

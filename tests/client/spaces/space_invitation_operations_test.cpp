@@ -8,6 +8,7 @@
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
+#include "tests/support/stop_mode.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -219,11 +220,14 @@ TEST_F(SpacesAPITest, JoiningReadsTheStatusAndSpace) {
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
-  // The server answered, but the person is not in the space.
+  // The server answered, but the person is not in the space: what it says happened is
+  // returned, and nothing stops.
   answer("velto_join_accept", R"({"status":"asked","spaceId":"s1"})");
-  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.acceptJoin(token(10)); }));
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition, "the person joined", kFile)));
+  core.clearRequests();
+  EXPECT_EQ(api.acceptJoin(token(10)), (SpaceJoined{"asked", "s1"}));
+  EXPECT_EQ(onlyBody("velto_join_accept"), R"({"token":")" + token(10) + R"("})");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+  testing::expectNoStop([&] { (void)api.acceptJoin(token(10)); });
 }
 
 TEST_F(SpacesAPITest, AnsweringAnInvitationGivesTheSpaceOnlyWhenAccepted) {

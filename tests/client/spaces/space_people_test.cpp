@@ -238,6 +238,23 @@ TEST_F(SpacesAPITest, PeopleSendsItsSwitches) {
               ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_people")));
 }
 
+TEST_F(SpacesAPITest, PeopleOpensOnlyAnHTTPSJoinLink) {
+  for (const char* url : {"javascript:alert(1)", "data:text/html,hi", "http://v.example/j/1"}) {
+    SCOPED_TRACE(url);
+    answer("velto_space_people", R"({"people":[],"bringIn":{"state":"open","link":{"url":")" + std::string(url) +
+                                     R"(","people":[{"id":"p1","status":"waiting"}]}}})");
+    core.clearRequests();
+    const SpacePeople page = api.people("s1", false, false);
+    EXPECT_EQ(onlyBody("velto_space_people"), R"({"access":false,"spaceId":"s1"})");
+    ASSERT_TRUE(page.bringIn);
+    EXPECT_EQ(page.bringIn->link, std::nullopt);
+  }
+  answer("velto_space_people", R"({"people":[],"bringIn":{"state":"open","link":{"url":"https://v.example/j/1"}}})");
+  const SpacePeople page = api.people("s1", false, false);
+  ASSERT_TRUE(page.bringIn && page.bringIn->link);
+  EXPECT_EQ(page.bringIn->link->url, "https://v.example/j/1");
+}
+
 TEST_F(SpacesAPITest, SessionAsksSendTheirExactInput) {
   answer("velto_message_send", R"({"ok":true})");
   answer("velto_collaboration_name", R"({"ok":true})");

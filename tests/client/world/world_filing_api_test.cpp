@@ -177,6 +177,13 @@ TEST_F(WorldFilingAPITest, ReadsReceiptsLeniently) {
   answer("velto_world_space_projects", R"({"mode":"drifted","projects":["x"],"recorded":false})");
   EXPECT_EQ(api.nameProjects(kSpace, {"project:x"}, kKey),
             SpaceProjectsReceipt({"project:x"}, "drifted", false));
+  // A long list of projects is read to the house bound only.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += (i > 0 ? ",\"p" : "\"p") + std::to_string(i) + "\"";
+  answer("velto_world_space_projects", R"({"mode":"drifted","projects":[)" + many + "]}");
+  const SpaceProjectsReceipt receipt = api.nameProjects(kSpace, {}, kKey);
+  ASSERT_EQ(receipt.projects.size(), 10000u);
+  EXPECT_EQ(receipt.projects.back(), "project:p9999");
   for (const char* bad : {R"({"projects":[]})", R"({"mode":"other"})", "[]"}) {
     answer("velto_world_space_projects", bad);
     EXPECT_TRUE(unreadable([&] { (void)api.nameProjects(kSpace, {}, kKey); },

@@ -8,6 +8,7 @@
 #include "client/conversations/thread_directed_detail.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -72,8 +73,8 @@ std::map<std::string, ThreadDirectedReceipt> ChatAPI::directedReceipts(
     if (named && !receipts.contains(*named)) everyNamedIsRead = false;
   }
   // What the server named but did not send is its fault: reported, and read as unreadable.
-  if (!VELTO_POST(everyNamedIsRead, "every receipt the tool names is read")) {
-    throw VeltoError::unreadable(kAnswerName);
+  if (!everyNamedIsRead) {
+    throw reading::refuse(kAnswerName, "receipts", "every receipt the tool names is read");
   }
   return receipts;
 }

@@ -55,8 +55,7 @@ const ChatRoster& ChatRoster::empty() {
 }
 
 ChatRoster ChatRoster::read(const JSONValue& answer, std::string_view tool) {
-  const JSONValue::Array* people = answer["participants"].array();
-  if (people == nullptr) throw VeltoError::unreadable(tool);
+  if (answer["participants"].array() == nullptr) throw VeltoError::unreadable(tool);
 
   std::vector<ChatParticipant> participants;
   std::set<std::string> seenPeople;

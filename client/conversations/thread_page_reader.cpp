@@ -161,8 +161,7 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
 
   parts.working = JSONValue::readText(answer["working"]["phase"]);
   parts.workingDetail = ThreadWorking::read(answer["working"]);
-  const auto* typing = answer["typing"].array();
-  parts.typing = typing != nullptr && !typing->empty();
+  parts.typing = !reading::items(answer["typing"], 1).empty();
 
   for (const JSONValue& item : JSONValue::readItems(answer["activeEvents"], maximumItemsRead)) {
     if (auto change = ConversationChange::readData(item)) parts.active.push_back(std::move(*change));

@@ -162,7 +162,7 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
   }
   card.board = CardBoard::make(json["board"]);
   for (const JSONValue& item :
-       JSONValue::readItems(firstValue(json, {"recoveryDetails", "recovery_details"}), 2)) {
+       reading::items(firstValue(json, {"recoveryDetails", "recovery_details"}), 2)) {
     if (auto line = reading::stringOfLength(item, 0, 200)) {
       card.recoveryDetails.push_back(std::move(*line));
     }

@@ -59,7 +59,7 @@ std::map<std::string, ThreadDirectedReceipt> ChatAPI::directedReceipts(
   }
 
   std::map<std::string, ThreadDirectedReceipt> receipts;
-  for (const JSONValue& item : JSONValue::readItems(answer["messages"], maximumDirectedMessages)) {
+  for (const JSONValue& item : reading::items(answer["messages"], maximumDirectedMessages)) {
     auto receipt = receiptOf(item.snakeCasingKeys());
     if (!receipt) continue;
     // A later receipt of the same message replaces the earlier one.
@@ -67,7 +67,7 @@ std::map<std::string, ThreadDirectedReceipt> ChatAPI::directedReceipts(
   }
 
   bool everyNamedIsRead = true;
-  for (const JSONValue& item : JSONValue::readItems(answer["receipts"], maximumDirectedMessages)) {
+  for (const JSONValue& item : reading::items(answer["receipts"], maximumDirectedMessages)) {
     if (item.object() == nullptr || item.object()->empty()) continue;
     const auto named = JSONValue::readText(item["messageId"]);
     if (named && !receipts.contains(*named)) everyNamedIsRead = false;

@@ -177,7 +177,7 @@ ThreadPage ConversationHistoryBatch::applying(const std::optional<ThreadPage>& s
         stored->cursor ? decimal(*stored->cursor).value_or(-1) : -1;
 
     std::int64_t previous = -1;
-    for (const JSONValue& event : JSONValue::readItems(value["events"], maximumEvents)) {
+    for (const JSONValue& event : reading::items(value["events"], maximumEvents)) {
       const auto kind = event["kind"].string();
       const auto seq = event["seq"].intValue();
       const JSONValueRef data = event["data"];

@@ -174,7 +174,7 @@ std::optional<std::vector<WaitingQuestion>> ConversationOpen::readQuestions(
   if (questions.array() == nullptr) return std::nullopt;
   std::vector<WaitingQuestion> result;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(questions, maximumQuestions)) {
+  for (const JSONValue& item : reading::items(questions, maximumQuestions)) {
     auto question = WaitingQuestion::read(item);
     if (!question || !seen.insert(question->ownerID + "/" + question->id).second) continue;
     result.push_back(std::move(*question));

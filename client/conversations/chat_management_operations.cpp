@@ -10,7 +10,6 @@
 #include "client/collaboration/session_directory.h"
 #include "client/conversations/chat_api.h"
 #include "client/conversations/internal/chat_file_store.h"
-#include "client/core/server_refusal.h"
 #include "client/core/sha256.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
@@ -26,7 +25,6 @@ constexpr double kTimeout = 30;
 constexpr const char* kRead = "velto_conversation_read";
 constexpr const char* kWith = "velto_conversation_with";
 constexpr const char* kArchive = "velto_conversation_archive";
-constexpr const char* kSessionList = "velto_session_list";
 constexpr std::string_view kSpaceByID = "a space, by its id";
 
 // A stop key is cut to this many characters. A longer key keeps its first
@@ -194,8 +192,7 @@ ChatRecipientList ChatAPI::recipients(std::optional<std::string_view> query) con
       list.sessions.push_back(std::move(*recipient));
     }
   }
-  // The sessions are the server's: two recipients of one value make the list unreadable.
-  if (!distinct) throw reading::refuse(kSessionList, "sessions", "each recipient once");
+  VELTO_ENSURE(distinct, "each recipient once");
   list.memoryNote = page.memoryNote;
   return list;
 }

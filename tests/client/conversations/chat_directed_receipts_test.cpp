@@ -95,8 +95,8 @@ TEST_F(ChatDirectedReceiptsTest, AReceiptNamingAnUnreadMessageIsReportedAndUnrea
   testing::expectNoStop([&] { (void)api.directedReceipts(kUpper); });
   EXPECT_THAT([&] { (void)api.directedReceipts(kUpper); },
               Throws<VeltoError>(IsUnreadableAnswerTo("directed message receipts")));
-  EXPECT_EQ(JSONValue::parse(lastBody(kTool))["conversationId"].string(),
-            std::optional<std::string_view>(kLower));
+  EXPECT_EQ(JSONValue::parse(lastBody(kTool)),
+            JSONValue(JSONValue::Object{{"conversationId", kLower}}));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

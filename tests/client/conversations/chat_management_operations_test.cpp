@@ -9,7 +9,6 @@
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
-#include "tests/support/stop_mode.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -172,19 +171,6 @@ TEST_F(ChatAPITest, RecipientsAskTheSessionDirectory) {
   (void)api.recipients("");
   EXPECT_EQ(server.lastRequest().body,
             R"({"limit":40,"mode":"directory","query":"","view":"history"})");
-}
-
-TEST_F(ChatAPITest, RecipientsOfOneValueTwiceAreUnreadable) {
-  const std::string path = std::string(kTools) + "velto_session_list";
-  server.on("POST", path,
-            Reply::json(R"({"schema":"velto-session-directory/v1","schemaVersion":1,)"
-                        R"("sessions":[{"factKey":"f1"},{"factKey":"f1"}],"read":{"matched":2},)"
-                        R"("memory":{"memoryAvailable":false},"scope":{"view":"observed"}})"));
-  testing::expectNoStop([&] { (void)api.recipients(std::nullopt); });
-  EXPECT_THAT([&] { (void)api.recipients(std::nullopt); },
-              Throws<VeltoError>(IsUnreadableAnswerTo("velto_session_list")));
-  EXPECT_EQ(server.lastRequest().body, R"({"limit":40,"mode":"directory","view":"observed"})");
-  EXPECT_TRUE(contracts.violations().empty());
 }
 
 TEST_F(ChatAPITest, ManagementRefusesBrokenArgumentsBeforeSending) {

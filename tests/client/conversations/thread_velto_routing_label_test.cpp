@@ -164,7 +164,7 @@ TEST_F(ThreadVeltoRoutingLabelPageTest, WaitingWordsWithADanglingSeparatorAreLef
       R"({"schema":"velto-contextual-routing/v1","revision":1,"state":"needs_task",)"
       R"("recipients":[],"can_correct":false,"waiting_words":)";
   answer("velto_conversation_show",
-         R"({"messages":[{"id":"m1","role":"user","text":"a","velto_routing":)" + routing +
+         R"({"shared":true,"messages":[{"id":"m1","role":"user","text":"a","velto_routing":)" + routing +
              R"(" · Pick the task"}},{"id":"m2","role":"user","text":"b","velto_routing":)" +
              routing + R"("Pick the task · "}},{"id":"m3","role":"user","text":"c",)" +
              R"("velto_routing":)" + routing + R"("Pick · the task"}}]})");

@@ -29,7 +29,7 @@ std::optional<std::string> approvalLink(const JSONValue& item) {
 
 std::vector<std::string> readAgentsWorking(JSONValueRef value) {
   std::vector<std::string> lines;
-  for (const JSONValue& item : JSONValue::readItems(value, maximumAgentsWorking)) {
+  for (const JSONValue& item : reading::items(value, maximumAgentsWorking)) {
     if (auto line = lineOf(item)) lines.push_back(std::move(*line));
   }
   VELTO_POST(lines.size() <= static_cast<std::size_t>(maximumAgentsWorking),
@@ -40,7 +40,7 @@ std::vector<std::string> readAgentsWorking(JSONValueRef value) {
 std::map<std::int64_t, std::string> readApprovalLinks(JSONValueRef value) {
   std::map<std::int64_t, std::string> links;
   std::int64_t position = 0;
-  for (const JSONValue& item : JSONValue::readItems(value, maximumAgentsWorking)) {
+  for (const JSONValue& item : reading::items(value, maximumAgentsWorking)) {
     if (!lineOf(item)) continue;
     if (auto link = approvalLink(item)) links.emplace(position, std::move(*link));
     ++position;

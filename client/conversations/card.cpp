@@ -77,17 +77,14 @@ Card::SetupPresentation Card::setupPresentation(JSONValueRef json) {
   auto headline = reading::displayText(json["headline"], 200);
   if (!headline)
     return {};
-  const JSONValue::Array *changes = json["changes"].array();
-  const JSONValue::Array *unchanged = json["unchanged"].array();
-  const std::size_t count =
-      (changes ? changes->size() : 0) + (unchanged ? unchanged->size() : 0);
-  if (count > maximumSections)
+  // Sections past the bound are refused whole; one past it is enough to tell.
+  const auto changes = reading::items(json["changes"], maximumSections + 1);
+  const auto unchanged = reading::items(json["unchanged"], maximumSections + 1);
+  if (changes.size() + unchanged.size() > maximumSections)
     return {};
   SetupPresentation result;
-  for (const JSONValue::Array *list : {changes, unchanged}) {
-    if (list == nullptr)
-      continue;
-    for (const JSONValue &item : *list) {
+  for (const auto list : {changes, unchanged}) {
+    for (const JSONValue &item : list) {
       auto section = PresentedSection::read(item);
       if (!section)
         return {};

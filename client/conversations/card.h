@@ -294,8 +294,9 @@ struct Card {
 
   // The card of one card object, or none when no id or no title can be read. Lenient:
   // camelCase and snake_case keys, defaults "item", "waiting" and "velto_card_answer",
-  // values that break a bound left out. `now` is the time a held draft is checked against.
-  // Never throws.
+  // values that break a bound left out. Lists without a bound of their own ("options",
+  // "actions", "sources") are read up to the house bound, reading::kListBound. `now` is the
+  // time a held draft is checked against. Never throws.
   [[nodiscard]] static std::optional<Card> read(JSONValueRef json,
                                                 Date now = Date::clock::now());
 

@@ -173,11 +173,8 @@ std::optional<CardGap> CardGap::read(JSONValueRef json, std::int64_t index) {
 
 std::vector<CardGap> CardGap::readList(JSONValueRef json) {
   std::vector<CardGap> gaps;
-  const JSONValue::Array *items = json.array();
-  if (items == nullptr)
-    return gaps;
   std::int64_t position = 0;
-  for (const JSONValue &item : *items) {
+  for (const JSONValue &item : reading::items(json)) {
     if (item.object() == nullptr)
       continue;
     if (static_cast<std::size_t>(position) >= maximumGaps)

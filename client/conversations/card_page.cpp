@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/home/desktop_api.h"
 #include "contract/check.h"
 
@@ -27,11 +28,9 @@ CardPage CardPage::make(std::vector<Card> cards, std::optional<std::int64_t> wai
 CardPage CardPage::read(JSONValueRef answer, Date now) {
   std::vector<Card> cards;
   std::set<std::string, std::less<>> seen;
-  if (const auto* items = answer["cards"].array()) {
-    for (const JSONValue& item : *items) {
-      auto card = Card::read(item, now);
-      if (card && seen.insert(card->id).second) cards.push_back(std::move(*card));
-    }
+  for (const JSONValue& item : reading::items(answer["cards"])) {
+    auto card = Card::read(item, now);
+    if (card && seen.insert(card->id).second) cards.push_back(std::move(*card));
   }
   const JSONValueRef counts = answer["counts"];
   std::optional<std::int64_t> waiting;

@@ -30,12 +30,8 @@ bool CardPageLink::allowedURL(std::string_view url) {
 
 std::vector<CardPageLink> CardPageLink::readList(JSONValueRef json) {
   std::vector<CardPageLink> links;
-  const JSONValue::Array *items = json.array();
-  if (items == nullptr)
-    return links;
-  const std::size_t looked = std::min(items->size(), maximumLinks);
-  for (std::size_t i = 0; i < looked; ++i) {
-    const JSONValue &item = (*items)[i];
+  for (const JSONValue &item :
+       reading::items(json, static_cast<std::int64_t>(maximumLinks))) {
     if (!reading::isFilledObject(item))
       continue;
     auto id = reading::displayText(item["id"], maximumID);

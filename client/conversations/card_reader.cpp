@@ -66,16 +66,10 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
   }
 
   std::vector<std::string_view> actions;
-  if (const auto* items = json["actions"].array()) {
-    for (const JSONValue& item : *items) {
-      if (const auto text = item.string()) actions.push_back(*text);
-    }
+  for (const JSONValue& item : reading::items(json["actions"])) {
+    if (const auto text = item.string()) actions.push_back(*text);
   }
-  if (const auto* items = json["options"].array()) {
-    for (const JSONValue& item : *items) {
-      if (auto option = CardOption::read(item)) in.options.push_back(std::move(*option));
-    }
-  }
+  in.options = reading::records(json["options"], &CardOption::read);
   if (const JSONValueRef cycle = firstValue(json, {"cycle"})) in.run = CardRun::read(cycle);
   in.kind = firstText(json, {"kind", "type"}).value_or("item");
   in.body = firstText(json, {"body", "detail", "why"});
@@ -97,9 +91,7 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
   }
   const JSONValueRef refs = objectAt(json, "refs");
   in.document = cardDocumentHandle(refs["artifact"]);
-  if (const auto* items = json["sources"].array()) {
-    in.sources = jsonStrings(std::span<const JSONValue>(items->begin(), items->end()));
-  }
+  if (json["sources"].array() != nullptr) in.sources = jsonStrings(reading::items(json["sources"]));
   in.provenance = CardProvenance::read(json["provenance"]);
   const auto gmailDraft = JSONValue::readText(refs["gmailDraftId"]);
   const auto gmailThread = JSONValue::readText(refs["thread"]);
@@ -124,10 +116,9 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
   }
   in.gaps = CardGap::readList(json["gaps"]);
   in.machine = reading::displayText(json["machine"], 80);
-  const auto* senders = json["senders"].array();
+  const auto senders = reading::items(json["senders"], 1);
   in.about = CardAbout::read(json["about"],
-                             senders && !senders->empty() ? JSONValueRef(&(*senders)[0])
-                                                          : JSONValueRef());
+                             senders.empty() ? JSONValueRef() : JSONValueRef(&senders.front()));
   in.dueAt = reading::time(firstValue(json, {"dueAt", "due_at"}));
   if (!in.dueAt) in.dueAt = reading::time(firstValue(json, {"deadlineAt", "deadline_at"}));
   in.senderLine = CardAbout::senderLine(json);
@@ -171,7 +162,7 @@ std::optional<Card> Card::read(JSONValueRef json, Date now) {
   }
   card.board = CardBoard::make(json["board"]);
   for (const JSONValue& item :
-       JSONValue::readItems(firstValue(json, {"recoveryDetails", "recovery_details"}), 2)) {
+       reading::items(firstValue(json, {"recoveryDetails", "recovery_details"}), 2)) {
     if (auto line = reading::stringOfLength(item, 0, 200)) {
       card.recoveryDetails.push_back(std::move(*line));
     }

@@ -124,11 +124,12 @@ ChangeFeedFrame ChangeFeedFrame::read(JSONValueRef json,
   if (reading::flag(json["snapshot_required"])) {
     frame.snapshotRequired = true;
   } else {
-    const auto* changes = json["changes"].array();
-    if (changes == nullptr || changes->size() > maximumEntries) {
+    // A list past its bound is refused whole; one element past it is enough to tell.
+    const auto changes = reading::items(json["changes"], maximumEntries + 1);
+    if (json["changes"].array() == nullptr || changes.size() > maximumEntries) {
       throw VeltoError::unreadable(kBounds);
     }
-    for (const JSONValue& change : *changes) {
+    for (const JSONValue& change : changes) {
       if (auto entry = ChangeFeedEntry::read(change)) frame.entries.push_back(std::move(*entry));
     }
   }

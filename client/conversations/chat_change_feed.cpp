@@ -26,7 +26,9 @@ EventStream<ServerSentEvent> ChatAPI::historyEvents(std::optional<std::string> a
                   "a resume point Core gave, safe as a header");
     const std::vector<URLQueryItem> query{URLQueryItem{"changes", "1"},
                                           URLQueryItem{"expectedAccount", *expectedAccount}};
-    return core.events(kFeedRoute, query, std::move(after), /*renewOnAuth=*/false);
+    // A refused token is not renewed: the caller decides when to open the feed again.
+    return core.events(kFeedRoute, query, std::move(after), /*renewOnAuth=*/false,
+                       /*onOpen=*/nullptr, /*renewRefusedToken=*/false);
   } catch (const UnexpectedFailure&) {
     // A broken rule ends the stream at once; nothing is sent.
     return EventStream<ServerSentEvent>::failed(std::current_exception());

@@ -80,25 +80,22 @@ ChatAgentGroup ChatAPI::previewAgents(std::string_view conversationID,
                     std::all_of(mentions.begin(), mentions.end(),
                                 [](const ChatMention& mention) { return mention.isValid(); }),
                 "known shared destination and mentions");
-  JSONValue::Array wired;
-  for (const ChatMention& mention : mentions) wired.push_back(StoredForm::encode(mention));
   JSONValue::Object input{{"conversationId", std::string(conversationID)},
-                          {"mentions", JSONValue(std::move(wired))},
+                          {"mentions", StoredForm::encode(mentions)},
                           {"group", "agents"}};
   if (space) input.insertOrAssign("spaceId", std::string(*space));
   if (discussion) input.insertOrAssign("discussionId", std::string(*discussion));
   const auto answer =
       tools.call<JSONValue>("velto_message_recipients", JSONValue(std::move(input)), kTimeout);
 
-  const auto* ids = answer["agentIds"].array();
-  if (ids == nullptr || ids->empty()) {
-    throw VeltoError(VeltoError::Code::notFound, std::string(kNoAgents));
-  }
+  // A list past its bound is refused whole; one element past it is enough to tell.
+  const auto ids = reading::items(answer["agentIds"], ChatAgentGroup::maximumAgents + 1);
+  if (ids.empty()) throw VeltoError(VeltoError::Code::notFound, std::string(kNoAgents));
   const auto lead = answer["leadAgentId"].string();
-  if (!lead || ids->size() > ChatAgentGroup::maximumAgents) throw VeltoError::unreadable(kPreview);
+  if (!lead || ids.size() > ChatAgentGroup::maximumAgents) throw VeltoError::unreadable(kPreview);
   ChatAgentGroup group;
   bool allStrings = true;
-  for (const JSONValue& id : *ids) {
+  for (const JSONValue& id : ids) {
     if (const auto text = id.string()) {
       group.agentIds.push_back(text::lowercased(*text));
     } else {

@@ -8,6 +8,7 @@
 #include "client/conversations/thread_directed_detail.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -58,7 +59,7 @@ std::map<std::string, ThreadDirectedReceipt> ChatAPI::directedReceipts(
   }
 
   std::map<std::string, ThreadDirectedReceipt> receipts;
-  for (const JSONValue& item : JSONValue::readItems(answer["messages"], maximumDirectedMessages)) {
+  for (const JSONValue& item : reading::items(answer["messages"], maximumDirectedMessages)) {
     auto receipt = receiptOf(item.snakeCasingKeys());
     if (!receipt) continue;
     // A later receipt of the same message replaces the earlier one.
@@ -66,14 +67,14 @@ std::map<std::string, ThreadDirectedReceipt> ChatAPI::directedReceipts(
   }
 
   bool everyNamedIsRead = true;
-  for (const JSONValue& item : JSONValue::readItems(answer["receipts"], maximumDirectedMessages)) {
+  for (const JSONValue& item : reading::items(answer["receipts"], maximumDirectedMessages)) {
     if (item.object() == nullptr || item.object()->empty()) continue;
     const auto named = JSONValue::readText(item["messageId"]);
     if (named && !receipts.contains(*named)) everyNamedIsRead = false;
   }
   // What the server named but did not send is its fault: reported, and read as unreadable.
-  if (!VELTO_POST(everyNamedIsRead, "every receipt the tool names is read")) {
-    throw VeltoError::unreadable(kAnswerName);
+  if (!everyNamedIsRead) {
+    throw reading::refuse(kAnswerName, "receipts", "every receipt the tool names is read");
   }
   return receipts;
 }

@@ -40,14 +40,16 @@ std::optional<ChatGroupStatus> ChatGroupStatus::read(JSONValueRef value) {
   if (!version || *version < 1) return std::nullopt;
   const auto coverage = value["coverage"].string();
   if (!coverage || !isOneOf(coverages, *coverage)) return std::nullopt;
-  const auto* items = value["contributions"].array();
-  if (items == nullptr || items->size() > static_cast<std::size_t>(maximumContributions)) {
+  // A list past its bound is refused whole; one element past it is enough to tell.
+  const auto items = reading::items(value["contributions"], maximumContributions + 1);
+  if (value["contributions"].array() == nullptr ||
+      items.size() > static_cast<std::size_t>(maximumContributions)) {
     return std::nullopt;
   }
 
   ChatGroupStatus status;
   std::set<std::string> ids;
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : items) {
     auto contribution = Contribution::read(item);
     if (!contribution || !ids.insert(contribution->id).second) return std::nullopt;
     status.contributions.push_back(std::move(*contribution));

@@ -103,7 +103,7 @@ std::optional<ChatParticipant> ChatParticipant::read(JSONValueRef json) {
     name = handle ? *handle : std::string("Someone");
   std::vector<ChatParticipantAgent> agents;
   for (const JSONValue &item :
-       JSONValue::readItems(json["agents"], maximumAgentsRead)) {
+       reading::items(json["agents"], maximumAgentsRead)) {
     if (auto agent = ChatParticipantAgent::read(item))
       agents.push_back(std::move(*agent));
   }

@@ -6,6 +6,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -76,13 +77,16 @@ VeltoRecipientPage ChatAPI::recipientPage(std::string_view conversationID,
   const auto sourceRevision = reading::whole(answer["source_revision"]);
   const auto membershipRevision = reading::whole(answer["membership_revision"]);
   const auto canCorrect = answer["can_correct"].boolValue();
-  const auto* choices = answer["choices"].array();
-  const auto* selected = answer["recipient_user_ids"].array();
+  // Lists past their bound are refused whole; one element past it is enough to tell.
+  const auto choices = reading::items(answer["choices"], VeltoRecipientPage::maximumChoices + 1);
+  const auto selected =
+      reading::items(answer["recipient_user_ids"], VeltoRecipientPage::maximumSelected + 1);
   if (!namesTheSource(answer, messageID, discussion) || !copy || !isUUIDString(*copy) || !owner ||
       !isUUIDString(*owner) || !revision || !sourceRevision || *sourceRevision < 1 ||
-      !membershipRevision || !canCorrect || !choices ||
-      choices->size() > VeltoRecipientPage::maximumChoices || !selected ||
-      selected->size() > VeltoRecipientPage::maximumSelected) {
+      !membershipRevision || !canCorrect || answer["choices"].array() == nullptr ||
+      choices.size() > VeltoRecipientPage::maximumChoices ||
+      answer["recipient_user_ids"].array() == nullptr ||
+      selected.size() > VeltoRecipientPage::maximumSelected) {
     throw VeltoError::unreadable(kShape);
   }
 
@@ -93,12 +97,12 @@ VeltoRecipientPage ChatAPI::recipientPage(std::string_view conversationID,
   page.owner = std::string(*owner);
   page.copy = std::string(*copy);
   page.canCorrect = *canCorrect;
-  for (const JSONValue& item : *choices) {
+  for (const JSONValue& item : choices) {
     auto choice = ThreadVeltoRouting::Choice::read(item);
     if (!choice) throw VeltoError::unreadable(kList);
     page.choices.push_back(std::move(*choice));
   }
-  for (const JSONValue& item : *selected) {
+  for (const JSONValue& item : selected) {
     const auto id = item.string();
     if (!id || !isUUIDString(*id) || !page.selected.emplace(*id).second) {
       throw VeltoError::unreadable(kList);
@@ -121,9 +125,8 @@ void ChatAPI::setRecipients(std::string_view conversationID, std::string_view me
     throw UnexpectedFailure();
   }
   // A std::set holds its texts in byte order, which for UTF-8 is code-point order.
-  JSONValue::Array ids;
-  for (const std::string& id : recipients) ids.push_back(JSONValue(id));
-  const JSONValue sentIDs(ids);
+  const JSONValue sentIDs =
+      StoredForm::encode(std::vector<std::string>(recipients.begin(), recipients.end()));
   const JSONValue payload(JSONValue::Object{
       {"schema", VeltoRecipientPage::schema},
       {"expected_revision", page.revision},

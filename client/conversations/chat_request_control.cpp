@@ -47,9 +47,10 @@ bool requiredBool(const JSONValue& answer, std::string_view key, std::string_vie
   return *value;
 }
 
-std::vector<std::string> strings(const JSONValue::Array& items) {
+// The string elements of a list, as sent, up to the house bound.
+std::vector<std::string> strings(JSONValueRef list) {
   std::vector<std::string> texts;
-  for (const JSONValue& item : items) {
+  for (const JSONValue& item : reading::items(list)) {
     if (const auto text = item.string()) texts.emplace_back(*text);
   }
   return texts;
@@ -105,11 +106,8 @@ bool ChatAPI::chooseRequestTask(std::string_view messageID, const ChatAgentPlace
 
 ChatRequestsCleared ChatAPI::stopAllRequests(const ChatAgentPlace& place) const {
   const JSONValue answer = call(*this, kStopAll, placeInput(place));
-  const auto* stopped = answer["stopped"].array();
-  if (stopped == nullptr) throw VeltoError::unreadable(kStopAll);
-  const auto* delegated = answer["delegated"].array();
-  return ChatRequestsCleared{strings(*stopped),
-                             delegated ? strings(*delegated) : std::vector<std::string>{}};
+  if (answer["stopped"].array() == nullptr) throw VeltoError::unreadable(kStopAll);
+  return ChatRequestsCleared{strings(answer["stopped"]), strings(answer["delegated"])};
 }
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -55,12 +56,11 @@ const ChatRoster& ChatRoster::empty() {
 }
 
 ChatRoster ChatRoster::read(const JSONValue& answer, std::string_view tool) {
-  const JSONValue::Array* people = answer["participants"].array();
-  if (people == nullptr) throw VeltoError::unreadable(tool);
+  if (answer["participants"].array() == nullptr) throw VeltoError::unreadable(tool);
 
   std::vector<ChatParticipant> participants;
   std::set<std::string> seenPeople;
-  for (const JSONValue& item : JSONValue::readItems(answer["participants"],
+  for (const JSONValue& item : reading::items(answer["participants"],
                                                     maximumParticipantsRead)) {
     auto person = ChatParticipant::read(item);
     if (!person || !seenPeople.insert(person->userId).second) continue;
@@ -79,7 +79,7 @@ ChatRoster ChatRoster::read(const JSONValue& answer, std::string_view tool) {
   std::optional<ChatBringable> velto;
   std::vector<ChatBringable> others;
   std::set<std::string> taken;
-  for (const JSONValue& item : JSONValue::readItems(answer["bring"], maximumBringRead)) {
+  for (const JSONValue& item : reading::items(answer["bring"], maximumBringRead)) {
     auto entry = ChatBringable::read(item);
     if (!entry) continue;
     if (entry->ref.agentID && own.contains(*entry->ref.agentID)) continue;

@@ -5,6 +5,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_search_hit.h"
+#include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -56,7 +57,7 @@ ChatSearchPage ChatAPI::search(std::string_view words,
   ChatSearchPage page;
   // More results than were asked for are the server's excess: cut, never counted.
   for (const JSONValue& item :
-       JSONValue::readItems(answer["results"], limit.value_or(maximumSearchHits))) {
+       reading::items(answer["results"], limit.value_or(maximumSearchHits))) {
     if (auto hit = ChatSearchHit::read(item)) page.hits.push_back(std::move(*hit));
   }
   page.next = JSONValue::readText(answer["next"]);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/conversations/velto_time.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -32,7 +33,7 @@ std::optional<ChatSearchHit> ChatSearchHit::read(JSONValueRef json) {
   hit.who = who ? std::move(*who) : std::string(someone);
 
   const auto scalars = static_cast<std::int64_t>(text::scalarCount(hit.snippet));
-  for (const JSONValue& item : JSONValue::readItems(snippet["highlights"], maximumHighlights)) {
+  for (const JSONValue& item : reading::items(snippet["highlights"], maximumHighlights)) {
     if (item.object() == nullptr || item.object()->empty()) continue;
     const auto start = JSONValue::readInt(item["start"]);
     const auto end = JSONValue::readInt(item["end"]);

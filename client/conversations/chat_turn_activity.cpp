@@ -3,6 +3,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/key_readers.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -32,9 +33,8 @@ ThreadActivityPage ChatAPI::turnActivity(std::string_view conversationID, std::s
                                   {"turnId", turnID},
                                   {"activityBefore", before}}),
       kTimeout);
-  const auto* items = answer["activity"].array();
-  if (items == nullptr) throw VeltoError::unreadable(kTool);
-  ThreadActivityPage page = ThreadActivityPage::read({items->data(), items->size()},
+  if (answer["activity"].array() == nullptr) throw VeltoError::unreadable(kTool);
+  ThreadActivityPage page = ThreadActivityPage::read(reading::items(answer["activity"]),
                                                      firstText(answer, {"activityBefore"}));
   // The same cursor again would page forever without getting older.
   if (page.before == before) throw VeltoError::unreadable(kTool);

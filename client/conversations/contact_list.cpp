@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -30,7 +31,7 @@ ContactList ContactList::read(JSONValueRef json) {
   if (json["contacts"].array() == nullptr) throw VeltoError::unreadable(tool);
   ContactList list;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(json["contacts"], maximumContacts)) {
+  for (const JSONValue& item : reading::items(json["contacts"], maximumContacts)) {
     auto contact = Contact::read(item);
     if (!contact || !seen.insert(contact->id).second) continue;
     list.contacts.push_back(std::move(*contact));

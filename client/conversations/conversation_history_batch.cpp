@@ -116,17 +116,23 @@ ConversationHistoryBatch ConversationHistoryBatch::read(const JSONValue& json) {
 
   const auto more = json["has_more"].boolValue();
   if (!more) refuse(unreadableBatch);
-  const JSONValue::Array* events = json["events"].array();
-  if (events == nullptr || events->size() > maximumEvents) refuse(unreadableBatch);
+  // A list past its bound is refused whole; one element past it is enough to tell.
+  const auto events = reading::items(json["events"], maximumEvents + 1);
+  if (json["events"].array() == nullptr || events.size() > maximumEvents) {
+    refuse(unreadableBatch);
+  }
   const auto mode = json["mode"].string();
   if (!mode || (*mode != "snapshot" && *mode != "changes" && *mode != "unchanged")) {
     refuse(unreadableBatch);
   }
-  if (*mode == "unchanged" && (!events->empty() || *more)) refuse(unreadableBatch);
+  if (*mode == "unchanged" && (!events.empty() || *more)) refuse(unreadableBatch);
   const JSONValueRef snapshot = json["snapshot"];
   if (*mode == "snapshot") {
-    const JSONValue::Array* messages = snapshot["messages"].array();
-    if (messages == nullptr || messages->size() > maximumSnapshotMessages) refuse(unreadableBatch);
+    if (snapshot["messages"].array() == nullptr ||
+        reading::items(snapshot["messages"], maximumSnapshotMessages + 1).size() >
+            maximumSnapshotMessages) {
+      refuse(unreadableBatch);
+    }
   }
 
   ConversationHistoryBatch batch;
@@ -151,16 +157,16 @@ ThreadPage ConversationHistoryBatch::applying(const std::optional<ThreadPage>& s
 
   WorkingPage page;
   if (snapshot) {
-    const JSONValueRef messages = value["snapshot"]["messages"];
+    const auto messages = reading::items(value["snapshot"]["messages"], maximumSnapshotMessages);
     std::set<std::string_view> ids;
-    for (const JSONValue& item : *messages.array()) {
+    for (const JSONValue& item : messages) {
       const auto id = item["id"].string();
       if (!reading::isFilledObject(item) || !id || !isUUIDString(*id) || !ids.insert(*id).second) {
         refuse("history snapshot identities");
       }
     }
     page = snapshotPage(value["snapshot"], conversationID, shared, cursor);
-    if (page.messages.size() != messages.array()->size()) refuse("history snapshot presentation");
+    if (page.messages.size() != messages.size()) refuse("history snapshot presentation");
   } else {
     if (!stored) refuse("history without a stored baseline");
     page.messages = stored->messages;
@@ -171,7 +177,7 @@ ThreadPage ConversationHistoryBatch::applying(const std::optional<ThreadPage>& s
         stored->cursor ? decimal(*stored->cursor).value_or(-1) : -1;
 
     std::int64_t previous = -1;
-    for (const JSONValue& event : JSONValue::readItems(value["events"], maximumEvents)) {
+    for (const JSONValue& event : reading::items(value["events"], maximumEvents)) {
       const auto kind = event["kind"].string();
       const auto seq = event["seq"].intValue();
       const JSONValueRef data = event["data"];

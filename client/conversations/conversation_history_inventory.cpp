@@ -10,15 +10,17 @@
 namespace velto {
 
 ConversationHistoryInventory ConversationHistoryInventory::read(const JSONValue& json) {
-  const JSONValue::Array* conversations = json["conversations"].array();
+  // A list past its bound is refused whole; one element past it is enough to tell.
+  const auto conversations = reading::items(json["conversations"], maximumHeads + 1);
   const auto complete = json["complete"].boolValue();
   if (json["schema_version"].intValue() != 1 || json["projection"].string() != "history-v1" ||
-      conversations == nullptr || conversations->size() > maximumHeads || !complete) {
+      json["conversations"].array() == nullptr || conversations.size() > maximumHeads ||
+      !complete) {
     throw VeltoError::unreadable(unreadableInventory);
   }
   ConversationHistoryInventory inventory;
-  inventory.heads.reserve(conversations->size());
-  for (const JSONValue& item : *conversations) {
+  inventory.heads.reserve(conversations.size());
+  for (const JSONValue& item : conversations) {
     inventory.heads.push_back(ConversationHistoryHead::read(item));
   }
   inventory.next = reading::string(json["next"]);

@@ -1,10 +1,12 @@
 #include "client/conversations/conversation_open.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/stored_form.h"
 #include "client/core/text.h"
 
 namespace velto {
@@ -40,9 +42,11 @@ ConversationOpen ConversationOpen::read(const JSONValue& snapshot, std::int64_t 
   const auto current = snapshot["current"].boolValue();
   if (!current) refuse(unreadableOpen);
   const JSONValueRef window = snapshot["window"];
-  const JSONValue::Array* messages = window["messages"].array();
-  if (!window || messages == nullptr || limit < 0 ||
-      messages->size() > static_cast<std::size_t>(limit)) {
+  // A window past the limit is refused whole; one element past it is enough to tell.
+  const auto messages = reading::items(
+      window["messages"], limit < 0 ? 0 : std::min(limit, reading::kListBound) + 1);
+  if (!window || window["messages"].array() == nullptr || limit < 0 ||
+      messages.size() > static_cast<std::size_t>(limit)) {
     refuse(unreadableOpen);
   }
   const auto hasOlder = window["has_older"].boolValue();
@@ -73,7 +77,7 @@ ConversationOpen ConversationOpen::read(const JSONValue& snapshot, std::int64_t 
   }
 
   open.page = ThreadPage::read(pageObject(snapshot), open.conversationID);
-  bool exact = open.page.messages.size() == messages->size();
+  bool exact = open.page.messages.size() == messages.size();
   for (const ThreadMessage& message : open.page.messages) exact = exact && isUUIDString(message.id);
   if (!exact) refuse(unreadableMessages);
   for (ThreadMessage& message : open.page.messages) message.reactionCursor = journalCursor;
@@ -86,8 +90,8 @@ ConversationOpen ConversationOpen::read(const JSONValue& snapshot, std::int64_t 
   open.readReceiptsEnabled = snapshot["read_receipts_enabled"].boolValue();
   open.unread = isUnread(snapshot);
   open.waitingQuestions = readQuestions(snapshot);
-  if (const JSONValue::Object* facts = snapshot["own_window_facts"]["messages"].object()) {
-    open.ownWindowFacts = ThreadMessageOwnFacts::byMessage(*facts);
+  if (snapshot["own_window_facts"]["messages"].object() != nullptr) {
+    open.ownWindowFacts = ThreadMessageOwnFacts::byMessage(snapshot["own_window_facts"]["messages"]);
   }
   return open;
 }
@@ -133,8 +137,8 @@ JSONValue ConversationOpen::pageObject(const JSONValue& snapshot) {
   std::optional<JSONValue> read = snapshot["read"].copy();
   if (!read) read = object["read"].copy();
   if (read && read->array() != nullptr) {
-    JSONValue::Array marks;
-    for (const JSONValue& item : JSONValue::readItems(*read, ThreadPage::maximumItemsRead)) {
+    std::vector<JSONValue> marks;
+    for (const JSONValue& item : reading::items(*read, ThreadPage::maximumItemsRead)) {
       if (item.object() == nullptr) continue;
       JSONValue mark = item;
       JSONValue::Object& fields = *mark.object();
@@ -147,7 +151,7 @@ JSONValue ConversationOpen::pageObject(const JSONValue& snapshot) {
       }
       marks.push_back(std::move(mark));
     }
-    members.insertOrAssign("read", JSONValue(std::move(marks)));
+    members.insertOrAssign("read", StoredForm::encode(marks));
   }
   return std::move(object).camelCasingKeys();
 }
@@ -170,7 +174,7 @@ std::optional<std::vector<WaitingQuestion>> ConversationOpen::readQuestions(
   if (questions.array() == nullptr) return std::nullopt;
   std::vector<WaitingQuestion> result;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(questions, maximumQuestions)) {
+  for (const JSONValue& item : reading::items(questions, maximumQuestions)) {
     auto question = WaitingQuestion::read(item);
     if (!question || !seen.insert(question->ownerID + "/" + question->id).second) continue;
     result.push_back(std::move(*question));

@@ -62,7 +62,7 @@ std::optional<ConversationRow> ConversationRow::read(JSONValueRef json) {
 
   std::vector<ConversationRow> history;
   if (json["history"].array() != nullptr) {
-    for (const JSONValue& item : JSONValue::readItems(json["history"], maximumHistory)) {
+    for (const JSONValue& item : reading::items(json["history"], maximumHistory)) {
       auto chat = read(item);
       if (!chat) continue;
       const bool seen = std::any_of(history.begin(), history.end(),

@@ -9,6 +9,7 @@
 #include "client/conversations/internal/conversation_sync_call.h"
 #include "client/core/id_checks.h"
 #include "client/core/request_departure.h"
+#include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -178,11 +179,8 @@ void ChatAPI::syncReceipt(std::string_view conversationID,
   }
   require(VELTO_PRE(isConversationID(conversationID) && exact,
                     "only distinct actually received or visible exact messages"));
-  JSONValue::Array ids;
-  ids.reserve(messageIDs.size());
-  for (const std::string& id : messageIDs) ids.push_back(JSONValue(std::string_view(id)));
   ConversationSyncInput input = inputFor(conversationID, "receipt");
-  input.payload = JSONValue(JSONValue::Object{{"message_ids", JSONValue(std::move(ids))},
+  input.payload = JSONValue(JSONValue::Object{{"message_ids", StoredForm::encode(messageIDs)},
                                               {"kind", JSONValue(read ? "read" : "delivered")},
                                               {"visible", JSONValue(read)}});
   (void)callSync(*this, std::move(input));

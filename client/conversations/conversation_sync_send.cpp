@@ -6,6 +6,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/internal/conversation_sync_call.h"
+#include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/telemetry/journey_reporter.h"
@@ -126,9 +127,7 @@ JSONValue ChatAPI::syncSend(std::string_view conversationID, const SyncSend& sen
     }
   }
   if (!send.mentions.empty()) {
-    JSONValue::Array mentions;
-    for (const ChatMention& mention : send.mentions) mentions.push_back(StoredForm::encode(mention));
-    payload.insertOrAssign("mentions", JSONValue(std::move(mentions)));
+    payload.insertOrAssign("mentions", StoredForm::encode(send.mentions));
   }
   if (send.generation && send.version && send.update) {
     payload.insertOrAssign("draft_generation", JSONValue(*send.generation));
@@ -139,20 +138,18 @@ JSONValue ChatAPI::syncSend(std::string_view conversationID, const SyncSend& sen
   }
   if (send.to) payload.insertOrAssign("to", JSONValue(*send.to));
   if (send.recipientSessions) {
-    JSONValue::Array sessions;
-    for (const std::string& session : *send.recipientSessions) sessions.push_back(JSONValue(session));
-    payload.insertOrAssign("recipient_sessions", JSONValue(std::move(sessions)));
+    payload.insertOrAssign("recipient_sessions", StoredForm::encode(*send.recipientSessions));
   }
   if (!send.attachments.empty() || !send.files.empty()) {
-    JSONValue::Array blocks;
+    std::vector<JSONValue> blocks;
     for (const ChatAttachment& attachment : send.attachments) blocks.push_back(attachment.contentBlock());
     for (const JSONValue& file : send.files) blocks.push_back(file);
-    payload.insertOrAssign("content_blocks", JSONValue(std::move(blocks)));
+    payload.insertOrAssign("content_blocks", StoredForm::encode(blocks));
   }
   if (!send.context.empty()) {
-    JSONValue::Array references;
+    std::vector<JSONValue> references;
     for (const ChatContextChip& chip : send.context) references.push_back(sourceReference(chip));
-    payload.insertOrAssign("source_references", JSONValue(std::move(references)));
+    payload.insertOrAssign("source_references", StoredForm::encode(references));
   }
   if (send.continuation) payload.insertOrAssign("continuation", *send.continuation);
 

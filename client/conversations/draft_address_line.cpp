@@ -1,5 +1,7 @@
 #include "client/conversations/draft_address_line.h"
 
+#include "client/core/answer_reading.h"
+
 namespace velto {
 
 std::optional<std::string> draftAddressLine(JSONValueRef value) {
@@ -8,7 +10,7 @@ std::optional<std::string> draftAddressLine(JSONValueRef value) {
   std::string line;
   if (value.array() == nullptr) return line;
   bool first = true;
-  for (const JSONValue& item : JSONValue::readItems(value, maximumDraftAddresses)) {
+  for (const JSONValue& item : reading::items(value, maximumDraftAddresses)) {
     const auto text = item.string();
     if (!text) continue;
     if (!first) line += ", ";

@@ -49,9 +49,9 @@ bool DraftPreview::ready() const { return version && !version->empty(); }
 std::optional<DraftPreview> DraftPreview::read(JSONValueRef json) {
   if (json.object() == nullptr) return std::nullopt;
   std::optional<std::vector<Attachment>> attachments;
-  if (const auto* items = json["attachments"].array()) {
+  if (json["attachments"].array() != nullptr) {
     attachments.emplace();
-    for (const JSONValue& item : *items) {
+    for (const JSONValue& item : reading::items(json["attachments"])) {
       if (!reading::isFilledObject(item)) continue;
       auto filename = JSONValue::readText(item["filename"]);
       if (!filename) continue;

@@ -63,7 +63,8 @@ struct DraftPreview {
   // The preview of a "draft" value, or none when it is not an object. Lenient: address
   // lines from a string or an array of strings, subject and body only as strings, the
   // attachments that have a filename, the version read as text, and "gmailLink" only when
-  // it is an https link on GmailLink::host with no user or password. Never throws.
+  // it is an https link on GmailLink::host with no user or password. The attachments have
+  // no bound of their own: the first reading::kListBound items are read. Never throws.
   [[nodiscard]] static std::optional<DraftPreview> read(JSONValueRef json);
 
   friend bool operator==(const DraftPreview&, const DraftPreview&) = default;

@@ -19,7 +19,7 @@ std::vector<std::string> mentioned(JSONValueRef mentions, std::string_view kind,
                                    std::string_view key, std::string_view otherKey) {
   std::vector<std::string> ids;
   std::set<std::string> seen;
-  for (const JSONValue& item : JSONValue::readItems(mentions, maximumMentions)) {
+  for (const JSONValue& item : reading::items(mentions, maximumMentions)) {
     if (!isString(item["kind"], kind)) continue;
     auto id = reading::uuid(firstPresent(item, key, otherKey));
     if (id && seen.insert(*id).second) ids.push_back(std::move(*id));

@@ -39,7 +39,7 @@ std::optional<ThreadAccess> ThreadAccess::read(JSONValueRef value) {
 
 std::vector<ThreadAccess> ThreadAccess::readList(JSONValueRef value) {
   std::vector<ThreadAccess> lines;
-  for (const JSONValue& item : JSONValue::readItems(value, maximumLines)) {
+  for (const JSONValue& item : reading::items(value, maximumLines)) {
     if (auto line = read(item)) lines.push_back(std::move(*line));
   }
   VELTO_POST(lines.size() <= static_cast<std::size_t>(maximumLines),

@@ -32,7 +32,7 @@ std::optional<ThreadAskOwner> ThreadAskOwner::read(JSONValueRef value) {
 
 std::vector<ThreadAskOwner> ThreadAskOwner::readList(JSONValueRef value) {
   std::vector<ThreadAskOwner> offers;
-  for (const JSONValue& item : JSONValue::readItems(value, maximumOffers)) {
+  for (const JSONValue& item : reading::items(value, maximumOffers)) {
     if (auto offer = read(item)) offers.push_back(std::move(*offer));
   }
   VELTO_POST(offers.size() <= static_cast<std::size_t>(maximumOffers),

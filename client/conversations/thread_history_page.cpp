@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/conversations/key_readers.h"
+#include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -35,11 +36,11 @@ ThreadWorkingMemory ThreadWorkingMemory::make(bool reported, std::vector<Date> c
 }
 
 ThreadHistoryPage ThreadHistoryPage::read(const JSONValue& answer) {
-  const auto* items = answer["chapters"].array();
-  if (items == nullptr) throw VeltoError::unreadable(tool);
+  if (answer["chapters"].array() == nullptr) throw VeltoError::unreadable(tool);
+  const auto items = reading::items(answer["chapters"]);
   ThreadHistoryPage page;
   std::set<std::string> seen;
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : items) {
     auto chapter = ThreadChapter::read(item);
     if (chapter && seen.insert(chapter->id).second) page.chapters.push_back(std::move(*chapter));
   }
@@ -50,17 +51,13 @@ ThreadHistoryPage ThreadHistoryPage::read(const JSONValue& answer) {
   bool reported = (revision && !revision.isNull()) ||
                   firstValue(memory, {"eventCursor", "event_cursor"}).has_value();
   std::vector<Date> compactions;
-  if (const auto* observed =
-          firstValue(memory, {"observedCompactions", "observed_compactions"}).array()) {
-    for (const JSONValue& item : *observed) {
-      if (const auto at = firstTime(item, {"observedAt", "observed_at"})) {
-        compactions.push_back(*at);
-      }
-    }
+  for (const JSONValue& item :
+       reading::items(firstValue(memory, {"observedCompactions", "observed_compactions"}))) {
+    if (const auto at = firstTime(item, {"observedAt", "observed_at"})) compactions.push_back(*at);
   }
   reported = reported || !compactions.empty();
   page.memory = ThreadWorkingMemory::make(reported, std::move(compactions));
-  VELTO_ENSURE(page.chapters.size() <= items->size(), "no chapter is made up");
+  VELTO_ENSURE(page.chapters.size() <= items.size(), "no chapter is made up");
   return page;
 }
 

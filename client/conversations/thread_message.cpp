@@ -247,11 +247,11 @@ std::optional<ThreadMessageReceiptInfo> ThreadMessageReceiptInfo::fromIntendedRe
     JSONValueRef message, Date now) {
   const auto* object = message.object();
   if (!object || object->size() == 0) return std::nullopt;
-  const JSONValue::Array* items = message["intendedHumanRecipients"].array();
-  if (!items) items = message["intended_human_recipients"].array();
-  if (!items) return std::nullopt;
+  JSONValueRef list = message["intendedHumanRecipients"];
+  if (list.array() == nullptr) list = message["intended_human_recipients"];
+  if (list.array() == nullptr) return std::nullopt;
   std::vector<Recipient> recipients;
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : reading::items(list)) {
     const auto* fields = item.object();
     if (!fields || fields->size() == 0) continue;
     auto user = item["userId"].string();

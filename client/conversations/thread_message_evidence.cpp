@@ -18,7 +18,7 @@ namespace {
 
 // The first maximumItems elements of a member that is an array; empty for anything else.
 std::span<const JSONValue> itemsOf(JSONValueRef list) {
-  return JSONValue::readItems(list, ThreadMessageEvidence::maximumItems);
+  return reading::items(list, ThreadMessageEvidence::maximumItems);
 }
 
 // Reads the references of `artifacts` followed by those of `sources` into the evidence's

@@ -40,11 +40,10 @@ ThreadMessageOwnFacts ThreadMessageOwnFacts::readDelivery(JSONValueRef delivery)
 }
 
 std::map<std::string, ThreadMessageOwnFacts> ThreadMessageOwnFacts::byMessage(
-    const JSONValue::Object& messages) {
+    JSONValueRef messages) {
   std::map<std::string, ThreadMessageOwnFacts> result;
-  std::size_t looked = 0;
-  for (const auto& [key, value] : messages) {
-    if (looked++ == maximumEntries) break;
+  for (const auto& [key, value] :
+       reading::members(messages, static_cast<std::int64_t>(maximumEntries))) {
     if (auto facts = read(value)) result.insert_or_assign(text::lowercased(key), std::move(*facts));
   }
   return result;

@@ -39,9 +39,10 @@ struct ThreadMessageOwnFacts {
 
   // The facts of at most the first 200 entries of `messages` (in the object's key order),
   // keyed by the message id in lower case; entries that do not read are dropped, and of
-  // keys equal after lower-casing the later wins. Never throws.
+  // keys equal after lower-casing the later wins. Empty for anything but an object. Never
+  // throws.
   [[nodiscard]] static std::map<std::string, ThreadMessageOwnFacts> byMessage(
-      const JSONValue::Object& messages);
+      JSONValueRef messages);
 
   friend bool operator==(const ThreadMessageOwnFacts&, const ThreadMessageOwnFacts&) = default;
 };

@@ -153,11 +153,12 @@ bool ThreadMessageReaction::distinctActors(const std::vector<ThreadMessageReacti
 
 std::optional<std::vector<ThreadMessageReaction>> ThreadMessageReaction::list(JSONValueRef value) {
   if (!value) return std::vector<ThreadMessageReaction>{};
-  const auto* items = value.array();
-  if (!items || items->size() > maximumReactions) return std::nullopt;
+  // A list past its bound is refused whole; one element past it is enough to tell.
+  const auto items = reading::items(value, maximumReactions + 1);
+  if (value.array() == nullptr || items.size() > maximumReactions) return std::nullopt;
   std::vector<ThreadMessageReaction> reactions;
-  reactions.reserve(items->size());
-  for (const JSONValue& item : *items) {
+  reactions.reserve(items.size());
+  for (const JSONValue& item : items) {
     if (!readRowInto(item, reactions.emplace_back())) return std::nullopt;
   }
   if (!distinctActors(reactions)) return std::nullopt;

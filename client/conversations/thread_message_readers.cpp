@@ -25,17 +25,15 @@ using conversations_internal::nonNegativeInt;
 
 namespace {
 
-// The first of two members that is an array, or nullptr.
-const JSONValue::Array* firstArrayOf(JSONValueRef first, JSONValueRef second) {
-  if (const auto* items = first.array()) return items;
-  return second.array();
+// The first of two members that is an array, or none.
+JSONValueRef firstArrayOf(JSONValueRef first, JSONValueRef second) {
+  if (first.array() != nullptr) return first;
+  if (second.array() != nullptr) return second;
+  return {};
 }
 
-// The elements of an array, none for nullptr.
-std::span<const JSONValue> elementsOf(const JSONValue::Array* items) {
-  if (items == nullptr) return {};
-  return {items->data(), items->size()};
-}
+// The elements of a list up to the house bound; none for anything but an array.
+std::span<const JSONValue> elementsOf(JSONValueRef list) { return reading::items(list); }
 
 // The message's "revision" member, when a whole number of at least 1.
 std::optional<std::int64_t> revisionOf(JSONValueRef member) {
@@ -45,21 +43,17 @@ std::optional<std::int64_t> revisionOf(JSONValueRef member) {
 }
 
 // The message's "humanReceipts" (else "human_receipts") array, its readable receipts.
-std::optional<std::vector<ThreadHumanReceipt>> humanReceiptsOf(const JSONValue::Array* items) {
-  if (!items) return std::nullopt;
-  std::vector<ThreadHumanReceipt> receipts;
-  for (const JSONValue& item : *items) {
-    if (auto receipt = ThreadHumanReceipt::read(item)) receipts.push_back(std::move(*receipt));
-  }
-  return receipts;
+std::optional<std::vector<ThreadHumanReceipt>> humanReceiptsOf(JSONValueRef list) {
+  if (list.array() == nullptr) return std::nullopt;
+  return reading::records(list, &ThreadHumanReceipt::read);
 }
 
 std::optional<std::vector<std::string>> intendedRecipientsOf(JSONValueRef message) {
-  const auto* items = firstArrayOf(message["intendedHumanRecipients"],
-                                   message["intended_human_recipients"]);
-  if (!items) return std::nullopt;
+  const JSONValueRef list = firstArrayOf(message["intendedHumanRecipients"],
+                                         message["intended_human_recipients"]);
+  if (list.array() == nullptr) return std::nullopt;
   std::vector<std::string> ids;
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : reading::items(list)) {
     if (const auto text = item.string()) {
       ids.emplace_back(*text);
     } else if (item.object()) {
@@ -253,9 +247,8 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (!reactions) return false;
 
   const JSONValueRef content = members["content"];
-  const JSONValue::Array* blockItems =
-      firstArrayOf(members["content_blocks"], members["contentBlocks"]);
-  if (blockItems == nullptr) blockItems = firstArrayOf(content["blocks"], content);
+  JSONValueRef blockItems = firstArrayOf(members["content_blocks"], members["contentBlocks"]);
+  if (blockItems.array() == nullptr) blockItems = firstArrayOf(content["blocks"], content);
   const std::span<const JSONValue> blocks = elementsOf(blockItems);
 
   std::string text;
@@ -292,10 +285,10 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   std::vector<std::string> sessions;
   bool everyDirectedRead = true;
   if (directed) {
-    const std::span<const JSONValue> messages = elementsOf(directed["messages"].array());
+    const std::span<const JSONValue> messages = elementsOf(directed["messages"]);
     directedIDs = directedMessageIDs(messages);
     const std::span<const JSONValue> sessionItems =
-        elementsOf(firstPresent(directed, "recipientSessions", "recipient_sessions").array());
+        elementsOf(firstPresent(directed, "recipientSessions", "recipient_sessions"));
     sessions = recipientSessionTexts(sessionItems);
     everyDirectedRead =
         directedIDs.size() == messages.size() && sessions.size() == sessionItems.size();

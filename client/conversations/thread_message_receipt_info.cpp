@@ -25,11 +25,12 @@ std::optional<ThreadMessageReceiptInfo::Recipient> readRecipient(const JSONValue
   auto name = reading::sentText(element["name"], kMaximumWords);
   if (!name) return std::nullopt;
 
-  const auto* lines = element["lines"].array();
-  if (lines == nullptr || lines->empty() || lines->size() > kMaximumLines) return std::nullopt;
+  // Lists past their bound are refused whole; one element past it is enough to tell.
+  const auto lines = reading::items(element["lines"], kMaximumLines + 1);
+  if (lines.empty() || lines.size() > kMaximumLines) return std::nullopt;
   std::vector<std::string> kept;
-  kept.reserve(lines->size());
-  for (const JSONValue& line : *lines) {
+  kept.reserve(lines.size());
+  for (const JSONValue& line : lines) {
     auto words = reading::stringOfLength(line, 1, kMaximumWords);
     if (!words) return std::nullopt;
     kept.push_back(std::move(*words));
@@ -48,14 +49,12 @@ std::optional<ThreadMessageReceiptInfo> ThreadMessageReceiptInfo::read(JSONValue
   }
   const auto observedAt = reading::time(json["observedAt"]);
   if (!observedAt) return std::nullopt;
-  const auto* elements = json["recipients"].array();
-  if (elements == nullptr || elements->empty() || elements->size() > kMaximumRecipients) {
-    return std::nullopt;
-  }
+  const auto elements = reading::items(json["recipients"], kMaximumRecipients + 1);
+  if (elements.empty() || elements.size() > kMaximumRecipients) return std::nullopt;
   std::vector<Recipient> recipients;
-  recipients.reserve(elements->size());
+  recipients.reserve(elements.size());
   std::unordered_set<std::string> ids;
-  for (const JSONValue& element : *elements) {
+  for (const JSONValue& element : elements) {
     auto recipient = readRecipient(element);
     if (!recipient || !ids.insert(recipient->id).second) return std::nullopt;
     recipients.push_back(std::move(*recipient));

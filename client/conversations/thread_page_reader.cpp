@@ -40,7 +40,7 @@ std::optional<ThreadReceipt> readMark(const JSONValue& item) {
 // The receipts of a page's "read" member; `camelCasing` rewrites each mark's keys first.
 std::vector<ThreadReceipt> readMarks(JSONValueRef value, bool camelCasing) {
   std::vector<ThreadReceipt> receipts;
-  for (const JSONValue& item : JSONValue::readItems(value, ThreadPage::maximumItemsRead)) {
+  for (const JSONValue& item : reading::items(value, ThreadPage::maximumItemsRead)) {
     auto receipt = camelCasing ? readMark(item.camelCasingKeys()) : readMark(item);
     if (receipt) receipts.push_back(std::move(*receipt));
   }
@@ -125,7 +125,7 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   parts.conversationID = std::string(conversationID);
   parts.shared = reading::flag(answer["shared"]);
 
-  const auto items = JSONValue::readItems(answer["messages"], maximumItemsRead);
+  const auto items = reading::items(answer["messages"], maximumItemsRead);
   // Reserved up front, so the ids seen stay where they are while messages are added.
   parts.messages.reserve(items.size());
   conversations_internal::IDSet seen(items.size());
@@ -148,7 +148,7 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   }
   orderMessages(parts.messages, watch);
 
-  for (const JSONValue& item : JSONValue::readItems(answer["turns"], maximumItemsRead)) {
+  for (const JSONValue& item : reading::items(answer["turns"], maximumItemsRead)) {
     if (auto turn = ThreadTurn::read(item)) parts.turns.push_back(std::move(*turn));
   }
 
@@ -161,15 +161,14 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
 
   parts.working = JSONValue::readText(answer["working"]["phase"]);
   parts.workingDetail = ThreadWorking::read(answer["working"]);
-  const auto* typing = answer["typing"].array();
-  parts.typing = typing != nullptr && !typing->empty();
+  parts.typing = !reading::items(answer["typing"], 1).empty();
 
-  for (const JSONValue& item : JSONValue::readItems(answer["activeEvents"], maximumItemsRead)) {
+  for (const JSONValue& item : reading::items(answer["activeEvents"], maximumItemsRead)) {
     if (auto change = ConversationChange::readData(item)) parts.active.push_back(std::move(*change));
   }
 
   if (const JSONValueRef work = answer["work"]; work.array() != nullptr) {
-    for (const JSONValue& item : JSONValue::readItems(work, maximumItemsRead)) {
+    for (const JSONValue& item : reading::items(work, maximumItemsRead)) {
       if (auto one = ConversationWork::read(item)) parts.work.push_back(std::move(*one));
     }
   } else if (auto one = ConversationWork::read(work)) {
@@ -216,7 +215,7 @@ void ThreadPage::readSnapshot(JSONValueRef snapshot, bool discussion,
       .held = &held,
   };
   std::vector<ThreadMessage> collected;
-  for (const JSONValue& raw : JSONValue::readItems(snapshot["messages"], maximumItemsRead)) {
+  for (const JSONValue& raw : reading::items(snapshot["messages"], maximumItemsRead)) {
     if (auto message = mergeSnapshotMessage(raw, context)) collected.push_back(std::move(*message));
   }
 

@@ -25,7 +25,7 @@ std::optional<ThreadReplier> ThreadReplier::read(JSONValueRef value) {
 std::optional<std::vector<ThreadReplier>> ThreadReplier::readList(JSONValueRef value) {
   if (value.array() == nullptr) return std::nullopt;
   std::vector<ThreadReplier> repliers;
-  for (const JSONValue& item : JSONValue::readItems(value, readBound)) {
+  for (const JSONValue& item : reading::items(value, readBound)) {
     if (repliers.size() == maximumRepliers) break;
     if (auto replier = read(item)) repliers.push_back(std::move(*replier));
   }

@@ -27,8 +27,7 @@ bool isCatchUpSpaceID(std::string_view id) {
 }
 
 std::vector<ThreadReference> referencesOf(JSONValueRef value) {
-  if (const auto* items = value.array()) return ThreadReference::all({items->data(), items->size()});
-  return {};
+  return ThreadReference::all(reading::items(value));
 }
 
 }  // namespace
@@ -36,20 +35,17 @@ std::vector<ThreadReference> referencesOf(JSONValueRef value) {
 ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
   ThreadTurnRecord record;
   if (const JSONValueRef activity = firstValue(turn, {"publicActivity", "public_activity"})) {
-    const auto* events = activity["events"].array();
     ThreadActivityPage page = ThreadActivityPage::read(
-        events ? std::span<const JSONValue>(events->data(), events->size())
-               : std::span<const JSONValue>(),
+        reading::items(activity["events"]),
         firstText(activity, {"nextBeforeSeq", "next_before_seq"}));
     record.entries = std::move(page.entries);
     record.activityBefore = std::move(page.before);
     record.activityRead = true;
   }
   record.waitingNotice = firstText(turn, {"waitingNotice", "waiting_notice"});
-  if (const auto* work = firstValue(turn, {"delegatedWork", "delegated_work"}).array();
-      work && !work->empty()) {
-    record.delegatedConversationID =
-        firstUUID((*work)[0], {"conversationId", "conversation_id"});
+  if (const auto work = reading::items(firstValue(turn, {"delegatedWork", "delegated_work"}), 1);
+      !work.empty()) {
+    record.delegatedConversationID = firstUUID(work.front(), {"conversationId", "conversation_id"});
   }
   if (const JSONValueRef back = firstValue(turn, {"catchUpReturn", "catch_up_return"})) {
     const auto space = firstText(back, {"spaceId", "space_id"});
@@ -63,15 +59,9 @@ ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
       }
     }
   }
-  if (const auto* notices =
-          firstValue(turn, {"standingInstructionNotices", "standing_instruction_notices"})
-              .array()) {
-    for (const JSONValue& notice : *notices) {
-      if (auto text = reading::stringOfLength(notice, 1, 100)) {
-        record.standingInstructionNotices.push_back(std::move(*text));
-      }
-    }
-  }
+  record.standingInstructionNotices = reading::records(
+      firstValue(turn, {"standingInstructionNotices", "standing_instruction_notices"}),
+      [](const JSONValue& notice) { return reading::stringOfLength(notice, 1, 100); });
   record.privateResult =
       PrivateWorkResult::read(firstValue(turn, {"privateResult", "private_result"}));
   record.nativeState = firstText(turn, {"nativeState", "native_state"});
@@ -90,9 +80,8 @@ ThreadTurnRecord ThreadTurnRecord::read(JSONValueRef turn) {
   record.computerLost = lost.object() != nullptr;
   record.lostComputer = firstTextWithin(lost, {"label"}, 200);
   JSONValueRef lastAttempt;
-  if (const auto* attempts = outcome["execution"]["attempts"].array();
-      attempts && !attempts->empty()) {
-    lastAttempt = attempts->back();
+  if (const auto attempts = reading::items(outcome["execution"]["attempts"]); !attempts.empty()) {
+    lastAttempt = attempts.back();
   }
   const JSONValueRef terminal = lastAttempt["terminal"];
   record.diagnostic =
@@ -120,27 +109,23 @@ std::optional<ThreadTurn> ThreadTurn::read(JSONValueRef value) {
   if (!id) return std::nullopt;
 
   std::vector<std::string> lines;
-  if (const auto* items = value["activity"].array()) {
-    for (const JSONValue& item : *items) {
-      if (const auto text = item.string()) {
-        lines.emplace_back(*text);
-      } else if (item.object()) {
-        auto line = JSONValue::readText(item["text"]);
-        if (!line) line = JSONValue::readText(item["summary"]);
-        if (line) lines.push_back(std::move(*line));
-      }
-    }
-  }
-  if (const auto* events = value["publicActivity"]["events"].array()) {
-    for (const JSONValue& event : *events) {
-      if (!event.object() || event["kind"].string() != std::optional<std::string_view>("activity")) {
-        continue;
-      }
-      const JSONValueRef data = event["data"];
-      auto line = JSONValue::readText(data["summary"]);
-      if (!line) line = JSONValue::readText(data["text"]);
+  for (const JSONValue& item : reading::items(value["activity"])) {
+    if (const auto text = item.string()) {
+      lines.emplace_back(*text);
+    } else if (item.object()) {
+      auto line = JSONValue::readText(item["text"]);
+      if (!line) line = JSONValue::readText(item["summary"]);
       if (line) lines.push_back(std::move(*line));
     }
+  }
+  for (const JSONValue& event : reading::items(value["publicActivity"]["events"])) {
+    if (!event.object() || event["kind"].string() != std::optional<std::string_view>("activity")) {
+      continue;
+    }
+    const JSONValueRef data = event["data"];
+    auto line = JSONValue::readText(data["summary"]);
+    if (!line) line = JSONValue::readText(data["text"]);
+    if (line) lines.push_back(std::move(*line));
   }
   if (lines.size() > maximumActivity) {
     lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(maximumActivity));

@@ -33,7 +33,8 @@ struct ThreadTurnRecord {
   std::optional<std::string> catchUpSpaceID;         // 26-character space id
   std::optional<std::string> catchUpRootID;          // UUID of the root message
   std::optional<PrivateWorkResult> privateResult;    // a private result of the work
-  std::vector<std::string> standingInstructionNotices;  // each 1 to 100 characters
+  // Each 1 to 100 characters; no bound of their own, so at most reading::kListBound.
+  std::vector<std::string> standingInstructionNotices;
   std::optional<std::string> nativeState;            // the native execution's state
   bool executionClosed = false;                      // the execution is closed
   bool orderingRelinquished = false;                 // the turn gave up its place in order

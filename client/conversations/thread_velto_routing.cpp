@@ -20,12 +20,11 @@ namespace {
 // The UUID strings of an array of at most 20, in order; none when it is longer or any
 // element is something else.
 std::optional<std::vector<std::string>> questionIDs(JSONValueRef value) {
-  const auto* items = value.array();
-  if (items == nullptr || items->size() > ThreadVeltoRouting::maximumQuestions) {
-    return std::nullopt;
-  }
+  if (value.array() == nullptr) return std::nullopt;
+  const auto items = reading::items(value, ThreadVeltoRouting::maximumQuestions + 1);
+  if (items.size() > ThreadVeltoRouting::maximumQuestions) return std::nullopt;
   std::vector<std::string> ids;
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : items) {
     const auto id = item.string();
     if (!id || !isUUIDString(*id)) return std::nullopt;
     ids.emplace_back(*id);
@@ -97,11 +96,12 @@ std::optional<ThreadVeltoRouting> ThreadVeltoRouting::read(JSONValueRef value) {
   if (!revision) return std::nullopt;
   const auto state = value["state"].string();
   if (!state || !isOneOf(states, *state)) return std::nullopt;
-  const auto* items = value["recipients"].array();
-  if (items == nullptr || items->size() > maximumRecipients) return std::nullopt;
+  if (value["recipients"].array() == nullptr) return std::nullopt;
+  const auto items = reading::items(value["recipients"], maximumRecipients + 1);
+  if (items.size() > maximumRecipients) return std::nullopt;
 
   ThreadVeltoRouting routing;
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : items) {
     auto choice = Choice::read(item);
     if (!choice) return std::nullopt;
     routing.recipients.push_back(std::move(*choice));
@@ -133,6 +133,10 @@ std::optional<ThreadVeltoRouting> ThreadVeltoRouting::read(JSONValueRef value) {
   }
   routing.addressedMark = reading::flag(value["addressed"]);
   routing.waitingWords = reading::stringOfLength(value["waiting_words"], 1, 300);
+  if (routing.waitingWords &&
+      (routing.waitingWords->starts_with(separator) || routing.waitingWords->ends_with(separator))) {
+    routing.waitingWords.reset();
+  }
   return routing;
 }
 

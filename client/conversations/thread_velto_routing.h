@@ -104,6 +104,8 @@ struct ThreadVeltoRouting {
       "routing", "needs_recipient", "needs_task", "handed_over", "queued",   "no_velto",
       "not_considered", "blocked", "waiting", "started", "finished", "replied",
       "unknown", "failed", "interrupted", "stood_down"};
+  // What joins the recipient part and the status part of `label`.
+  static constexpr std::string_view separator = " · ";
   // The most recipients and question ids a routing holds.
   static constexpr std::size_t maximumRecipients = 20;
   static constexpr std::size_t maximumQuestions = 20;
@@ -121,7 +123,9 @@ struct ThreadVeltoRouting {
   // The routing of an object of `schema` with a whole "revision" of 0 or more, a "state"
   // of `states`, at most 20 "recipients" that all read, a boolean "can_correct", and task
   // and input-question ids that are UUIDs when they are strings. The optional parts that
-  // break their rules are left out by themselves. None otherwise; never throws.
+  // break their rules are left out by themselves; "waiting_words" that begin or end with
+  // `separator` are left out too, as they would leave the label's separator dangling. None
+  // otherwise; never throws.
   [[nodiscard]] static std::optional<ThreadVeltoRouting> read(JSONValueRef value);
 
   friend bool operator==(const ThreadVeltoRouting&, const ThreadVeltoRouting&) = default;

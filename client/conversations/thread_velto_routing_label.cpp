@@ -3,13 +3,14 @@
 #include <string_view>
 
 #include "client/conversations/thread_velto_routing.h"
-#include "contract/check.h"
+#include "client/core/server_refusal.h"
 
 namespace velto {
 
 namespace {
 
-constexpr std::string_view kSeparator = " · ";
+constexpr std::string_view kSeparator = ThreadVeltoRouting::separator;
+constexpr std::string_view kDanglingSeparator = "words without a dangling separator";
 
 struct StateWords {
   std::string_view state;
@@ -136,8 +137,11 @@ std::string ThreadVeltoRouting::label(bool you, std::optional<std::string_view> 
   std::string line = recipientPart;
   if (!line.empty() && !status.empty()) line += kSeparator;
   line += status;
-  VELTO_POST(!line.starts_with(kSeparator) && !line.ends_with(kSeparator),
-             "words without a dangling separator");
+  // The words come from the server (the waiting words, an assistant's name), so a dangling
+  // separator is reported, never a contract check; the line is returned either way.
+  if (line.starts_with(kSeparator) || line.ends_with(kSeparator)) {
+    reading::reportBrokenRule("velto_routing", "label", kDanglingSeparator);
+  }
   return line;
 }
 

@@ -56,7 +56,7 @@ std::optional<ThreadWorking::Choice> ThreadWorking::Choice::read(JSONValueRef va
   choice.kind = std::move(*kind);
   choice.words = std::move(*words);
   if (choice.mine()) {
-    for (const JSONValue& item : JSONValue::readItems(value["tasks"], readBound)) {
+    for (const JSONValue& item : reading::items(value["tasks"], readBound)) {
       if (choice.tasks.size() == maximumTasks) break;
       if (auto offered = Offered::read(item)) choice.tasks.push_back(std::move(*offered));
     }

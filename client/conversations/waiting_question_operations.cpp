@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
@@ -44,15 +45,13 @@ std::vector<WaitingQuestion> ChatAPI::waitingQuestions(
     input.conversationId = text::lowercased(*conversationID);
   const JSONValue answer =
       tools.call<JSONValue>(Tool(std::string(kTool)), input, kTimeout);
-  const JSONValue::Array *items = answer["questions"].array();
-  if (items == nullptr)
+  if (answer["questions"].array() == nullptr)
     throw VeltoError::unreadable(kTool);
 
   std::vector<WaitingQuestion> questions;
   std::set<std::string> seen;
-  const std::size_t looked = std::min(items->size(), maximumWaitingQuestions);
-  for (std::size_t i = 0; i < looked; ++i) {
-    auto question = WaitingQuestion::read((*items)[i]);
+  for (const JSONValue &item : reading::items(answer["questions"], maximumWaitingQuestions)) {
+    auto question = WaitingQuestion::read(item);
     if (!question)
       continue;
     if (!seen.insert(question->ownerID + "/" + question->id).second)

@@ -406,12 +406,14 @@ class EventStreamReader {
 
   EventStreamReader(const CoreClient& client, std::string path, std::vector<URLQueryItem> query,
                     std::optional<std::string> lastEventID, bool renewOnAuth,
-                    std::function<void()> onOpen, const ServerSentEventSink& sink)
+                    std::function<void()> onOpen, bool renewRefusedToken,
+                    const ServerSentEventSink& sink)
       : client_(client),
         path_(std::move(path)),
         query_(std::move(query)),
         lastEventID_(std::move(lastEventID)),
         renewOnAuth_(renewOnAuth),
+        renewRefusedToken_(renewRefusedToken),
         onOpen_(std::move(onOpen)),
         sink_(sink) {}
 
@@ -503,7 +505,7 @@ class EventStreamReader {
         stage = Stage::notHTTP;
         return ReceiveStep::stop;
       }
-      if (attempt == 0 && status == 401) {
+      if (attempt == 0 && status == 401 && renewRefusedToken_) {
         stage = Stage::renewAfter401;
         return ReceiveStep::stop;
       }
@@ -625,6 +627,7 @@ class EventStreamReader {
   std::vector<URLQueryItem> query_;
   std::optional<std::string> lastEventID_;
   bool renewOnAuth_;
+  bool renewRefusedToken_;
   std::function<void()> onOpen_;
   const ServerSentEventSink& sink_;
   std::shared_ptr<TransferResumer> resumer_ = std::make_shared<TransferResumer>();
@@ -651,7 +654,8 @@ EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
                                                 const std::vector<URLQueryItem>& query,
                                                 std::optional<std::string> lastEventID,
                                                 bool renewOnAuth,
-                                                std::function<void()> onOpen) const {
+                                                std::function<void()> onOpen,
+                                                bool renewRefusedToken) const {
   if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule) ||
       !VELTO_PRE(!lastEventID || lastEventID->find_first_of("\r\n") == std::string::npos,
                  "an event id is one header line")) {
@@ -659,9 +663,12 @@ EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
   }
   return EventStream<ServerSentEvent>::start(
       [client = *this, path = std::string(path), query, lastEventID = std::move(lastEventID),
-       renewOnAuth, onOpen = std::move(onOpen)](const ServerSentEventSink& sink) {
+       renewOnAuth, onOpen = std::move(onOpen),
+       renewRefusedToken](const ServerSentEventSink& sink) {
         JourneyAttemptScope::run([&] {
-          EventStreamReader(client, path, query, lastEventID, renewOnAuth, onOpen, sink).run();
+          EventStreamReader(client, path, query, lastEventID, renewOnAuth, onOpen,
+                            renewRefusedToken, sink)
+              .run();
         });
       });
 }

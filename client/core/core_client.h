@@ -152,7 +152,8 @@ class CoreClient {
   // text/event-stream and Last-Event-ID when `lastEventID` is given; 120 s of silence at
   // most, no total deadline. `onOpen` (any thread) runs once: on the line ": connected", or
   // on the first event delivered. With `renewOnAuth`, an "auth" event renews the token and
-  // ends the stream normally (not delivered). A first 401 renews the token once. Events are
+  // ends the stream normally (not delivered). A first 401 renews the token once, unless
+  // `renewRefusedToken` is false: then a 401 fails the stream at once like any 4xx. Events are
   // decoded on the reader task; the stream's next() gives them owned, nextView() in place
   // (no copy). When more than EventStreamSink::backlogBound bytes of them wait for the
   // consumer, the transfer is held back until the consumer takes them.
@@ -165,7 +166,7 @@ class CoreClient {
   [[nodiscard]] EventStream<ServerSentEvent> events(
       std::string_view path, const std::vector<URLQueryItem>& query = {},
       std::optional<std::string> lastEventID = std::nullopt, bool renewOnAuth = false,
-      std::function<void()> onOpen = nullptr) const;
+      std::function<void()> onOpen = nullptr, bool renewRefusedToken = true) const;
 
   // The route of one conversation's live event stream: "/api/conversations/", the id
   // percent-encoded as exactly one path segment, "/events". Throws `UnexpectedFailure`

@@ -7,6 +7,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/web_link.h"
 #include "client/core/velto_error.h"
@@ -49,25 +50,23 @@ std::map<std::string, std::optional<PersonPicture>> PicturesAPI::handles(
   if (!VELTO_PRE(allUUIDs, "people by Core id")) throw UnexpectedFailure();
 
   std::set<std::string, std::less<>> asked;
-  JSONValue::Array ids;
+  std::vector<std::string> ids;
   for (const auto& id : userIDs) {
     std::string lower = text::lowercased(id);
-    ids.push_back(JSONValue(lower));
+    ids.push_back(lower);
     asked.insert(std::move(lower));
   }
   const JSONValue::Object body{
       {"place", JSONValue(JSONValue::Object{{"kind", JSONValue(rawValue(place.kind))},
                                             {"id", JSONValue(place.id)}})},
-      {"user_ids", JSONValue(std::move(ids))}};
+      {"user_ids", StoredForm::encode(ids)}};
   const auto answer = tools.ownerPost<JSONValue>(kHandles, body);
 
   std::map<std::string, std::optional<PersonPicture>> result;
-  if (const auto* pictures = answer["pictures"].object()) {
-    for (const auto& [name, value] : *pictures) {
-      std::string lower = text::lowercased(name);
-      if (!asked.contains(lower)) continue;
-      result.insert_or_assign(std::move(lower), PersonPicture::read(value));
-    }
+  for (const auto& [name, value] : reading::members(answer["pictures"])) {
+    std::string lower = text::lowercased(name);
+    if (!asked.contains(lower)) continue;
+    result.insert_or_assign(std::move(lower), PersonPicture::read(value));
   }
   bool onlyAsked = true;
   for (const auto& entry : result) onlyAsked = onlyAsked && asked.contains(entry.first);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/url_encoding.h"
 #include "client/core/velto_error.h"
@@ -120,7 +121,7 @@ SameDomainStanding SameDomainAPI::setFindable(bool on) const {
   auto standing = SameDomainStanding::read(answer);
   if (!standing) throw VeltoError::unreadable(kFindableName);
   // The server has acted: what it says the standing is now is what the host shows.
-  VELTO_POST(standing->findable == on, "as they asked");
+  if (standing->findable != on) reading::reportBrokenRule(kFindableName, "findable", "as they asked");
   return std::move(*standing);
 }
 

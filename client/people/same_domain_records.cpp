@@ -34,7 +34,7 @@ SameDomainPerson SameDomainPerson::make(std::string handle, std::string name,
 std::vector<SameDomainPerson> SameDomainPerson::readList(JSONValueRef people) {
   std::vector<SameDomainPerson> list;
   std::set<std::string, std::less<>> seen;
-  for (const JSONValue& element : JSONValue::readItems(people, maximumPeople)) {
+  for (const JSONValue& element : reading::items(people, maximumPeople)) {
     const auto* members = element.object();
     if (members == nullptr || members->empty()) continue;
     auto handle = reading::displayText(element["handle"], kLongestHandle);

@@ -11,6 +11,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_writer.h"
+#include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/telemetry/hero_perf.h"
@@ -148,7 +149,7 @@ void ChatAPI::sendTimings(const std::vector<JSONValue>& beacons) const {
     return;
   }
   try {
-    const JSONValue body = JSONValue::Object{{"beacons", JSONValue::Array(std::span(beacons))}};
+    const JSONValue body = JSONValue::Object{{"beacons", StoredForm::encode(beacons)}};
     (void)tools.ownerWrite("POST", kPerfRoute, JSONWriter::write(body),
                            std::string("application/json"));
   } catch (const VeltoError&) {

@@ -14,6 +14,7 @@
 #include "client/core/curl_transport.h"
 #include "client/core/http_request.h"
 #include "client/core/json_writer.h"
+#include "client/core/stored_form.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
 #include "client/core/velto_http.h"
@@ -190,10 +191,10 @@ JSONValue JourneyReporter::batchBody(const ClientIdentity& identity,
     }
   }
 
-  JSONValue::Array outcomeItems;
+  std::vector<JSONValue> outcomeItems;
   outcomeItems.reserve(outcomes.size());
   for (const auto& outcome : outcomes) outcomeItems.push_back(outcomeObject(outcome));
-  JSONValue::Array countItems;
+  std::vector<JSONValue> countItems;
   countItems.reserve(counts.size());
   for (const auto& count : counts) {
     countItems.emplace_back(JSONValue::Object{{"journey", count.journey},
@@ -207,9 +208,9 @@ JSONValue JourneyReporter::batchBody(const ClientIdentity& identity,
       {"install", identity.install},
       {"client", identity.client()},
       {"sent_at", hourStamp(now())},
-      {"outcomes", std::move(outcomeItems)},
-      {"counts", std::move(countItems)},
-      {"failures", JSONValue::Array(failures)},
+      {"outcomes", StoredForm::encode(outcomeItems)},
+      {"counts", StoredForm::encode(countItems)},
+      {"failures", StoredForm::encode(failures)},
   };
 }
 
@@ -360,7 +361,7 @@ JourneyReporter::FailureDelivery JourneyReporter::sendFailure(const JSONValue& r
       return FailureDelivery::later;
     }
     const std::string wanted = text::lowercased(*idText);
-    for (const auto& entry : *receipts->array()) {
+    for (const JSONValue& entry : reading::items(*receipts)) {
       if (entry.string() == wanted) return FailureDelivery::taken;
     }
     return FailureDelivery::later;

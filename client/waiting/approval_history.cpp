@@ -5,8 +5,10 @@
 #include "client/conversations/velto_time.h"
 #include "client/core/answer_reader.h"
 #include "client/core/localized_date.h"
+#include "client/core/site_path.h"
 #include "client/core/text.h"
 #include "client/core/text_scanner.h"
+#include "client/core/web_link.h"
 #include "client/world/world_id.h"
 #include "contract/check.h"
 
@@ -111,6 +113,20 @@ bool ApprovalHistoryEntry::sitePath(std::string_view text) {
   return scan.atEnd();
 }
 
+namespace {
+
+// Leaves out each review whose link the host may not open: a path on the server's own site
+// or an https link.
+void keepOpenableReviews(std::vector<ApprovalHistoryEntry>& entries) {
+  for (ApprovalHistoryEntry& entry : entries) {
+    if (entry.review && !isSitePath(entry.review->href) && !webLink(entry.review->href)) {
+      entry.review.reset();
+    }
+  }
+}
+
+}  // namespace
+
 ApprovalHistoryPage StoredCoding<ApprovalHistoryPage>::decode(const JSONValue& value,
                                                               StoredPath& path) {
   const AnswerReader in(value, path);
@@ -119,6 +135,8 @@ ApprovalHistoryPage StoredCoding<ApprovalHistoryPage>::decode(const JSONValue& v
   page.next = in.optional<std::string>("next");
   page.access = in.optionalList<ApprovalHistoryEntry>("access", ApprovalHistoryPage::maxEntries);
   page.nextAccess = in.optional<std::string>("nextAccess");
+  keepOpenableReviews(page.entries);
+  if (page.access) keepOpenableReviews(*page.access);
   return page;
 }
 

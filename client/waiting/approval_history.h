@@ -120,7 +120,9 @@ VELTO_STORED_FIELDS(ApprovalHistoryEntry, id, title, message, status, decision, 
                     card)
 
 // The page: "entries" required, the rest optional; each list cut to maxEntries before its
-// elements are decoded, and one entry that does not decode fails the page.
+// elements are decoded, and one entry that does not decode fails the page. A review whose
+// "href" is neither a path on the server's own site (isSitePath) nor an https link
+// (webLink) is left out of its entry.
 template <>
 struct StoredCoding<ApprovalHistoryPage> {
   static ApprovalHistoryPage decode(const JSONValue& value, StoredPath& path);

@@ -61,7 +61,7 @@ std::optional<UseReview> StreamAPI::use(const std::string& requestID) const {
   const auto answer = tools.call<JSONValue>(kCards, input, kTimeout);
   if (answer["cards"].array() == nullptr) throw VeltoError::unreadable(kCards);
   const std::string request = text::lowercased(requestID);
-  for (const JSONValue& card : JSONValue::readItems(answer["cards"], useCardLimit)) {
+  for (const JSONValue& card : reading::items(answer["cards"], useCardLimit)) {
     if (!namesRequest(card, request)) continue;
     auto review = UseReview::of(card["detail"], requestID);
     if (!review) throw VeltoError::unreadable(kCards);

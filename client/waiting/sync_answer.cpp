@@ -76,17 +76,12 @@ SyncAnswer SyncAnswer::of(JSONValueRef json) {
     throw VeltoError(VeltoError::Code::unreadable, std::string(unreadableMessage));
   }
   std::set<std::string> reset;
-  if (const JSONValue::Array* names = json["reset"].array()) {
-    for (const JSONValue& name : *names) {
-      const auto text = name.string();
-      if (text && isModel(*text)) reset.emplace(*text);
-    }
+  for (const JSONValue& name : reading::items(json["reset"])) {
+    const auto text = name.string();
+    if (text && isModel(*text)) reset.emplace(*text);
   }
-  std::vector<SyncChange> changes;
-  for (const JSONValue& element : *json["changes"].array()) {
-    if (auto change = SyncChange::of(element)) changes.push_back(std::move(*change));
-  }
-  SyncAnswer answer(std::move(*cookie), std::move(reset), std::move(changes));
+  SyncAnswer answer(std::move(*cookie), std::move(reset),
+                    reading::records(json["changes"], &SyncChange::of));
   VELTO_POST(allKnown(answer.changes), "only models this app keeps");
   return answer;
 }

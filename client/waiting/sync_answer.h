@@ -84,7 +84,8 @@ struct SyncAnswer {
   // The answer of a pull: "schema_version" a whole number 1 or 2, "cookie" a string of 1 to
   // 2,000 characters (not trimmed) and "changes" an array, else VeltoError unreadable "Velto
   // couldn't read the sync answer.". Of "reset", the string elements that are models; of
-  // "changes", every element SyncChange::of reads, in order; the rest is dropped.
+  // "changes", every element SyncChange::of reads, in order; the rest is dropped. Neither
+  // list names a bound, so each is read up to the house bound (reading::kListBound).
   [[nodiscard]] static SyncAnswer of(JSONValueRef json);
 
   friend bool operator==(const SyncAnswer&, const SyncAnswer&) = default;

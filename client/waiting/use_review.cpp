@@ -57,7 +57,7 @@ std::optional<UseReview> UseReview::of(JSONValueRef detail, std::string_view id)
   review.cap = std::move(*cap);
   review.command = std::move(command);
   review.summary = reading::trimmedText(detail["operation"]["summary"], kMaxSummary);
-  for (const JSONValue& element : JSONValue::readItems(detail["fields"], maxFields)) {
+  for (const JSONValue& element : reading::items(detail["fields"], maxFields)) {
     if (element.object() == nullptr) continue;
     auto label = reading::trimmedText(element["label"], kMaxLabel);
     auto value = reading::trimmedText(element["value"], kMaxLongText);

@@ -41,7 +41,7 @@ bool foldsHoldItems(const std::vector<WaitingReadItem>& items,
 std::optional<WaitingReadGroup> readGroup(const JSONValue& element,
                                           std::unordered_set<std::string>& seen,
                                           std::int64_t& unreadable) {
-  const auto elements = JSONValue::readItems(element["items"], WaitingRead::maxGroupItems);
+  const auto elements = reading::items(element["items"], WaitingRead::maxGroupItems);
   std::vector<WaitingReadItem> items;
   for (const JSONValue& value : elements) {
     auto item = WaitingReadItem::read(value);
@@ -107,7 +107,7 @@ std::optional<WaitingReadCleared> WaitingReadCleared::read(JSONValueRef json) {
   entry.id = std::move(*id);
   entry.title = std::move(*title);
   entry.words = std::move(*words);
-  for (const JSONValue& value : JSONValue::readItems(json["actions"], maxActions)) {
+  for (const JSONValue& value : reading::items(json["actions"], maxActions)) {
     auto action = WaitingReadAction::read(value);
     if (action && action->tool) {
       entry.bringBack = std::move(action);
@@ -125,14 +125,14 @@ WaitingRead WaitingRead::of(JSONValueRef answer) {
   }
   WaitingRead read;
   std::unordered_set<std::string> seen;
-  for (const JSONValue& element : JSONValue::readItems(answer["groups"], maxGroups)) {
+  for (const JSONValue& element : reading::items(answer["groups"], maxGroups)) {
     if (auto group = readGroup(element, seen, read.unreadable)) {
       read.groups.push_back(std::move(*group));
     }
   }
 
   std::unordered_set<std::string> answeredIDs;
-  for (const JSONValue& element : JSONValue::readItems(answer["answeredToday"], maxAnswered)) {
+  for (const JSONValue& element : reading::items(answer["answeredToday"], maxAnswered)) {
     auto entry = readAnswered(element);
     if (entry && answeredIDs.insert(entry->id).second) read.answered.push_back(std::move(*entry));
   }
@@ -142,7 +142,7 @@ WaitingRead WaitingRead::of(JSONValueRef answer) {
 
   std::unordered_set<std::string> clearedIDs;
   for (const JSONValue& element :
-       JSONValue::readItems(answer["cleared"]["items"], maxCleared)) {
+       reading::items(answer["cleared"]["items"], maxCleared)) {
     auto entry = WaitingReadCleared::read(element);
     if (entry && clearedIDs.insert(entry->id).second) read.cleared.push_back(std::move(*entry));
   }

@@ -52,7 +52,7 @@ std::optional<WaitingReadChoice> WaitingReadChoice::read(JSONValueRef json) {
   auto field = reading::trimmedText(json["field"], kMaxField);
   if (!field || json["options"].array() == nullptr) return std::nullopt;
   std::vector<Option> options;
-  for (const JSONValue& element : JSONValue::readItems(json["options"], maxOptions)) {
+  for (const JSONValue& element : reading::items(json["options"], maxOptions)) {
     if (element.object() == nullptr) continue;
     auto value = reading::trimmedText(element["value"], WaitingReadAction::maxText);
     if (!value) continue;

@@ -44,13 +44,13 @@ std::vector<WaitingReadFold> WaitingReadFold::read(JSONValueRef json,
   claimable.reserve(items.size());
   for (const WaitingReadItem& item : items) claimable.insert(item.id);
 
-  for (const JSONValue& element : JSONValue::readItems(json, maxFolds)) {
+  for (const JSONValue& element : reading::items(json, maxFolds)) {
     if (element.object() == nullptr) continue;
     auto id = reading::trimmedText(element["id"], kMaxFoldText);
     auto title = reading::trimmedText(element["title"], kMaxFoldText);
     if (!id || !title) continue;
     WaitingReadFold fold;
-    for (const JSONValue& itemID : JSONValue::readItems(element["itemIds"], maxItemIDs)) {
+    for (const JSONValue& itemID : reading::items(element["itemIds"], maxItemIDs)) {
       const auto text = itemID.string();
       if (!text) continue;
       const auto found = claimable.find(*text);
@@ -64,7 +64,7 @@ std::vector<WaitingReadFold> WaitingReadFold::read(JSONValueRef json,
     fold.kind = reading::trimmedText(element["kind"], kMaxKind).value_or("");
     fold.who = WaitingReadWho::read(element["who"]);
     fold.oldestAt = reading::time(element["oldestAt"]);
-    for (const JSONValue& value : JSONValue::readItems(element["actions"], maxActions)) {
+    for (const JSONValue& value : reading::items(element["actions"], maxActions)) {
       if (auto action = WaitingReadAction::read(value)) fold.actions.push_back(std::move(*action));
     }
     fold.review = reading::flag(element["review"]);

@@ -84,7 +84,7 @@ std::optional<WaitingReadItem> WaitingReadItem::read(JSONValueRef json) {
   WaitingReadItem item;
   item.id = std::move(*id);
   item.title = std::move(*title);
-  for (const JSONValue& element : JSONValue::readItems(json["actions"], maxActions)) {
+  for (const JSONValue& element : reading::items(json["actions"], maxActions)) {
     if (auto action = WaitingReadAction::read(element)) item.actions.push_back(std::move(*action));
   }
   item.counted = reading::flag(json["counted"], true);

@@ -14,6 +14,7 @@
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
+#include "tests/support/tool_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -218,6 +219,18 @@ TEST_F(ChatAPITest, HistoryEventsOpensTheFeedAfterACursor) {
   const RecordedRequest request = server.lastRequest();
   EXPECT_EQ(request.target, std::string(route) + "?changes=1&expectedAccount=acct-7");
   EXPECT_EQ(request.header("last-event-id"), "4:1");
+}
+
+TEST_F(ChatAPITest, HistoryEventsFailsUnauthorizedOnA401WithoutRenewing) {
+  const char* route = "/api/v1/conversations/freshness/events";
+  server.on("GET", route, Reply::json(R"({"error":"unauthorized"})", 401));
+  EventStream<ServerSentEvent> events = api.historyEvents();
+  const auto failure = testing::failureOf<VeltoError>([&] { (void)events.next(); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code, VeltoError::Code::unauthorized);
+  EXPECT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(tokens->renewals(), 0);
+  EXPECT_EQ(server.lastRequest().target, std::string(route) + "?changes=1&expectedAccount=acct-7");
 }
 
 TEST_F(ChatAPITest, HistoryEventsWithABrokenRuleFailsAtOnce) {

@@ -7,6 +7,7 @@
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
+#include "tests/support/stop_mode.h"
 #include "tests/support/tool_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"
 
@@ -91,11 +92,12 @@ TEST_F(ChatDirectedReceiptsTest, AnAnswerItCannotUseIsUnreadable) {
 
 TEST_F(ChatDirectedReceiptsTest, AReceiptNamingAnUnreadMessageIsReportedAndUnreadable) {
   answerWith(R"([{"id":"m1"},{"id":""}])", R"([{"messageId":"m1"},{"messageId":"m9"}])");
-  EXPECT_THROW((void)api.directedReceipts(kUpper), VeltoError);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition,
-                                      "every receipt the tool names is read",
-                                      "VeltoClient/chat_directed_receipts.cpp")));
+  testing::expectNoStop([&] { (void)api.directedReceipts(kUpper); });
+  EXPECT_THAT([&] { (void)api.directedReceipts(kUpper); },
+              Throws<VeltoError>(IsUnreadableAnswerTo("directed message receipts")));
+  EXPECT_EQ(JSONValue::parse(lastBody(kTool)),
+            JSONValue(JSONValue::Object{{"conversationId", kLower}}));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_F(ChatDirectedReceiptsTest, AnIdThatIsNoUUIDThrowsBeforeSending) {

@@ -110,7 +110,7 @@ TEST(ThreadMessageOwnFacts, PausePagesAndKeys) {
         "pauseControl":{"url":"/agents/)" + std::string(kAgent) + R"("},"agent_id":")" + kAgent + R"("}},
     "b":{"staffDelivery":{"pause_control":{"url":"/agents"}}},
     "c":"not an object"})");
-  const auto facts = ThreadMessageOwnFacts::byMessage(*messages.object());
+  const auto facts = ThreadMessageOwnFacts::byMessage(messages);
   ASSERT_EQ(facts.size(), 2u);
   // Keys equal after lower-casing: the later one in key order wins.
   const ThreadMessageOwnFacts& first = facts.at(kMessage);

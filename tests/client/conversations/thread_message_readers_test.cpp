@@ -35,6 +35,41 @@ std::optional<ThreadMessage> own(const std::string& json) {
 const std::string kAudio =
     R"({"type":"audio","duration_ms":1000,"source":{"type":"base64","media_type":"audio/mp4","data":"AAEC"}})";
 
+TEST(ThreadMessageReaders, ListsAreCutAtTheHouseBound) {
+  const auto list = [](const std::function<std::string(int)>& element) {
+    std::string items = "[";
+    for (int i = 0; i < 20'000; ++i) items += (i > 0 ? "," : "") + element(i);
+    return items + "]";
+  };
+  const auto uuid = [](int i) {
+    const std::string digits = std::to_string(i);
+    return "00000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
+  };
+  const struct {
+    const char* name;
+    std::string member;
+    std::function<std::size_t(const ThreadMessage&)> read;
+  } cases[] = {
+      {"intended recipients",
+       R"("intendedHumanRecipients":)" +
+           list([&](int i) { return "\"" + uuid(i) + "\""; }),
+       [](const ThreadMessage& m) { return m.intendedHumanRecipients->size(); }},
+      {"human receipts",
+       R"("humanReceipts":)" + list([&](int i) {
+         return R"({"userId":")" + uuid(i) + R"(","readAt":"2024-05-01T11:00:00Z"})";
+       }),
+       [](const ThreadMessage& m) { return m.humanReceipts ? m.humanReceipts->size() : 0; }},
+  };
+  ScopedContractRecorder contracts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto message = shared(R"({"id":"m1","role":"user","text":"hi",)" + c.member + "}");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(c.read(*message), 10'000u);
+  }
+  EXPECT_TRUE(contracts.violations().empty());
+}
+
 TEST(ThreadMessageReaders, SharedMessagesNeedAnIDAndReadableReactions) {
   struct Case {
     const char* name;

@@ -3,8 +3,12 @@
 
 #include <string>
 
+#include "client/conversations/chat_api.h"
 #include "client/conversations/thread_velto_routing.h"
+#include "client/core/core_client.h"
 #include "tests/support/contract_recorder_fixture.h"
+#include "tests/support/stop_mode.h"
+#include "tests/support/tool_api_fixture.h"
 
 namespace velto {
 namespace {
@@ -144,6 +148,53 @@ TEST(ThreadVeltoRoutingLabel, TaskWordsUseTheAsker) {
   routing.progress = waiting;
   EXPECT_EQ(routing.label(true, "Ann Lee"), "Waiting on you");
   EXPECT_EQ(routing.label(false, "Ann Lee"), "Waiting on Ann");
+}
+
+// A thread page over the loopback server whose routings carry words with a dangling separator.
+class ThreadVeltoRoutingLabelPageTest : public testing::ToolClientTest {
+ protected:
+  [[nodiscard]] ThreadPage page() const { return api.thread("c1", "b0", 20); }
+
+  CoreClient coreClient{VeltoServer::fromOrigin(core.origin()), tokens, http};
+  ChatAPI api{tools, coreClient, std::nullopt};
+};
+
+TEST_F(ThreadVeltoRoutingLabelPageTest, WaitingWordsWithADanglingSeparatorAreLeftOut) {
+  const std::string routing =
+      R"({"schema":"velto-contextual-routing/v1","revision":1,"state":"needs_task",)"
+      R"("recipients":[],"can_correct":false,"waiting_words":)";
+  answer("velto_conversation_show",
+         R"({"shared":true,"messages":[{"id":"m1","role":"user","text":"a","velto_routing":)" + routing +
+             R"(" · Pick the task"}},{"id":"m2","role":"user","text":"b","velto_routing":)" +
+             routing + R"("Pick the task · "}},{"id":"m3","role":"user","text":"c",)" +
+             R"("velto_routing":)" + routing + R"("Pick · the task"}}]})");
+  testing::expectNoStop([&] {
+    for (const ThreadMessage& message : page().messages) {
+      if (message.veltoRouting) (void)message.veltoRouting->label(false, std::nullopt);
+    }
+  });
+  const ThreadPage read = page();
+  EXPECT_EQ(JSONValue::parse(lastBody("velto_conversation_show")),
+            JSONValue::parse(R"({"conversationId":"c1","before":"b0","limit":20})"));
+  ASSERT_EQ(read.messages.size(), 3U);
+  std::vector<std::string> lines;
+  for (const ThreadMessage& message : read.messages) {
+    ASSERT_TRUE(message.veltoRouting.has_value()) << message.id;
+    lines.push_back(message.veltoRouting->label(false, std::nullopt));
+  }
+  EXPECT_THAT(lines, ::testing::ElementsAre("Which task is this about?",
+                                            "Which task is this about?", "Pick · the task"));
+  EXPECT_TRUE(contracts.violations().empty());
+}
+
+TEST(ThreadVeltoRoutingLabel, AStoredDanglingSeparatorIsReportedNotChecked) {
+  // A stored routing applies none of the reader's rules, so its words may still dangle.
+  Routing routing = inState("needs_task");
+  routing.waitingWords = " · Pick the task";
+  ScopedContractRecorder contracts;
+  EXPECT_EQ(routing.label(false, std::nullopt), " · Pick the task");
+  EXPECT_TRUE(contracts.violations().empty());
+  testing::expectNoStop([&] { (void)routing.label(false, std::nullopt); });
 }
 
 }  // namespace

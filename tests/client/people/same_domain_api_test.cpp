@@ -8,6 +8,7 @@
 
 #include "contract/unexpected_failure.h"
 #include "tests/client/people/people_test_support.h"
+#include "tests/support/stop_mode.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {
@@ -157,10 +158,12 @@ TEST_F(SameDomainAPITest, SetFindableReturnsWhatTheServerDid) {
   EXPECT_EQ(onlyRequest().body, R"({"findable":true})");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
-  // The server acted but did not do what was asked: the host is told what it did.
-  EXPECT_FALSE(api.setFindable(false).findable == false);
-  EXPECT_THAT(contracts.violations(),
-              ElementsAre(IsViolation(ContractKind::postcondition, "as they asked", kFile)));
+  // The server acted but did not do what was asked: the host is told what it did, and the
+  // broken rule is reported, never a contract check.
+  EXPECT_TRUE(api.setFindable(false).findable);
+  EXPECT_EQ(core.lastRequest().body, R"({"findable":false})");
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+  testing::expectNoStop([&] { (void)api.setFindable(false); });
 
   core.on("POST", "/api/v1/same-domain/me", Reply::json(R"({"domain":"a.example"})"));
   EXPECT_THAT([&] { (void)api.setFindable(true); },

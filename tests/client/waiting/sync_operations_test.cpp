@@ -44,6 +44,25 @@ TEST_F(WaitingAreaTest, PullsSortedModelsWithTheCookieScopesZoneAndAccount) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+TEST_F(WaitingAreaTest, ReadsChangesAndResetsUpToTheHouseBound) {
+  std::string changes;
+  std::string resets;
+  for (int i = 0; i < 20'000; ++i) {
+    if (i > 0) changes += ',', resets += ',';
+    changes += R"({"model":"person","id":"p)" + std::to_string(i) + R"(","op":"delete"})";
+    resets += i < 10'000 ? R"("nothing")" : R"("person")";
+  }
+  core.on("GET", "/api/v2/sync",
+          Reply::json(R"({"schema_version":2,"cookie":"c2","changes":[)" + changes +
+                      R"(],"reset":[)" + resets + "]}"));
+  const SyncAnswer answer = sync.pull({"person"}, kClient, "c1", std::nullopt, {}, std::nullopt);
+  EXPECT_EQ(onlyRequest().path, "/api/v2/sync");
+  ASSERT_EQ(answer.changes.size(), 10'000u);
+  EXPECT_EQ(answer.changes.back().id, "p9999");
+  EXPECT_THAT(answer.reset, IsEmpty()) << "names past the bound are never read";
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 TEST_F(WaitingAreaTest, LeavesOutWhatIsNotGiven) {
   core.on("GET", "/api/v2/sync", Reply::json(kAnswer));
   (void)sync.pull({"person"}, kClient, "", std::nullopt, {}, std::nullopt);

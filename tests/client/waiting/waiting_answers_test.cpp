@@ -232,6 +232,41 @@ TEST_F(WaitingAnswersTest, PagesTheApprovalHistory) {
                                       "a bounded approval history request", kFile)));
 }
 
+TEST_F(WaitingAnswersTest, AHistoryReviewIsKeptOnlyWithALinkTheHostMayOpen) {
+  const struct {
+    const char* href;
+    bool kept;
+  } cases[] = {
+      {"/chat/card/3f2504e0-4f89-41d3-9a0c-0305e82c3301", true},
+      {"https://velto.example/review/1", true},
+      {"http://velto.example/review/1", false},
+      {"javascript:alert(1)", false},
+      {"//evil.example/x", false},
+      {"/\\evil.example", false},
+      {"file:///etc/passwd", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.href);
+    core.clearRequests();
+    const std::string entry =
+        R"({"id":"a1","title":"T","status":"allowed","decidedAt":"x","review":{"href":)" +
+        JSONValue(c.href).encoded() + R"(,"label":"See"}})";
+    answer("velto_approval_history",
+           R"({"entries":[)" + entry + R"(],"access":[)" + entry + "]}");
+    const ApprovalHistoryPage page = waiting.approvalHistory(ApprovalHistoryRequest());
+    EXPECT_EQ(onlyBody("velto_approval_history"), R"({"query":""})");
+    ASSERT_EQ(page.entries.size(), 1u);
+    ASSERT_TRUE(page.access.has_value());
+    ASSERT_EQ(page.access->size(), 1u);
+    const std::optional<ApprovalHistoryEntry::Review> review =
+        c.kept ? std::optional(ApprovalHistoryEntry::Review{c.href, "See"}) : std::nullopt;
+    EXPECT_EQ(page.entries[0].review, review);
+    EXPECT_EQ(page.access->at(0).review, review);
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 TEST_F(WaitingAnswersTest, RefusesAHistoryPageThatDoesNotDecode) {
   const std::string entry = R"("id":"a1","title":"T","status":"allowed")";
   const std::string pages[] = {

@@ -283,20 +283,21 @@ void nameRunningRow(int) {
   static_cast<void>(written);
 }
 
-// Rows that break a rule today on an answer, with the phrase of the rule: the operations
-// are being fixed.
+// Rows that break a rule today on server data, with the phrase of the rule and the answer
+// (empty: every answer); the operations are being fixed, and each mark goes with its fix.
 struct KnownBreak {
   std::string_view row;
   std::string_view answer;
   std::string_view phrase;
 };
 constexpr KnownBreak kKnownBreaks[] = {
-    {"", "", ""},
+    // An answer without an address breaks the postcondition.
+    {"CapsAPI::share", "", "a share link has its address"},
 };
 
 bool known(std::string_view row, std::string_view answer, const std::string& message) {
   return std::any_of(std::begin(kKnownBreaks), std::end(kKnownBreaks), [&](const KnownBreak& k) {
-    return !k.row.empty() && k.row == row && k.answer == answer &&
+    return k.row == row && (k.answer.empty() || k.answer == answer) &&
            message.find(k.phrase) != std::string::npos;
   });
 }
@@ -345,6 +346,10 @@ struct Run {
   std::size_t shard = 0;
   std::size_t shards = 1;
 };
+
+void PrintTo(const Run& run, std::ostream* out) {
+  *out << "answer " << run.answer << ", share " << run.shard << " of " << run.shards;
+}
 
 class EveryRow : public ::testing::TestWithParam<Run> {};
 

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "fuzz/operations/answering_transport.h"
+#include "fuzz/operations/known_breaks.h"
 #include "fuzz/operations/operation_table.h"
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -283,25 +284,6 @@ void nameRunningRow(int) {
   static_cast<void>(written);
 }
 
-// Rows that break a rule today on server data, with the phrase of the rule and the answer
-// (empty: every answer); the operations are being fixed, and each mark goes with its fix.
-struct KnownBreak {
-  std::string_view row;
-  std::string_view answer;
-  std::string_view phrase;
-};
-constexpr KnownBreak kKnownBreaks[] = {
-    // An answer without an address breaks the postcondition.
-    {"CapsAPI::share", "", "a share link has its address"},
-};
-
-bool known(std::string_view row, std::string_view answer, const std::string& message) {
-  return std::any_of(std::begin(kKnownBreaks), std::end(kKnownBreaks), [&](const KnownBreak& k) {
-    return k.row == row && (k.answer.empty() || k.answer == answer) &&
-           message.find(k.phrase) != std::string::npos;
-  });
-}
-
 // A JSON list of `count` small objects, each with its own id and name.
 std::string longList(int count) {
   std::string out = "[";
@@ -367,7 +349,7 @@ TEST_P(EveryRow, KeepsTheRulesAndTheChecks) {
     ScopedContractRecorder contracts;
     runRow(row, api);
     for (const ContractViolation& violation : contracts.violations()) {
-      if (known(row.name, answer.name, violation.message())) continue;
+      if (isKnownBreak(row.name, violation.message(), answer.name)) continue;
       ADD_FAILURE() << row.name << " on " << answer.name << ": " << violation.description();
     }
   }

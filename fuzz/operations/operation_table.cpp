@@ -1,6 +1,5 @@
 #include "fuzz/operations/operation_table.h"
 
-#include <cstdlib>
 #include <iterator>
 
 #include "client/conversations/chat_agent_ref.h"

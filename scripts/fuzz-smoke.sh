@@ -22,10 +22,18 @@ for fuzzer in build/fuzz/fuzz/*_fuzz; do
   seeds=()
   name=$(basename "$fuzzer" _fuzz)
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  # The operation target runs a whole operation per input (about 2,500 inputs a second under
+  # the sanitizers, so 100,000 would take some 40 seconds): it gets a time limit instead.
+  limit=(-runs="$runs")
+  done_words="$runs inputs"
+  if [ "$name" = operations ]; then
+    limit=(-max_total_time=30)
+    done_words="30 seconds"
+  fi
   # Crash inputs go beside the corpus, never into the work tree; a failing run prints the log.
-  if "$fuzzer" -runs="$runs" -max_len=4096 -rss_limit_mb=2048 -artifact_prefix="$corpus/" \
+  if "$fuzzer" "${limit[@]}" -max_len=4096 -rss_limit_mb=2048 -artifact_prefix="$corpus/" \
       "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1; then
-    echo "fuzz smoke: $(basename "$fuzzer") passed ($runs inputs)"
+    echo "fuzz smoke: $(basename "$fuzzer") passed ($done_words)"
   else
     echo "fuzz smoke: $(basename "$fuzzer") FAILED"; tail -40 "$corpus.log"; failed=1
   fi

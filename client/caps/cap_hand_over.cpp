@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/caps/cap_link.h"
+#include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 
@@ -18,10 +19,9 @@ using AskBefore = CapChange::AskBefore;
 std::vector<AskBefore> askBeforeModes(const JSONValue::Object& object) {
   const JSONValue* member = object.find("askBeforeModes");
   if (member == nullptr) return {AskBefore::never, AskBefore::changes, AskBefore::always};
-  const auto* items = member->array();
-  if (items == nullptr) return {};
+  if (member->array() == nullptr) return {};
   std::array<bool, 3> seen{};
-  for (const JSONValue& item : *items) {
+  for (const JSONValue& item : reading::items(*member)) {
     const auto word = item.string();
     const auto mode = word ? fromRawValue<AskBefore>(*word) : std::nullopt;
     if (!mode) return {};

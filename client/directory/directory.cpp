@@ -182,7 +182,7 @@ Directory::Listing Directory::listing(std::string_view key) const {
 }
 
 JSONValue Directory::picturesByKey(const JSONValue& value) {
-  if (const auto* items = value.array()) {
+  if (const auto* items = value.array()) {  // walked whole: see the header
     JSONValue::Array out;
     out.reserve(items->size());
     for (const JSONValue& item : *items) out.push_back(picturesByKey(item));

@@ -86,7 +86,7 @@ bool isSpaceOrTab(char32_t scalar) { return scalar == U'\t' || text::isSpaceSepa
 void collectStrings(const JSONValue& value, std::vector<std::string>& into) {
   if (const auto text = value.string()) {
     if (!text->empty()) into.emplace_back(*text);
-  } else if (const auto* items = value.array()) {
+  } else if (const auto* items = value.array()) {  // walked whole: a cut would let secrets through
     for (const JSONValue& item : *items) collectStrings(item, into);
   } else if (const auto* object = value.object()) {
     for (const auto& [key, member] : *object) collectStrings(member, into);

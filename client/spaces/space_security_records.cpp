@@ -132,7 +132,7 @@ SpaceSecurityDraft SpaceSecurityDraft::read(JSONValueRef json, std::string id) {
     }
     ++position;
   }
-  draft.lines = reading::displayTexts(json["lines"].array() ? json["lines"] : json["words"],
+  draft.lines = reading::displayTexts(json["lines"].array() != nullptr ? json["lines"] : json["words"],
                                       listBound);
   draft.declined = declinedOf(json["declined"], "asked", "why");
   draft.question = JSONValue::readText(json["question"]["ask"]);

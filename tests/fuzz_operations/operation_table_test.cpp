@@ -14,10 +14,6 @@
 //     VeltoAPI or an HTTPTransport): without one a static function cannot reach the server.
 // Members inside a nested type's braces, type aliases and data members are not functions
 // and do not count.
-//
-// An area whose rows are not written yet keeps a stand-in file
-// fuzz/operations/<area>_operations_stub.cpp; its operations are left out of the comparison
-// (and named in the output) until the stand-in gives way to the area's rows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,7 +33,6 @@
 #include <vector>
 
 #include "fuzz/operations/answering_transport.h"
-#include "fuzz/operations/known_breaks.h"
 #include "fuzz/operations/operation_table.h"
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -224,20 +219,12 @@ TEST(OperationTable, HoldsEveryDeclaredOperationOnce) {
     ++rowsPerArea[record == declared.areaOf.end() ? "(none)" : record->second];
   }
   ASSERT_GT(declared.names.size(), 100u) << "the headers were not read from " << VELTO_SOURCE_DIR;
-  const std::filesystem::path rowFiles = std::filesystem::path(VELTO_SOURCE_DIR) / "fuzz" / "operations";
   for (const auto& [area, count] : declared.perArea) {
-    const bool stub = std::filesystem::exists(rowFiles / (area + "_operations_stub.cpp"));
-    std::printf("%-14s declared %3d, rows %3d%s\n", area.c_str(), count, rowsPerArea[area],
-                stub ? " (rows not written yet)" : "");
+    std::printf("%-14s declared %3d, rows %3d\n", area.c_str(), count, rowsPerArea[area]);
   }
 
-  const auto pending = [&](const std::string& operation) {
-    const std::string area = declared.areaOf.at(operation.substr(0, operation.find("::")));
-    return std::filesystem::exists(rowFiles / (area + "_operations_stub.cpp"));
-  };
   std::vector<std::string> missing, extra;
   for (auto it = declared.names.begin(); it != declared.names.end(); it = declared.names.upper_bound(*it)) {
-    if (pending(*it)) continue;
     for (auto n = rows.count(*it); n < declared.names.count(*it); ++n) missing.push_back(*it);
   }
   for (auto it = rows.begin(); it != rows.end(); it = rows.upper_bound(*it)) {
@@ -349,7 +336,6 @@ TEST_P(EveryRow, KeepsTheRulesAndTheChecks) {
     ScopedContractRecorder contracts;
     runRow(row, api);
     for (const ContractViolation& violation : contracts.violations()) {
-      if (isKnownBreak(row.name, violation.message(), answer.name)) continue;
       ADD_FAILURE() << row.name << " on " << answer.name << ": " << violation.description();
     }
   }

@@ -7,7 +7,9 @@ the list is cut at its bound before any element is read. What this check allows 
 folders of client/:
   - a presence test of an array: `x.array() == nullptr`, `x.array() != nullptr`, `!x.array()`;
   - JSONValue::Array as a value the client builds (an input it sends), never a pointer or a
-    reference to one it reads.
+    reference to one it reads;
+  - a line whose comment says "walked whole:" and why (a walk that must see every element,
+    such as the search for secrets in a request the client is about to send).
 Everything else that calls `.array()` or holds a `JSONValue::Array*` / `JSONValue::Array&`
 is reported with its file and line. Argument: the project's source folder.
 """
@@ -48,7 +50,9 @@ def main() -> int:
         if path.suffix not in (".h", ".cpp") or path.relative_to(root).parts[0] == "core":
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-            code = line.split("//", 1)[0]
+            code, _, comment = line.partition("//")
+            if "walked whole:" in comment:
+                continue
             for match in CALL.finditer(code):
                 if not is_presence_test(code, match.start(), match.end()):
                     found.append(f"{path.relative_to(root.parent)}:{number}: {line.strip()}")

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,7 @@ TEST_F(ServerRefusalTest, AReportAloneThrowsNothing) {
 }
 
 TEST(ServerRefusal, TheLineNamesTheFileWithoutItsFolders) {
-  const auto where = std::source_location::current();
+  const auto where = reading::CallPlace::current();
   const std::string line = reading::brokenRuleLine("a", "b", "c", where);
   EXPECT_THAT(line, HasSubstr("(server_refusal_test.cpp:"));
   EXPECT_THAT(line, ::testing::Not(HasSubstr("/")));

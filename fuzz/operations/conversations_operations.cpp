@@ -441,7 +441,7 @@ std::vector<Operation> conversationsOperations() {
       // The in-memory answer is the whole feed: it is read to its end.
       {"ChatAPI::historyEvents",
        [](const VeltoAPI& api) {
-         EventStream<ServerSentEvent> stream = chatAs(api).historyEvents("ev-1");
+         EventStream<ServerSentEvent> stream = chatAs(api).historyEvents("12,3");
          drain(stream);
        }},
 

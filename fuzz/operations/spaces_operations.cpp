@@ -89,6 +89,7 @@ SpaceLevelChange folderChange() {
 
 std::vector<Operation> spacesOperations() {
   return {
+      {"SpacesAPI::serverOrigin", [](const VeltoAPI& api) { (void)api.spaces().serverOrigin(); }},
       {"SpacesAPI::list",
        [](const VeltoAPI& api) {
          const auto spaces = api.spaces().list("work", true);

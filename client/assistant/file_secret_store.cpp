@@ -49,24 +49,10 @@ SecretRead FileSecretStore::copy(const SecretItemName& item) {
     if (errno == ENOENT || errno == ENOTDIR) return {SecretStatus::notFound, {}};
     return {SecretStatus::failed, {}};
   }
-  SecretRead read{SecretStatus::success, {}};
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      read = {SecretStatus::failed, {}};
-      break;
-    }
-    if (count == 0) break;
-    read.data.append(buffer, static_cast<std::size_t>(count));
-    if (read.data.size() > maximumBytes) {
-      read = {SecretStatus::failed, {}};
-      break;
-    }
-  }
+  auto read = private_files::readAtMost(fd, maximumBytes);
   ::close(fd);
-  return read;
+  if (read.error != 0) return {SecretStatus::failed, {}};
+  return {SecretStatus::success, std::move(read.bytes)};
 }
 
 SecretStatus FileSecretStore::write(const SecretItemName& item, std::string_view data) const {

@@ -69,4 +69,19 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+BoundedRead readAtMost(int fd, std::size_t most) {
+  BoundedRead read;
+  char piece[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, piece, sizeof piece);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {{}, errno};
+    }
+    if (got == 0) return read;
+    if (static_cast<std::size_t>(got) > most - read.bytes.size()) return {{}, EFBIG};
+    read.bytes.append(piece, static_cast<std::size_t>(got));
+  }
+}
+
 }  // namespace velto::private_files

@@ -4,7 +4,8 @@
 // writer owns it.
 //
 // Not a file writer: each owner keeps its own atomic write (temporary file, sync, rename)
-// and says which names are its temporary files.
+// and says which names are its temporary files. It only gives them the two loops every
+// writer and reader of a small file needs: writeAll and readAtMost.
 #ifndef VELTO_CLIENT_CORE_PRIVATE_FILES_H_
 #define VELTO_CLIENT_CORE_PRIVATE_FILES_H_
 
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "client/core/date.h"
@@ -43,6 +45,17 @@ std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
 // Writes all of `bytes` to the open file `fd`, going on after partial writes and
 // interrupted calls. Returns 0, or the errno of the write that failed.
 [[nodiscard]] int writeAll(int fd, std::string_view bytes);
+
+// What readAtMost read from a file: its bytes, or the reason it gave none.
+struct BoundedRead {
+  std::string bytes;  // the whole file when `error` is 0; empty otherwise
+  int error = 0;      // 0, EFBIG for a file of more than the bound, or a failed read's errno
+};
+
+// Reads the open file `fd` from where it stands to its end, going on after partial and
+// interrupted reads, in pieces, so that memory follows the file and not the bound. Stops one
+// byte past `most`: a longer file gives EFBIG and no bytes.
+[[nodiscard]] BoundedRead readAtMost(int fd, std::size_t most);
 
 // Whether `name` is what mkstemp makes of `prefix` followed by "XXXXXX": the prefix and six
 // ASCII letters or digits.

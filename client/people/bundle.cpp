@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "client/core/private_files.h"
+
 namespace velto {
 
 namespace {
@@ -41,24 +43,10 @@ std::optional<Bundle> Bundle::load(const std::filesystem::path& file) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string text;
-  text.resize(static_cast<std::size_t>(maximumFileBytes) + 1);
-  std::size_t filled = 0;
-  bool failed = false;
-  while (filled < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      failed = true;
-      break;
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
+  const auto read = private_files::readAtMost(fd, static_cast<std::size_t>(maximumFileBytes));
   ::close(fd);
-  if (failed || filled > static_cast<std::size_t>(maximumFileBytes)) return std::nullopt;
-  text.resize(filled);
-  auto parsed = JSONValue::tryParse(text);
+  if (read.error != 0) return std::nullopt;
+  auto parsed = JSONValue::tryParse(read.bytes);
   if (!parsed || parsed->object() == nullptr) return std::nullopt;
   return Bundle(std::move(*parsed));
 }

@@ -119,22 +119,10 @@ std::optional<std::string> finishedName(std::string_view pending) {
 std::optional<std::vector<std::string>> replacedNames(const std::filesystem::path& pending) {
   const int fd = ::open(pending.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::string text(kMostPendingBytes + 1, '\0');
-  std::size_t filled = 0;
-  bool failed = false;
-  while (filled < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      failed = true;
-      break;
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
+  const auto read = private_files::readAtMost(fd, kMostPendingBytes);
   ::close(fd);
-  if (failed || filled > kMostPendingBytes) return std::nullopt;
-  text.resize(filled);
+  if (read.error != 0) return std::nullopt;
+  const std::string& text = read.bytes;
   std::vector<std::string> names;
   std::size_t at = 0;
   while (at < text.size()) {

@@ -133,25 +133,12 @@ QueueFileText readBounded(const std::filesystem::path& file, std::uintmax_t limi
     if (errno == ENOENT) return {};
     throw std::system_error(errno, std::generic_category(), "open");
   }
-  std::string text;
-  text.resize(static_cast<std::size_t>(limit) + 1);
-  std::size_t filled = 0;
-  while (filled < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      throw std::system_error(code, std::generic_category(), "read");
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
+  auto read = private_files::readAtMost(fd, static_cast<std::size_t>(limit));
   ::close(fd);
-  if (filled == 0) return {};
-  if (filled > limit) return {Kind::tooLarge, {}};
-  text.resize(filled);
-  return {Kind::text, std::move(text)};
+  if (read.error == EFBIG) return {Kind::tooLarge, {}};
+  if (read.error != 0) throw std::system_error(read.error, std::generic_category(), "read");
+  if (read.bytes.empty()) return {};
+  return {Kind::text, std::move(read.bytes)};
 }
 
 // Moves a queue file that does not read to "journey-queue.json.unreadable" (replacing an

@@ -343,9 +343,11 @@ TEST_P(EveryRow, KeepsTheRulesAndTheChecks) {
 }
 
 std::vector<Run> runs() {
-  std::vector<Run> out{{0}, {1}, {2}, {3}};
-  constexpr std::size_t shards = 12;
-  for (std::size_t shard = 0; shard < shards; ++shard) out.push_back({4, shard, shards});
+  // The long answers take most of the time: they run in shares, so that each test stays
+  // well inside its time-out under ThreadSanitizer on a busy machine too.
+  std::vector<Run> out{{0}, {1}, {2}};
+  for (std::size_t shard = 0; shard < 6; ++shard) out.push_back({3, shard, 6});
+  for (std::size_t shard = 0; shard < 24; ++shard) out.push_back({4, shard, 24});
   return out;
 }
 

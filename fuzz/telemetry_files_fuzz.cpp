@@ -103,8 +103,14 @@ void checkWaiting(const std::filesystem::path& folder, const DroppedFailures::Wa
   require(waiting.files.size() <= DroppedFailures::maximumFiles);
   std::int64_t sum = 0;
   for (const auto& file : waiting.files) {
-    const std::string name = file.filename().string();
-    require(file.parent_path() == folder && !name.starts_with('.'));
+    std::string name = file.filename().string();
+    require(file.parent_path() == folder);
+    // A compaction's pending sum (".<name><pendingExtension>") counts as the file it becomes.
+    if (name.starts_with('.')) {
+      const auto extension = DroppedFailures::pendingExtension;
+      require(name.ends_with(extension));
+      name = name.substr(1, name.size() - 1 - extension.size()) + ".dropped";
+    }
     const auto count = DroppedFailures::countOf(name);
     require(count && *count >= 1 && *count <= DroppedFailures::most);
     sum = std::min(sum + *count, DroppedFailures::most);

@@ -27,6 +27,20 @@
 namespace velto {
 namespace {
 
+// Hands each entry of `folder` to `visit` in listing order until it answers false or the
+// listing fails. False when the folder cannot be listed at all.
+template <typename Visit>
+bool eachEntry(const std::filesystem::path& folder, Visit&& visit) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return false;
+  for (auto entry = entries; entry != std::filesystem::directory_iterator();
+       entry.increment(error)) {
+    if (error || !visit(*entry)) break;
+  }
+  return true;
+}
+
 void logNotChanged(int error) {
   logger("failure-reports")->error("dropped failure count not changed: {}", error);
 }
@@ -244,41 +258,33 @@ std::optional<std::int64_t> DroppedFailures::countOf(std::string_view fileName) 
 DroppedFailures::Waiting DroppedFailures::waiting(const std::filesystem::path& folder) {
   Waiting found;
   if (!VELTO_PRE(folder.is_absolute(), "a folder on this device")) return found;
-  std::error_code error;
   // A compaction cut short left its sum pending and some of the files it replaces: the sum
   // counts in their place (and in place of the name it takes once finished), so the count
   // never reads low meanwhile.
   std::set<std::string> replaced;
-  {
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error) return found;
-    for (auto entry = entries; entry != std::filesystem::directory_iterator();
-         entry.increment(error)) {
-      if (error) break;
-      if (found.files.size() >= maximumFiles) break;
-      const auto counted = finishedName(entry->path().filename().string());
-      if (!counted) continue;
-      const auto names = replacedNames(entry->path());
-      if (!names) continue;  // not read: left out, like its files' names
-      replaced.insert(names->begin(), names->end());
-      replaced.insert(*counted);
-      found.count = std::min(found.count + *countOf(*counted), most);
-      found.files.push_back(entry->path());
+  const bool listed = eachEntry(folder, [&](const std::filesystem::directory_entry& entry) {
+    if (found.files.size() >= maximumFiles) return false;
+    const auto counted = finishedName(entry.path().filename().string());
+    if (!counted) return true;
+    const auto names = replacedNames(entry.path());
+    if (!names) return true;  // not read: left out, like its files' names
+    replaced.insert(names->begin(), names->end());
+    replaced.insert(*counted);
+    found.count = std::min(found.count + *countOf(*counted), most);
+    found.files.push_back(entry.path());
+    return true;
+  });
+  if (!listed) return found;
+  eachEntry(folder, [&](const std::filesystem::directory_entry& entry) {
+    if (found.files.size() >= maximumFiles) return false;
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with('.') || replaced.contains(name)) return true;
+    if (const auto value = countOf(name)) {
+      found.count = std::min(found.count + *value, most);
+      found.files.push_back(entry.path());
     }
-  }
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error) return found;
-  for (auto entry = entries; entry != std::filesystem::directory_iterator();
-       entry.increment(error)) {
-    if (error) break;
-    if (found.files.size() >= maximumFiles) break;
-    const std::string name = entry->path().filename().string();
-    if (name.starts_with('.') || replaced.contains(name)) continue;
-    const auto value = countOf(name);
-    if (!value) continue;
-    found.count = std::min(found.count + *value, most);
-    found.files.push_back(entry->path());
-  }
+    return true;
+  });
   return found;
 }
 
@@ -335,16 +341,13 @@ std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& fold
 std::size_t DroppedFailures::finishCompactions(const std::filesystem::path& folder,
                                                const FolderLock&) {
   std::vector<std::pair<std::filesystem::path, std::string>> pending;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error) return 0;
-  for (auto entry = entries; entry != std::filesystem::directory_iterator();
-       entry.increment(error)) {
-    if (error) break;
-    if (auto name = finishedName(entry->path().filename().string())) {
-      pending.emplace_back(entry->path(), std::move(*name));
+  const bool listed = eachEntry(folder, [&](const std::filesystem::directory_entry& entry) {
+    if (auto name = finishedName(entry.path().filename().string())) {
+      pending.emplace_back(entry.path(), std::move(*name));
     }
-  }
+    return true;
+  });
+  if (!listed) return 0;
   std::size_t finished = 0;
   for (const auto& [file, counted] : pending) {
     if (finishPending(folder, file, counted) == 0) ++finished;
@@ -429,19 +432,16 @@ std::size_t DroppedFailures::settleCarries(const std::filesystem::path& folder,
                                            const FolderLock&) {
   std::set<std::string> drafts;
   std::vector<std::pair<std::filesystem::path, Claim>> claims;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error) return 0;
-  for (auto entry = entries; entry != std::filesystem::directory_iterator();
-       entry.increment(error)) {
-    if (error) break;
-    const std::string name = entry->path().filename().string();
+  const bool listed = eachEntry(folder, [&](const std::filesystem::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
     if (auto owner = draftOwner(name)) {
       drafts.insert(std::move(*owner));
     } else if (auto claim = claimOf(name)) {
-      claims.emplace_back(entry->path(), std::move(*claim));
+      claims.emplace_back(entry.path(), std::move(*claim));
     }
-  }
+    return true;
+  });
+  if (!listed) return 0;
   std::size_t settled = 0;
   std::set<std::string> unfinished;  // drafts with a claim that could not be returned
   for (const auto& [claimed, claim] : claims) {

@@ -145,7 +145,7 @@ struct AgentDetail {
   [[nodiscard]] std::vector<std::string> standingWords() const;
   // The runs of `runs` when it holds any, else of the agent's "recentCycles" array; each
   // run id once (the first kept), order kept.
-  // The lists of the agent object ("standingWords", "recentCycles", "nextWakes", the spec's
+  // The lists of the agent object ("standingWords", "recentCycles", "nextWakes",
   // "failover", "state"."heads") and the members of "budgets"."configured" have no bound of
   // their own: their first reading::kListBound elements are read.
   [[nodiscard]] std::vector<AgentRun> recentRuns() const;

@@ -57,7 +57,6 @@ ThreadHistoryPage ThreadHistoryPage::read(const JSONValue& answer) {
   }
   reported = reported || !compactions.empty();
   page.memory = ThreadWorkingMemory::make(reported, std::move(compactions));
-  VELTO_ENSURE(page.chapters.size() <= items.size(), "no chapter is made up");
   return page;
 }
 

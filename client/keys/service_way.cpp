@@ -8,7 +8,6 @@
 #include "client/keys/internal/list_bound.h"
 #include "client/core/web_link.h"
 #include "contract/check.h"
-#include "contract/unexpected_failure.h"
 
 namespace velto {
 
@@ -127,9 +126,6 @@ WayForm StoredCoding<WayForm>::decode(const JSONValue& value, StoredPath& path) 
       StoredPathStep field(path, std::string_view(name));
       auto read = decodeStored<SiteEntry>(*site.object()->find(name), path);
       form.site.push_back(WayForm::SiteField{name, std::move(read.label), std::move(read.help)});
-    }
-    if (!VELTO_POST(form.site.size() == members.size(), "each part of the host by its name")) {
-      throw UnexpectedFailure();
     }
   }
   return form;

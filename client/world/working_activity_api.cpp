@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "client/world/world_bridge.h"
 #include "client/world/world_id.h"
 #include "contract/check.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "client/conversations/key_readers.h"
+#include "client/core/key_readers.h"
 #include "client/core/velto_time.h"
 #include "contract/check.h"
 

@@ -1,4 +1,4 @@
-#include "client/conversations/key_readers.h"
+#include "client/core/key_readers.h"
 
 #include "client/core/answer_reading.h"
 #include "client/core/velto_time.h"

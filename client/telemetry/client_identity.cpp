@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/core/id_checks.h"
+#include "client/core/journey.h"
 #include "client/core/text.h"
-#include "client/telemetry/journey.h"
 #include "contract/check.h"
 
 namespace velto {

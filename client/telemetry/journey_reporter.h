@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/client_identity.h"
 #include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/core/journey.h"
@@ -37,7 +38,6 @@
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
-#include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_attempt.h"
 #include "client/telemetry/journey_attempt_record.h"
 

@@ -9,6 +9,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/no_input.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -186,5 +187,8 @@ std::vector<AgentKey> AgentsAPI::keys() const {
 AssistantSettings AgentsAPI::assistantSettings() const {
   return tools.call<AssistantSettingsAnswer>("velto_conversation_settings").settings;
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+AgentsAPI VeltoAPI::agents() const { return {tools}; }
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include "client/core/json_value.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_instant.h"
 #include "client/world/world_bridge.h"
@@ -179,5 +180,8 @@ WorldSeen WorldAPI::seen(const std::string& revision,
   VELTO_ENSURE(holds, "a receipt");
   return receipt;
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+WorldAPI VeltoAPI::world() const { return {tools}; }
 
 }  // namespace velto

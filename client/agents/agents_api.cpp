@@ -98,7 +98,6 @@ AgentList AgentsAPI::list(std::optional<AgentKind> kind) const {
   const bool once = std::all_of(answer.agents.begin(), answer.agents.end(),
                                 [&](const AgentSummary& agent) { return ids.insert(agent.id).second; });
   if (!once) throw VeltoError::unreadable("velto_agent_list");
-  VELTO_POST(once, "each agent is listed once");
   return answer;
 }
 
@@ -107,7 +106,6 @@ AgentDetail AgentsAPI::agent(const std::string& reference) const {
   AgentDetail detail = tools.call<AgentDetail>("velto_agent_show", ShowInput{reference}, kTimeout);
   const bool asked = describes(detail, reference);
   if (!asked) throw VeltoError::unreadable("velto_agent_show");
-  VELTO_POST(asked, "the agent asked for");
   return detail;
 }
 

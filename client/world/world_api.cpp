@@ -109,7 +109,6 @@ WorldScene WorldAPI::read(const std::optional<std::string>& spaceId) const {
   const bool audience = scene.scope.kind == (spaceId ? "space" : "private") &&
                         scene.scope.id == spaceId;
   if (!audience) throw reading::refuse(kRead, "scene.scope", "the requested audience");
-  VELTO_ENSURE(audience, "the requested audience");
   return scene;
 }
 
@@ -161,7 +160,6 @@ WorldFocusRead WorldAPI::focus(const std::string& subject,
     throw reading::refuse(kRead, "focus.subject", "the subject asked for");
   }
   if (!holds) throw VeltoError::unreadable(kRead);
-  VELTO_ENSURE(head.subject == subject, "the subject asked for");
   std::optional<std::string> about;
   if (answer.text) about = answer.text->about;
   return WorldFocusRead{subject, head.kind, head.label, std::move(*document), std::move(about)};
@@ -177,7 +175,6 @@ WorldSeen WorldAPI::seen(const std::string& revision,
   const bool holds = VeltoInstant::parse(receipt.seenAt) && receipt.positionsStored >= 0 &&
                      receipt.positionsDropped >= 0;
   if (!holds) throw VeltoError::unreadable(kSeen);
-  VELTO_ENSURE(holds, "a receipt");
   return receipt;
 }
 

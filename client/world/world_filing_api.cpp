@@ -101,7 +101,6 @@ FilingRead WorldFilingAPI::filingSpace(const std::string& space) const {
   // Another space's filing is the server's fault: the answer is refused, and the rule,
   // which then holds, is stated as the operation's postcondition.
   if (!asked) throw reading::refuse(kFiling, "spaces", "the Space asked for");
-  VELTO_ENSURE(asked, "the Space asked for");
   read.bursts.reset();
   return read;
 }

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/text.h"
+#include "client/core/velto_time.h"
 
 namespace {
 

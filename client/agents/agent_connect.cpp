@@ -147,7 +147,6 @@ std::optional<std::string> AgentRegistrationLink::registrationID(std::string_vie
   if (text::lowercased(*(allow - 1)) != "agents" || allow + 1 == components.end()) return std::nullopt;
   const std::string& id = *(allow + 1);
   if (!isID(id)) return std::nullopt;
-  VELTO_POST(isID(id), "a request's id");
   return id;
 }
 

@@ -9,8 +9,8 @@
 
 #include "client/agents/result_words.h"
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/snake_cased_key.h"
 #include "client/core/answer_reading.h"
+#include "client/core/snake_cased_key.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 

@@ -9,6 +9,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/no_input.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -97,7 +98,6 @@ AgentList AgentsAPI::list(std::optional<AgentKind> kind) const {
   const bool once = std::all_of(answer.agents.begin(), answer.agents.end(),
                                 [&](const AgentSummary& agent) { return ids.insert(agent.id).second; });
   if (!once) throw VeltoError::unreadable("velto_agent_list");
-  VELTO_POST(once, "each agent is listed once");
   return answer;
 }
 
@@ -106,7 +106,6 @@ AgentDetail AgentsAPI::agent(const std::string& reference) const {
   AgentDetail detail = tools.call<AgentDetail>("velto_agent_show", ShowInput{reference}, kTimeout);
   const bool asked = describes(detail, reference);
   if (!asked) throw VeltoError::unreadable("velto_agent_show");
-  VELTO_POST(asked, "the agent asked for");
   return detail;
 }
 
@@ -186,5 +185,8 @@ std::vector<AgentKey> AgentsAPI::keys() const {
 AssistantSettings AgentsAPI::assistantSettings() const {
   return tools.call<AssistantSettingsAnswer>("velto_conversation_settings").settings;
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+AgentsAPI VeltoAPI::agents() const { return {tools}; }
 
 }  // namespace velto

@@ -24,7 +24,6 @@ AgentConnection AgentsAPI::connect(const AgentConnectRequest& request) const {
       tools.call<AgentConnection>(Tool(std::string(kConnectTool)), request.encoded(), kTimeout);
   const bool named = !connection.code.empty() && !connection.agent.id.empty();
   if (!named) throw VeltoError::unreadable(kConnectTool);
-  VELTO_POST(named, "an agent and its code");
   return connection;
 }
 
@@ -37,7 +36,6 @@ AgentAllowed AgentsAPI::allow(const AgentAllowDecision& decision) const {
   });
   const bool same = text::lowercased(allowed.registration.id) == text::lowercased(decision.registrationID);
   if (!same) throw VeltoError::unreadable(kAllowTool);
-  VELTO_POST(same, "the request decided is the one named");
   return allowed;
 }
 

@@ -80,7 +80,6 @@ LocalSourcesRead AgentsAPI::sources(const std::optional<std::string>& deviceID) 
   // A folder of another computer is the server's fault: the answer is unreadable, and the
   // rule, which then holds, is stated as the operation's postcondition.
   if (!onComputer) throw VeltoError::unreadable(tool);
-  VELTO_ENSURE(onComputer, "only the computer's own folders");
   read.gaps = JSONValue::readStrings(answer["gaps"], kMostGaps, kLongestGap);
   return read;
 }

@@ -39,7 +39,6 @@ AgentRunDetail shown(const ToolClient& tools, const RunShowInput& input) {
   AgentRunDetail detail = tools.call<AgentRunDetail>(Tool(std::string(kShowTool)), input, kTimeout);
   const bool asked = text::lowercased(detail.run.id) == text::lowercased(input.runId);
   if (!asked) throw VeltoError::unreadable(kShowTool);
-  VELTO_POST(asked, "the run asked for");
   return detail;
 }
 

@@ -63,7 +63,6 @@ SystemKey AgentsAPI::chooseSystemAgents(const std::string& keyID, const std::vec
   const auto answer = tools.call<JSONValue>(Tool(std::string(kSetTool)), input, kTimeout);
   auto key = SystemKey::read(answer["key"]);
   if (!key || key->keyID != keyID) throw VeltoError::unreadable(kSetTool);
-  VELTO_ENSURE(key->keyID == keyID, "the key chosen for");
   return std::move(*key);
 }
 

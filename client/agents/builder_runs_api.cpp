@@ -9,6 +9,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -271,5 +272,8 @@ std::string BuilderRunsAPI::pickUp(const std::string& runID) const {
   if (!picked || *picked == runID) throw VeltoError::unreadable(tool);
   return std::move(*picked);
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+BuilderRunsAPI VeltoAPI::runs() const { return {tools}; }
 
 }  // namespace velto

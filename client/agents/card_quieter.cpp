@@ -16,7 +16,6 @@ std::optional<CardQuieter> CardQuieter::read(JSONValueRef card) {
   }
   CardQuieter offer{agents_internal::offeredCases<QuieterAnswer>(card)};
   if (offer.answers.empty()) return std::nullopt;
-  VELTO_POST(!offer.answers.empty(), "an offer with an answer");
   return offer;
 }
 

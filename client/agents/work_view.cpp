@@ -7,9 +7,9 @@
 
 #include "client/agents/internal/agent_reading.h"
 #include "client/agents/machine_assistant.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 
 namespace velto {

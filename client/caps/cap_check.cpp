@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 
 namespace velto {

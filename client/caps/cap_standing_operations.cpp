@@ -8,10 +8,10 @@
 #include "client/caps/cap_standing.h"
 #include "client/caps/cap_try_outcome.h"
 #include "client/caps/caps_api.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reader.h"
+#include "client/core/velto_time.h"
 
 namespace velto {
 

@@ -8,6 +8,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -134,5 +135,8 @@ CollaborationResources CollaborationAPI::resources(const CollaborationScope& sco
   resources.read = CollaborationResourceRead::read(page["read"]);
   return resources;
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+CollaborationAPI VeltoAPI::collaboration() const { return {tools}; }
 
 }  // namespace velto

@@ -6,9 +6,9 @@
 #include "client/caps/template_gallery.h"
 #include "client/conversations/card.h"
 #include "client/conversations/card_document_handle.h"
-#include "client/conversations/key_readers.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/key_readers.h"
 #include "client/core/text.h"
 
 namespace velto {

@@ -3,6 +3,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/velto_api.h"
 
 namespace velto {
 
@@ -24,5 +25,8 @@ bool ChatAPI::archiveOptionsFit(bool archived, std::optional<std::string_view> o
   }
   return true;
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+ChatAPI VeltoAPI::chat() const { return {tools, core, std::nullopt}; }
 
 }  // namespace velto

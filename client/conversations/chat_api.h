@@ -33,7 +33,7 @@
 #include "client/directory/archive_answer.h"
 #include "client/core/event_stream.h"
 #include "client/core/server_sent_event.h"
-#include "client/conversations/card_action.h"
+#include "client/core/card_action.h"
 #include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
 #include "client/conversations/card_wake.h"

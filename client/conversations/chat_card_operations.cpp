@@ -7,12 +7,12 @@
 
 #include "client/agents/card_feedback.h"
 #include "client/conversations/chat_api.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
 #include "client/core/clock.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 

@@ -10,11 +10,11 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_event_stream.h"
 #include "client/core/id_checks.h"
+#include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/journey.h"
 #include "client/telemetry/journey_reporter.h"
 #include "contract/check.h"
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/journey.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/journey.h"
 #include "client/telemetry/journey_reporter.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

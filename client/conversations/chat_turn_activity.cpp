@@ -2,8 +2,8 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
-#include "client/conversations/key_readers.h"
 #include "client/core/answer_reading.h"
+#include "client/core/key_readers.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"

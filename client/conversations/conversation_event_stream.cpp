@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "client/core/journey.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/journey.h"
 #include "contract/cancellation_error.h"
 
 namespace velto {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -3,7 +3,7 @@
 // from and runs, its state and what it waits for, its questions, the delivery of its result
 // and the facts derived from them (live, can stop or move, needs attention, folds away).
 //
-// Not for the words shown for the work (work_words.h); the page holds these values as read.
+// Not for the words shown for the work (work_words.cpp); the page holds these values as read.
 #ifndef VELTO_CLIENT_CONVERSATIONS_CONVERSATION_WORK_H_
 #define VELTO_CLIENT_CONVERSATIONS_CONVERSATION_WORK_H_
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "client/conversations/key_readers.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/key_readers.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 
 namespace velto {

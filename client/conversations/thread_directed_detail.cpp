@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/key_readers.h"
 #include "client/core/answer_reading.h"
+#include "client/core/key_readers.h"
 #include "contract/check.h"
 
 namespace velto {

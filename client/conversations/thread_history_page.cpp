@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "client/conversations/key_readers.h"
 #include "client/core/answer_reading.h"
+#include "client/core/key_readers.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "client/conversations/key_readers.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/key_readers.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "client/conversations/key_readers.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/key_readers.h"
 
 namespace velto {
 

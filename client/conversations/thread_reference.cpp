@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "client/conversations/key_readers.h"
 #include "client/core/id_checks.h"
+#include "client/core/key_readers.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "client/conversations/key_readers.h"
 #include "client/conversations/thread_activity_page.h"
 #include "client/conversations/thread_turn.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/key_readers.h"
 
 namespace velto {
 

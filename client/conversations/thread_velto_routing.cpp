@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/work_words.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/work_words.h"
 
 namespace velto {
 

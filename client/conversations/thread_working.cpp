@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
-#include "client/conversations/key_readers.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/key_readers.h"
 #include "client/core/text.h"
 #include "client/core/web_link.h"
 #include "contract/check.h"

@@ -1,19 +1,15 @@
-#include "client/conversations/work_words.h"
-
+// The sentences of a work projection and of an update a computer needs: the members of
+// ConversationWork and WorkUpdateDetail that turn what was read into words.
 #include <span>
 #include <string_view>
 
 #include "client/conversations/conversation_work.h"
 #include "client/conversations/work_update_detail.h"
-#include "client/core/text.h"
 #include "contract/check.h"
 
 namespace velto {
 
 namespace {
-
-// The longest display name that gives a first word, in characters.
-constexpr std::size_t kLongestName = 200;
 
 // The harness named when the work names none.
 constexpr std::string_view kAskedHarness = "The harness asked for";
@@ -67,29 +63,6 @@ std::optional<std::string> namedMachine(const std::optional<std::string>& label)
 }
 
 }  // namespace
-
-std::optional<std::string> firstWord(std::optional<std::string_view> name) {
-  if (!name || name->find('@') != std::string_view::npos ||
-      text::characterCount(*name) > kLongestName) {
-    return std::nullopt;
-  }
-  std::optional<std::size_t> start;
-  std::size_t end = name->size();
-  const text::Scalars scalars(*name);
-  for (auto it = scalars.begin(); it != scalars.end(); ++it) {
-    const bool space = text::isWhiteSpace(*it);
-    if (!start && !space) {
-      start = it.offset();
-    } else if (start && space) {
-      end = it.offset();
-      break;
-    }
-  }
-  std::optional<std::string> word;
-  if (start) word = std::string(name->substr(*start, end - *start));
-  VELTO_POST(!word || !word->empty(), "a first word, or nil");
-  return word;
-}
 
 std::optional<std::string> ConversationWork::deliveryWords() const {
   if (!delivery) return std::nullopt;

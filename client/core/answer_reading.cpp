@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/id_checks.h"
 #include "client/core/site_path.h"
 #include "client/core/text.h"
+#include "client/core/velto_time.h"
 
 namespace velto::reading {
 

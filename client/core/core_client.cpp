@@ -12,10 +12,10 @@
 
 #include "client/core/bounded_fetch.h"
 #include "client/core/http_transport.h"
+#include "client/core/journey.h"
+#include "client/core/journey_attempt_scope.h"
 #include "client/core/task.h"
 #include "client/core/url_encoding.h"
-#include "client/telemetry/journey.h"
-#include "client/telemetry/journey_attempt_scope.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 

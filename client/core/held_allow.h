@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/conversations/card_action.h"
+#include "client/core/card_action.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"

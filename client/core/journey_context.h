@@ -15,9 +15,9 @@
 #include <string>
 #include <utility>
 
+#include "client/core/directory_timeout_phase.h"
+#include "client/core/journey.h"
 #include "client/core/task_local.h"
-#include "client/telemetry/directory_timeout_phase.h"
-#include "client/telemetry/journey.h"
 
 namespace velto {
 

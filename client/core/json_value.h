@@ -515,7 +515,7 @@ class JSONValue {
   // lower-case form ("attachmentId" -> "attachment_id", "URL" -> "_u_r_l"); everything else
   // is kept, string values included. When two keys of one object meet, the one that was
   // already in snake_case wins, else the first in key order. Defined in
-  // client/conversations/json_snake_casing.cpp.
+  // client/core/json_snake_casing.cpp.
   [[nodiscard]] JSONValue snakeCasingKeys() const;
 
   // The first `max` elements of an array (all when it has fewer), as a view into `value`;
@@ -531,11 +531,11 @@ class JSONValue {
                                                             std::int64_t length);
   // Display text: a string trimmed of white space and newlines (none when nothing is left);
   // a whole number below 9e15 in magnitude as its decimal digits (-0 gives "0"); none for
-  // anything else. Defined in client/conversations/json_readers.cpp.
+  // anything else. Defined in client/core/json_readers.cpp.
   [[nodiscard]] static std::optional<std::string> readText(JSONValueRef value);
   // A whole number: a number as intValue(); a string of an optional "+" or "-" and ASCII
   // digits only (not trimmed, leading zeros allowed) that fits in 64 bits; none for anything
-  // else. Defined in client/conversations/json_readers.cpp.
+  // else. Defined in client/core/json_readers.cpp.
   [[nodiscard]] static std::optional<std::int64_t> readInt(JSONValueRef value);
 
   // The hash that agrees with equality.

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "client/core/id_checks.h"
+#include "client/core/journey_attempt_scope.h"
 #include "client/core/json_writer.h"
 #include "client/core/tool_client.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/journey_attempt_scope.h"
 #include "contract/check.h"
 
 namespace velto {

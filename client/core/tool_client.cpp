@@ -5,12 +5,12 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/directory_timeout_phase.h"
 #include "client/core/journey_context.h"
 #include "client/core/json_writer.h"
 #include "client/core/request_departure.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/directory_timeout_phase.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -21,13 +21,13 @@
 #include "client/core/decode_answer.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
+#include "client/core/journey_attempt_scope.h"
 #include "client/core/json_value.h"
 #include "client/core/no_input.h"
 #include "client/core/stored_form.h"
 #include "client/core/tool.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
-#include "client/telemetry/journey_attempt_scope.h"
 
 namespace velto {
 

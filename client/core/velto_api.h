@@ -3,7 +3,8 @@
 // (the tool client and the Core route client) and hands out each area's record on demand.
 //
 // Not where operations live: each area's record carries its own. Include the area's header
-// (client/<area>/<name>_api.h) to use what a getter returns.
+// (client/<area>/<name>_api.h) to use what a getter returns; each getter is defined in its
+// area's source (client/<area>/<name>_api.cpp), so the root includes no area.
 #ifndef VELTO_CLIENT_CORE_VELTO_API_H_
 #define VELTO_CLIENT_CORE_VELTO_API_H_
 

@@ -11,13 +11,13 @@
 #include <utility>
 
 #include "client/core/byte_words.h"
+#include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/random_uuid.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
-#include "client/telemetry/journey.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -16,13 +16,13 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/client_identity.h"
 #include "client/core/curl_transport.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
 #include "client/core/http_transport.h"
 #include "client/core/json_value.h"
 #include "client/core/work_progress_clock.h"
-#include "client/telemetry/client_identity.h"
 
 namespace velto {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <utility>
 
-#include "client/conversations/key_readers.h"
-#include "client/conversations/velto_time.h"
-#include "client/conversations/work_words.h"
 #include "client/core/id_checks.h"
+#include "client/core/key_readers.h"
 #include "client/core/text.h"
+#include "client/core/velto_time.h"
+#include "client/core/work_words.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -7,6 +7,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "client/memory/memory_api.h"
 #include "contract/check.h"
@@ -86,5 +87,8 @@ TeamInvited FirstSessionAPI::invite(std::string_view emails) const {
   if (!sent || *sent < 0) throw VeltoError::unreadable(kInviteTool);
   return TeamInvited{*sent, reply["left"].intValue()};
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+FirstSessionAPI VeltoAPI::firstSession() const { return {tools}; }
 
 }  // namespace velto

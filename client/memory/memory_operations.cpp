@@ -180,8 +180,6 @@ RecallPage MemoryAPI::recall(const std::string& query, const std::optional<std::
   RecallPage page =
       tools.call<RecallPage>("velto_recall", RecallInput{query, source, cursor, limit}, kTimeout);
   if (!passagesHaveHandlesAndWords(page)) throw VeltoError::unreadable("velto_recall");
-  VELTO_ENSURE(passagesHaveHandlesAndWords(page),
-                      "every passage has a handle and its words");
   return page;
 }
 
@@ -228,8 +226,6 @@ BrowsePage MemoryAPI::browse(const std::optional<std::string>& source,
   BrowsePage page = tools.call<BrowsePage>("velto_source_browse",
                                            BrowseInput{source, "newest", cursor, limit}, kTimeout);
   if (!entriesHaveReadableHandles(page)) throw VeltoError::unreadable("velto_source_browse");
-  VELTO_ENSURE(entriesHaveReadableHandles(page),
-                      "each original's handle is one velto_show reads");
   return page;
 }
 
@@ -242,7 +238,6 @@ ViewsPage MemoryAPI::views(const std::optional<std::string>& query,
   ViewsPage page =
       tools.call<ViewsPage>("velto_view_list", ViewsInput{query, cursor, limit}, kTimeout);
   if (!eachViewOnce(page)) throw VeltoError::unreadable("velto_view_list");
-  VELTO_ENSURE(eachViewOnce(page), "each view once");
   return page;
 }
 
@@ -258,7 +253,6 @@ Remembered MemoryAPI::remember(const std::string& text, const std::optional<std:
       "velto_remember", RememberInput{text, context, correcting, true, idempotencyKey}, kTimeout);
   const bool observation = memory_internal::beginsWith(remembered.observation.handle, "o/");
   if (!observation) throw VeltoError::unreadable("velto_remember");
-  VELTO_ENSURE(observation, "an observation's handle");
   return remembered;
 }
 
@@ -271,7 +265,6 @@ Forgotten MemoryAPI::forget(const std::string& handle, const std::optional<std::
   Forgotten forgotten =
       tools.call<Forgotten>("velto_forget", ForgetInput{handle, why, idempotencyKey}, kTimeout);
   if (!isWithdrawalOf(forgotten, handle)) throw VeltoError::unreadable("velto_forget");
-  VELTO_ENSURE(forgotten.withdrawn, "the observation is withdrawn");
   return forgotten;
 }
 

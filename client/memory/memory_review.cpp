@@ -96,7 +96,6 @@ template <typename Input>
 EvidencePage evidence(const ToolClient& tools, const char* tool, const Input& input) {
   EvidencePage page = tools.call<EvidencePage>(tool, input, kTimeout);
   if (!everyPassageHasHandle(page)) throw VeltoError::unreadable(tool);
-  VELTO_ENSURE(everyPassageHasHandle(page), "every passage has a handle");
   return page;
 }
 
@@ -106,7 +105,6 @@ PeopleRead MemoryAPI::people(const std::optional<std::string>& state) const {
   VELTO_REQUIRE(absentOrLength(state, 40), "a state to keep");
   PeopleRead read = tools.call<PeopleRead>("velto_person_list", StateInput{state}, kTimeout);
   if (!everyPersonHasID(read)) throw VeltoError::unreadable("velto_person_list");
-  VELTO_ENSURE(everyPersonHasID(read), "every person is named by an id");
   return read;
 }
 
@@ -123,7 +121,6 @@ PersonReviewed MemoryAPI::addPerson(const std::string& name,
   PersonReviewed reviewed = tools.call<PersonReviewed>(
       "velto_person_review", AddPersonInput{"add", name, contact}, kTimeout);
   if (reviewed.recorded != true) throw VeltoError::unreadable("velto_person_review");
-  VELTO_ENSURE(reviewed.recorded == true, "the addition was recorded");
   return reviewed;
 }
 
@@ -131,7 +128,6 @@ ProjectsRead MemoryAPI::projects(const std::optional<std::string>& state) const 
   VELTO_REQUIRE(absentOrLength(state, 40), "a state to keep");
   ProjectsRead read = tools.call<ProjectsRead>("velto_project_list", StateInput{state}, kTimeout);
   if (!everyProjectHasID(read)) throw VeltoError::unreadable("velto_project_list");
-  VELTO_ENSURE(everyProjectHasID(read), "every project is named by an id");
   return read;
 }
 

@@ -54,7 +54,6 @@ WhoAnswer MemoryAPI::who(const std::string& name) const {
 Coverage MemoryAPI::coverage() const {
   Coverage coverage = tools.call<Coverage>("velto_coverage", NoInput{}, kTimeout);
   if (!noCountIsNegative(coverage)) throw VeltoError::unreadable("velto_coverage");
-  VELTO_ENSURE(noCountIsNegative(coverage), "no count is negative");
   return coverage;
 }
 
@@ -70,7 +69,6 @@ KeyAdded MemoryAPI::approve(const FirstRead::KeyAdd& add) const {
                 "extras velto_key_add takes");
   KeyAdded added = tools.call<KeyAdded>("velto_key_add", add, kTimeout);
   if (!finishesOrAdds(added)) throw VeltoError::unreadable("velto_key_add");
-  VELTO_ENSURE(finishesOrAdds(added), "a page to finish on, or the key");
   return added;
 }
 

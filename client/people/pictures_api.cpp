@@ -9,6 +9,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/velto_api.h"
 #include "client/core/web_link.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
@@ -100,5 +101,8 @@ std::string PicturesAPI::googleStart() const {
 void PicturesAPI::dismissCard() const {
   (void)tools.ownerWrite("POST", kCard, std::string(kDismissed), std::string("application/json"));
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+PicturesAPI VeltoAPI::pictures() const { return {tools}; }
 
 }  // namespace velto

@@ -9,6 +9,7 @@
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
 #include "client/core/url_encoding.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -131,5 +132,8 @@ std::string SameDomainAPI::confirmEmail() const {
   if (!words) throw VeltoError::unreadable(kConfirmName);
   return std::move(*words);
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+SameDomainAPI VeltoAPI::sameDomain() const { return {tools}; }
 
 }  // namespace velto

@@ -27,14 +27,11 @@ constexpr std::size_t kLongestCursor = 2048;
 constexpr std::int64_t kLargestPage = 50;
 constexpr std::size_t kMostSeenViews = 1000;
 
-// Refuses an answer that fails a rule of its own (unreadable, reported once), and states the
-// rule, which then holds, as the operation's postcondition. Server data never reaches a
-// failing check.
-#define VELTO_PROJECTS_ENSURE(cond, tool, phrase)              \
-  do {                                                         \
-    const bool holds = (cond);                                 \
-    if (!holds) throw reading::refuse(tool, "answer", phrase); \
-    if (!VELTO_POST(holds, phrase)) throw UnexpectedFailure(); \
+// Refuses an answer that fails a rule of its own (unreadable, reported once). Server data
+// never reaches a failing check.
+#define VELTO_PROJECTS_ENSURE(cond, tool, phrase)               \
+  do {                                                          \
+    if (!(cond)) throw reading::refuse(tool, "answer", phrase); \
   } while (false)
 
 // ---- Rules of the arguments.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
+#include "client/core/velto_time.h"
 #include "contract/check.h"
 
 namespace velto {

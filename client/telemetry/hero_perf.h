@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/telemetry/client_identity.h"
+#include "client/core/client_identity.h"
 #include "client/telemetry/signposts.h"
 
 namespace velto {

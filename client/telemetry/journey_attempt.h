@@ -11,9 +11,9 @@
 #include <string>
 
 #include "client/core/date.h"
+#include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/journey.h"
 
 namespace velto {
 

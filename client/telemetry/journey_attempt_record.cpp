@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "client/core/id_checks.h"
-#include "client/telemetry/journey.h"
+#include "client/core/journey.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -28,16 +28,16 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/client_identity.h"
 #include "client/core/clock.h"
 #include "client/core/date.h"
+#include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/json_value.h"
 #include "client/core/network_path_monitor.h"
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
-#include "client/telemetry/client_identity.h"
-#include "client/telemetry/journey.h"
 #include "client/telemetry/journey_attempt.h"
 #include "client/telemetry/journey_attempt_record.h"
 

@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "client/core/client_identity.h"
 #include "client/core/clock.h"
 #include "client/core/http_transport.h"
 #include "client/core/network_path_monitor.h"
-#include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter.h"
 #include "client/telemetry/serial_queue.h"
 

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reader.h"
 #include "client/core/localized_date.h"
 #include "client/core/site_path.h"
 #include "client/core/text.h"
 #include "client/core/text_scanner.h"
+#include "client/core/velto_time.h"
 #include "client/core/web_link.h"
 #include "client/world/world_id.h"
 #include "contract/check.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text_scanner.h"
+#include "client/core/velto_time.h"
 #include "client/waiting/internal/operation_rules.h"
 #include "client/waiting/waiting_api.h"
 #include "client/waiting/waiting_later.h"

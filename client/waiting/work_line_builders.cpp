@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "client/conversations/work_words.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/text_scanner.h"
+#include "client/core/work_words.h"
 #include "client/waiting/work_lines.h"
 #include "contract/check.h"
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "client/world/world_bridge.h"
 #include "client/world/world_id.h"
 #include "contract/check.h"
@@ -89,5 +90,8 @@ BoardClaim WorkingActivityAPI::takeNext(const std::optional<std::string>& spaceI
       tools.call<JSONValue>("velto_board_claim", TakeNextInput{spaceID, true}, kTimeout),
       "the answer");
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+WorkingActivityAPI VeltoAPI::workingActivity() const { return {tools}; }
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include "client/core/json_value.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_instant.h"
 #include "client/world/world_bridge.h"
@@ -108,7 +109,6 @@ WorldScene WorldAPI::read(const std::optional<std::string>& spaceId) const {
   const bool audience = scene.scope.kind == (spaceId ? "space" : "private") &&
                         scene.scope.id == spaceId;
   if (!audience) throw reading::refuse(kRead, "scene.scope", "the requested audience");
-  VELTO_ENSURE(audience, "the requested audience");
   return scene;
 }
 
@@ -160,7 +160,6 @@ WorldFocusRead WorldAPI::focus(const std::string& subject,
     throw reading::refuse(kRead, "focus.subject", "the subject asked for");
   }
   if (!holds) throw VeltoError::unreadable(kRead);
-  VELTO_ENSURE(head.subject == subject, "the subject asked for");
   std::optional<std::string> about;
   if (answer.text) about = answer.text->about;
   return WorldFocusRead{subject, head.kind, head.label, std::move(*document), std::move(about)};
@@ -176,8 +175,10 @@ WorldSeen WorldAPI::seen(const std::string& revision,
   const bool holds = VeltoInstant::parse(receipt.seenAt) && receipt.positionsStored >= 0 &&
                      receipt.positionsDropped >= 0;
   if (!holds) throw VeltoError::unreadable(kSeen);
-  VELTO_ENSURE(holds, "a receipt");
   return receipt;
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+WorldAPI VeltoAPI::world() const { return {tools}; }
 
 }  // namespace velto

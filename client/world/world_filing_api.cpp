@@ -10,6 +10,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "client/world/world_filing_id.h"
 #include "contract/check.h"
@@ -100,7 +101,6 @@ FilingRead WorldFilingAPI::filingSpace(const std::string& space) const {
   // Another space's filing is the server's fault: the answer is refused, and the rule,
   // which then holds, is stated as the operation's postcondition.
   if (!asked) throw reading::refuse(kFiling, "spaces", "the Space asked for");
-  VELTO_ENSURE(asked, "the Space asked for");
   read.bursts.reset();
   return read;
 }
@@ -155,5 +155,8 @@ FilingReceipt WorldFilingAPI::file(const std::string& scope,
   VELTO_POST(!receipt.scope.empty() && receipt.decided >= 0, "a receipt");
   return receipt;
 }
+
+// The API root's getter of this area, defined here so that the root includes no area.
+WorldFilingAPI VeltoAPI::filing() const { return {tools}; }
 
 }  // namespace velto

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "client/access/access_cap.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
+#include "client/core/velto_time.h"
 
 namespace velto {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "client/access/access_person.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
+#include "client/core/velto_time.h"
 #include "tests/client/access/access_test_json.h"
 #include "tests/support/contract_recorder_fixture.h"
 

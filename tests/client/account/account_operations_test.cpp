@@ -6,8 +6,8 @@
 #include <string>
 
 #include "client/account/account_api.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/account/account_api_test_support.h"
 #include "tests/support/stop_mode.h"

@@ -13,9 +13,9 @@
 
 #include "client/account/device_registration.h"
 #include "client/account/pkce.h"
+#include "client/core/client_identity.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter_testing.h"
 
 namespace velto::sign_in_test {

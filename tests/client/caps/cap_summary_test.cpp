@@ -6,7 +6,7 @@
 #include "client/caps/callable_cap.h"
 #include "client/caps/held_cap.h"
 #include "client/caps/public_cap_address.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 
 namespace velto {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/caps/cap_standing.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {

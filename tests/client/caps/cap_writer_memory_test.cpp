@@ -6,10 +6,10 @@
 #include <string>
 
 #include "client/caps/cap_writer_memory_api.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "tests/client/caps/caps_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"
 

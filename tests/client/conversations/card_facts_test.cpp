@@ -5,7 +5,7 @@
 #include "client/conversations/card_closure.h"
 #include "client/conversations/card_provenance.h"
 #include "client/conversations/card_run.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/conversations/card.h"
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "client/conversations/card.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/stored_form.h"
+#include "client/core/velto_time.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {

@@ -7,9 +7,9 @@
 
 #include "client/agents/card_feedback.h"
 #include "client/conversations/chat_api.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/tool_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/client_identity.h"
 #include "client/core/core_client.h"
 #include "client/core/task.h"
-#include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "contract/cancellation_error.h"
 #include "tests/support/tool_api_fixture.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/client_identity.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/tool_api_fixture.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/client_identity.h"
 #include "client/core/json_value.h"
 #include "client/core/request_departure.h"
 #include "client/core/velto_error.h"
-#include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "contract/unexpected_failure.h"

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
+#include "client/core/velto_time.h"
 
 namespace velto::testing {
 

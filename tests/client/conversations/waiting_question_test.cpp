@@ -6,10 +6,10 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
-#include "client/conversations/velto_time.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
+#include "client/core/velto_time.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"

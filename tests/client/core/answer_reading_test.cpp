@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 
 namespace velto {
 namespace {

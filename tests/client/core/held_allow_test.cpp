@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/core/api_root_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"

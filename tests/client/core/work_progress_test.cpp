@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/clock.h"
+#include "client/core/velto_time.h"
 #include "client/core/work_progress_clock.h"
 #include "tests/support/contract_recorder_fixture.h"
 

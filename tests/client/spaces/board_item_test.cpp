@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
+#include "client/core/velto_time.h"
 #include "client/spaces/board_item.h"
 #include "tests/support/contract_recorder_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
+#include "client/core/velto_time.h"
 #include "client/spaces/board_item.h"
 #include "client/spaces/board_words.h"
 #include "tests/support/contract_recorder_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

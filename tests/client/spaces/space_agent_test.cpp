@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "client/spaces/space_agent.h"
 #include "tests/support/contract_recorder_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "client/spaces/board_claim.h"
 #include "client/spaces/board_item_detail.h"
 #include "client/spaces/space_board_page.h"

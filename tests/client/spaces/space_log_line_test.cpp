@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "client/spaces/space_log_line.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"

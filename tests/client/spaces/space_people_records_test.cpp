@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "client/spaces/space_people_records.h"
 #include "tests/support/contract_recorder_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/telemetry/client_identity.h"
+#include "client/core/client_identity.h"
 #include "client/telemetry/journey_reporter.h"
 
 int main(int argc, char** argv) {

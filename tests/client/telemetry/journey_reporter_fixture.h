@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "client/core/client_identity.h"
 #include "client/core/clock.h"
 #include "client/core/json_value.h"
-#include "client/telemetry/client_identity.h"
 #include "client/telemetry/journey_reporter.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "tests/support/contract_recorder_fixture.h"

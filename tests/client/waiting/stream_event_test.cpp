@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/stored_form.h"
+#include "client/core/velto_time.h"
 #include "client/waiting/stream_api.h"
 #include "client/waiting/stream_filter.h"
 #include "tests/client/waiting/waiting_test_json.h"

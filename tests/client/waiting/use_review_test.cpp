@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "tests/client/waiting/waiting_test_json.h"
 #include "tests/support/contract_recorder_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/clock.h"
 #include "client/core/localized_date.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_time.h"
 #include "client/waiting/waiting_api.h"
 #include "tests/client/waiting/waiting_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/conversations/velto_time.h"
 #include "client/core/clock.h"
+#include "client/core/velto_time.h"
 #include "client/waiting/work_lines.h"
 #include "tests/support/contract_recorder_fixture.h"
 

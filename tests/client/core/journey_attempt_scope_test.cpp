@@ -1,4 +1,4 @@
-#include "client/telemetry/journey_attempt_scope.h"
+#include "client/core/journey_attempt_scope.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,11 +2,12 @@
 // the waiting sentences, the work lines, the routing words of shared messages and the
 // progress words of delegated work use. The sentences of a work projection (its delivery,
 // why it was not shared, what it waits for, a lost computer, its watchers, an update a
-// computer needs) are members of ConversationWork and WorkUpdateDetail, defined beside it.
+// computer needs) are members of ConversationWork and WorkUpdateDetail, defined in
+// client/conversations/work_words.cpp.
 //
 // Not for the work operations themselves. Pure, thread-safe, never throws.
-#ifndef VELTO_CLIENT_CONVERSATIONS_WORK_WORDS_H_
-#define VELTO_CLIENT_CONVERSATIONS_WORK_WORDS_H_
+#ifndef VELTO_CLIENT_CORE_WORK_WORDS_H_
+#define VELTO_CLIENT_CORE_WORK_WORDS_H_
 
 #include <optional>
 #include <string>
@@ -23,4 +24,4 @@ namespace velto {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_CONVERSATIONS_WORK_WORDS_H_
+#endif  // VELTO_CLIENT_CORE_WORK_WORDS_H_

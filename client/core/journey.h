@@ -3,8 +3,8 @@
 // close reasons, budgets and check words).
 //
 // Not the reporter: nothing here times, records or sends an attempt.
-#ifndef VELTO_CLIENT_TELEMETRY_JOURNEY_H_
-#define VELTO_CLIENT_TELEMETRY_JOURNEY_H_
+#ifndef VELTO_CLIENT_CORE_JOURNEY_H_
+#define VELTO_CLIENT_CORE_JOURNEY_H_
 
 #include <array>
 #include <cstdint>
@@ -136,4 +136,4 @@ struct JourneyCatalog {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_TELEMETRY_JOURNEY_H_
+#endif  // VELTO_CLIENT_CORE_JOURNEY_H_

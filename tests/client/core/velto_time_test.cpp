@@ -1,4 +1,4 @@
-#include "client/conversations/velto_time.h"
+#include "client/core/velto_time.h"
 
 #include <gtest/gtest.h>
 

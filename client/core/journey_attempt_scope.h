@@ -2,8 +2,8 @@
 // operation makes shares one request id and counts its attempts together.
 //
 // Not a journey attempt: nothing here times or records anything.
-#ifndef VELTO_CLIENT_TELEMETRY_JOURNEY_ATTEMPT_SCOPE_H_
-#define VELTO_CLIENT_TELEMETRY_JOURNEY_ATTEMPT_SCOPE_H_
+#ifndef VELTO_CLIENT_CORE_JOURNEY_ATTEMPT_SCOPE_H_
+#define VELTO_CLIENT_CORE_JOURNEY_ATTEMPT_SCOPE_H_
 
 #include <functional>
 #include <type_traits>
@@ -30,4 +30,4 @@ struct JourneyAttemptScope {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_TELEMETRY_JOURNEY_ATTEMPT_SCOPE_H_
+#endif  // VELTO_CLIENT_CORE_JOURNEY_ATTEMPT_SCOPE_H_

@@ -4,9 +4,10 @@
 // readers of delegated work's progress.
 //
 // Not for lookups where the first present key decides whatever its value
-// (internal/json_lookup.h). Pure, thread-safe, never throw; nothing is cut for length.
-#ifndef VELTO_CLIENT_CONVERSATIONS_KEY_READERS_H_
-#define VELTO_CLIENT_CONVERSATIONS_KEY_READERS_H_
+// (client/conversations/internal/json_lookup.h). Pure, thread-safe, never throw; nothing is
+// cut for length.
+#ifndef VELTO_CLIENT_CORE_KEY_READERS_H_
+#define VELTO_CLIENT_CORE_KEY_READERS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +52,4 @@ using KeyForms = std::initializer_list<std::string_view>;
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_CONVERSATIONS_KEY_READERS_H_
+#endif  // VELTO_CLIENT_CORE_KEY_READERS_H_

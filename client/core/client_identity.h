@@ -3,8 +3,8 @@
 // and the journey reporter puts it at the head of every report batch.
 //
 // Not where it is installed or sent: that is the HTTP client's and the reporter's job.
-#ifndef VELTO_CLIENT_TELEMETRY_CLIENT_IDENTITY_H_
-#define VELTO_CLIENT_TELEMETRY_CLIENT_IDENTITY_H_
+#ifndef VELTO_CLIENT_CORE_CLIENT_IDENTITY_H_
+#define VELTO_CLIENT_CORE_CLIENT_IDENTITY_H_
 
 #include <map>
 #include <optional>
@@ -70,4 +70,4 @@ struct ClientIdentity {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_TELEMETRY_CLIENT_IDENTITY_H_
+#endif  // VELTO_CLIENT_CORE_CLIENT_IDENTITY_H_

@@ -1,7 +1,7 @@
-#include "client/conversations/key_readers.h"
+#include "client/core/key_readers.h"
 
-#include "client/conversations/velto_time.h"
 #include "client/core/answer_reading.h"
+#include "client/core/velto_time.h"
 
 namespace velto {
 

@@ -1,4 +1,4 @@
-#include "client/telemetry/journey.h"
+#include "client/core/journey.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "client/telemetry/client_identity.h"
+#include "client/core/client_identity.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 //
 // Not a state machine: the transport and the host set a phase on the journey context, and
 // the last one set is the one read.
-#ifndef VELTO_CLIENT_TELEMETRY_DIRECTORY_TIMEOUT_PHASE_H_
-#define VELTO_CLIENT_TELEMETRY_DIRECTORY_TIMEOUT_PHASE_H_
+#ifndef VELTO_CLIENT_CORE_DIRECTORY_TIMEOUT_PHASE_H_
+#define VELTO_CLIENT_CORE_DIRECTORY_TIMEOUT_PHASE_H_
 
 #include <array>
 
@@ -33,4 +33,4 @@ struct RawValues<DirectoryTimeoutPhase> {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_TELEMETRY_DIRECTORY_TIMEOUT_PHASE_H_
+#endif  // VELTO_CLIENT_CORE_DIRECTORY_TIMEOUT_PHASE_H_

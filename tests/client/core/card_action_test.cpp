@@ -1,4 +1,4 @@
-#include "client/conversations/card_action.h"
+#include "client/core/card_action.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "client/telemetry/client_identity.h"
+#include "client/core/client_identity.h"
 
 #include <algorithm>
 
 #include "client/core/id_checks.h"
+#include "client/core/journey.h"
 #include "client/core/text.h"
-#include "client/telemetry/journey.h"
 #include "contract/check.h"
 
 namespace velto {

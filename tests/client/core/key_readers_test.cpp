@@ -1,4 +1,4 @@
-#include "client/conversations/key_readers.h"
+#include "client/core/key_readers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 //
 // Not for timestamps inside ids (VeltoInstant) nor for showing dates to a person.
 // Nothing here throws, logs or reports: a text that cannot be read gives none.
-#ifndef VELTO_CLIENT_CONVERSATIONS_VELTO_TIME_H_
-#define VELTO_CLIENT_CONVERSATIONS_VELTO_TIME_H_
+#ifndef VELTO_CLIENT_CORE_VELTO_TIME_H_
+#define VELTO_CLIENT_CORE_VELTO_TIME_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -75,4 +75,4 @@ struct VeltoTime {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_CONVERSATIONS_VELTO_TIME_H_
+#endif  // VELTO_CLIENT_CORE_VELTO_TIME_H_

@@ -2,8 +2,8 @@
 // action of a held draft), with its raw values.
 //
 // Not the card's offers (what a card shows as buttons) and not the card record itself.
-#ifndef VELTO_CLIENT_CONVERSATIONS_CARD_ACTION_H_
-#define VELTO_CLIENT_CONVERSATIONS_CARD_ACTION_H_
+#ifndef VELTO_CLIENT_CORE_CARD_ACTION_H_
+#define VELTO_CLIENT_CORE_CARD_ACTION_H_
 
 #include <array>
 
@@ -59,4 +59,4 @@ struct RawValues<CardAction> {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_CONVERSATIONS_CARD_ACTION_H_
+#endif  // VELTO_CLIENT_CORE_CARD_ACTION_H_

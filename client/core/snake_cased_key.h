@@ -1,8 +1,8 @@
 // The rewriting of one object key from camelCase to snake_case that
 // JSONValue::snakeCasingKeys applies at every depth, for readers that rewrite keys one at a
 // time (and meet colliding keys themselves).
-#ifndef VELTO_CLIENT_CONVERSATIONS_SNAKE_CASED_KEY_H_
-#define VELTO_CLIENT_CONVERSATIONS_SNAKE_CASED_KEY_H_
+#ifndef VELTO_CLIENT_CORE_SNAKE_CASED_KEY_H_
+#define VELTO_CLIENT_CORE_SNAKE_CASED_KEY_H_
 
 #include <string>
 #include <string_view>
@@ -16,4 +16,4 @@ namespace velto {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_CONVERSATIONS_SNAKE_CASED_KEY_H_
+#endif  // VELTO_CLIENT_CORE_SNAKE_CASED_KEY_H_

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "client/conversations/snake_cased_key.h"
 #include "client/core/json_value.h"
+#include "client/core/snake_cased_key.h"
 #include "client/core/text.h"
 
 namespace velto {

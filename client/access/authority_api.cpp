@@ -1,0 +1,10 @@
+#include "client/access/authority_api.h"
+
+#include "client/core/velto_api.h"
+
+namespace velto {
+
+// The API root's getter of this area, defined here so that the root includes no area.
+AuthorityAPI VeltoAPI::authority() const { return {core}; }
+
+}  // namespace velto

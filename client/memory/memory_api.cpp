@@ -1,0 +1,10 @@
+#include "client/memory/memory_api.h"
+
+#include "client/core/velto_api.h"
+
+namespace velto {
+
+// The API root's getter of this area, defined here so that the root includes no area.
+MemoryAPI VeltoAPI::memory() const { return {tools}; }
+
+}  // namespace velto

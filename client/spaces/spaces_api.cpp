@@ -1,0 +1,10 @@
+#include "client/spaces/spaces_api.h"
+
+#include "client/core/velto_api.h"
+
+namespace velto {
+
+// The API root's getter of this area, defined here so that the root includes no area.
+SpacesAPI VeltoAPI::spaces() const { return {tools}; }
+
+}  // namespace velto

@@ -9,6 +9,7 @@
 
 #include "client/account/mail_code.h"
 #include "client/conversations/chat_stored_file.h"
+#include "client/core/call_failure.h"
 #include "client/core/decode_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey_context.h"
@@ -54,11 +55,12 @@ auto asSignIn(Body&& body) {
 // The failure of an answer outside 2xx that carries no retry time, for the routes that
 // build their own request: 400-599 as the server's failure, anything else unreadable.
 VeltoError failureWithoutHeaders(const HTTPAnswer& answer, Date now) {
-  if (answer.status >= 400 && answer.status <= 599) {
-    return VeltoError::fromAnswer(answer.status, answer.data, std::optional<std::string_view>(),
-                                  now);
-  }
-  return VeltoError::unreadable(kSigningIn);
+  return CallFailure::ofAnswer(answer.status, answer.data, std::nullopt, kSigningIn, now);
+}
+
+// Makes a bounded read of `request` name signing in when its answer runs past `bound`.
+void namingSigningIn(HTTPRequest& request, std::int64_t bound) {
+  request.answerBound = AnswerBound{bound, std::string(kSigningIn)};
 }
 
 // Whether a 2xx body is a JSON object whose member `key` is exactly `value`.
@@ -154,13 +156,11 @@ HTTPAnswer SignInAPI::post(std::string_view path, const Members& members, bool a
   request.setHeader("Content-Type", "application/json");
   request.body = body(members);
   const bool readBounded = bounded || !allowRedirects;
+  if (readBounded) namingSigningIn(request, answerBound);
   HTTPAnswer answer = http.send(request, allowRedirects,
                                 readBounded ? std::optional<std::int64_t>(answerBound) : std::nullopt);
   if (answer.succeeded()) return answer;
-  if (answer.status >= 400 && answer.status <= 599) {
-    throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers, clock->now());
-  }
-  throw VeltoError::unreadable(kSigningIn);
+  throw CallFailure::ofAnswer(answer, kSigningIn, clock->now());
 }
 
 SignInGrant SignInAPI::grant(std::string_view path, const Members& members, bool allowRedirects,
@@ -270,6 +270,7 @@ PhoneHandoff SignInAPI::phoneHandoff(std::string_view accessToken,
   Members members;
   if (returnConversationID) members.emplace("return_conversation_id", *returnConversationID);
   request.body = body(members);
+  namingSigningIn(request, answerBound);
   const HTTPAnswer answer = http.send(request, true, answerBound);
   if (!answer.succeeded()) throw failureWithoutHeaders(answer, clock->now());
   PhoneHandoff handoff = decodeAnswer(answer.data, PhoneHandoff::decode, "the phone's code");
@@ -337,6 +338,7 @@ std::optional<DesktopSignInAttempt> SignInAPI::beginDesktopSignIn(
                        {"install_id", device.installID},
                        {"client", "desktop"},
                        {"desktop_scheme", std::string(scheme)}});
+  namingSigningIn(request, answerBound);
   const HTTPAnswer answer = http.send(request, false, answerBound);
   if (answer.status == 404) {
     const auto type = answer.header("content-type");
@@ -346,7 +348,7 @@ std::optional<DesktopSignInAttempt> SignInAPI::beginDesktopSignIn(
         answer.data.find("There is nothing at this address.") != std::string::npos) {
       return std::nullopt;
     }
-    throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers, clock->now());
+    throw CallFailure::ofAnswer(answer, kSigningIn, clock->now());
   }
   if (answer.status == 302) {
     if (answer.header("location") == "/login") return std::nullopt;
@@ -361,10 +363,7 @@ std::optional<DesktopSignInAttempt> SignInAPI::beginDesktopSignIn(
     }
     return attempt;
   }
-  if (answer.status >= 400 && answer.status <= 599) {
-    throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers, clock->now());
-  }
-  throw VeltoError::unreadable(kSigningIn);
+  throw CallFailure::ofAnswer(answer, kSigningIn, clock->now());
 }
 
 DesktopSignInStatus SignInAPI::desktopSignInStatus(std::string_view id,

@@ -28,7 +28,7 @@ EventStream<ServerSentEvent> ChatAPI::historyEvents(std::optional<std::string> a
                                           URLQueryItem{"expectedAccount", *expectedAccount}};
     // A refused token is not renewed: the caller decides when to open the feed again.
     return core.events(kFeedRoute, query, std::move(after), /*renewOnAuth=*/false,
-                       /*onOpen=*/nullptr, /*renewRefusedToken=*/false);
+                       /*onOpen=*/nullptr, CallFailure::RefusedToken::fail);
   } catch (const UnexpectedFailure&) {
     // A broken rule ends the stream at once; nothing is sent.
     return EventStream<ServerSentEvent>::failed(std::current_exception());

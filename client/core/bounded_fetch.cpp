@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/call_failure.h"
 #include "client/core/task.h"
 #include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
@@ -79,7 +80,6 @@ std::optional<BoundedBody> boundedData(
                  "plain http only on loopback")) {
     throw UnexpectedFailure();
   }
-  const std::string server = target.host.value_or("the server");
   const bool carriesToken = request.hasHeader("Authorization");
 
   std::optional<HTTPResponseHead> head;
@@ -120,13 +120,11 @@ std::optional<BoundedBody> boundedData(
 
   const HTTPTransferResult result = session.perform(exchange);
   if (overCap) return std::nullopt;
-  if (result.end == HTTPTransferResult::End::cancelled) throw VeltoError::answerLost(server);
-  if (result.end == HTTPTransferResult::End::failed) {
-    throw VeltoError::transport(result.transportCode, server, std::nullopt, result.osErrno);
+  if (result.end == HTTPTransferResult::End::cancelled ||
+      result.end == HTTPTransferResult::End::failed) {
+    throw CallFailure::withoutAnswer(result, CallFailure::serverName(request.url));
   }
-  if (!head || head->status == 0) {
-    throw VeltoError(VeltoError::Code::unreadable, server + "'s answer wasn't HTTP.");
-  }
+  if (!head || head->status == 0) throw CallFailure::notHTTP(CallFailure::serverName(request.url));
   if (!VELTO_POST(static_cast<std::int64_t>(data.size()) <= cap,
                   "the body read stays within the cap")) {
     throw UnexpectedFailure();

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "client/core/bounded_fetch.h"
+#include "client/core/call_failure.h"
 #include "client/core/http_transport.h"
 #include "client/core/journey.h"
 #include "client/core/journey_attempt_scope.h"
@@ -68,15 +69,8 @@ bool isFileBytesPath(std::string_view path) {
          path.find("..") == std::string_view::npos;
 }
 
-// The failure of a transfer that ended without an answer.
-[[noreturn]] void throwLoadFailure(const HTTPTransferResult& result, const VeltoServer& server,
-                                   std::optional<VeltoError::LivePhase> cancelledPhase,
-                                   std::optional<VeltoError::LivePhase> failedPhase) {
-  if (result.end == HTTPTransferResult::End::cancelled) {
-    throw VeltoError::answerLost(server.host(), cancelledPhase);
-  }
-  throw VeltoError::transport(result.transportCode, server.host(), failedPhase, result.osErrno);
-}
+// What a call that returns nothing gives back from its last send, for CallFailure::authorized.
+struct Done {};
 
 // The total time limit of a file transfer that may carry up to `bytes` bytes.
 std::chrono::nanoseconds transferTimeLimit(std::uint64_t bytes) {
@@ -119,31 +113,21 @@ CoreClient::CoreClient(VeltoServer server, std::shared_ptr<AccessTokenProvider> 
                        VeltoHTTP http)
     : server(std::move(server)), tokens(std::move(tokens)), http(std::move(http)) {}
 
-std::string CoreClient::accessToken() const {
+AccessTokenProvider& CoreClient::tokenSource() const {
   if (!VELTO_PRE(tokens != nullptr, "a Core client has a token source")) throw UnexpectedFailure();
-  return tokens->accessToken();
-}
-
-std::string CoreClient::renewedToken(const std::string& refused) const {
-  if (!VELTO_PRE(tokens != nullptr, "a Core client has a token source")) throw UnexpectedFailure();
-  return tokens->renewAccessToken(refused);
+  return *tokens;
 }
 
 HTTPAnswer CoreClient::request(const RequestBuilder& build,
                                std::optional<std::int64_t> bound) const {
-  std::string token = accessToken();
-  HTTPRequest sent = build(token);
-  HTTPAnswer answer = http.send(sent, !bound.has_value(), bound);
-  if (answer.status == 401) {
-    token = renewedToken(token);
-    sent = build(token);
-    answer = http.send(sent, !bound.has_value(), bound);
-  }
-  if (isRefusalStatus(answer.status)) {
-    throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers);
-  }
-  if (!answer.succeeded()) throw VeltoError::unreadable(urlPath(sent.url));
-  return answer;
+  return CallFailure::authorized(
+      tokenSource(), CallFailure::RefusedToken::renewOnce,
+      [&](const std::string& token, bool renewable) -> std::optional<HTTPAnswer> {
+        const HTTPRequest sent = build(token);
+        HTTPAnswer answer = http.send(sent, !bound.has_value(), bound);
+        if (CallFailure::asksRenewal(answer.status, renewable)) return std::nullopt;
+        return CallFailure::succeeded(std::move(answer), CallFailure::answerTo(sent));
+      });
 }
 
 HTTPAnswer CoreClient::withRequestContext(std::optional<std::int64_t> bound,
@@ -193,6 +177,8 @@ HTTPAnswer CoreClient::boundedGet(std::string_view path, const std::vector<URLQu
   HTTPAnswer answer = withRequestContext(maximumBytes, [&](const std::string& token) {
     HTTPRequest request = authorizedRequest(url, "GET", kBoundedGetTimeout, token);
     for (const auto& [name, value] : headers) request.setHeader(name, value);
+    // What an answer past the bound, or one that cannot be read, names: the route.
+    request.answerBound = AnswerBound{maximumBytes, std::string(path)};
     return request;
   });
   VELTO_POST(static_cast<std::int64_t>(answer.data.size()) <= maximumBytes,
@@ -225,8 +211,9 @@ void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& 
   }
   const auto size = static_cast<std::uint64_t>(facts.st_size);
 
-  std::string token = accessToken();
-  for (int attempt = 0;; ++attempt) {
+  const std::string host = CallFailure::serverName(server);
+  // One send with `token`; none when its answer asks for the renewal.
+  const auto sendOnce = [&](const std::string& token, bool renewable) -> std::optional<Done> {
     HTTPRequest request = authorizedRequest(url, "PUT", kTransferBuildTimeout, token);
     request.setHeader("Content-Type", "application/octet-stream");
     request.setHeader("Content-Length", std::to_string(size));
@@ -277,19 +264,17 @@ void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& 
     exchange.stop = currentStopToken();
 
     const HTTPTransferResult result = http.session()->perform(exchange);
-    if (endedWithoutAnswer(result)) throwLoadFailure(result, server, std::nullopt, std::nullopt);
+    if (endedWithoutAnswer(result)) throw CallFailure::withoutAnswer(result, host);
     if (notHTTP || answerTooLarge || !result.head) throw VeltoError::unreadable("file upload");
-    if (attempt == 0 && status == 401) {
-      token = renewedToken(token);
-      continue;
+    if (CallFailure::asksRenewal(status, renewable)) return std::nullopt;
+    // A redirect is never followed: it cannot be read, like any status that is no failure
+    // the server meant.
+    if (status < 200 || status > 299) {
+      throw CallFailure::ofAnswer(status, body, std::nullopt, "file upload");
     }
-    if (isRefusalStatus(status)) {
-      throw VeltoError::fromAnswer(status, body, std::optional<std::string_view>());
-    }
-    // A redirect is never followed, and no other status is a failure the server meant.
-    if (status < 200 || status > 299) throw VeltoError::unreadable("file upload");
-    return;
-  }
+    return Done{};
+  };
+  (void)CallFailure::authorized(tokenSource(), CallFailure::RefusedToken::renewOnce, sendOnce);
 }
 
 std::string CoreClient::fileBytes(std::string_view path) const {
@@ -327,8 +312,9 @@ void CoreClient::download(std::string_view path, const std::vector<URLQueryItem>
     throw UnexpectedFailure();
   }
   const std::string url = server.url(path, query);
-  std::string token = accessToken();
-  for (int attempt = 0;; ++attempt) {
+  const std::string host = CallFailure::serverName(server);
+  // One send with `token`; none when its answer asks for the renewal.
+  const auto sendOnce = [&](const std::string& token, bool renewable) -> std::optional<Done> {
     HTTPRequest request = authorizedRequest(url, "GET", kTransferBuildTimeout, token);
     request.timeout = kTransferTimeout;
     requireHeaderLines(request);
@@ -356,7 +342,7 @@ void CoreClient::download(std::string_view path, const std::vector<URLQueryItem>
         notHTTP = true;
         return ReceiveStep::stop;
       }
-      if (attempt == 0 && status == 401) {
+      if (CallFailure::asksRenewal(status, renewable)) {
         renew = true;
         return ReceiveStep::stop;
       }
@@ -382,16 +368,14 @@ void CoreClient::download(std::string_view path, const std::vector<URLQueryItem>
 
     const HTTPTransferResult result = http.session()->perform(exchange);
     if (notHTTP) throw VeltoError::unreadable("file download");
-    if (renew) {
-      token = renewedToken(token);
-      continue;
-    }
+    if (renew) return std::nullopt;
     if (overLimit) throw VeltoError(VeltoError::Code::unreadable, std::string(kDownloadOverLimit));
-    if (endedWithoutAnswer(result)) throwLoadFailure(result, server, std::nullopt, std::nullopt);
+    if (endedWithoutAnswer(result)) throw CallFailure::withoutAnswer(result, host);
     if (!result.head) throw VeltoError::unreadable("file download");
-    if (succeeded) return;
-    throw VeltoError::fromAnswer(status, refusal, std::optional<std::string_view>());
-  }
+    if (succeeded) return Done{};
+    throw CallFailure::ofAnswer(status, refusal, std::nullopt, "file download");
+  };
+  (void)CallFailure::authorized(tokenSource(), CallFailure::RefusedToken::renewOnce, sendOnce);
 }
 
 namespace {
@@ -406,14 +390,14 @@ class EventStreamReader {
 
   EventStreamReader(const CoreClient& client, std::string path, std::vector<URLQueryItem> query,
                     std::optional<std::string> lastEventID, bool renewOnAuth,
-                    std::function<void()> onOpen, bool renewRefusedToken,
+                    std::function<void()> onOpen, CallFailure::RefusedToken onRefusedToken,
                     const ServerSentEventSink& sink)
       : client_(client),
         path_(std::move(path)),
         query_(std::move(query)),
         lastEventID_(std::move(lastEventID)),
         renewOnAuth_(renewOnAuth),
-        renewRefusedToken_(renewRefusedToken),
+        onRefusedToken_(onRefusedToken),
         onOpen_(std::move(onOpen)),
         sink_(sink) {}
 
@@ -423,14 +407,15 @@ class EventStreamReader {
     if (!VELTO_PRE(client_.tokens != nullptr, "a Core client has a token source")) {
       throw UnexpectedFailure();
     }
-    token_ = client_.tokens->accessToken();
     const std::string url = client_.server.url(path_, query_);
     // The consumer lets a transfer held back by the backlog bound go on; the resumer
     // outlives this reader for a consumer that calls it late.
     sink_.onResume([resumer = resumer_] { resumer->resume(); });
-    for (int attempt = 0;; ++attempt) {
-      if (!readOnce(url, attempt)) return;
-    }
+    (void)CallFailure::authorized(*client_.tokens, onRefusedToken_,
+                                  [&](const std::string& token, bool renewable) {
+                                    token_ = token;
+                                    return readOnce(url, renewable);
+                                  });
   }
 
  private:
@@ -473,8 +458,8 @@ class EventStreamReader {
     return live_ ? std::optional<Phase>(value) : std::nullopt;
   }
 
-  // Reads one answer. Returns true to open the stream again (after a first 401).
-  bool readOnce(const std::string& url, int attempt) {
+  // Reads one answer with token_. None when it was a 401 that `renewable` lets renew.
+  std::optional<Done> readOnce(const std::string& url, bool renewable) {
     HTTPRequest request = VeltoHTTP::request(url, "GET", kStreamTimeout);
     request.setHeader("Accept", "application/json");
     request.setHeader("Authorization", bearer(token_));
@@ -505,7 +490,7 @@ class EventStreamReader {
         stage = Stage::notHTTP;
         return ReceiveStep::stop;
       }
-      if (attempt == 0 && status == 401 && renewRefusedToken_) {
+      if (CallFailure::asksRenewal(status, renewable)) {
         stage = Stage::renewAfter401;
         return ReceiveStep::stop;
       }
@@ -572,12 +557,12 @@ class EventStreamReader {
     exchange.stop = currentStopToken();
 
     const HTTPTransferResult result = client_.http.session()->perform(exchange);
-    const std::string host = client_.server.host();
+    const std::string host = CallFailure::serverName(client_.server);
     switch (stage) {
       case Stage::awaitingHead:
         if (endedWithoutAnswer(result)) {
-          throwLoadFailure(result, client_.server, phase(Phase::cancelledBeforeHeaders),
-                           phase(Phase::beforeHeaders));
+          throw CallFailure::withoutAnswer(result, host, phase(Phase::cancelledBeforeHeaders),
+                                           phase(Phase::beforeHeaders));
         }
         throw VeltoError::unreadable(path_);
       case Stage::notHTTP:
@@ -585,35 +570,33 @@ class EventStreamReader {
       case Stage::unreadableBody:
         throw VeltoError::unreadable(path_);
       case Stage::renewAfter401:
-        token_ = client_.tokens->renewAccessToken(token_);
-        return true;
+        return std::nullopt;
       case Stage::errorBody:
         if (result.end == HTTPTransferResult::End::cancelled) {
-          throw VeltoError::answerLost(host, phase(Phase::cancelledBeforeHeaders));
+          throw CallFailure::withoutAnswer(result, host, phase(Phase::cancelledBeforeHeaders));
         }
         if (result.end == HTTPTransferResult::End::failed) {
-          if (!live_) throw VeltoError::transport(result.transportCode, host, std::nullopt, result.osErrno);
+          if (!live_) throw CallFailure::withoutAnswer(result, host);
           errorBody.clear();
         }
-        throw VeltoError::fromAnswer(status, errorBody,
-                                     retryAfter ? std::optional<std::string_view>(*retryAfter)
-                                                : std::nullopt);
+        throw CallFailure::ofAnswer(status, errorBody, retryAfter, path_);
       case Stage::events:
         if (endedWithoutAnswer(result)) {
-          throwLoadFailure(result, client_.server,
-                           phase(readPhase == Phase::afterReady ? Phase::cancelledAfterReady
-                                                                : Phase::cancelledBeforeReady),
-                           phase(readPhase));
+          throw CallFailure::withoutAnswer(
+              result, host,
+              phase(readPhase == Phase::afterReady ? Phase::cancelledAfterReady
+                                                   : Phase::cancelledBeforeReady),
+              phase(readPhase));
         }
-        return false;
+        return Done{};
       case Stage::renewAfterAuth:
         // Core asked for a fresh token: renew, then end so the caller opens the stream again.
         (void)client_.tokens->renewAccessToken(token_);
-        return false;
+        return Done{};
       case Stage::consumerGone:
-        return false;
+        return Done{};
     }
-    return false;
+    return Done{};
   }
 
   void markOpen() {
@@ -627,7 +610,7 @@ class EventStreamReader {
   std::vector<URLQueryItem> query_;
   std::optional<std::string> lastEventID_;
   bool renewOnAuth_;
-  bool renewRefusedToken_;
+  CallFailure::RefusedToken onRefusedToken_;
   std::function<void()> onOpen_;
   const ServerSentEventSink& sink_;
   std::shared_ptr<TransferResumer> resumer_ = std::make_shared<TransferResumer>();
@@ -655,7 +638,7 @@ EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
                                                 std::optional<std::string> lastEventID,
                                                 bool renewOnAuth,
                                                 std::function<void()> onOpen,
-                                                bool renewRefusedToken) const {
+                                                CallFailure::RefusedToken onRefusedToken) const {
   if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule) ||
       !VELTO_PRE(!lastEventID || lastEventID->find_first_of("\r\n") == std::string::npos,
                  "an event id is one header line")) {
@@ -664,10 +647,10 @@ EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
   return EventStream<ServerSentEvent>::start(
       [client = *this, path = std::string(path), query, lastEventID = std::move(lastEventID),
        renewOnAuth, onOpen = std::move(onOpen),
-       renewRefusedToken](const ServerSentEventSink& sink) {
+       onRefusedToken](const ServerSentEventSink& sink) {
         JourneyAttemptScope::run([&] {
           EventStreamReader(client, path, query, lastEventID, renewOnAuth, onOpen,
-                            renewRefusedToken, sink)
+                            onRefusedToken, sink)
               .run();
         });
       });

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/core/access_token_provider.h"
+#include "client/core/call_failure.h"
 #include "client/core/event_stream.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
@@ -46,7 +47,10 @@ namespace velto {
 //
 // Failures, common to every operation: `UnexpectedFailure` (after a reported rule) when a
 // precondition fails, before anything is sent; what the token provider throws, unchanged;
-// `CancellationError` when the calling task is cancelled; VeltoError for everything else.
+// `CancellationError` when the calling task is cancelled; VeltoError for everything else,
+// made by CallFailure (a server named by its host without the port). Every operation's
+// sends, a resend after a renewal among them, share one journey context (the caller's, or
+// a fresh one), so one request id.
 class CoreClient {
  public:
   // The only upload bound a caller may pass; the largest download limit.
@@ -77,7 +81,7 @@ class CoreClient {
   // decoded as T from JSON whose snake_case keys are read as camelCase (T's stored form;
   // JSONValue itself gives the converted value). Throws the unreadable failure naming the
   // path when the body is not JSON, does not fit T or holds more than answerBound bytes; a
-  // 4xx or 5xx answer (after one renewal on a 401) becomes VeltoError::fromAnswer with its
+  // 4xx or 5xx answer (after one renewal on a 401) becomes CallFailure::ofAnswer with its
   // headers, and any other status outside 2xx the unreadable failure naming the path. The
   // 30 s are a silence limit; the whole exchange ends at VeltoHTTP::totalTimeMultiple times
   // that.
@@ -101,7 +105,7 @@ class CoreClient {
 
   // GET `path` with `query` and the extra `headers` (a same-named header replaced), 15 s for
   // the whole exchange, redirects refused (a 3xx is unreadable, as get says), the body read up to
-  // `maximumBytes` (more fails as the sender's bound does). Returns the 2xx answer.
+  // `maximumBytes` (more fails as unreadable naming the path). Returns the 2xx answer.
   // Precondition "a bounded route": maximumBytes > 0 and a Core route.
   [[nodiscard]] HTTPAnswer boundedGet(
       std::string_view path, const std::vector<URLQueryItem>& query,
@@ -118,8 +122,8 @@ class CoreClient {
   // examined or opened, and "The saved original is unavailable or exceeds 25 MiB." when it
   // is not a regular file or is larger than the bound; the unreadable failure naming "file
   // upload" for an answer that is not HTTP, holds more than 10,000 bytes or has a status
-  // neither 2xx nor 4xx/5xx (a redirect); fromAnswer of the status and body (no headers) for
-  // 4xx and 5xx.
+  // neither 2xx nor 4xx/5xx (a redirect); CallFailure::ofAnswer of the status and body (no
+  // headers) for 4xx and 5xx.
   void uploadFile(std::string_view path, const std::filesystem::path& source,
                   std::int64_t maximumBytes) const;
 
@@ -132,8 +136,8 @@ class CoreClient {
   // fileTransferBound and a Core route). No redirect is followed; 320 s of silence at most,
   // and 320 s plus a second per 32 KiB of the limit in all.
   // Throws unreadable "The file response exceeded its limit." at the first byte past the
-  // bound (the limit, or 10,000 for 4xx and 5xx); fromAnswer of the status and body (no
-  // headers) for 4xx and 5xx; the unreadable failure naming "file download" when the answer
+  // bound (the limit, or 10,000 for 4xx and 5xx); CallFailure::ofAnswer of the status and
+  // body (no headers) for 4xx and 5xx; the unreadable failure naming "file download" when the answer
   // is not HTTP or its status is neither 2xx nor 4xx/5xx (a redirect).
   [[nodiscard]] std::string boundedDownload(std::string_view path,
                                             const std::vector<URLQueryItem>& query,
@@ -152,13 +156,14 @@ class CoreClient {
   // text/event-stream and Last-Event-ID when `lastEventID` is given; 120 s of silence at
   // most, no total deadline. `onOpen` (any thread) runs once: on the line ": connected", or
   // on the first event delivered. With `renewOnAuth`, an "auth" event renews the token and
-  // ends the stream normally (not delivered). A first 401 renews the token once, unless
-  // `renewRefusedToken` is false: then a 401 fails the stream at once like any 4xx. Events are
+  // ends the stream normally (not delivered). A first 401 renews the token once and opens the
+  // stream again, unless `onRefusedToken` is fail (the change feed): then a 401 fails the
+  // stream at once like any 4xx. Events are
   // decoded on the reader task; the stream's next() gives them owned, nextView() in place
   // (no copy). When more than EventStreamSink::backlogBound bytes of them wait for the
   // consumer, the transfer is held back until the consumer takes them.
   // The stream fails with: `UnexpectedFailure` at once, nothing sent, for a path that is not
-  // a Core route or a last event id holding CR or LF; fromAnswer of at most 4,096 body bytes
+  // a Core route or a last event id holding CR or LF; CallFailure::ofAnswer of at most 4,096 body bytes
   // and Retry-After for 4xx/5xx; the unreadable failure naming the path for another status
   // outside 2xx, a line over ServerSentEventParser::maxLine bytes or an event whose data
   // passes ServerSentEventDecoder::maxData bytes; transport failures (with a live phase on
@@ -166,7 +171,8 @@ class CoreClient {
   [[nodiscard]] EventStream<ServerSentEvent> events(
       std::string_view path, const std::vector<URLQueryItem>& query = {},
       std::optional<std::string> lastEventID = std::nullopt, bool renewOnAuth = false,
-      std::function<void()> onOpen = nullptr, bool renewRefusedToken = true) const;
+      std::function<void()> onOpen = nullptr,
+      CallFailure::RefusedToken onRefusedToken = CallFailure::RefusedToken::renewOnce) const;
 
   // The route of one conversation's live event stream: "/api/conversations/", the id
   // percent-encoded as exactly one path segment, "/events". Throws `UnexpectedFailure`
@@ -175,13 +181,13 @@ class CoreClient {
 
   // The authenticated exchange under every JSON operation: token, build, send (redirects
   // followed exactly when no `bound`), one renewal and resend on a first 401, a 4xx or 5xx
-  // answer thrown as VeltoError::fromAnswer with the answer's headers and any other status
-  // outside 2xx as the unreadable failure naming the request's path. Returns the 2xx answer. Runs in the caller's journey context, or a fresh one for its length, so both
-  // sends share a request id.
+  // answer thrown as CallFailure::ofAnswer with the answer's headers and any other status
+  // outside 2xx as the unreadable failure naming what the request answers (its answer
+  // bound's answerTo, else its path). Returns the 2xx answer. Runs in the caller's journey
+  // context, or a fresh one for its length, so both sends share a request id.
   [[nodiscard]] HTTPAnswer withRequestContext(std::optional<std::int64_t> bound,
                                               const RequestBuilder& build) const;
-  // As withRequestContext, in whatever journey context is bound (none: each send stamps a
-  // request id of its own).
+  // As withRequestContext (CallFailure::authorized makes sure of a journey context itself).
   [[nodiscard]] HTTPAnswer request(const RequestBuilder& build,
                                    std::optional<std::int64_t> bound) const;
 
@@ -215,8 +221,9 @@ class CoreClient {
                 const std::function<void(std::optional<std::uint64_t>)>& onLength,
                 const std::function<void(std::string_view)>& onBytes) const;
 
-  [[nodiscard]] std::string accessToken() const;
-  [[nodiscard]] std::string renewedToken(const std::string& refused) const;
+  // The token source. Throws `UnexpectedFailure` ("a Core client has a token source") when
+  // there is none.
+  [[nodiscard]] AccessTokenProvider& tokenSource() const;
 };
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/call_failure.h"
 #include "client/core/directory_timeout_phase.h"
 #include "client/core/journey_context.h"
 #include "client/core/json_writer.h"
@@ -148,32 +149,26 @@ void ToolClient::setAnswerBound(std::int64_t bytes) {
 }
 
 HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptions& options) const {
-  std::string token = tokens_->accessToken();
-  for (int send = 1;; ++send) {
-    const auto context = options.directoryPhase ? JourneyContext::current() : std::nullopt;
-    if (context) context->setDirectoryPhase(DirectoryTimeoutPhase::transport);
-    if (options.checkToken) VELTO_PRE(!token.empty(), "a token to call with");
-    const HTTPRequest request = build(token);
-    // Checked here as well as in the sender, so a refused request never counts as departed.
-    if (!VELTO_PRE(hasCleanHeaderLines(request), "a header holds no line break or NUL")) {
-      throw UnexpectedFailure();
-    }
-    RequestDeparture::markCurrentLeft();
-    HTTPAnswer answer = http_.send(request, /*allowRedirects=*/true);
-    if (send == 1 && answer.status == 401) {
-      if (context) context->setDirectoryPhase(std::nullopt);
-      token = tokens_->renewAccessToken(token);
-      continue;
-    }
-    if (isRefusalStatus(answer.status)) {
-      throw VeltoError::fromAnswer(answer.status, answer.data, answer.headers);
-    }
-    if (!answer.succeeded()) {
-      throw VeltoError::unreadable(options.answerTo.empty() ? urlPath(request.url)
-                                                            : options.answerTo);
-    }
-    return answer;
-  }
+  return CallFailure::authorized(
+      *tokens_, CallFailure::RefusedToken::renewOnce,
+      [&](const std::string& token, bool renewable) -> std::optional<HTTPAnswer> {
+        const auto context = options.directoryPhase ? JourneyContext::current() : std::nullopt;
+        if (context) context->setDirectoryPhase(DirectoryTimeoutPhase::transport);
+        if (options.checkToken) VELTO_PRE(!token.empty(), "a token to call with");
+        const HTTPRequest request = build(token);
+        // Checked here as well as in the sender, so a refused request never counts as departed.
+        if (!VELTO_PRE(hasCleanHeaderLines(request), "a header holds no line break or NUL")) {
+          throw UnexpectedFailure();
+        }
+        RequestDeparture::markCurrentLeft();
+        HTTPAnswer answer = http_.send(request, /*allowRedirects=*/true);
+        if (CallFailure::asksRenewal(answer.status, renewable)) {
+          if (context) context->setDirectoryPhase(std::nullopt);
+          return std::nullopt;
+        }
+        return CallFailure::succeeded(
+            std::move(answer), options.answerTo.empty() ? urlPath(request.url) : options.answerTo);
+      });
 }
 
 }  // namespace velto

@@ -163,10 +163,11 @@ class ToolClient {
   // token, refuses it before sending when a header name or value holds CR, LF or NUL
   // (`UnexpectedFailure`, reported as "a header holds no line break or NUL"), marks the
   // task's RequestDeparture, and sends it following same-origin redirects only, with no size
-  // bound. A first 401 renews the token with the refused one and sends again. Returns a
-  // 2xx answer; a 4xx or 5xx answer throws VeltoError::fromAnswer of its status, body and
-  // headers, and any other status (a 3xx nobody followed) the unreadable failure naming
-  // `options.answerTo`. Failures of the provider and of the sender pass through unchanged.
+  // bound. A first 401 renews the token with the refused one and sends again
+  // (CallFailure::authorized). Returns a 2xx answer; any other throws CallFailure::ofAnswer
+  // of it (a 3xx nobody followed: the unreadable failure naming `options.answerTo`, or the
+  // request's path when that is empty). Failures of the provider and of the sender pass
+  // through unchanged.
   [[nodiscard]] HTTPAnswer exchange(const RequestBuilder& build,
                                     const ExchangeOptions& options) const;
 

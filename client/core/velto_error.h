@@ -170,7 +170,8 @@ class VeltoError : public std::exception {
   // and openURL from the body where acceptable, else the code's default message; the retry
   // time from `retryAfterHeader`, else from the error object's text "retryAfter", as
   // seconds from `now` or an HTTP date. Precondition "only a 4xx or 5xx answer is a
-  // failure" (reported; the status still maps). Never throws; any body is accepted.
+  // failure" (reported; the status still maps). Never throws; any body is accepted. Calls
+  // reach it through CallFailure::ofAnswer (client/core/call_failure.h).
   [[nodiscard]] static VeltoError fromAnswer(int status, std::string_view body,
                                              std::optional<std::string_view> retryAfterHeader,
                                              Date now = Date::clock::now());

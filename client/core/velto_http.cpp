@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "client/core/byte_words.h"
+#include "client/core/call_failure.h"
 #include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/random_uuid.h"
@@ -393,8 +394,6 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
                  "plain http only on loopback")) {
     throw UnexpectedFailure();
   }
-  const std::string server(parts.host);
-
   checkCancellation();
   const bool directoryMetrics = context && context->journey() == Journey::chatList &&
                                 parts.path == "/agent/api/v1/velto_directory" && allowRedirects;
@@ -476,31 +475,22 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
   }
 
   HTTPTransferResult result = session_->perform(exchange);
-  using End = HTTPTransferResult::End;
-  switch (result.end) {
-    case End::cancelled:
-      checkCancellation();
-      throw VeltoError::answerLost(server);
-    case End::stoppedByReceiver:
-      if (received.overBound) throw VeltoError::unreadable("signing in");
-      if (received.overAnswerBound) throw VeltoError::unreadable(request.answerBound->answerTo);
-      throw VeltoError::answerLost(server);
-    case End::redirectRefused:
-      // What libcurl itself answers for a redirect its protocol rules refuse.
-      throw VeltoError::transport(CURLE_UNSUPPORTED_PROTOCOL, server);
-    case End::failed:
-      if (result.transportCode == CURLE_OPERATION_TIMEDOUT && directoryMetrics &&
-          result.metrics.responseStarted) {
-        context->setDirectoryPhase(DirectoryTimeoutPhase::responseStarted);
-      }
-      if (result.transportCode == CURLE_ABORTED_BY_CALLBACK) throw VeltoError::answerLost(server);
-      throw VeltoError::transport(result.transportCode, server, std::nullopt, result.osErrno);
-    case End::completed:
-      break;
+  if (result.end != HTTPTransferResult::End::completed) {
+    // A body past either bound is an answer to what was asked that cannot be read.
+    if (result.end == HTTPTransferResult::End::stoppedByReceiver &&
+        (received.overBound || received.overAnswerBound)) {
+      throw VeltoError::unreadable(CallFailure::answerTo(request));
+    }
+    if (result.end == HTTPTransferResult::End::failed &&
+        result.transportCode == CURLE_OPERATION_TIMEDOUT && directoryMetrics &&
+        result.metrics.responseStarted) {
+      context->setDirectoryPhase(DirectoryTimeoutPhase::responseStarted);
+    }
+    throw CallFailure::withoutAnswer(result, CallFailure::serverName(request.url));
   }
   // The transport delivers a head that is not HTTP (a final 1xx, 600 and more) as status 0.
   if (!result.head || result.head->status < 200 || result.head->status > 599) {
-    throw VeltoError(VeltoError::Code::unreadable, server + "'s answer wasn't HTTP.");
+    throw CallFailure::notHTTP(CallFailure::serverName(request.url));
   }
 
   HTTPAnswer::Headers headers;

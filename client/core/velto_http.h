@@ -104,12 +104,14 @@ class VeltoHTTP {
   // CR, LF or NUL ("a header holds no line break or NUL"), or the URL is plain http to a
   // host that is not loopback ("plain http only on loopback").
   // Throws `CancellationError` when the running task is cancelled before or while sending.
-  // Throws VeltoError: transport failures as VeltoError::transport with the URL's host
-  // (time-out, untrusted certificate, refused or unresolvable connection, a refused
-  // redirect); a transfer ended without an answer that nobody cancelled as answerLost; a
-  // body over the bound, announced or counted, as unreadable naming "signing in"; an
-  // answer that is not HTTP (a final 1xx, a status of 600 or more among them) as unreadable
-  // "<host>'s answer wasn't HTTP.".
+  // Throws VeltoError, made by CallFailure and naming the URL's host (its serverName):
+  // transport failures as VeltoError::transport (time-out, untrusted certificate, refused or
+  // unresolvable connection, a refused redirect); a transfer ended without an answer that
+  // nobody cancelled as answerLost; a body over either bound, announced or counted, as
+  // unreadable naming CallFailure::answerTo(request) (the answer bound's answerTo, else the
+  // URL's path: a bounded read names its answer through answerBound too); an answer that is
+  // not HTTP (a final 1xx, a status of 600 or more among them) as unreadable "<host>'s
+  // answer wasn't HTTP.".
   // A 2xx answer's Date header (up to 80 characters) moves the progress clock.
   [[nodiscard]] HTTPAnswer send(const HTTPRequest& request, bool allowRedirects,
                                 std::optional<std::int64_t> maximumBytes = std::nullopt) const;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "client/core/bounded_fetch.h"
+#include "client/core/call_failure.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"
 #include "client/people/picture_store.h"
@@ -114,18 +115,20 @@ std::optional<std::string> PictureStore::fetch(const PersonPicture& picture, Pic
   // HTTP) rather than from the token provider.
   bool sending = false;
   try {
-    const std::string token = tokens_->accessToken();
-    sending = true;
-    auto answer = send(picture, size, token, entityTag);
-    sending = false;
+    // A first 401 renews once; the answer of the resend is handled whatever its status. No
+    // answer (a body over the cap) is the end either way.
+    const std::optional<Answer> answer = CallFailure::authorized(
+        *tokens_, CallFailure::RefusedToken::renewOnce,
+        [&](const std::string& token, bool renewable) -> std::optional<std::optional<Answer>> {
+          sending = true;
+          auto sent = send(picture, size, token, entityTag);
+          sending = false;
+          if (sent && CallFailure::asksRenewal(sent->response.status, renewable)) {
+            return std::nullopt;
+          }
+          return sent;
+        });
     if (!answer) return std::nullopt;
-    if (answer->response.status == 401) {
-      const std::string renewed = tokens_->renewAccessToken(token);
-      sending = true;
-      answer = send(picture, size, renewed, entityTag);
-      sending = false;
-      if (!answer) return std::nullopt;
-    }
     return handleAnswer(answer->data, answer->response, picture, size, entry, epoch, keyEpoch);
   } catch (const CancellationError&) {
     return std::nullopt;

@@ -193,7 +193,11 @@ TEST(CoreClient, BoundedGetReplacesHeadersKeepsItsBoundAndRefusesRedirects) {
   EXPECT_EQ(sent.header("x-a"), "1");
   EXPECT_EQ(sent.headers.count("accept"), 1U);
 
-  EXPECT_TRUE(veltoErrorFrom([&] { (void)client.boundedGet("/api/authz/mirror", {}, {}, 999); }));
+  // One byte over the bound: the answer to the route cannot be read (it is not signing in).
+  EXPECT_EQ(veltoErrorFrom([&] { (void)client.boundedGet("/api/authz/mirror", {}, {}, 999); }),
+            VeltoError::unreadable("/api/authz/mirror"));
+  EXPECT_EQ(veltoErrorFrom([&] { (void)client.boundedGet("/api/authz/mirror", {}, {}, 10); }),
+            VeltoError::unreadable("/api/authz/mirror"));
 
   server.clearRequests();
   ScopedContractRecorder contracts;
@@ -345,7 +349,8 @@ TEST(CoreClient, TransfersEndAtATotalLimitThatGrowsWithTheirSize) {
   TempFolder folder;
   const auto file = folder.file("a.bin", "abc");
 
-  const VeltoError timedOut = VeltoError::transport(CURLE_OPERATION_TIMEDOUT, server.origin().substr(7));
+  // The server is named by its host alone, as every other call names it.
+  const VeltoError timedOut = VeltoError::transport(CURLE_OPERATION_TIMEDOUT, "127.0.0.1");
   EXPECT_EQ(veltoErrorFrom([&] { (void)client.boundedDownload(kBytesPath, {}, 64 * 1024); }),
             timedOut);
   EXPECT_EQ(veltoErrorFrom([&] { client.uploadFile(kBytesPath, file, CoreClient::fileTransferBound); }),

@@ -453,6 +453,8 @@ TEST(CoreClientEvents, LivePhasesOfADroppedConnection) {
   const auto failure = veltoFailure(drain(stream));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->livePhase, Phase::beforeHeaders);
+  // The server is named by its host alone, as every other call names it.
+  EXPECT_EQ(failure->message, "Velto couldn't reach 127.0.0.1.");
 }
 
 TEST(CoreClientEvents, EndingTheStreamStopsTheReader) {

@@ -363,9 +363,13 @@ TEST_F(VeltoHTTPTest, ABoundHoldsAtTheLimitAndFailsOneByteOver) {
       EXPECT_EQ(answer.data.substr(0, 3), std::string({Reply::generatedByte(0), Reply::generatedByte(1),
                                                        Reply::generatedByte(2)}));
     } else {
-      const VeltoError error = veltoErrorOf([&] { (void)http.send(get(server, "/body"), false, 65'536); });
-      EXPECT_EQ(error.code, Code::unreadable);
-      EXPECT_EQ(error.message,
+      // Past the bound the answer to what was asked cannot be read: the path, or what the
+      // request's answer bound names.
+      EXPECT_EQ(veltoErrorOf([&] { (void)http.send(get(server, "/body"), false, 65'536); }),
+                VeltoError::unreadable("/body"));
+      HTTPRequest named = get(server, "/body");
+      named.answerBound = AnswerBound{65'536, "signing in"};
+      EXPECT_EQ(veltoErrorOf([&] { (void)http.send(named, false, 65'536); }).message,
                 "Velto's answer to signing in couldn't be read. This app may need an update.");
     }
   }

@@ -178,6 +178,11 @@ TEST_F(PictureStoreLoading, ARefusedTokenIsRenewedOnce) {
   EXPECT_TRUE(store->image(picture, 10));
   EXPECT_EQ(tokens->renewals(), 1);
   EXPECT_EQ(core.lastRequest().header("authorization"), "Bearer token-2");
+  // The resend is the same request: one request id, the next attempt.
+  const auto sent = core.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].header("x-velto-request-id"), sent[1].header("x-velto-request-id"));
+  EXPECT_EQ(sent[1].header("x-velto-attempt"), "2");
 
   core.on("GET", small, Reply::withStatus(401));
   EXPECT_EQ(store->image(picture, 11), nullptr);

@@ -263,7 +263,7 @@ struct JSONValue::Internal {
     // fit the spare chunk (it now reads small answers) frees it after kSpareUnusedLimit of
     // them. Plain thread-locals, so they stay usable while the thread's other objects are
     // destroyed at its end.
-    static constexpr std::size_t kKeptChunkBytes = 18 * 1024 * 1024;
+    static constexpr std::size_t kKeptChunkBytes = 17 * 1024 * 1024;
     static constexpr std::uint32_t kSpareUnusedLimit = 8;
     struct Spare {
       Chunk* chunk;

@@ -18,6 +18,20 @@
 #include "client/core/text.h"
 #include "contract/check.h"
 
+// Under AddressSanitizer the arena keeps no freed chunk and poisons the bytes it has not
+// handed out, so a read through a value of a freed document, or past a block into the rest
+// of its chunk, is reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTO_JSON_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTO_JSON_ARENA_ASAN 1
+#endif
+#endif
+#ifdef VELTO_JSON_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace velto {
 
 // ---------------------------------------------------------------------------------------
@@ -166,6 +180,20 @@ struct JSONValue::Internal {
   };
   static constexpr std::size_t kChunkHeader = (sizeof(Chunk) + 15) & ~std::size_t{15};
 
+#ifdef VELTO_JSON_ARENA_ASAN
+  static constexpr bool kKeepsSpareChunk = false;
+  static void poison(const void* bytes, std::size_t size) noexcept {
+    ASAN_POISON_MEMORY_REGION(bytes, size);
+  }
+  static void unpoison(const void* bytes, std::size_t size) noexcept {
+    ASAN_UNPOISON_MEMORY_REGION(bytes, size);
+  }
+#else
+  static constexpr bool kKeepsSpareChunk = true;
+  static void poison(const void*, std::size_t) noexcept {}
+  static void unpoison(const void*, std::size_t) noexcept {}
+#endif
+
   // A parsed document: the head, then the arena that holds every string and child block.
   // Lives at the start of its first chunk.
   struct Document : DocumentHead {
@@ -183,6 +211,7 @@ struct JSONValue::Internal {
       document->cursor = bytes + sizeof(Document);
       document->end = bytes + chunk->size;
       document->reserved = chunk->size;
+      poison(document->cursor, chunk->size - sizeof(Document));
       return document;
     }
 
@@ -201,6 +230,7 @@ struct JSONValue::Internal {
       const auto limit = reinterpret_cast<std::uintptr_t>(end);
       if (at <= limit && bytes <= limit - at) {
         cursor = reinterpret_cast<char*>(at + bytes);
+        unpoison(reinterpret_cast<void*>(at), bytes);
         return reinterpret_cast<void*>(at);
       }
       // Each new chunk is at least half as large as all before it together.
@@ -210,21 +240,42 @@ struct JSONValue::Internal {
       reserved += chunk->size;
       cursor = reinterpret_cast<char*>(chunk) + kChunkHeader;
       end = cursor + chunk->size;
+      poison(cursor, chunk->size);
       return allocate(bytes, align);
+    }
+
+    // Frees the calling thread's spare chunk.
+    static void releaseSpare() noexcept {
+      ::operator delete(std::exchange(spare.chunk, nullptr));
+      spare.unused = 0;
+    }
+
+    // The size of the calling thread's spare chunk, 0 for none.
+    static std::size_t spareBytes() noexcept {
+      return spare.chunk == nullptr ? 0 : spare.chunk->size;
     }
 
    private:
     // One freed chunk is kept per thread for the next document of about its size, so reading
     // answer after answer reuses memory already in place instead of faulting in fresh pages
-    // each time. Plain thread-locals, so they stay usable while the thread's other objects
-    // are destroyed at its end.
-    static constexpr std::size_t kKeptChunkBytes = 48 * 1024 * 1024;
-    static inline thread_local Chunk* spareChunk = nullptr;
+    // each time. Up to the size a page of about 5 MB takes (its first chunk); a larger
+    // document is rare and its memory goes back at once. A thread whose documents no longer
+    // fit the spare chunk (it now reads small answers) frees it after kSpareUnusedLimit of
+    // them. Plain thread-locals, so they stay usable while the thread's other objects are
+    // destroyed at its end.
+    static constexpr std::size_t kKeptChunkBytes = 17 * 1024 * 1024;
+    static constexpr std::uint32_t kSpareUnusedLimit = 8;
+    struct Spare {
+      Chunk* chunk;
+      // New chunks asked for in a row that the spare chunk did not suit.
+      std::uint32_t unused;
+    };
+    static inline thread_local Spare spare{nullptr, 0};
     static inline thread_local bool threadEnding = false;
     struct SpareChunkRelease {
       ~SpareChunkRelease() {
         threadEnding = true;
-        ::operator delete(std::exchange(spareChunk, nullptr));
+        releaseSpare();
       }
     };
 
@@ -247,11 +298,14 @@ struct JSONValue::Internal {
 
     // A chunk of at least `size` bytes: the spare one when it is not much larger.
     static Chunk* newChunk(std::size_t size) {
-      if (spareChunk != nullptr && spareChunk->size >= size &&
-          spareChunk->size <= std::max(2 * size, size + 64 * 1024)) {
-        Chunk* chunk = std::exchange(spareChunk, nullptr);
-        chunk->next = nullptr;
-        return chunk;
+      if (spare.chunk != nullptr) {
+        if (spare.chunk->size >= size &&
+            spare.chunk->size <= std::max(2 * size, size + 64 * 1024)) {
+          Chunk* chunk = std::exchange(spare.chunk, nullptr);
+          chunk->next = nullptr;
+          return chunk;
+        }
+        if (++spare.unused >= kSpareUnusedLimit) releaseSpare();
       }
       auto* chunk = static_cast<Chunk*>(allocateChunk(kChunkHeader + size));
       chunk->next = nullptr;
@@ -260,10 +314,11 @@ struct JSONValue::Internal {
     }
 
     static void freeChunk(Chunk* chunk) noexcept {
-      if (!threadEnding && chunk->size <= kKeptChunkBytes &&
-          (spareChunk == nullptr || spareChunk->size < chunk->size)) {
+      if (kKeepsSpareChunk && !threadEnding && chunk->size <= kKeptChunkBytes &&
+          (spare.chunk == nullptr || spare.chunk->size < chunk->size)) {
         thread_local SpareChunkRelease release;
-        std::swap(chunk, spareChunk);
+        std::swap(chunk, spare.chunk);
+        spare.unused = 0;
       }
       ::operator delete(chunk);
     }
@@ -1755,6 +1810,12 @@ std::optional<JSONValue> JSONValue::tryParse(std::string_view json) noexcept {
   } catch (...) {
     return std::nullopt;
   }
+}
+
+void JSONValue::releaseSpareMemory() noexcept { Internal::Document::releaseSpare(); }
+
+std::size_t json_value_testing::spareChunkBytes() noexcept {
+  return JSONValue::Internal::Document::spareBytes();
 }
 
 std::string JSONValue::encoded() const { return JSONWriter::write(*this); }

@@ -165,6 +165,15 @@ struct DocumentHead;
 
 }  // namespace json_internal
 
+// Test seams of the parser's arena. For tests only; production code never calls them.
+namespace json_value_testing {
+
+// The bytes of the freed arena chunk the calling thread keeps for its next document, 0 for
+// none.
+[[nodiscard]] std::size_t spareChunkBytes() noexcept;
+
+}  // namespace json_value_testing
+
 // A JSON value: null, a boolean, a number (always a 64-bit float), a string (UTF-8), an
 // array or an object. A value type: copies are independent.
 //
@@ -182,7 +191,11 @@ struct DocumentHead;
 // in one arena owned by its root; the root shares the arena with its copies (reference
 // counted). Values inside a parsed document are read-only: a mutating call (a non-const
 // array() or object()) first turns the value into a tree of its own. Copying a value from
-// inside a document gives an independent value with an arena of its own.
+// inside a document gives an independent value with an arena of its own. Each thread keeps
+// the chunk of its last freed document (up to the size a page of about 5 MB takes) for its
+// next one, and frees it after a few parses that could not use it (small answers);
+// releaseSpareMemory() frees it at once, for a thread that goes idle. AddressSanitizer
+// builds keep none, so a read through a view of a freed document is reported.
 //
 // Thread safety: a const value may be read and copied from many threads; writes need the
 // caller's lock. Copy cost: a parsed root, one atomic increment; anything else, a deep copy
@@ -437,6 +450,9 @@ class JSONValue {
   [[nodiscard]] static JSONValue parseCamelCasingKeys(std::string_view json);
   // As parse, but none instead of the failure.
   [[nodiscard]] static std::optional<JSONValue> tryParse(std::string_view json) noexcept;
+  // Frees the arena chunk the calling thread keeps for its next document (see Layout above),
+  // for a thread that stops reading JSON for a while. Other threads' chunks stay.
+  static void releaseSpareMemory() noexcept;
 
   // The JSON text of this value: keys sorted by bytes, no white space (json_writer.h).
   // Throws EncodingError when a number anywhere inside is NaN or infinite.
@@ -546,6 +562,7 @@ class JSONValue {
  private:
   friend struct json_internal::DocumentHead;
   friend bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept;
+  friend std::size_t json_value_testing::spareChunkBytes() noexcept;
 
   // A value is its payload alone: every form begins with the head word, whose low byte is the
   // tag: the kind, and kDocument for a root sharing its document's arena (the kind is then the

@@ -8,13 +8,29 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "contract/contract_recorder.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTO_TEST_ASAN 1
+#endif
+#endif
+
 namespace velto {
 namespace {
+
+#ifdef VELTO_TEST_ASAN
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -272,6 +288,79 @@ TEST(JSONValue, ADocumentOfMegabytesReadsWhole) {
   }
   const JSONValue last = value.array()->back();
   EXPECT_EQ(last["n"].intValue(), kCount - 1);
+}
+
+// Under AddressSanitizer the memory of a freed document goes back to the allocator at once,
+// so a read through a view that outlived it is reported instead of reading a chunk kept for
+// the next document.
+TEST(JSONValueDeathTest, ReadingThroughAViewOfAFreedDocumentIsReported) {
+  if (!kAddressSanitizer) GTEST_SKIP() << "needs AddressSanitizer";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        std::string_view name;
+        {
+          const JSONValue value = JSONValue::parse(R"({"name":"a name inside the document"})");
+          name = *value["name"].string();
+        }
+        const volatile char* bytes = name.data();
+        static_cast<void>(bytes[0]);
+      },
+      "heap-use-after-free|use-after-poison");
+}
+
+// A thread keeps the arena chunk of its last document for the next one: never more than a
+// page of about 5 MB takes, none that a run of small answers cannot use, and none after
+// releaseSpareMemory. AddressSanitizer builds keep none.
+TEST(JSONValue, AThreadKeepsNoLargeSpareChunkOnceItReadsSmallAnswers) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  const auto pageOf = [](std::size_t bytes) {
+    std::string json = "[";
+    for (int i = 0; json.size() < bytes; ++i) {
+      if (i > 0) json += ',';
+      json += R"({"id":"item-)" + std::to_string(i) + R"(","n":)" + std::to_string(i) +
+              R"(,"text":"a line of text long enough to fill the page"})";
+    }
+    return json + "]";
+  };
+  struct Case {
+    const char* name;
+    std::size_t pageBytes;
+    int smallAnswers;
+    bool release;
+  };
+  const Case cases[] = {
+      {"a page of 4 MB, then small answers", 4 * kMiB, 8, false},
+      {"a page of 10 MB, then small answers", 10 * kMiB, 8, false},
+      {"a page of 4 MB, then releaseSpareMemory", 4 * kMiB, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string page = pageOf(c.pageBytes);
+    std::size_t afterPage = 0;
+    std::size_t afterwards = 0;
+    std::thread([&] {
+      static_cast<void>(JSONValue::parse(page));
+      afterPage = json_value_testing::spareChunkBytes();
+      for (int i = 0; i < c.smallAnswers; ++i) {
+        static_cast<void>(JSONValue::parse(R"({"id":"a-1","n":1,"tags":["x"]})"));
+      }
+      if (c.release) JSONValue::releaseSpareMemory();
+      afterwards = json_value_testing::spareChunkBytes();
+    }).join();
+    if (kAddressSanitizer) {
+      EXPECT_EQ(afterPage, 0u);
+    } else {
+      EXPECT_LE(afterPage, 20 * kMiB);
+      if (c.pageBytes < 5 * kMiB) {
+        EXPECT_GE(afterPage, c.pageBytes);
+      }
+    }
+    EXPECT_LT(afterwards, 64 * 1024u);
+    if (c.release) {
+      EXPECT_EQ(afterwards, 0u);
+    }
+  }
 }
 
 TEST(JSONValue, RepeatedKeyKeepsTheLastMember) {

@@ -698,13 +698,17 @@ struct DocumentHead {
 // pointer into the value it came from, which must outlive it. Cheap to copy.
 //
 // Built implicitly from a value, a pointer (nullptr is absent), an optional value or
-// std::nullopt, so the static readers take any of them. Never from a temporary value or
-// optional (JSONValueRef(x.copy()) does not compile): name the value first.
+// std::nullopt, so the static readers take any of them. Never from a temporary optional
+// (readItems(x.copy(), 5) does not compile): name the value first.
 //
-// What the compiler cannot see: a reference, or a view a reader answers through it (the
-// span of readItems, the text of string()), kept past the life of the value or document it
-// points into, such as a JSONValueRef member of a record that outlives its answer, or one
-// made from a pointer. Keep such references for the length of one read.
+// What the compiler cannot see: made from a temporary value (an answer passed straight from
+// a call to a reader), a reference is valid until the end of that full expression only,
+// which suits a reader that returns what it read by value and nothing that keeps it: a
+// local `JSONValueRef r = JSONValue::parse(text);` dangles at once. Nor does it see a
+// reference, or a view a reader answers through one (the span of readItems, the text of
+// string()), kept past the life of the value or document it points into, such as a member
+// of a record that outlives its answer, or one made from a pointer. Keep references and
+// views for the length of one read.
 class JSONValueRef {
  public:
   constexpr JSONValueRef() noexcept = default;
@@ -713,7 +717,6 @@ class JSONValueRef {
   constexpr JSONValueRef(const JSONValue* value) noexcept : value_(value) {}   // NOLINT
   constexpr JSONValueRef(const std::optional<JSONValue>& value) noexcept  // NOLINT
       : value_(value ? &*value : nullptr) {}
-  JSONValueRef(const JSONValue&&) = delete;                 // would dangle
   JSONValueRef(const std::optional<JSONValue>&&) = delete;  // would dangle
 
   // Whether there is a value (a null member is present).

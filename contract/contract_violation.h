@@ -20,12 +20,15 @@ class ContractViolation {
 
   [[nodiscard]] ContractKind kind() const { return kind_; }
   // The rule phrase of the check, or the words `failed` made.
-  [[nodiscard]] const std::string& message() const { return message_; }
+  [[nodiscard]] const std::string& message() const& { return message_; }
+  const std::string& message() const&& = delete;  // would dangle
   // The module name, "/", and the source file name ("VeltoClient/json_value.cpp").
-  [[nodiscard]] const std::string& file() const { return file_; }
+  [[nodiscard]] const std::string& file() const& { return file_; }
+  const std::string& file() const&& = delete;  // would dangle
   [[nodiscard]] std::uint32_t line() const { return line_; }
   // The type name of the unexpected error that led here; none for an ordinary check.
-  [[nodiscard]] const std::optional<std::string>& errorType() const { return errorType_; }
+  [[nodiscard]] const std::optional<std::string>& errorType() const& { return errorType_; }
+  const std::optional<std::string>& errorType() const&& = delete;  // would dangle
 
   // "<kind> failed: <message> (<file>:<line>)": the line written to the log.
   [[nodiscard]] std::string description() const;

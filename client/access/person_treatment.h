@@ -51,7 +51,8 @@ struct PersonTreatment {
     // At most 1,000 characters, possibly empty.
     std::string words;
 
-    [[nodiscard]] const std::string& id() const noexcept { return reach; }
+    [[nodiscard]] const std::string& id() const& noexcept { return reach; }
+    const std::string& id() const&& = delete;  // would dangle
 
     // The cap of an object with a "reach" of at most 40 characters, a "label" of at most
     // 200 and a "state" among the raw values; "on" (a boolean, else false), "account" cut

@@ -71,9 +71,11 @@ class HandoffLink {
   [[nodiscard]] static bool codeAllows(char32_t scalar);
 
   // The one-time sign-in code.
-  [[nodiscard]] const std::string& code() const noexcept { return code_; }
+  [[nodiscard]] const std::string& code() const& noexcept { return code_; }
+  const std::string& code() const&& = delete;  // would dangle
   // The server that redeems it; show it to the person before signing in.
-  [[nodiscard]] const VeltoServer& server() const noexcept { return server_; }
+  [[nodiscard]] const VeltoServer& server() const& noexcept { return server_; }
+  const VeltoServer& server() const&& = delete;  // would dangle
 
   friend bool operator==(const HandoffLink&, const HandoffLink&) = default;
 

@@ -23,7 +23,8 @@ struct CapOperationWords {
   std::optional<std::string> does;
   bool writes = false;
 
-  [[nodiscard]] const std::string& id() const { return name; }
+  [[nodiscard]] const std::string& id() const& { return name; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // An object ("op", else "name"; "does", else "description"; writes when "category" is
   // "write", else the boolean "effect") or a string (the name; it only reads); trimmed.
@@ -52,7 +53,8 @@ struct AgentCapCard {
   std::optional<std::string> mailProgram;
   std::optional<std::string> mailKeyID;
 
-  [[nodiscard]] const std::string& id() const { return capID; }
+  [[nodiscard]] const std::string& id() const& { return capID; }
+  const std::string& id() const&& = delete;  // would dangle
   [[nodiscard]] bool isDisabled() const { return state == "disabled"; }
   [[nodiscard]] bool offersEmail() const {
     return std::find(triggers.begin(), triggers.end(), "email") != triggers.end();
@@ -105,7 +107,8 @@ struct CandidateCap {
   std::optional<std::string> from;
   std::vector<CapOperationWords> operations;
 
-  [[nodiscard]] const std::string& id() const { return capID; }
+  [[nodiscard]] const std::string& id() const& { return capID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const CandidateCap&, const CandidateCap&) = default;
 };

@@ -21,7 +21,7 @@ bool keysWithinBounds(const std::optional<AgentKeysChoice>& keys) { return !keys
 
 }  // namespace
 
-const std::vector<std::string>* AgentKeysChoice::ids() const {
+const std::vector<std::string>* AgentKeysChoice::ids() const& {
   const Only* only = std::get_if<Only>(&value);
   return only == nullptr ? nullptr : &only->ids;
 }

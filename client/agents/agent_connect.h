@@ -45,7 +45,8 @@ struct AgentKeysChoice {
   [[nodiscard]] static AgentKeysChoice all() { return {All{}}; }
 
   // The ids of an `only` choice; null for all.
-  [[nodiscard]] const std::vector<std::string>* ids() const;
+  [[nodiscard]] const std::vector<std::string>* ids() const&;
+  const std::vector<std::string>* ids() const&& = delete;  // would dangle
   // Whether the choice is all, or at most maxKeys ids of 1 to maxKeyID characters each.
   [[nodiscard]] bool isWithinBounds() const;
 

@@ -187,7 +187,8 @@ struct AgentFeedback {
   AgentFeedbackRevision current;
   std::vector<AgentFeedbackRevision> revisions;
 
-  [[nodiscard]] const std::string& id() const { return current.id; }
+  [[nodiscard]] const std::string& id() const& { return current.id; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const AgentFeedback&, const AgentFeedback&) = default;
 };

@@ -57,7 +57,8 @@ struct SignIn {
   // platform and last-seen time.
   [[nodiscard]] static SignIn of(const Machine& machine);
 
-  [[nodiscard]] const std::string& id() const { return deviceId; }
+  [[nodiscard]] const std::string& id() const& { return deviceId; }
+  const std::string& id() const&& = delete;  // would dangle
   // The first of machineName, name and deviceName that is not blank, trimmed; else untitled.
   [[nodiscard]] std::string title() const;
 

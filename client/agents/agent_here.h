@@ -53,7 +53,8 @@ struct AgentHere {
   [[nodiscard]] static std::optional<AgentHere> read(JSONValueRef json);
 
   // The identity: `agentID`.
-  [[nodiscard]] const std::string& id() const { return agentID; }
+  [[nodiscard]] const std::string& id() const& { return agentID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const AgentHere&, const AgentHere&) = default;
 };
@@ -79,7 +80,8 @@ struct StandingHere {
   [[nodiscard]] static std::optional<StandingHere> read(JSONValueRef json);
 
   // The identity: `agentID`.
-  [[nodiscard]] const std::string& id() const { return agentID; }
+  [[nodiscard]] const std::string& id() const& { return agentID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const StandingHere&, const StandingHere&) = default;
 };

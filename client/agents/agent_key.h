@@ -26,7 +26,8 @@ struct AgentKey {
   std::optional<std::string> keyId;  // "id"
   std::optional<bool> enabled;
 
-  [[nodiscard]] const std::string& id() const { return handle; }
+  [[nodiscard]] const std::string& id() const& { return handle; }
+  const std::string& id() const&& = delete;  // would dangle
   // `name` trimmed when not blank, else `service` trimmed when not blank, else the handle
   // as it stands.
   [[nodiscard]] std::string title() const;

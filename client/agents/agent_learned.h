@@ -47,7 +47,8 @@ struct AgentFact {
   bool byPerson = false;
   std::optional<Date> at;
 
-  [[nodiscard]] const std::string& id() const { return handle; }
+  [[nodiscard]] const std::string& id() const& { return handle; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The fact in `json`; none without a handle of the memory's form.
   [[nodiscard]] static std::optional<AgentFact> read(JSONValueRef json);

@@ -20,7 +20,8 @@ struct AgentMemoryHead {
   std::optional<Date> updatedAt;
   std::optional<std::int64_t> sizeBytes;
 
-  [[nodiscard]] const std::string& id() const { return name; }
+  [[nodiscard]] const std::string& id() const& { return name; }
+  const std::string& id() const&& = delete;  // would dangle
   // Whether it is the retired "knowledge.md", emptied (a size of 0).
   [[nodiscard]] bool isRetiredEmpty() const { return name == "knowledge.md" && sizeBytes == 0; }
 

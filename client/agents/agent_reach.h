@@ -29,7 +29,8 @@ struct ReachOperation {
   bool changesData = true;             // true unless the boolean false is sent
 
   // The summary, else the name.
-  [[nodiscard]] const std::string& words() const { return summary ? *summary : name; }
+  [[nodiscard]] const std::string& words() const& { return summary ? *summary : name; }
+  const std::string& words() const&& = delete;  // would dangle
 
   // The operations among the first 100 elements of an array that have a name, each name
   // once (the first kept). Reports the postcondition "each operation once, bounded".

@@ -58,7 +58,8 @@ struct SystemAgent {
   std::optional<std::string> reachNote;    // only when it does not reach Velto
   std::optional<std::string> connectPath;  // only the path the client builds itself
 
-  [[nodiscard]] const std::string& id() const { return name; }
+  [[nodiscard]] const std::string& id() const& { return name; }
+  const std::string& id() const&& = delete;  // would dangle
   [[nodiscard]] bool connects() const { return connectPath.has_value(); }
 
   // The agent in `json` of the key `keyID`; none without a usable "name".
@@ -87,7 +88,8 @@ struct SystemKey {
   std::vector<SystemAgent> agents;  // each name once
   bool setAside = false;
 
-  [[nodiscard]] const std::string& id() const { return keyID; }
+  [[nodiscard]] const std::string& id() const& { return keyID; }
+  const std::string& id() const&& = delete;  // would dangle
   [[nodiscard]] bool found() const { return state == "found"; }
 
   // The key in `json`; none without a usable "keyId" or "name".
@@ -114,7 +116,8 @@ struct SystemSetup {
   SystemSetupKind kind = SystemSetupKind::gateway;
   std::string words;
 
-  [[nodiscard]] const std::string& id() const { return keyID; }
+  [[nodiscard]] const std::string& id() const& { return keyID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The setup in `json`; none without a usable "keyId", "system" or "setup".
   [[nodiscard]] static std::optional<SystemSetup> read(JSONValueRef json);
@@ -160,8 +163,10 @@ struct SystemApproval {
 struct SystemServerAnswer {
   std::variant<SystemKey, SystemApproval> value;
 
-  [[nodiscard]] const SystemKey* added() const { return std::get_if<SystemKey>(&value); }
-  [[nodiscard]] const SystemApproval* approval() const { return std::get_if<SystemApproval>(&value); }
+  [[nodiscard]] const SystemKey* added() const& { return std::get_if<SystemKey>(&value); }
+  const SystemKey* added() const&& = delete;  // would dangle
+  [[nodiscard]] const SystemApproval* approval() const& { return std::get_if<SystemApproval>(&value); }
+  const SystemApproval* approval() const&& = delete;  // would dangle
 
   bool operator==(const SystemServerAnswer&) const = default;
 };

@@ -24,7 +24,8 @@ struct AgentUsefulnessWeek {
   std::int64_t actedOn = 0;  // never more than asked
   std::int64_t corrections = 0;
 
-  [[nodiscard]] const std::string& id() const { return weekStart; }
+  [[nodiscard]] const std::string& id() const& { return weekStart; }
+  const std::string& id() const&& = delete;  // would dangle
   // What the agent did: filed and handled.
   [[nodiscard]] std::int64_t did() const { return filed + handled; }
 

@@ -36,7 +36,8 @@ struct AgentsAttention {
   [[nodiscard]] static std::optional<AgentsAttention> read(JSONValueRef json);
 
   // The identity: `words`.
-  [[nodiscard]] const std::string& id() const { return words; }
+  [[nodiscard]] const std::string& id() const& { return words; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const AgentsAttention&, const AgentsAttention&) = default;
 };

@@ -198,7 +198,8 @@ struct AgentsRow {
   [[nodiscard]] static std::optional<AgentsRow> read(JSONValueRef json);
 
   // The identity: `ref`.
-  [[nodiscard]] const std::string& id() const { return ref; }
+  [[nodiscard]] const std::string& id() const& { return ref; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // Whether `ref`, lower-cased, equals the lower-cased ref, agent id, device id, one of the
   // grant ids or one member's ref.

@@ -35,7 +35,8 @@ struct SharedCap {
   [[nodiscard]] static std::optional<SharedCap> read(JSONValueRef json);
 
   // The identity: `capID`.
-  [[nodiscard]] const std::string& id() const { return capID; }
+  [[nodiscard]] const std::string& id() const& { return capID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const SharedCap&, const SharedCap&) = default;
 };
@@ -89,7 +90,8 @@ struct SandboxLent {
   [[nodiscard]] static std::optional<SandboxLent> read(JSONValueRef json);
 
   // The identity: `capID`.
-  [[nodiscard]] const std::string& id() const { return capID; }
+  [[nodiscard]] const std::string& id() const& { return capID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const SandboxLent&, const SandboxLent&) = default;
 };

@@ -24,7 +24,8 @@ struct DeliveryItem {
   bool canDrop = false;                   // true only for the boolean true
 
   // What identifies the item in a list.
-  [[nodiscard]] const std::string& identity() const { return messageID ? *messageID : words; }
+  [[nodiscard]] const std::string& identity() const& { return messageID ? *messageID : words; }
+  const std::string& identity() const&& = delete;  // would dangle
 
   friend bool operator==(const DeliveryItem&, const DeliveryItem&) = default;
 };

@@ -205,7 +205,7 @@ std::string MachineAssistant::Harness::label() const {
   return version ? name + " " + *version : name;
 }
 
-const std::vector<MachineAssistant::Model>& MachineAssistant::Harness::offeredModels() const {
+const std::vector<MachineAssistant::Model>& MachineAssistant::Harness::offeredModels() const& {
   for (const Account& account : accounts) {
     if (!account.models.empty()) return account.models;
   }

@@ -145,7 +145,8 @@ struct MachineAssistant {
     // The name, then one space and the version when there is one.
     [[nodiscard]] std::string label() const;
     // The models of the first account that has any, else the harness's own.
-    [[nodiscard]] const std::vector<Model>& offeredModels() const;
+    [[nodiscard]] const std::vector<Model>& offeredModels() const&;
+    const std::vector<Model>& offeredModels() const&& = delete;  // would dangle
     // Whether agents can use it: local models, or an account not known to be signed out.
     [[nodiscard]] bool usable() const;
     // None without accounts; true when any account is signed in; else none when any

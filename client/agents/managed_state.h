@@ -85,7 +85,8 @@ struct ManagedTakenOn {
     std::string title;   // 1 to 300 characters
     Date at;
 
-    [[nodiscard]] const std::string& id() const { return change; }
+    [[nodiscard]] const std::string& id() const& { return change; }
+    const std::string& id() const&& = delete;  // would dangle
     friend bool operator==(const Item&, const Item&) = default;
   };
 

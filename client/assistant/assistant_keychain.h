@@ -62,9 +62,10 @@ class AssistantKeychain {
       const Bundle& bundle, std::shared_ptr<SecretStore> store = SecretStore::system());
 
   // The access group, or none.
-  [[nodiscard]] const std::optional<std::string>& accessGroup() const noexcept {
+  [[nodiscard]] const std::optional<std::string>& accessGroup() const& noexcept {
     return accessGroup_;
   }
+  const std::optional<std::string>& accessGroup() const&& = delete;  // would dangle
 
   // The item as the store holds it: missing when there is none or no store; unreadable when
   // the store failed, the item is over maximumBytes, is not the JSON form, or holds a

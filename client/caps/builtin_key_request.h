@@ -107,14 +107,16 @@ struct BuiltinKeyRequest::Read {
   [[nodiscard]] static Read wrong(std::string message) { return {Wrong{std::move(message)}}; }
 
   // The request when the form read, else nullptr.
-  [[nodiscard]] const BuiltinKeyRequest* request() const noexcept {
+  [[nodiscard]] const BuiltinKeyRequest* request() const& noexcept {
     return std::get_if<BuiltinKeyRequest>(&outcome);
   }
+  const BuiltinKeyRequest* request() const&& = delete;  // would dangle
   // The message to show when it did not, else nullptr.
-  [[nodiscard]] const std::string* message() const noexcept {
+  [[nodiscard]] const std::string* message() const& noexcept {
     const auto* wrong = std::get_if<Wrong>(&outcome);
     return wrong != nullptr ? &wrong->message : nullptr;
   }
+  const std::string* message() const&& = delete;  // would dangle
 
   friend bool operator==(const Read&, const Read&) = default;
 };

@@ -49,7 +49,8 @@ struct CallableCap {
   std::optional<RowOrgField> org;
 
   // The identity of the cap in a list.
-  [[nodiscard]] const std::string& id() const { return capId; }
+  [[nodiscard]] const std::string& id() const& { return capId; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const CallableCap&, const CallableCap&) = default;
 };

@@ -34,7 +34,8 @@ struct CapChangeWaiting {
                    bool byAgent);
 
   // The identity of the version in a list.
-  [[nodiscard]] const std::string& id() const { return versionID; }
+  [[nodiscard]] const std::string& id() const& { return versionID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The waiting versions of a "changes" value: for each object element whose "versionId"
   // reads as display text and was not seen before (the first wins), a version with its

@@ -50,7 +50,8 @@ struct CapSummary {
   std::optional<std::vector<CapGiven>> givenTo;
 
   // The identity of the cap in a list: its id.
-  [[nodiscard]] const std::string& id() const { return capId; }
+  [[nodiscard]] const std::string& id() const& { return capId; }
+  const std::string& id() const&& = delete;  // would dangle
   // Whether `state` is exactly "active".
   [[nodiscard]] bool isLive() const { return state == "active"; }
   // Whether `expiresAt` is present and exactly "never".

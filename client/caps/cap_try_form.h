@@ -50,7 +50,8 @@ struct CapTryForm {
     std::optional<std::int64_t> maxLength;
 
     // The identity of the field in its form.
-    [[nodiscard]] const std::string& id() const { return name; }
+    [[nodiscard]] const std::string& id() const& { return name; }
+    const std::string& id() const&& = delete;  // would dangle
 
     friend bool operator==(const Field&, const Field&) = default;
   };
@@ -97,7 +98,8 @@ struct CapTryForm {
   std::vector<Field> fields;
 
   // The identity of the form in a list.
-  [[nodiscard]] const std::string& id() const { return operation; }
+  [[nodiscard]] const std::string& id() const& { return operation; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The forms of a form list: each object element with an "operation" read as one form, the
   // first of several with one operation kept. Anything but an array gives no forms; elements

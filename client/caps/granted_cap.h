@@ -114,7 +114,8 @@ struct GrantedCap {
   std::optional<std::string> grantedAt;
 
   // The identity: capId.
-  [[nodiscard]] const std::string& id() const noexcept { return capId; }
+  [[nodiscard]] const std::string& id() const& noexcept { return capId; }
+  const std::string& id() const&& = delete;  // would dangle
   // Whether SharedAPI's sources, recall and show read this cap: kind exactly "memory" and no
   // space.
   [[nodiscard]] bool readsHere() const noexcept;

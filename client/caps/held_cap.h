@@ -24,7 +24,8 @@ struct HeldCap {
   std::optional<std::string> createdAt;
 
   // The identity of the held cap in a list.
-  [[nodiscard]] const std::string& id() const { return heldId; }
+  [[nodiscard]] const std::string& id() const& { return heldId; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const HeldCap&, const HeldCap&) = default;
 };

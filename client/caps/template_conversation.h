@@ -152,7 +152,8 @@ struct TemplateConversation {
     // The answer as given; may be empty.
     std::string words;
 
-    [[nodiscard]] const std::string& id() const { return question; }
+    [[nodiscard]] const std::string& id() const& { return question; }
+    const std::string& id() const&& = delete;  // would dangle
 
     friend bool operator==(const Said&, const Said&) = default;
   };

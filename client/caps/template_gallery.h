@@ -57,7 +57,8 @@ struct TemplateOffer {
   std::string openURL;
 
   // The identity of the offer: its card's id.
-  [[nodiscard]] const std::string& id() const { return card.id; }
+  [[nodiscard]] const std::string& id() const& { return card.id; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The offer of an object that reads as a card and whose "startUrl" is a link the host may
   // open; none for anything else.

@@ -18,7 +18,8 @@ struct CollaborationSuggestion {
   std::string repoID;                     // "repoId", 1 to 1000 characters
   std::optional<std::string> agentLabel;  // "agentLabel", 1 to 800 characters
 
-  [[nodiscard]] const std::string& id() const { return repoID; }
+  [[nodiscard]] const std::string& id() const& { return repoID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const CollaborationSuggestion&, const CollaborationSuggestion&) = default;
 };

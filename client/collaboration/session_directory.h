@@ -116,7 +116,8 @@ struct SessionDirectorySession {
   // The provider of a session that names none.
   static constexpr std::string_view unknownProvider = "Unknown provider";
 
-  [[nodiscard]] const std::string& id() const { return factKey; }
+  [[nodiscard]] const std::string& id() const& { return factKey; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The session in `value`: none unless it is a non-empty object whose "factKey" has a
   // display text (JSONValue::readText).

@@ -145,9 +145,10 @@ struct ConversationWork {
   [[nodiscard]] static std::optional<ConversationWork> read(JSONValueRef json);
 
   // `executionState` when present, else `state`.
-  [[nodiscard]] const std::string& effectiveState() const {
+  [[nodiscard]] const std::string& effectiveState() const& {
     return executionState ? *executionState : state;
   }
+  const std::string& effectiveState() const&& = delete;  // would dangle
   // Whether `state` is one of the settled states.
   [[nodiscard]] static bool isSettled(std::string_view state);
 

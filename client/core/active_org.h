@@ -64,11 +64,13 @@ class ActiveOrg {
   [[nodiscard]] static std::optional<std::string> orgID(std::string_view text);
 
   // The origin text of the server this scope was made for.
-  [[nodiscard]] const std::string& origin() const noexcept { return origin_; }
+  [[nodiscard]] const std::string& origin() const& noexcept { return origin_; }
+  const std::string& origin() const&& = delete;  // would dangle
   // The store the choices are kept in.
-  [[nodiscard]] const std::shared_ptr<DefaultsStore>& defaults() const noexcept {
+  [[nodiscard]] const std::shared_ptr<DefaultsStore>& defaults() const& noexcept {
     return defaults_;
   }
+  const std::shared_ptr<DefaultsStore>& defaults() const&& = delete;  // would dangle
   // The bound person's id, or none.
   [[nodiscard]] std::optional<std::string> person() const;
   // The chosen org id, or none (all orgs).

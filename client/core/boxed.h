@@ -86,20 +86,31 @@ class Boxed {
   [[nodiscard]] bool has_value() const noexcept { return value_ != nullptr; }
   explicit operator bool() const noexcept { return has_value(); }
 
-  [[nodiscard]] T& operator*() noexcept { return *value_; }
-  [[nodiscard]] const T& operator*() const noexcept { return *value_; }
-  [[nodiscard]] T* operator->() noexcept { return value_.get(); }
-  [[nodiscard]] const T* operator->() const noexcept { return value_.get(); }
+  // The value, which must be there. From a box about to go, the value itself (moved out), so
+  // that no reference into the box outlives it; a const one about to go has none.
+  [[nodiscard]] T& operator*() & noexcept { return *value_; }
+  [[nodiscard]] const T& operator*() const& noexcept { return *value_; }
+  [[nodiscard]] T operator*() && { return std::move(*value_); }
+  const T& operator*() const&& = delete;  // would dangle
+  [[nodiscard]] T* operator->() & noexcept { return value_.get(); }
+  [[nodiscard]] const T* operator->() const& noexcept { return value_.get(); }
+  const T* operator->() const&& = delete;  // would dangle
 
-  // The value; throws std::bad_optional_access when there is none.
-  [[nodiscard]] const T& value() const {
+  // The value; throws std::bad_optional_access when there is none. From a box about to go,
+  // the value itself (moved out), as operator* gives it.
+  [[nodiscard]] const T& value() const& {
     if (!value_) throw std::bad_optional_access();
     return *value_;
   }
-  [[nodiscard]] T& value() {
+  [[nodiscard]] T& value() & {
     if (!value_) throw std::bad_optional_access();
     return *value_;
   }
+  [[nodiscard]] T value() && {
+    if (!value_) throw std::bad_optional_access();
+    return std::move(*value_);
+  }
+  const T& value() const&& = delete;  // would dangle
   template <typename U>
   [[nodiscard]] T value_or(U&& fallback) const {
     return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
@@ -117,7 +128,7 @@ class Boxed {
   }
 
   template <typename... Args>
-  T& emplace(Args&&... args) {
+  T& emplace(Args&&... args) & {
     if (value_) {
       *value_ = T(std::forward<Args>(args)...);
     } else {

@@ -615,7 +615,7 @@ CurlTransport::~CurlTransport() {
   impl_->idle.clear();
 }
 
-const HTTPTransportOptions& CurlTransport::options() const noexcept { return impl_->options; }
+const HTTPTransportOptions& CurlTransport::options() const& noexcept { return impl_->options; }
 
 HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
   const auto started = std::chrono::steady_clock::now();

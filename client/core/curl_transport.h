@@ -54,7 +54,8 @@ class CurlTransport final : public HTTPTransport {
   [[nodiscard]] HTTPTransferResult perform(const HTTPExchange& exchange) override;
 
   // The settings it was made with.
-  [[nodiscard]] const HTTPTransportOptions& options() const noexcept;
+  [[nodiscard]] const HTTPTransportOptions& options() const& noexcept;
+  const HTTPTransportOptions& options() const&& = delete;  // would dangle
 
  private:
   struct Impl;

@@ -76,8 +76,10 @@ class AppGroupDefaults final : public DefaultsStore {
   AppGroupDefaults& operator=(const AppGroupDefaults&) = delete;
 
   // The suite's name and the file that holds it.
-  [[nodiscard]] const std::string& suite() const noexcept { return suite_; }
-  [[nodiscard]] const std::filesystem::path& file() const noexcept { return file_; }
+  [[nodiscard]] const std::string& suite() const& noexcept { return suite_; }
+  const std::string& suite() const&& = delete;  // would dangle
+  [[nodiscard]] const std::filesystem::path& file() const& noexcept { return file_; }
+  const std::filesystem::path& file() const&& = delete;  // would dangle
 
   [[nodiscard]] std::optional<JSONValue> get(std::string_view key) const override;
   [[nodiscard]] bool set(std::string_view key, const JSONValue& value) override;

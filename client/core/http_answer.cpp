@@ -11,7 +11,7 @@ HTTPAnswer::HTTPAnswer(int status, std::string data, Headers headers)
   VELTO_PRE(status >= 100 && status <= 599, "an HTTP status, not " + std::to_string(status));
 }
 
-std::optional<std::string_view> HTTPAnswer::header(std::string_view lowerCaseName) const {
+std::optional<std::string_view> HTTPAnswer::header(std::string_view lowerCaseName) const& {
   const auto found = headers.find(lowerCaseName);
   if (found == headers.end()) return std::nullopt;
   return std::string_view(found->second);

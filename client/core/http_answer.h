@@ -36,7 +36,9 @@ struct HTTPAnswer {
   [[nodiscard]] bool succeeded() const noexcept { return status >= 200 && status <= 299; }
   // The value of the header named `lowerCaseName` (looked up exactly, so pass it in lower
   // case: "retry-after"), or none.
-  [[nodiscard]] std::optional<std::string_view> header(std::string_view lowerCaseName) const;
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view lowerCaseName) const&;
+  // would dangle
+  std::optional<std::string_view> header(std::string_view lowerCaseName) const&& = delete;
 
   friend bool operator==(const HTTPAnswer&, const HTTPAnswer&) = default;
 };

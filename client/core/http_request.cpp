@@ -48,7 +48,7 @@ bool hasCleanHeaderLines(const HTTPRequest& request) noexcept {
   });
 }
 
-std::optional<std::string_view> HTTPRequest::header(std::string_view name) const {
+std::optional<std::string_view> HTTPRequest::header(std::string_view name) const& {
   for (const auto& [key, value] : headers) {
     if (sameHeaderName(key, name)) return std::string_view(value);
   }

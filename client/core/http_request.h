@@ -49,7 +49,8 @@ struct HTTPRequest {
   std::optional<AnswerBound> answerBound;
 
   // The value of header `name` (any case), or none.
-  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const&;
+  std::optional<std::string_view> header(std::string_view name) const&& = delete;  // would dangle
   // Whether header `name` (any case) is set.
   [[nodiscard]] bool hasHeader(std::string_view name) const { return header(name).has_value(); }
   // Sets header `name` to `value`, replacing a value set under the name in any case (the

@@ -64,15 +64,19 @@ class JourneyContext {
   [[nodiscard]] static JourneyContext fresh(std::optional<Journey> journey = std::nullopt);
 
   // The request id: a UUID's text in lower case.
-  [[nodiscard]] const std::string& requestID() const { return requestID_; }
+  [[nodiscard]] const std::string& requestID() const& { return requestID_; }
+  const std::string& requestID() const&& = delete;  // would dangle
   // The journey the requests belong to; none for a plain operation.
-  [[nodiscard]] const std::optional<Journey>& journey() const { return journey_; }
+  [[nodiscard]] const std::optional<Journey>& journey() const& { return journey_; }
+  const std::optional<Journey>& journey() const&& = delete;  // would dangle
   // The attempt counter shared by every copy.
-  [[nodiscard]] const std::shared_ptr<Counter>& counter() const { return counter_; }
+  [[nodiscard]] const std::shared_ptr<Counter>& counter() const& { return counter_; }
+  const std::shared_ptr<Counter>& counter() const&& = delete;  // would dangle
   // The directory-phase box shared by every copy; null unless the journey is "chat.list".
-  [[nodiscard]] const std::shared_ptr<DirectoryPhaseBox>& directoryPhase() const {
+  [[nodiscard]] const std::shared_ptr<DirectoryPhaseBox>& directoryPhase() const& {
     return directoryPhase_;
   }
+  const std::shared_ptr<DirectoryPhaseBox>& directoryPhase() const&& = delete;  // would dangle
 
   // Counts one send and returns its number: 1 for the first send under this context (any
   // copy), then 2, and so on. Concurrent sends get distinct numbers.

@@ -1627,12 +1627,12 @@ const JSONValue* JSONValue::Object::findAny(std::string_view key) const noexcept
   }
 }
 
-JSONValue* JSONValue::Object::find(std::string_view key) {
+JSONValue* JSONValue::Object::find(std::string_view key) & {
   owned();
   return const_cast<JSONValue*>(std::as_const(*this).find(key));
 }
 
-JSONValue& JSONValue::Object::operator[](std::string_view key) {
+JSONValue& JSONValue::Object::operator[](std::string_view key) & {
   owned();
   Member member(key, JSONValue());
   const std::size_t index = lowerBound(member.canonicalKey());

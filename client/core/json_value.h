@@ -54,8 +54,10 @@ class DecodingError : public std::exception {
   DecodingError(Kind kind, std::vector<CodingKey> codingPath, std::string debugDescription);
 
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
-  [[nodiscard]] const std::vector<CodingKey>& codingPath() const noexcept { return path_; }
-  [[nodiscard]] const std::string& debugDescription() const noexcept { return description_; }
+  [[nodiscard]] const std::vector<CodingKey>& codingPath() const& noexcept { return path_; }
+  const std::vector<CodingKey>& codingPath() const&& = delete;  // would dangle
+  [[nodiscard]] const std::string& debugDescription() const& noexcept { return description_; }
+  const std::string& debugDescription() const&& = delete;  // would dangle
   [[nodiscard]] const char* what() const noexcept override { return what_.c_str(); }
 
  private:
@@ -238,28 +240,34 @@ class JSONValue {
 
     [[nodiscard]] std::size_t size() const noexcept { return size_; }
     [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
-    [[nodiscard]] const JSONValue* data() const noexcept { return data_; }
+    [[nodiscard]] const JSONValue* data() const& noexcept { return data_; }
+    const JSONValue* data() const&& = delete;  // would dangle
+    // begin() and end() take no ref-qualifier, as a standard container's do: a range-for
+    // over a temporary keeps it alive, and an iterator kept past the array dangles unseen.
     [[nodiscard]] const_iterator begin() const noexcept { return data_; }
     [[nodiscard]] const_iterator end() const noexcept;
     // The element at `index`, which must be below size().
-    [[nodiscard]] const JSONValue& operator[](std::size_t index) const noexcept;
-    [[nodiscard]] const JSONValue& front() const noexcept { return (*this)[0]; }
-    [[nodiscard]] const JSONValue& back() const noexcept { return (*this)[size_ - 1]; }
+    [[nodiscard]] const JSONValue& operator[](std::size_t index) const& noexcept;
+    const JSONValue& operator[](std::size_t index) const&& = delete;  // would dangle
+    [[nodiscard]] const JSONValue& front() const& noexcept { return (*this)[0]; }
+    const JSONValue& front() const&& = delete;  // would dangle
+    [[nodiscard]] const JSONValue& back() const& noexcept { return (*this)[size_ - 1]; }
+    const JSONValue& back() const&& = delete;  // would dangle
 
     // The non-const members below may change elements. The array of a parsed document first
     // takes elements of its own (copies, each independent of the document).
-    [[nodiscard]] JSONValue* data() { return owned().data_; }
+    [[nodiscard]] JSONValue* data() & { return owned().data_; }
     [[nodiscard]] iterator begin() { return owned().data_; }
     [[nodiscard]] iterator end();
-    [[nodiscard]] JSONValue& operator[](std::size_t index);
-    [[nodiscard]] JSONValue& front() { return (*this)[0]; }
-    [[nodiscard]] JSONValue& back() { return (*this)[size_ - 1]; }
+    [[nodiscard]] JSONValue& operator[](std::size_t index) &;
+    [[nodiscard]] JSONValue& front() & { return (*this)[0]; }
+    [[nodiscard]] JSONValue& back() & { return (*this)[size_ - 1]; }
 
     void reserve(std::size_t count);
     void push_back(const JSONValue& item);
     void push_back(JSONValue&& item);
     template <typename... Args>
-    JSONValue& emplace_back(Args&&... args);
+    JSONValue& emplace_back(Args&&... args) &;
     void pop_back();
     void clear();
     // Inserts `item` before `position`; the iterator to it.
@@ -314,24 +322,26 @@ class JSONValue {
     [[nodiscard]] const_iterator begin() const noexcept { return data_; }
     [[nodiscard]] const_iterator end() const noexcept;
     // The members, in order.
-    [[nodiscard]] std::span<const Member> members() const noexcept;
+    [[nodiscard]] std::span<const Member> members() const& noexcept;
+    std::span<const Member> members() const&& = delete;  // would dangle
 
     // The member under `key` (canonically equivalent keys match), or nullptr.
-    [[nodiscard]] const JSONValue* find(std::string_view key) const noexcept {
+    [[nodiscard]] const JSONValue* find(std::string_view key) const& noexcept {
       // A short ASCII key is its own canonical form: most absent ones are turned away here.
       if (isShortASCII(key)) return mayHold(key) ? findCanonical(key) : nullptr;
       return findAny(key);
     }
+    const JSONValue* find(std::string_view key) const&& = delete;  // would dangle
     [[nodiscard]] bool contains(std::string_view key) const noexcept { return find(key) != nullptr; }
 
     // The non-const members below may change members. The object of a parsed document first
     // takes members of its own (copies, each independent of the document).
     [[nodiscard]] iterator begin() { return owned().data_; }
     [[nodiscard]] iterator end();
-    [[nodiscard]] JSONValue* find(std::string_view key);
+    [[nodiscard]] JSONValue* find(std::string_view key) &;
 
     // The member under `key`, inserted as null when missing.
-    JSONValue& operator[](std::string_view key);
+    JSONValue& operator[](std::string_view key) &;
     // Not keys: an integer or a null pointer would become a null string_view.
     template <typename Index>
       requires std::is_integral_v<Index>
@@ -534,9 +544,9 @@ class JSONValue {
   // client/core/json_snake_casing.cpp.
   [[nodiscard]] JSONValue snakeCasingKeys() const;
 
-  // The first `max` elements of an array (all when it has fewer), as a view into `value`;
-  // empty for an absent value and every other kind, and for max <= 0. A max below 1 also
-  // breaks the precondition "a bound".
+  // The first `max` elements of an array (all when it has fewer), as a view into `value`
+  // (valid while that value lives); empty for an absent value and every other kind, and for
+  // max <= 0. A max below 1 also breaks the precondition "a bound".
   [[nodiscard]] static std::span<const JSONValue> readItems(JSONValueRef value, std::int64_t max);
   static std::span<const JSONValue> readItems(const JSONValue&& value,
                                               std::int64_t max) = delete;  // would dangle
@@ -641,10 +651,12 @@ class JSONValue::Object::Member {
   ~Member();
 
   // The key as given (written so).
-  [[nodiscard]] std::string_view key() const noexcept { return key_.view(); }
+  [[nodiscard]] std::string_view key() const& noexcept { return key_.view(); }
+  std::string_view key() const&& = delete;  // would dangle
   // The key's canonical (NFC) form: what members are ordered, compared and looked up by.
   // The same bytes as key() for an ASCII or already composed key.
-  [[nodiscard]] std::string_view canonicalKey() const noexcept { return key_.canonical(); }
+  [[nodiscard]] std::string_view canonicalKey() const& noexcept { return key_.canonical(); }
+  std::string_view canonicalKey() const&& = delete;  // would dangle
   [[nodiscard]] const JSONValue& value() const& noexcept { return value_; }
   [[nodiscard]] JSONValue& value() & noexcept { return value_; }
 
@@ -703,7 +715,17 @@ struct DocumentHead {
 // pointer into the value it came from, which must outlive it. Cheap to copy.
 //
 // Built implicitly from a value, a pointer (nullptr is absent), an optional value or
-// std::nullopt, so the static readers take any of them.
+// std::nullopt, so the static readers take any of them. Never from a temporary optional
+// (readItems(x.copy(), 5) does not compile): name the value first.
+//
+// What the compiler cannot see: made from a temporary value (an answer passed straight from
+// a call to a reader), a reference is valid until the end of that full expression only,
+// which suits a reader that returns what it read by value and nothing that keeps it: a
+// local `JSONValueRef r = JSONValue::parse(text);` dangles at once. Nor does it see a
+// reference, or a view a reader answers through one (the span of readItems, the text of
+// string()), kept past the life of the value or document it points into, such as a member
+// of a record that outlives its answer, or one made from a pointer. Keep references and
+// views for the length of one read.
 class JSONValueRef {
  public:
   constexpr JSONValueRef() noexcept = default;
@@ -712,6 +734,7 @@ class JSONValueRef {
   constexpr JSONValueRef(const JSONValue* value) noexcept : value_(value) {}   // NOLINT
   constexpr JSONValueRef(const std::optional<JSONValue>& value) noexcept  // NOLINT
       : value_(value ? &*value : nullptr) {}
+  JSONValueRef(const std::optional<JSONValue>&&) = delete;  // would dangle
 
   // Whether there is a value (a null member is present).
   [[nodiscard]] constexpr bool has_value() const noexcept { return value_ != nullptr; }
@@ -789,13 +812,15 @@ inline JSONValue::Array::const_iterator JSONValue::Array::end() const noexcept {
   return data_ + size_;
 }
 inline JSONValue::Array::iterator JSONValue::Array::end() { return owned().data_ + size_; }
-inline const JSONValue& JSONValue::Array::operator[](std::size_t index) const noexcept {
+inline const JSONValue& JSONValue::Array::operator[](std::size_t index) const& noexcept {
   return data_[index];
 }
-inline JSONValue& JSONValue::Array::operator[](std::size_t index) { return owned().data_[index]; }
+inline JSONValue& JSONValue::Array::operator[](std::size_t index) & {
+  return owned().data_[index];
+}
 
 template <typename... Args>
-JSONValue& JSONValue::Array::emplace_back(Args&&... args) {
+JSONValue& JSONValue::Array::emplace_back(Args&&... args) & {
   push_back(JSONValue(std::forward<Args>(args)...));
   return back();
 }
@@ -804,7 +829,7 @@ inline JSONValue::Object::const_iterator JSONValue::Object::end() const noexcept
   return data_ + size_;
 }
 inline JSONValue::Object::iterator JSONValue::Object::end() { return owned().data_ + size_; }
-inline std::span<const JSONValue::Object::Member> JSONValue::Object::members() const noexcept {
+inline std::span<const JSONValue::Object::Member> JSONValue::Object::members() const& noexcept {
   return {data_, size_};
 }
 

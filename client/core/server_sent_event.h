@@ -137,7 +137,8 @@ class ServerSentEventLines {
   }
 
   // The bytes of the line being read (no line feed has come for them yet).
-  [[nodiscard]] std::string_view pending() const noexcept { return pending_; }
+  [[nodiscard]] std::string_view pending() const& noexcept { return pending_; }
+  std::string_view pending() const&& = delete;  // would dangle
 
  private:
   template <typename OnLine>

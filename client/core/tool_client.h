@@ -98,12 +98,15 @@ class ToolClient {
              std::shared_ptr<ActiveOrg> scope = nullptr);
 
   // The Core server every route URL is built on.
-  [[nodiscard]] const VeltoServer& server() const noexcept { return server_; }
+  [[nodiscard]] const VeltoServer& server() const& noexcept { return server_; }
+  const VeltoServer& server() const&& = delete;  // would dangle
   // The HTTP sender every request goes through; for the few plain reads of the server's
   // origin that carry no token.
-  [[nodiscard]] const VeltoHTTP& http() const noexcept { return http_; }
+  [[nodiscard]] const VeltoHTTP& http() const& noexcept { return http_; }
+  const VeltoHTTP& http() const&& = delete;  // would dangle
   // The org scope whose choice is sent as "X-Velto-Default-Org", or null.
-  [[nodiscard]] const std::shared_ptr<ActiveOrg>& scope() const noexcept { return scope_; }
+  [[nodiscard]] const std::shared_ptr<ActiveOrg>& scope() const& noexcept { return scope_; }
+  const std::shared_ptr<ActiveOrg>& scope() const&& = delete;  // would dangle
 
   // A copy whose calls act in `org`: same server, token provider and sender, `org` set and
   // no scope. A text that is not an org id breaks "an org by its id" (reported; the copy
@@ -252,7 +255,8 @@ class ToolClient {
                                      double timeout) const;
 
   // The org every call acts in, or none.
-  [[nodiscard]] const std::optional<std::string>& org() const noexcept { return org_; }
+  [[nodiscard]] const std::optional<std::string>& org() const& noexcept { return org_; }
+  const std::optional<std::string>& org() const&& = delete;  // would dangle
 
   // The most bytes a tool's answer may hold (AnswerBound::defaultBytes unless set). A longer
   // answer fails the call as unreadable naming the tool, and no more of it is read.

@@ -83,9 +83,10 @@ struct VeltoAPI {
   CoreClient core;
 
   // The tool client's org scope, or null.
-  [[nodiscard]] const std::shared_ptr<ActiveOrg>& orgScope() const noexcept {
+  [[nodiscard]] const std::shared_ptr<ActiveOrg>& orgScope() const& noexcept {
     return tools.scope();
   }
+  const std::shared_ptr<ActiveOrg>& orgScope() const&& = delete;  // would dangle
 
   // A root whose every tool call acts in `org`, keeping this root's server, token provider,
   // HTTP client, progress clock and org scope; this root is unchanged. An `org` that is not

@@ -137,7 +137,8 @@ class VeltoError : public std::exception {
   // The message.
   [[nodiscard]] const char* what() const noexcept override { return message.c_str(); }
   // The message: the text a person reads.
-  [[nodiscard]] const std::string& errorDescription() const noexcept { return message; }
+  [[nodiscard]] const std::string& errorDescription() const& noexcept { return message; }
+  const std::string& errorDescription() const&& = delete;  // would dangle
 
   // Whether trying again may help: rateLimited, upstream, unavailable or offline.
   [[nodiscard]] bool isTransient() const noexcept { return isTransient(code); }

@@ -117,13 +117,16 @@ class VeltoHTTP {
                                 std::optional<std::int64_t> maximumBytes = std::nullopt) const;
 
   // The transport every request of this sender goes through.
-  [[nodiscard]] const std::shared_ptr<HTTPTransport>& session() const noexcept { return session_; }
+  [[nodiscard]] const std::shared_ptr<HTTPTransport>& session() const& noexcept { return session_; }
+  const std::shared_ptr<HTTPTransport>& session() const&& = delete;  // would dangle
   // The clock fed with the Date header of every 2xx answer; shared by copies.
-  [[nodiscard]] const std::shared_ptr<WorkProgressClock>& progressClock() const noexcept {
+  [[nodiscard]] const std::shared_ptr<WorkProgressClock>& progressClock() const& noexcept {
     return progressClock_;
   }
+  const std::shared_ptr<WorkProgressClock>& progressClock() const&& = delete;  // would dangle
   // The identity this sender stamps; none means the installed identity.
-  [[nodiscard]] const std::optional<ClientIdentity>& identity() const noexcept { return identity_; }
+  [[nodiscard]] const std::optional<ClientIdentity>& identity() const& noexcept { return identity_; }
+  const std::optional<ClientIdentity>& identity() const&& = delete;  // would dangle
 
  private:
   std::shared_ptr<HTTPTransport> session_;

@@ -59,7 +59,8 @@ class VeltoServer {
   [[nodiscard]] static const VeltoServer& production();
 
   // The origin URL text.
-  [[nodiscard]] const std::string& origin() const noexcept { return origin_; }
+  [[nodiscard]] const std::string& origin() const& noexcept { return origin_; }
+  const std::string& origin() const&& = delete;  // would dangle
 
   // The URL of `path` on this server, with `query` in the order given (no "?" when empty)
   // and an optional `fragment`. The path is split at "/" and each segment is

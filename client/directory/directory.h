@@ -72,31 +72,50 @@ class Directory {
   // that do not read are skipped; of two rows with one identity the first is kept.
   [[nodiscard]] static Directory read(const JSONValue& answer);
 
-  [[nodiscard]] const Fields& fields() const { return f_; }
-  [[nodiscard]] const std::optional<std::string>& tag() const { return f_.tag; }
-  [[nodiscard]] const DirectoryCounts& counts() const { return f_.counts; }
+  [[nodiscard]] const Fields& fields() const& { return f_; }
+  const Fields& fields() const&& = delete;  // would dangle
+  [[nodiscard]] const std::optional<std::string>& tag() const& { return f_.tag; }
+  const std::optional<std::string>& tag() const&& = delete;  // would dangle
+  [[nodiscard]] const DirectoryCounts& counts() const& { return f_.counts; }
+  const DirectoryCounts& counts() const&& = delete;  // would dangle
   [[nodiscard]] bool coreDown() const { return f_.coreDown; }
-  [[nodiscard]] const std::optional<DirectoryVelto>& velto() const { return f_.velto; }
-  [[nodiscard]] const std::vector<SpaceTagChip>& tags() const { return f_.tags; }
-  [[nodiscard]] const std::vector<DirectorySpace>& spaces() const { return f_.spaces; }
-  [[nodiscard]] const std::vector<DirectoryPerson>& people() const { return f_.people; }
-  [[nodiscard]] const std::vector<DirectoryAgent>& agentRows() const { return f_.agentRows; }
-  [[nodiscard]] const std::vector<SpaceInvitation>& invitations() const { return f_.invitations; }
-  [[nodiscard]] const std::vector<DirectoryArchived>& archived() const { return f_.archived; }
-  [[nodiscard]] const std::vector<DirectoryEarlier>& earlier() const { return f_.earlier; }
-  [[nodiscard]] const std::vector<DirectoryCap>& liveCaps() const { return f_.liveCaps; }
-  [[nodiscard]] const std::vector<DirectoryCap>& inactiveCaps() const { return f_.inactiveCaps; }
+  [[nodiscard]] const std::optional<DirectoryVelto>& velto() const& { return f_.velto; }
+  const std::optional<DirectoryVelto>& velto() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<SpaceTagChip>& tags() const& { return f_.tags; }
+  const std::vector<SpaceTagChip>& tags() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectorySpace>& spaces() const& { return f_.spaces; }
+  const std::vector<DirectorySpace>& spaces() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectoryPerson>& people() const& { return f_.people; }
+  const std::vector<DirectoryPerson>& people() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectoryAgent>& agentRows() const& { return f_.agentRows; }
+  const std::vector<DirectoryAgent>& agentRows() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<SpaceInvitation>& invitations() const& { return f_.invitations; }
+  const std::vector<SpaceInvitation>& invitations() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectoryArchived>& archived() const& { return f_.archived; }
+  const std::vector<DirectoryArchived>& archived() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectoryEarlier>& earlier() const& { return f_.earlier; }
+  const std::vector<DirectoryEarlier>& earlier() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectoryCap>& liveCaps() const& { return f_.liveCaps; }
+  const std::vector<DirectoryCap>& liveCaps() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectoryCap>& inactiveCaps() const& { return f_.inactiveCaps; }
+  const std::vector<DirectoryCap>& inactiveCaps() const&& = delete;  // would dangle
   [[nodiscard]] std::int64_t capsTotal() const { return f_.capsTotal; }
   [[nodiscard]] std::int64_t agents() const { return f_.agents; }
   [[nodiscard]] std::int64_t agentsWaiting() const { return f_.agentsWaiting; }
-  [[nodiscard]] const DirectoryLayout& layout() const { return f_.layout; }
-  [[nodiscard]] const std::optional<DirectoryLayout>& arrangement() const { return f_.arrangement; }
-  [[nodiscard]] const std::vector<DirectoryPlaceable>& placeable() const { return f_.placeable; }
-  [[nodiscard]] const std::optional<DirectoryWaitingTotal>& waiting() const { return f_.waiting; }
-  [[nodiscard]] const std::optional<std::vector<DirectorySection>>& sections() const {
+  [[nodiscard]] const DirectoryLayout& layout() const& { return f_.layout; }
+  const DirectoryLayout& layout() const&& = delete;  // would dangle
+  [[nodiscard]] const std::optional<DirectoryLayout>& arrangement() const& { return f_.arrangement; }
+  const std::optional<DirectoryLayout>& arrangement() const&& = delete;  // would dangle
+  [[nodiscard]] const std::vector<DirectoryPlaceable>& placeable() const& { return f_.placeable; }
+  const std::vector<DirectoryPlaceable>& placeable() const&& = delete;  // would dangle
+  [[nodiscard]] const std::optional<DirectoryWaitingTotal>& waiting() const& { return f_.waiting; }
+  const std::optional<DirectoryWaitingTotal>& waiting() const&& = delete;  // would dangle
+  [[nodiscard]] const std::optional<std::vector<DirectorySection>>& sections() const& {
     return f_.sections;
   }
-  [[nodiscard]] const std::optional<JSONValue>& answer() const { return f_.answer; }
+  const std::optional<std::vector<DirectorySection>>& sections() const&& = delete;  // would dangle
+  [[nodiscard]] const std::optional<JSONValue>& answer() const& { return f_.answer; }
+  const std::optional<JSONValue>& answer() const&& = delete;  // would dangle
 
   // The guests of the live caps, then of the inactive caps, each cap's in order.
   [[nodiscard]] std::vector<DirectoryGuest> guests() const;

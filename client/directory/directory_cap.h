@@ -34,7 +34,8 @@ struct DirectoryGuest {
                  std::optional<Date> lastAt, bool live, bool quiet,
                  std::optional<std::string> archiveKey);
 
-  [[nodiscard]] const std::string& id() const { return spaceID; }
+  [[nodiscard]] const std::string& id() const& { return spaceID; }
+  const std::string& id() const&& = delete;  // would dangle
   // "Access ended", the preview, "Opened the link, said nothing yet" or "Guest".
   [[nodiscard]] std::string line() const;
 
@@ -54,7 +55,8 @@ struct DirectoryCap {
   DirectoryCap(std::string capID, std::string title, std::optional<std::string> label,
                std::string state, bool favorite, std::vector<DirectoryGuest> guests);
 
-  [[nodiscard]] const std::string& id() const { return capID; }
+  [[nodiscard]] const std::string& id() const& { return capID; }
+  const std::string& id() const&& = delete;  // would dangle
   [[nodiscard]] bool live() const { return state == "active"; }
 
   // One cap; a guest whose space is already in `guestsSeen` (shared by all caps of one
@@ -84,7 +86,8 @@ struct DirectoryEarlier {
                    std::optional<std::string> state, std::optional<std::string> spaceID,
                    std::string title, std::optional<std::string> sub);
 
-  [[nodiscard]] const std::string& id() const { return conversationID; }
+  [[nodiscard]] const std::string& id() const& { return conversationID; }
+  const std::string& id() const&& = delete;  // would dangle
   [[nodiscard]] bool ended() const { return shared && state && *state != "active"; }
 
   [[nodiscard]] static std::optional<DirectoryEarlier> read(JSONValueRef value);

@@ -31,7 +31,8 @@ class DirectoryExpected {
 
   [[nodiscard]] Case kind() const { return case_; }
   // The digits of `version`; empty for the other cases.
-  [[nodiscard]] const std::string& digits() const { return digits_; }
+  [[nodiscard]] const std::string& digits() const& { return digits_; }
+  const std::string& digits() const&& = delete;  // would dangle
 
   friend bool operator==(const DirectoryExpected&, const DirectoryExpected&) = default;
 

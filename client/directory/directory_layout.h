@@ -34,7 +34,8 @@ struct DirectoryGroup {
                  std::vector<std::string> positioned,
                  std::map<std::string, std::string> orderVersions);
 
-  [[nodiscard]] const std::string& id() const { return groupID; }
+  [[nodiscard]] const std::string& id() const& { return groupID; }
+  const std::string& id() const&& = delete;  // would dangle
   // The group with exactly `rows`; positioned keys and order versions cut to them.
   [[nodiscard]] DirectoryGroup holding(std::vector<std::string> rows) const;
   // The group under a new name of 1 to 40 characters.
@@ -107,7 +108,8 @@ struct DirectoryPlaceable {
                      bool unread, bool pinned, std::optional<std::string> groupID,
                      std::optional<Date> at, std::optional<DirectorySectionKey> home);
 
-  [[nodiscard]] const std::string& id() const { return rowKey; }
+  [[nodiscard]] const std::string& id() const& { return rowKey; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // One row of the directory answer's "rows"; none without a placeable "rowKey".
   [[nodiscard]] static std::optional<DirectoryPlaceable> read(JSONValueRef value);

@@ -28,7 +28,8 @@ class DirectoryBefore {
 
   [[nodiscard]] Case kind() const { return case_; }
   // The row it lands in front of, for `before`.
-  [[nodiscard]] const std::optional<std::string>& key() const { return key_; }
+  [[nodiscard]] const std::optional<std::string>& key() const& { return key_; }
+  const std::optional<std::string>& key() const&& = delete;  // would dangle
 
   friend bool operator==(const DirectoryBefore&, const DirectoryBefore&) = default;
 

@@ -180,7 +180,7 @@ DirectoryPerson::DirectoryPerson(
   checkKeys(rowKey, archiveKey);
 }
 
-const std::string& DirectoryPerson::id() const {
+const std::string& DirectoryPerson::id() const& {
   if (conversationID) return *conversationID;
   if (spaceID) return *spaceID;
   return name;

@@ -102,7 +102,8 @@ struct DirectorySpace {
                  std::optional<DirectoryListedArchive> archive, std::optional<RowOrg> org,
                  std::optional<RowOrg> host, bool mixed);
 
-  [[nodiscard]] const std::string& id() const { return row.id; }
+  [[nodiscard]] const std::string& id() const& { return row.id; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The space of an object whose counts row reads; none otherwise. Parts without a
   // "discussionId" are skipped and a repeated id keeps the first.
@@ -141,7 +142,8 @@ struct DirectoryPerson {
                   std::optional<DirectoryListedArchive> archive);
 
   // The conversation id, else the space id, else the name.
-  [[nodiscard]] const std::string& id() const;
+  [[nodiscard]] const std::string& id() const&;
+  const std::string& id() const&& = delete;  // would dangle
   [[nodiscard]] bool showsUnread() const { return unread > 0 || markedUnread; }
 
   // The person of an object with a "name" and a "conversationId" or, without one, a
@@ -195,7 +197,8 @@ struct DirectoryAgent {
                  std::optional<std::string> archiveKey,
                  std::optional<DirectoryListedArchive> archive);
 
-  [[nodiscard]] const std::string& id() const { return agentID; }
+  [[nodiscard]] const std::string& id() const& { return agentID; }
+  const std::string& id() const&& = delete;  // would dangle
   // "Paused", else the preview, else the purpose; then "Updates only" for a one-way agent;
   // the pieces joined by " · ". Empty with no piece.
   [[nodiscard]] std::string line() const;

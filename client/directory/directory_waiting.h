@@ -66,7 +66,8 @@ struct DirectoryWaitingItem {
                        std::optional<std::string> who);
 
   // The waiting id when there is one, else the id.
-  [[nodiscard]] const std::string& key() const { return waitingID ? *waitingID : id; }
+  [[nodiscard]] const std::string& key() const& { return waitingID ? *waitingID : id; }
+  const std::string& key() const&& = delete;  // would dangle
 
   // The item of a non-empty object with an "id" of at most 400 characters and a "cardId" or
   // "edgeRef" of at most 200; none otherwise.
@@ -101,7 +102,8 @@ struct DirectoryWaiting {
                    std::optional<Date> oldestAt, std::int64_t older, std::optional<Date> dueAt,
                    std::optional<DirectoryWaitingItem> item);
 
-  [[nodiscard]] const std::string& id() const { return key; }
+  [[nodiscard]] const std::string& id() const& { return key; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The row of a non-empty object with a "key" of at most 260 characters, a "where", a
   // "count" of at least 1 and a "conversationId" or "spaceId"; none otherwise. A missing kind

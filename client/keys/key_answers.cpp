@@ -57,7 +57,7 @@ std::vector<FoundServer> FoundServers::all() const {
   return out;
 }
 
-const std::string& KeyUse::words() const {
+const std::string& KeyUse::words() const& {
   if (label) return *label;
   if (title) return *title;
   if (name) return *name;

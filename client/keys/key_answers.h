@@ -123,7 +123,8 @@ struct FoundServer {
   std::optional<std::string> signIn;
   std::optional<std::string> note;
 
-  [[nodiscard]] const std::string& id() const { return url; }
+  [[nodiscard]] const std::string& id() const& { return url; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const FoundServer&, const FoundServer&) = default;
 };
@@ -153,7 +154,8 @@ struct KeyUse {
 
   // The text to show: `label`, else `title`, else `name`, else `id` (a present empty text
   // is chosen like any other).
-  [[nodiscard]] const std::string& words() const;
+  [[nodiscard]] const std::string& words() const&;
+  const std::string& words() const&& = delete;  // would dangle
 
   friend bool operator==(const KeyUse&, const KeyUse&) = default;
 };

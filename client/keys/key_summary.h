@@ -33,7 +33,8 @@ struct KeyCapability {
   std::optional<std::string> kind;
 
   // The identity: `op`.
-  [[nodiscard]] const std::string& id() const { return op; }
+  [[nodiscard]] const std::string& id() const& { return op; }
+  const std::string& id() const&& = delete;  // would dangle
   // Whether `category` is exactly "write".
   [[nodiscard]] bool changes() const { return category == "write"; }
   // Whether `kind` is exactly "sensitive".
@@ -86,7 +87,8 @@ struct KeySummary {
   std::optional<std::int64_t> usedByCaps;
 
   // The identity: `handle`.
-  [[nodiscard]] const std::string& id() const { return handle; }
+  [[nodiscard]] const std::string& id() const& { return handle; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const KeySummary&, const KeySummary&) = default;
 };

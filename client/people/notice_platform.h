@@ -27,7 +27,8 @@ class NoticePlatformError : public std::exception {
 
   NoticePlatformError(std::string domain, long code);
 
-  [[nodiscard]] const std::string& domain() const noexcept { return domain_; }
+  [[nodiscard]] const std::string& domain() const& noexcept { return domain_; }
+  const std::string& domain() const&& = delete;  // would dangle
   [[nodiscard]] long code() const noexcept { return code_; }
   // Whether the domain is one of the three above.
   [[nodiscard]] bool isPlatformDomain() const noexcept;

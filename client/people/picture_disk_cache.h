@@ -70,7 +70,8 @@ class PictureDiskCache {
   // Drops every entry of the folder.
   void removeAll();
 
-  [[nodiscard]] const std::filesystem::path& folder() const noexcept { return folder_; }
+  [[nodiscard]] const std::filesystem::path& folder() const& noexcept { return folder_; }
+  const std::filesystem::path& folder() const&& = delete;  // would dangle
 
  private:
   [[nodiscard]] std::filesystem::path fileOf(std::string_view url) const;

@@ -83,7 +83,8 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
       const VeltoAPI& api, std::optional<std::filesystem::path> directory);
 
   // The server whose pictures the store holds.
-  [[nodiscard]] const VeltoServer& server() const noexcept { return server_; }
+  [[nodiscard]] const VeltoServer& server() const& noexcept { return server_; }
+  const VeltoServer& server() const&& = delete;  // would dangle
 
   // The store's disk folder, caches/Velto/Pictures, made (mode 0700) when missing; none
   // without a caches folder or when it cannot be made (logged as

@@ -30,7 +30,8 @@ struct SameDomainPerson {
                                              std::optional<PersonPicture> picture);
 
   // The id of the person: their handle.
-  [[nodiscard]] const std::string& id() const noexcept { return handle; }
+  [[nodiscard]] const std::string& id() const& noexcept { return handle; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The people of a "people" member: the objects of the array (at most `maximumPeople`
   // read) whose "handle" and "name" read as display text (a trimmed string, or a whole

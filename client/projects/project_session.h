@@ -86,7 +86,8 @@ struct ProjectSession {
   // string of 1 to 620 characters and whose "sessionId" and "harness" are non-empty strings.
   [[nodiscard]] static std::optional<ProjectSession> fromJSON(JSONValueRef json);
 
-  [[nodiscard]] const std::string& id() const { return readingKey; }
+  [[nodiscard]] const std::string& id() const& { return readingKey; }
+  const std::string& id() const&& = delete;  // would dangle
   // "session:", the harness, ":" and the session id.
   [[nodiscard]] std::string sessionScope() const;
   // lastAt when present, else firstAt.

@@ -67,7 +67,8 @@ struct SpaceProjectSource {
   [[nodiscard]] static bool isCode(std::string_view handle);
   // Whether the source is "code" and its handle a code handle.
   [[nodiscard]] bool isCode() const { return source == "code" && isCode(handle); }
-  [[nodiscard]] const std::string& id() const { return handle; }
+  [[nodiscard]] const std::string& id() const& { return handle; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const SpaceProjectSource&, const SpaceProjectSource&) = default;
 };
@@ -86,7 +87,8 @@ struct SpaceProjectCodeEntry {
   [[nodiscard]] static SpaceProjectCodeEntry read(JSONValueRef json);
 
   [[nodiscard]] bool isFolder() const { return kind == "folder"; }
-  [[nodiscard]] const std::string& id() const { return name; }
+  [[nodiscard]] const std::string& id() const& { return name; }
+  const std::string& id() const&& = delete;  // would dangle
 
   friend bool operator==(const SpaceProjectCodeEntry&, const SpaceProjectCodeEntry&) = default;
 };

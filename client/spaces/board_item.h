@@ -171,7 +171,8 @@ struct BoardItem {
 // it works for. A value; equality member by member.
 struct BoardItem::Placed {
   // The item's `id`.
-  [[nodiscard]] const std::string& id() const { return item.id; }
+  [[nodiscard]] const std::string& id() const& { return item.id; }
+  const std::string& id() const&& = delete;  // would dangle
 
   BoardItem item;
   bool nested = false;

@@ -36,7 +36,8 @@ struct SpaceAllSpacesPlan {
     // Why the change failed in this space; at most 500 characters.
     std::optional<std::string> failed;
 
-    [[nodiscard]] const std::string& id() const { return spaceID; }
+    [[nodiscard]] const std::string& id() const& { return spaceID; }
+    const std::string& id() const&& = delete;  // would dangle
 
     // One row: an object with "spaceId" and "space" texts (cut to 200); none otherwise.
     // "now", "nowName" and "after" cut to 40, "failed" to 500; "changes" false unless the

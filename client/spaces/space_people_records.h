@@ -32,7 +32,8 @@ struct SpaceNamedSession {
   // The most elements of "sessions" read.
   static constexpr std::int64_t maxRead = 50;
 
-  [[nodiscard]] const std::string& id() const { return contextID; }
+  [[nodiscard]] const std::string& id() const& { return contextID; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // One session: an object whose "contextId" text is a UUID in any letter case (kept
   // lowercased) and whose "name" gives a text (cut to 80 characters); none otherwise.

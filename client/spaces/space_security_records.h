@@ -42,7 +42,8 @@ struct SpaceSecurityEntry {
   // `joins`, `reaches` and `acts`, in that order, without the empty ones.
   [[nodiscard]] std::vector<std::string> facts() const;
   // `pitch` when there is one, else `plain`.
-  [[nodiscard]] const std::string& shortWords() const { return pitch ? *pitch : plain; }
+  [[nodiscard]] const std::string& shortWords() const& { return pitch ? *pitch : plain; }
+  const std::string& shortWords() const&& = delete;  // would dangle
 
   friend bool operator==(const SpaceSecurityEntry&, const SpaceSecurityEntry&) = default;
 };

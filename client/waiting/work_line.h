@@ -42,7 +42,8 @@ struct WorkAnswer {
   std::variant<Reply, Card> value;
 
   // The reply, or null for the card.
-  [[nodiscard]] const Reply* reply() const { return std::get_if<Reply>(&value); }
+  [[nodiscard]] const Reply* reply() const& { return std::get_if<Reply>(&value); }
+  const Reply* reply() const&& = delete;  // would dangle
 
   friend bool operator==(const WorkAnswer&, const WorkAnswer&) = default;
 };
@@ -64,7 +65,8 @@ struct WorkDismiss {
   std::variant<PutAway, Stop> value;
 
   // The put-away, or null for a stop.
-  [[nodiscard]] const PutAway* putAway() const { return std::get_if<PutAway>(&value); }
+  [[nodiscard]] const PutAway* putAway() const& { return std::get_if<PutAway>(&value); }
+  const PutAway* putAway() const&& = delete;  // would dangle
 
   friend bool operator==(const WorkDismiss&, const WorkDismiss&) = default;
 };

@@ -76,7 +76,8 @@ struct BurstRow {
            std::int64_t messages, std::optional<BurstFiling> filed,
            std::optional<std::string> waiting);
 
-  [[nodiscard]] const std::string& id() const { return key; }
+  [[nodiscard]] const std::string& id() const& { return key; }
+  const std::string& id() const&& = delete;  // would dangle
 
   // The row of a server object: "key" and "conversationId" that make a burst key, "firstAt"
   // no later than "lastAt" (times VeltoTime::date reads), "messages" as a count, "waiting"

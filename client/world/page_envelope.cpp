@@ -36,7 +36,7 @@ std::optional<PageError> PageError::read(const JSONValue& body, std::size_t minW
   return PageError{std::string(*code), std::move(*words)};
 }
 
-const JSONValue& PageEnvelope::body() const { return *document["body"]; }
+const JSONValue& PageEnvelope::body() const& { return *document["body"]; }
 
 std::optional<PageEnvelope> PageEnvelope::read(std::string_view text, std::string_view key) {
   if (text.empty() || text.size() > textBytes) return std::nullopt;

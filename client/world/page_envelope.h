@@ -31,7 +31,8 @@ struct PageEnvelope {
   JSONValue document; // the whole text
 
   // The body object of the document.
-  [[nodiscard]] const JSONValue& body() const;
+  [[nodiscard]] const JSONValue& body() const&;
+  const JSONValue& body() const&& = delete;  // would dangle
 
   // The envelope of `text`: 1 to 4,000,000 bytes of one JSON object with exactly the members
   // `key` (a whole number equal to 1; 1.0 counts), "type" (a non-empty string), "id" (a

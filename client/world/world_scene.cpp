@@ -216,7 +216,7 @@ WorldScene StoredCoding<WorldScene>::decode(const JSONValue& value, StoredPath& 
   return scene;
 }
 
-const WorldScene& WorldScene::validated() const {
+const WorldScene& WorldScene::validated() const& {
   const auto itemIDs = idsOf(items);
   const auto contextIDs = idsOf(contexts);
   const auto linkIDs = idsOf(links);

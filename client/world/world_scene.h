@@ -125,7 +125,8 @@ struct WorldScene {
   // no backslash and at most 1,000 characters.
   // Throws VeltoError unreadable naming "velto_world_read" at the first broken rule, and
   // UnexpectedFailure when the postcondition "admitted unique World identities" fails.
-  [[nodiscard]] const WorldScene& validated() const;
+  [[nodiscard]] const WorldScene& validated() const&;
+  const WorldScene& validated() const&& = delete;  // would dangle
 
   friend bool operator==(const WorldScene&, const WorldScene&) = default;
 };

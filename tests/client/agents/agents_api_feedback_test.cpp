@@ -63,9 +63,11 @@ TEST_F(AgentFeedbackTest, KeepsEachRecordOnceInTheServersOrder) {
 
 TEST_F(AgentFeedbackTest, ChecksTheRecordAnsweredAgainstTheOneNamed) {
   answer(kTool, R"({"feedback":)" + feedbackObject(kID, "b") + "}");
-  EXPECT_EQ(api.feedback("a1", std::string(kUpper)).id(), kID);
+  const AgentFeedback read = api.feedback("a1", std::string(kUpper));
+  EXPECT_EQ(read.id(), kID);
   const auto revise = AgentFeedbackWrite::make("a1", Operation::revise, kUpper, "b", std::nullopt, std::nullopt, 1, "app:key-1");
-  EXPECT_EQ(api.sendFeedback(revise).id(), kID);
+  const AgentFeedback revised = api.sendFeedback(revise);
+  EXPECT_EQ(revised.id(), kID);
   answer(kTool, R"({"feedback":)" + feedbackObject("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", "b") + "}");
   EXPECT_THAT([&] { (void)api.feedback("a1", std::string(kID)); }, testing::throwsUnreadable(kTool));
   // A write about another record: the server has acted, so what it said happened comes back
@@ -75,7 +77,8 @@ TEST_F(AgentFeedbackTest, ChecksTheRecordAnsweredAgainstTheOneNamed) {
       AgentFeedbackWrite::make("a1", Operation::withdraw, kID, std::nullopt, std::nullopt, std::nullopt, 2, "app:key-2");
   for (const AgentFeedbackWrite* write : {&revise, &withdraw}) {
     core.clearRequests();
-    EXPECT_EQ(api.sendFeedback(*write).id(), other);
+    const AgentFeedback sent = api.sendFeedback(*write);
+    EXPECT_EQ(sent.id(), other);
     EXPECT_THAT(onlyBody(kTool), ::testing::HasSubstr(R"("feedbackId":")"));
     velto::testing::expectNoStop([&] { (void)api.sendFeedback(*write); });
   }

@@ -84,7 +84,8 @@ TEST_F(AgentsAPILearnedTest, ReadsTheAnswers) {
   answer(kFeedbackTool, "[1]");
   EXPECT_EQ(api.learned("a1"), AgentLearned{});
   answer(kFeedbackTool, R"({"feedback":{"id":"f1","revision":1,"state":"active","body":"b"}})");
-  EXPECT_EQ(api.markFeedback("a1", kConversation, kMessage).id(), "f1");
+  const AgentFeedback marked = api.markFeedback("a1", kConversation, kMessage);
+  EXPECT_EQ(marked.id(), "f1");
   answer(kFeedbackTool, R"({"feedbacks":[]})");
   EXPECT_THAT([&] { (void)api.markFeedback("a1", kConversation, kMessage); }, testing::throwsUnreadable(kFeedbackTool));
 }

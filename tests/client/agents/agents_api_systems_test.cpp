@@ -134,7 +134,9 @@ TEST_F(AgentsAPISystemsTest, AddsAServerOrGivesTheApprovalFirst) {
   EXPECT_EQ(approval.approval()->words, SystemApproval::fallbackWords);
   EXPECT_EQ(approval.approval()->command(), "openclaw devices list");
   core.on("POST", kRoute, Reply::json(std::string(R"({"approval":"no","key":)") + kKey + "}"));
-  EXPECT_EQ(api.addSystemServer("hermes", "HTTP://10.0.0.2/gw", "k", "main").added()->keyID, "k1");
+  const SystemServerAnswer added = api.addSystemServer("hermes", "HTTP://10.0.0.2/gw", "k", "main");
+  ASSERT_NE(added.added(), nullptr);
+  EXPECT_EQ(added.added()->keyID, "k1");
   core.on("POST", kRoute, Reply::json(R"({"key":{"keyId":"k1"}})"));
   EXPECT_THAT([&] { (void)api.addSystemServer("hermes", "http://h.example", "k", "main"); },
               testing::throwsUnreadable("adding the server"));

@@ -112,10 +112,10 @@ TEST(BuiltinKeyRequest, GivesTheFirstProblemOfTheForm) {
                                                 false, c.days)),
               c.message);
   }
-  EXPECT_EQ(BuiltinKeyRequest::read(Kind::folder, "m", "/a", "a@x.org", false, "")
-                .request()
-                ->days,
-            std::nullopt);
+  const BuiltinKeyRequest::Read noDays =
+      BuiltinKeyRequest::read(Kind::folder, "m", "/a", "a@x.org", false, "");
+  ASSERT_NE(noDays.request(), nullptr);
+  EXPECT_EQ(noDays.request()->days, std::nullopt);
 }
 
 // Who may use a key: a shell key only the people it names; a folder key the people it names

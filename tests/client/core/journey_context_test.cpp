@@ -23,8 +23,8 @@ TEST(JourneyContext, StoresTheRequestIDInLowerCase) {
   EXPECT_EQ(context.journey(), Journey::chatOpen);
   EXPECT_EQ(context.counter()->value(), 0);
   // Every hexadecimal digit, in either case.
-  EXPECT_EQ(JourneyContext("ABCDEF01-2345-4789-abcd-ef0123456789", std::nullopt).requestID(),
-            "abcdef01-2345-4789-abcd-ef0123456789");
+  const JourneyContext mixed("ABCDEF01-2345-4789-abcd-ef0123456789", std::nullopt);
+  EXPECT_EQ(mixed.requestID(), "abcdef01-2345-4789-abcd-ef0123456789");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 

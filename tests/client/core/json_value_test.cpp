@@ -965,7 +965,8 @@ TEST(JSONValue, CamelCasingKeysRewritesEveryDepth) {
     const JSONValue rewritten = value.camelCasingKeys();
     EXPECT_EQ(rewritten[c.expected].number(), 1.0);
     EXPECT_EQ(rewritten.object()->size(), 1u);
-    EXPECT_EQ(JSONValue::camelCasedEntry(c.key, 1).key(), c.expected);
+    const JSONValue::Object::Member entry = JSONValue::camelCasedEntry(c.key, 1);
+    EXPECT_EQ(entry.key(), c.expected);
   }
 
   const JSONValue nested = JSONValue::parse(

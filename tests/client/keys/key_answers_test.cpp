@@ -86,9 +86,19 @@ TEST(FoundServers, AllListsEachAddressOnceOfficialFirst) {
 }
 
 TEST(KeyUse, ShowsTheFirstWordsGiven) {
-  EXPECT_EQ(decoded<KeyUse>(R"({"kind":"cap","id":"c1"})").words(), "c1");
-  EXPECT_EQ(decoded<KeyUse>(R"({"kind":"cap","id":"c1","name":"n","title":"t"})").words(), "t");
-  EXPECT_EQ(decoded<KeyUse>(R"({"kind":"cap","id":"c1","label":"","title":"t"})").words(), "");
+  const struct {
+    const char* json;
+    const char* words;
+  } cases[] = {
+      {R"({"kind":"cap","id":"c1"})", "c1"},
+      {R"({"kind":"cap","id":"c1","name":"n","title":"t"})", "t"},
+      {R"({"kind":"cap","id":"c1","label":"","title":"t"})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const KeyUse use = decoded<KeyUse>(c.json);
+    EXPECT_EQ(use.words(), c.words);
+  }
 }
 
 TEST(KeyRefreshed, ReadsIntoAnObjectResultOnly) {

@@ -19,9 +19,9 @@
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
 #include "client/core/http_transport.h"
+#include "client/core/journey_attempt_scope.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
-#include "client/telemetry/journey_attempt_scope.h"
 #include "contract/unexpected_failure.h"
 
 namespace velto {

@@ -18,6 +18,8 @@ namespace velto::reading {
   const JSONValueRef member = value[first];
   return member ? member : value[second];
 }
+JSONValueRef firstPresent(const JSONValue&& value, std::string_view first,
+                          std::string_view second) = delete;  // would dangle
 
 // Whether the member is the JSON string `expected`, exactly.
 [[nodiscard]] inline bool isString(JSONValueRef value, std::string_view expected) {

@@ -2,8 +2,6 @@
 // calls the server, with valid arguments (a follow that asks the server to hold nothing), and
 // the lists and site paths of what came back checked against their bounds and the site-path
 // rule.
-#include <unicode/timezone.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -133,9 +131,8 @@ std::vector<Operation> waitingOperations() {
              .tool = WaitingReadTool{"velto_card_act", {{"cardId", JSONValue("c-1")}}},
              .holdable = true,
              .choice = std::nullopt};
-         const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("Etc/UTC"));
-         const auto held =
-             api.waiting().answer(action, std::nullopt, std::chrono::system_clock::now(), *zone);
+         const auto held = api.waiting().answer(action, std::nullopt,
+                                                std::chrono::system_clock::now(), "Etc/UTC");
          if (held) keepsBound(held->undoInput, 20);
        }},
       {"WaitingAPI::bringBack", [](const VeltoAPI& api) { api.waiting().bringBack("card:c-1"); }},

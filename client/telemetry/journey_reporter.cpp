@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "client/core/clock.h"
+#include "client/core/internal/logger.h"
 #include "client/core/json_writer.h"
-#include "client/core/log.h"
 #include "client/core/random_uuid.h"
 #include "client/core/task.h"
 #include "client/telemetry/journey_reporter_internal.h"

@@ -9,8 +9,13 @@ set(VELTO_INSTALLED_LIBRARIES VeltoClient VeltoContract)
 install(TARGETS ${VELTO_INSTALLED_LIBRARIES} EXPORT VeltoClientTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY contract client DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h")
+# The public headers. A folder named internal/ holds headers only the libraries' own sources
+# (and the programs and tests built with them) include, some naming third-party types
+# (spdlog, ICU, sd-bus); none is installed, and no installed header includes one
+# (tests/lint/installed_headers.py checks both, over the component "headers").
+install(DIRECTORY contract client DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT headers
+  FILES_MATCHING PATTERN "*.h"
+  PATTERN "internal" EXCLUDE)
 
 set(VELTO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VeltoClient)
 install(EXPORT VeltoClientTargets NAMESPACE Velto:: DESTINATION ${VELTO_CMAKE_DIR})

@@ -37,9 +37,10 @@ struct KeptSession {
   std::optional<std::string> name{};      // the agent's name, 1 to 80 characters
 
   // The session a sign-in opened: the grant's tokens, `device`'s ids, the grant's user id
-  // as the account and its agent id when it names one; no name. Precondition, reported
-  // only: "a grant for this device" (the grant's device id is the registration's).
-  [[nodiscard]] static KeptSession of(const SignInGrant& grant, const VeltoServer& server,
+  // as the account and its agent id when it names one; no name. None for a grant of
+  // another device (its device id is not the registration's, UUIDs compared by value),
+  // reported as the broken precondition "a grant for this device".
+  [[nodiscard]] static std::optional<KeptSession> of(const SignInGrant& grant, const VeltoServer& server,
                                       const DeviceRegistration& device);
 
   // Whether the origin forms a VeltoServer, both tokens and both ids are not empty, an

@@ -86,8 +86,8 @@ class SessionTokens : public AccessTokenProvider {
 
   // At start: the holder of the session kept in `keychain`, on its server, sending through
   // `http`, in a host's words and acting as the session's account; null when nothing is
-  // kept or its origin is no server. Throws hostWords().unreadable for an item that cannot
-  // be read.
+  // kept. Throws hostWords().unreadable for an item that cannot be read or holds no whole
+  // session (see SessionKeychain::read).
   [[nodiscard]] static std::shared_ptr<SessionTokens> reopen(
       VeltoHTTP http,
       std::shared_ptr<const SessionKeychain> keychain = std::make_shared<SessionKeychain>());

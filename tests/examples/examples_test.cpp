@@ -252,7 +252,7 @@ TEST_F(ExamplesTest, ASignInRefusedInTheBrowserIsReportedAndNothingIsExchanged) 
 
 TEST_F(ExamplesTest, AFailingCallIsShownAsTheLibrarysFailure) {
   ASSERT_NO_FATAL_FAILURE(signIn());
-  server_.on("GET", "/api/v1/waiting", Reply::withStatus(503).header("Retry-After", "30"));
+  server_.on("GET", "/api/v1/waiting", Reply::withStatus(503));
   const auto waiting = runToEnd(options("velto-example-waiting"));
   EXPECT_EQ(waiting.status, 1) << waiting.output << waiting.error;
   EXPECT_THAT(waiting.error, HasSubstr("unavailable"));

@@ -1,6 +1,7 @@
-// SecretStore: where the client keeps a small secret item on this device (the voice
-// assistant's session): four operations on one item named by a service, an account and an
-// optional access group, and the statuses they end with. On Linux the desktop's Secret
+// SecretStore: where the client keeps a small secret item on this device (a signed-in
+// session: a host's, through client/account/session_keychain.h, or the voice
+// assistant's): four operations on one item named by a service, an account and an optional
+// access group, and the statuses they end with. On Linux the desktop's Secret
 // Service (libsecret) keeps the items where the session bus offers one, else a folder of
 // private files does.
 //

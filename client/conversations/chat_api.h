@@ -82,7 +82,7 @@ enum class ChatSendLookup { found, absent };
 
 // The chat area of one account: made from its three values unchanged
 // (`ChatAPI{tools, core, expectedAccount}`), or handed out by VeltoAPI::chat()
-// with no expected account. A value, cheap to copy (copies share the token
+// expecting the account its token provider names (AccessTokenProvider::account()). A value, cheap to copy (copies share the token
 // provider, the HTTP client and the org scope); safe to share between threads.
 struct ChatAPI {
   // The tool client the chat operations call through.
@@ -90,9 +90,9 @@ struct ChatAPI {
   // The Core route client of the event streams, file transfers and history
   // reads.
   CoreClient core;
-  // The Core account the caller expects to act as; none from VeltoAPI::chat().
-  // The operations that need it (file upload, reactions, conversation sync)
-  // refuse without it.
+  // The Core account the caller expects to act as; from VeltoAPI::chat(), the
+  // token provider's account (none when it names none). The operations that
+  // need it (file upload, reactions, conversation sync) refuse without it.
   std::optional<std::string> expectedAccount;
 
   // The longest conversation id, in characters.

@@ -36,8 +36,9 @@ for library in VeltoContract VeltoClient; do
     soname=$(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
     [ "$soname" = "lib$library.so.${version%.*}" ] ||
       fail "lib$library.so.$version has the SONAME '$soname'"
-    [ -e "$libdir/$soname" ] && [ -e "$libdir/lib$library.so" ] ||
-      fail "lib$library.so.$version lacks its links $soname and lib$library.so"
+    for name in "$soname" "lib$library.so"; do
+      [ -e "$libdir/$name" ] || fail "lib$library.so.$version lacks its link $name"
+    done
   else
     [ -f "$libdir/lib$library.a" ] || fail "no lib$library.a in $libdir"
     if compgen -G "$libdir/lib$library.so*" >/dev/null; then

@@ -27,6 +27,17 @@
 #include "client/memory/memory_review_takeaway_request.h"
 #include "client/memory/memory_unfiled_sessions_request.h"
 #include "client/memory/memory_views_request.h"
+#include "client/spaces/spaces_board_complete_request.h"
+#include "client/spaces/spaces_board_put_request.h"
+#include "client/spaces/spaces_create_request.h"
+#include "client/spaces/spaces_decide_answer_request.h"
+#include "client/spaces/spaces_leave_request.h"
+#include "client/spaces/spaces_list_request.h"
+#include "client/spaces/spaces_project_read_request.h"
+#include "client/spaces/spaces_send_request.h"
+#include "client/spaces/spaces_set_member_request.h"
+#include "client/spaces/spaces_set_tag_request.h"
+#include "client/spaces/spaces_start_security_draft_request.h"
 #include "client/telemetry/journey_attempt_failure.h"
 #include "client/waiting/approval_history.h"
 #include "client/waiting/stream_filter.h"
@@ -216,6 +227,63 @@ TEST(RequestRecords, LeftOutMembersHoldTheOldDefaults) {
          EXPECT_EQ(r.personId, std::nullopt);
          EXPECT_EQ(r.spaceId, std::nullopt);
          EXPECT_EQ(r.kind, std::nullopt);
+       }},
+      {"SpacesListRequest",
+       [] {
+         const SpacesListRequest r{};
+         EXPECT_EQ(r.tag, std::nullopt);
+         EXPECT_FALSE(r.working);
+       }},
+      {"SpacesSetTagRequest", [] { EXPECT_FALSE(SpacesSetTagRequest{}.remove); }},
+      {"SpacesCreateRequest",
+       [] {
+         const SpacesCreateRequest r{};
+         EXPECT_EQ(r.about, std::nullopt);
+         EXPECT_EQ(r.preset, std::nullopt);
+         EXPECT_EQ(r.draft, std::nullopt);
+         EXPECT_EQ(r.draftVersion, std::nullopt);
+         EXPECT_EQ(r.org, std::nullopt);
+       }},
+      {"SpacesLeaveRequest", [] { EXPECT_FALSE(SpacesLeaveRequest{}.close); }},
+      {"SpacesSetMemberRequest",
+       [] {
+         const SpacesSetMemberRequest r{};
+         EXPECT_EQ(r.role, std::nullopt);
+         EXPECT_FALSE(r.remove);
+       }},
+      {"SpacesDecideAnswerRequest",
+       [] {
+         const SpacesDecideAnswerRequest r{};
+         EXPECT_EQ(r.text, std::nullopt);
+         EXPECT_EQ(r.sharedOnly, std::nullopt);
+       }},
+      {"SpacesSendRequest",
+       [] {
+         const SpacesSendRequest r{};
+         EXPECT_THAT(r.mentions, IsEmpty());
+         EXPECT_EQ(r.replyTo, std::nullopt);
+       }},
+      {"SpacesBoardPutRequest", [] { EXPECT_EQ(SpacesBoardPutRequest{}.spaceID, std::nullopt); }},
+      {"SpacesBoardCompleteRequest",
+       [] {
+         const SpacesBoardCompleteRequest r{};
+         EXPECT_EQ(r.spaceID, std::nullopt);
+         EXPECT_EQ(r.epoch, std::nullopt);
+       }},
+      {"SpacesStartSecurityDraftRequest",
+       [] {
+         const SpacesStartSecurityDraftRequest r{};
+         EXPECT_EQ(r.spaceID, std::nullopt);
+         EXPECT_EQ(r.name, std::nullopt);
+         EXPECT_EQ(r.about, std::nullopt);
+         EXPECT_EQ(r.draftID, std::nullopt);
+       }},
+      {"SpacesProjectReadRequest",
+       [] {
+         const SpacesProjectReadRequest r{};
+         EXPECT_EQ(r.connectionID, std::nullopt);
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.handle, std::nullopt);
        }},
   };
   for (const Row& row : rows) {

@@ -26,8 +26,7 @@ constexpr std::int64_t bound(Size size) {
 }
 
 StreamFilter filter() {
-  return StreamFilter("cap-1", std::nullopt, std::nullopt, std::nullopt,
-                      "01HZX3K5V9Q8W7E6R5T4Y3M2N1");
+  return StreamFilter({.capId = "cap-1", .spaceId = "01HZX3K5V9Q8W7E6R5T4Y3M2N1"});
 }
 
 void checkParty(const std::optional<StreamParty>& party) {
@@ -146,7 +145,8 @@ std::vector<Operation> waitingOperations() {
       {"WaitingAPI::approvalHistory",
        [](const VeltoAPI& api) {
          const ApprovalHistoryPage page =
-             api.waiting().approvalHistory(ApprovalHistoryRequest("github", "c1"));
+             api.waiting().approvalHistory(ApprovalHistoryRequest({.query = "github",
+                                                                   .before = "c1"}));
          checkHistory(page.entries);
          if (page.access) checkHistory(*page.access);
        }},

@@ -220,7 +220,8 @@ TEST_F(WaitingAnswersTest, PagesTheApprovalHistory) {
          R"("card":"card:1","message":null,"extra":1}],"next":null,)"
          R"("access":[{"id":"a2","title":"Mail","status":"allowed","decidedAt":"x"}],)"
          R"("nextAccess":"k2"})");
-  const ApprovalHistoryPage page = waiting.approvalHistory(ApprovalHistoryRequest("mail", "n1"));
+  const ApprovalHistoryPage page = waiting.approvalHistory(ApprovalHistoryRequest({.query = "mail",
+                                                                                   .before = "n1"}));
   EXPECT_EQ(onlyBody("velto_approval_history"), R"({"before":"n1","query":"mail"})");
   ASSERT_EQ(page.entries.size(), 1u);
   EXPECT_EQ(page.entries[0].id, "a1");
@@ -237,7 +238,8 @@ TEST_F(WaitingAnswersTest, PagesTheApprovalHistory) {
   // A request out of bounds is reported and sent as it stands; the retry count stays home.
   core.clearRequests();
   answer("velto_approval_history", R"({"entries":[]})");
-  const ApprovalHistoryRequest both(std::string(201, 'q'), "n1", "k1", 3);
+  const ApprovalHistoryRequest both({.query = std::string(201, 'q'), .before = "n1",
+                                     .accessBefore = "k1", .attempt = 3});
   EXPECT_EQ(contracts.violations().size(), 1u);
   EXPECT_EQ(waiting.approvalHistory(both), ApprovalHistoryPage{});
   EXPECT_EQ(onlyBody("velto_approval_history"),

@@ -16,6 +16,7 @@ namespace {
 using ::testing::Each;
 using ::testing::Eq;
 using testing::kRefreshPath;
+using testing::renewedTo;
 
 class SessionTokensConcurrencyTest : public testing::SessionTokensTest {
  protected:

@@ -20,6 +20,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Throws;
 using testing::kRefreshPath;
+using testing::renewedTo;
 
 constexpr std::string_view kSignedOut = "Your session ended. Sign in again.";
 constexpr std::string_view kNotKept = "Velto couldn't keep your session on this device.";

@@ -16,6 +16,7 @@ namespace {
 
 using ::testing::Throws;
 using testing::kRefreshPath;
+using testing::renewedTo;
 
 constexpr std::string_view kOffMessage = "Turn on Siri and Shortcuts in Velto's settings first.";
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "client/account/kept_session.h"
-#include "client/assistant/secret_store.h"
+#include "client/account/secret_store.h"
 
 namespace velto {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "client/account/kept_session.h"
+#include "client/account/secret_store.h"
 #include "client/account/session_keychain.h"
 #include "client/assistant/assistant_session.h"
-#include "client/assistant/secret_store.h"
 
 namespace velto {
 

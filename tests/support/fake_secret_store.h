@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "client/assistant/secret_store.h"
+#include "client/account/secret_store.h"
 
 namespace velto::testing {
 

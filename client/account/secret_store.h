@@ -7,8 +7,8 @@
 //
 // Not a reader of what an item holds: the owner of an item decodes its bytes. Nothing here
 // logs an item's bytes.
-#ifndef VELTO_CLIENT_ASSISTANT_SECRET_STORE_H_
-#define VELTO_CLIENT_ASSISTANT_SECRET_STORE_H_
+#ifndef VELTO_CLIENT_ACCOUNT_SECRET_STORE_H_
+#define VELTO_CLIENT_ACCOUNT_SECRET_STORE_H_
 
 #include <filesystem>
 #include <memory>
@@ -100,4 +100,4 @@ class FileSecretStore final : public SecretStore {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_ASSISTANT_SECRET_STORE_H_
+#endif  // VELTO_CLIENT_ACCOUNT_SECRET_STORE_H_

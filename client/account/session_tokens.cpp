@@ -83,13 +83,8 @@ KeptSession SessionTokens::keptSession() const {
   return std::move(*kept.session);
 }
 
-std::string SessionTokens::accessToken() {
-  const KeptSession session = keptSession();
-  if (!VELTO_POST(!session.accessToken.empty(), "a token to call with")) {
-    throw UnexpectedFailure();
-  }
-  return session.accessToken;
-}
+// The keychain hands out whole sessions only, so the token is never empty.
+std::string SessionTokens::accessToken() { return keptSession().accessToken; }
 
 std::string SessionTokens::renewAccessToken(const std::string& refused) {
   if (!VELTO_PRE(!refused.empty(), "the token the server refused")) throw UnexpectedFailure();

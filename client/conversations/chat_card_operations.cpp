@@ -6,8 +6,14 @@
 #include <utility>
 
 #include "client/agents/card_feedback.h"
+#include "client/access/velto_tool_scope.h"
+#include "client/conversations/card.h"
+#include "client/conversations/card_page.h"
+#include "client/conversations/card_wake.h"
 #include "client/conversations/chat_api.h"
+#include "client/conversations/draft_preview.h"
 #include "client/core/answer_reading.h"
+#include "client/core/card_action.h"
 #include "client/core/clock.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"

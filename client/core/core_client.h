@@ -21,11 +21,10 @@
 
 #include "client/core/access_token_provider.h"
 #include "client/core/call_failure.h"
-#include "client/core/event_stream.h"
+#include "client/core/event_stream_fwd.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
 #include "client/core/json_value.h"
-#include "client/core/server_sent_event.h"
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"

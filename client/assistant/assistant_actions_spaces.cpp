@@ -8,6 +8,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/spaces/space_discussion.h"
+#include "client/spaces/space_message.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

@@ -12,6 +12,7 @@
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
+#include "client/waiting/approval_decision.h"
 
 namespace velto {
 

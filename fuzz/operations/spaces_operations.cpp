@@ -12,6 +12,7 @@
 #include "client/agents/builder_run.h"
 #include "client/caps/cap_summary.h"
 #include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_roster.h"
 #include "client/conversations/contact.h"
 #include "client/conversations/started_conversation.h"
 #include "client/core/held_allow.h"

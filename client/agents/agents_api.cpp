@@ -10,6 +10,7 @@
 #include "client/agents/agent_detail.h"
 #include "client/agents/agent_fleet.h"
 #include "client/agents/agent_key.h"
+#include "client/agents/agent_kind.h"
 #include "client/agents/agent_list.h"
 #include "client/agents/agent_run_page.h"
 #include "client/agents/agent_summary.h"

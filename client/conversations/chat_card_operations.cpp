@@ -8,6 +8,7 @@
 #include "client/agents/card_feedback.h"
 #include "client/access/velto_tool_scope.h"
 #include "client/conversations/card.h"
+#include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
 #include "client/conversations/card_wake.h"
 #include "client/conversations/chat_api.h"

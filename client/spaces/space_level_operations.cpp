@@ -9,6 +9,7 @@
 #include "client/spaces/space_agent_choice.h"
 #include "client/spaces/space_agent_levels.h"
 #include "client/spaces/space_all_spaces_plan.h"
+#include "client/spaces/space_level.h"
 #include "client/spaces/space_level_change.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"

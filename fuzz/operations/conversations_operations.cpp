@@ -14,8 +14,10 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/access/velto_tool_scope.h"
+#include "client/agents/card_feedback.h"
 #include "client/conversations/card.h"
 #include "client/conversations/card_gap.h"
+#include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
 #include "client/conversations/card_page_link.h"
 #include "client/conversations/card_wake.h"
@@ -45,6 +47,7 @@
 #include "client/conversations/waiting_question.h"
 #include "client/conversations/work_retry.h"
 #include "client/core/app_group_container.h"
+#include "client/core/card_action.h"
 #include "client/directory/archive_answer.h"
 #include "client/directory/directory.h"
 #include "client/directory/directory_group_change.h"

@@ -35,6 +35,7 @@
 #include "client/spaces/space_guest.h"
 #include "client/spaces/space_here_as.h"
 #include "client/spaces/space_invitation.h"
+#include "client/spaces/space_level.h"
 #include "client/spaces/space_level_change.h"
 #include "client/spaces/space_log_line.h"
 #include "client/spaces/space_made.h"
@@ -51,6 +52,7 @@
 #include "client/spaces/space_summary.h"
 #include "client/spaces/space_tag_chip.h"
 #include "client/spaces/spaces_api.h"
+#include "client/waiting/approval_decision.h"
 #include "client/waiting/stream_event.h"
 #include "fuzz/operations/operation_table.h"
 

@@ -19,6 +19,7 @@
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/spaces/space_message.h"
 #include "client/spaces/spaces_settings.h"
 
 namespace velto {
@@ -68,9 +69,7 @@ struct SpaceManagementFilter;
 struct SpaceManagementPage;
 struct SpaceMemory;
 struct SpaceMemoryAsk;
-struct SpaceMentionTarget;
 struct SpaceNamedSession;
-struct SpacePage;
 struct SpacePeople;
 struct SpaceProjectCode;
 struct SpaceProjectSourceNotes;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/core/velto_http.h"
+#include "client/core/curl_transport.h"
+#include "client/core/http_transport.h"
 #include "tests/support/fake_core_server.h"
 
 namespace velto {

@@ -22,6 +22,9 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/per_iteration.h"
+#include "client/core/access_token_provider.h"
+#include "client/core/curl_transport.h"
+#include "client/core/http_transport.h"
 #include "client/core/random_uuid.h"
 #include "client/core/tool_client.h"
 #include "client/core/velto_error.h"

@@ -5,7 +5,18 @@
 #include <set>
 #include <utility>
 
+#include "client/agents/agent_activity.h"
+#include "client/agents/agent_card.h"
+#include "client/agents/agent_detail.h"
+#include "client/agents/agent_fleet.h"
+#include "client/agents/agent_key.h"
+#include "client/agents/agent_kind.h"
+#include "client/agents/agent_list.h"
+#include "client/agents/agent_run_page.h"
+#include "client/agents/agent_summary.h"
+#include "client/agents/assistant_settings.h"
 #include "client/agents/internal/agent_reading.h"
+#include "client/agents/machine.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/no_input.h"

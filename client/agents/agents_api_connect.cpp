@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_connect.h"
 #include "client/core/secret_echo.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

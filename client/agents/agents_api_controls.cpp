@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/agents/agent_detail.h"
+#include "client/agents/agent_run_page.h"
+#include "client/agents/assistant_settings.h"
+#include "client/agents/restriction_check.h"
 #include "client/core/answer_reading.h"
 #include "client/core/date_time_text.h"
 #include "client/core/velto_error.h"

@@ -2,6 +2,8 @@
 #include <utility>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_revoked.h"
+#include "client/agents/new_standing_agent.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_edit.h"
 #include "client/core/answer_reading.h"
 #include "contract/check.h"
 

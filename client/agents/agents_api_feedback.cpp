@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_feedback.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/server_refusal.h"

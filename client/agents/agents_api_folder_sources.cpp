@@ -13,6 +13,7 @@
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/memory/local_source.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_feedback.h"
+#include "client/agents/agent_learned.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "contract/check.h"

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "client/agents/machine_work.h"
 #include "client/core/answer_reading.h"
 #include "client/core/date_time_text.h"
 #include "client/core/id_checks.h"

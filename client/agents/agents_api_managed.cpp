@@ -5,7 +5,13 @@
 #include <utility>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_cap_card.h"
+#include "client/agents/agent_memory.h"
+#include "client/agents/agent_owner.h"
+#include "client/agents/computer_access_review.h"
 #include "client/agents/internal/agent_reading.h"
+#include "client/agents/managed_setup_change.h"
+#include "client/agents/managed_state.h"
 #include "client/core/answer_reading.h"
 #include "client/core/member_lookup.h"
 #include "client/core/id_checks.h"

@@ -3,9 +3,16 @@
 #include <utility>
 
 #include "client/agents/agent_marks.h"
+#include "client/agents/agent_connect.h"
+#include "client/agents/agent_waiting_row.h"
 #include "client/agents/agents_api.h"
+#include "client/agents/cloud_panel.h"
+#include "client/agents/computer_view.h"
+#include "client/agents/delivery_view.h"
+#include "client/agents/routing_preference.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/core/answer_reading.h"
+#include "client/core/held_allow.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_run.h"
+#include "client/agents/agent_run_detail.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_setup_made.h"
+#include "client/agents/agent_setup_review.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"

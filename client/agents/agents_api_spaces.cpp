@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_space.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/work_view.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

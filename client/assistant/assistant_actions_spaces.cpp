@@ -7,6 +7,8 @@
 #include "client/assistant/assistant_actions.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/spaces/space_discussion.h"
+#include "client/spaces/space_message.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

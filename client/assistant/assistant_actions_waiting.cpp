@@ -9,6 +9,7 @@
 #include "client/conversations/card.h"
 #include "client/conversations/card_page.h"
 #include "client/conversations/chat_api.h"
+#include "client/conversations/waiting_question.h"
 #include "client/core/task.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "client/agents/agents_api.h"
+#include "client/collaboration/session_directory.h"
+#include "client/collaboration/session_messages.h"
 #include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"

@@ -11,32 +11,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "client/conversations/card.h"
-#include "client/conversations/change_feed_frame.h"
-#include "client/conversations/contact_list.h"
-#include "client/conversations/conversation_assistant.h"
-#include "client/conversations/conversation_work.h"
-#include "client/conversations/private_recipient_details.h"
-#include "client/conversations/started_conversation.h"
-#include "client/conversations/thread_history_page.h"
-#include "client/conversations/work_retry.h"
-#include "client/directory/archive_answer.h"
-#include "client/core/event_stream.h"
-#include "client/core/server_sent_event.h"
-#include "client/core/card_action.h"
-#include "client/conversations/card_offer.h"
-#include "client/conversations/card_page.h"
-#include "client/conversations/card_wake.h"
+#include "client/conversations/chat_agent_group.h"
 #include "client/conversations/chat_act_request.h"
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_attachment.h"
@@ -46,41 +31,65 @@
 #include "client/conversations/chat_thread_request.h"
 #include "client/conversations/chat_context_chip.h"
 #include "client/conversations/chat_mention.h"
-#include "client/conversations/chat_recipient.h"
-#include "client/conversations/chat_search_hit.h"
-#include "client/conversations/conversation_event_stream.h"
-#include "client/conversations/conversation_row.h"
-#include "client/conversations/chat_agent_group.h"
-#include "client/conversations/chat_agent_ref.h"
-#include "client/conversations/conversation_media.h"
-#include "client/conversations/conversation_open_access.h"
 #include "client/conversations/conversation_history_binding.h"
 #include "client/conversations/conversation_history_head.h"
-#include "client/conversations/conversation_history_read.h"
 #include "client/conversations/conversation_history_selection.h"
-#include "client/conversations/chat_roster.h"
-#include "client/conversations/default_conversation.h"
-#include "client/conversations/draft_preview.h"
-#include "client/conversations/send_receipt.h"
-#include "client/conversations/thread_directed_receipt.h"
-#include "client/conversations/thread_page.h"
-#include "client/conversations/chat_request_control.h"
-#include "client/conversations/chat_stored_file.h"
-#include "client/conversations/thread_activity_page.h"
-#include "client/conversations/velto_recipient_page.h"
-#include "client/conversations/waiting_question.h"
+#include "client/conversations/conversation_open_access.h"
 #include "client/core/core_client.h"
+#include "client/core/date.h"
+#include "client/core/event_stream_fwd.h"
 #include "client/core/json_value.h"
-#include "client/core/request_departure.h"
 #include "client/core/tool_client.h"
-#include "client/directory/directory_group_change.h"
-#include "client/directory/directory_layout_answer.h"
-#include "client/directory/directory_layout_change.h"
-#include "client/directory/directory_section.h"
 
 namespace velto {
 
+enum class CardAction;
+enum class CardState;
+enum class DirectorySort;
+enum class NotUsefulReason;
+
+class ConversationEventStream;
 class Directory;
+class DirectoryBefore;
+class DirectoryExpected;
+class DirectorySectionKey;
+class RequestDeparture;
+
+struct ArchiveAnswer;
+struct Card;
+struct CardPage;
+struct CardWake;
+struct ChatAgentChange;
+struct ChatAgentPlace;
+struct ChatAgentRef;
+struct ChatRecipientList;
+struct ChatRequestStop;
+struct ChatRequestsCleared;
+struct ChatRoster;
+struct ChatSearchPage;
+struct ChatStoredFile;
+struct ContactList;
+struct ConversationAssistant;
+struct ConversationAssistantChange;
+struct ConversationHistoryRead;
+struct ConversationMedia;
+struct ConversationRow;
+struct ConversationWork;
+struct DefaultConversation;
+struct DirectoryGroupChange;
+struct DirectoryLayoutAnswer;
+struct DraftPreview;
+struct PrivateRecipientDetails;
+struct SendReceipt;
+struct StartedConversation;
+struct ThreadActivityPage;
+struct ThreadDirectedReceipt;
+struct ThreadHistoryPage;
+struct ThreadPage;
+struct VeltoGrantReview;
+struct VeltoRecipientPage;
+struct WaitingQuestion;
+struct WorkRetry;
 
 // Whether a message sent with a client message key has reached its
 // conversation.

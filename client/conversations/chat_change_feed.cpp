@@ -7,6 +7,8 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/change_feed_frame.h"
+#include "client/core/event_stream.h"
+#include "client/core/server_sent_event.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 

@@ -6,6 +6,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/thread_directed_detail.h"
+#include "client/conversations/thread_directed_receipt.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/server_refusal.h"

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/thread_velto_routing.h"
+#include "client/conversations/velto_recipient_page.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_request_control.h"
 #include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"

@@ -10,6 +10,7 @@
 
 #include "client/core/optional_view.h"
 #include "client/conversations/chat_api.h"
+#include "client/conversations/send_receipt.h"
 #include "client/core/journey.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/thread_activity_page.h"
 #include "client/core/answer_reading.h"
 #include "client/core/key_readers.h"
 #include "client/core/text.h"

@@ -6,6 +6,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/internal/conversation_sync_call.h"
+#include "client/core/request_departure.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/waiting_question.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "client/core/http_transport.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"

@@ -18,13 +18,14 @@
 #include "client/core/date.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
-#include "client/core/http_transport.h"
 #include "client/core/journey_attempt_scope.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
 #include "contract/unexpected_failure.h"
 
 namespace velto {
+
+struct HTTPTransferResult;
 
 // The failure rules of a call. Never instantiated; every member is pure but for the token
 // provider's calls and the cancellation check of answerLost, and safe from many threads.

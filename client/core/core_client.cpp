@@ -12,9 +12,11 @@
 
 #include "client/core/bounded_fetch.h"
 #include "client/core/call_failure.h"
+#include "client/core/event_stream.h"
 #include "client/core/http_transport.h"
 #include "client/core/journey.h"
 #include "client/core/journey_attempt_scope.h"
+#include "client/core/server_sent_event.h"
 #include "client/core/task.h"
 #include "client/core/url_encoding.h"
 #include "contract/check.h"

@@ -1,6 +1,7 @@
 #include "client/core/stored_form.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "client/core/json_writer.h"
@@ -79,6 +80,8 @@ void missingKey(const StoredPath& path, std::string_view key) {
 void foundNull(const StoredPath& path) {
   path.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null instead.");
 }
+
+bool isWhole(double number) noexcept { return std::trunc(number) == number; }
 
 void integerRange(const StoredPath& path, double number, std::string_view type) {
   std::string text;

@@ -49,7 +49,6 @@
 #define VELTO_CLIENT_CORE_STORED_FORM_H_
 
 #include <array>
-#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -198,6 +197,8 @@ struct IsVariant<std::variant<T...>> : std::true_type {};
 [[noreturn]] void mismatch(const StoredPath& path, std::string_view expected,
                            const JSONValue& found);
 [[noreturn]] void integerRange(const StoredPath& path, double number, std::string_view type);
+// Whether `number` has no fractional part (infinity has none; NaN is not whole).
+[[nodiscard]] bool isWhole(double number) noexcept;
 // keyNotFound for `key` at `path`.
 [[noreturn]] void missingKey(const StoredPath& path, std::string_view key);
 // valueNotFound at `path`: null where a value is required.
@@ -836,7 +837,7 @@ T decodeStored(const JSONValue& value, StoredPath& path) {
       // The upper bound is exclusive: max()+1 is a power of two and exact as a double.
       constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
       constexpr double high = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
-      if (!(d >= low && d < high) || std::trunc(d) != d) {
+      if (!(d >= low && d < high) || !isWhole(d)) {
         integerRange(path, d, integerName<T>());
       }
       return static_cast<T>(d);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/active_org.h"
 #include "client/core/call_failure.h"
 #include "client/core/directory_timeout_phase.h"
 #include "client/core/journey_context.h"

@@ -8,6 +8,8 @@
 #ifndef VELTO_CLIENT_CORE_TOOL_CLIENT_H_
 #define VELTO_CLIENT_CORE_TOOL_CLIENT_H_
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,9 +17,8 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
-#include "client/core/access_token_provider.h"
-#include "client/core/active_org.h"
 #include "client/core/decode_answer.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
@@ -30,6 +31,9 @@
 #include "client/core/velto_server.h"
 
 namespace velto {
+
+class AccessTokenProvider;
+class ActiveOrg;
 
 namespace tool_client_internal {
 

@@ -12,6 +12,8 @@
 
 #include "client/core/byte_words.h"
 #include "client/core/call_failure.h"
+#include "client/core/curl_transport.h"
+#include "client/core/http_transport.h"
 #include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/random_uuid.h"
@@ -19,6 +21,7 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
+#include "client/core/work_progress_clock.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -17,14 +17,15 @@
 #include <string_view>
 
 #include "client/core/client_identity.h"
-#include "client/core/curl_transport.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
-#include "client/core/http_transport.h"
 #include "client/core/json_value.h"
-#include "client/core/work_progress_clock.h"
 
 namespace velto {
+
+class HTTPTransport;
+class WorkProgressClock;
+struct HTTPTransportOptions;
 
 // The sender. A value: copies share the transport (its connections) and the progress clock.
 // Thread safety: send() may run on many threads at once on one value or its copies; the

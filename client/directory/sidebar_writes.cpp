@@ -14,6 +14,9 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/directory/directory_arrange.h"
+#include "client/directory/directory_group_change.h"
+#include "client/directory/directory_layout.h"
+#include "client/directory/directory_layout_answer.h"
 #include "client/directory/directory_row_key.h"
 #include "contract/check.h"
 

@@ -8,6 +8,7 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_reach.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

@@ -8,6 +8,8 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_here_as.h"
+#include "client/spaces/space_made.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
 

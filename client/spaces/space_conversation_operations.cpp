@@ -7,6 +7,8 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_discussion.h"
+#include "client/spaces/space_message.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
 

@@ -6,10 +6,13 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/held_allow.h"
 #include "client/core/velto_error.h"
+#include "client/spaces/held_answer.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
+#include "client/waiting/approval_decision.h"
 
 namespace velto {
 

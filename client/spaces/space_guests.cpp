@@ -10,6 +10,7 @@
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/spaces/space_guest.h"
 #include "client/spaces/spaces_api.h"
 #include "client/world/world_id.h"
 #include "contract/check.h"

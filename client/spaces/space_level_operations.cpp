@@ -3,7 +3,14 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/conversations/chat_agent_ref.h"
+#include "client/core/held_allow.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_agent_choice.h"
+#include "client/spaces/space_agent_levels.h"
+#include "client/spaces/space_all_spaces_plan.h"
+#include "client/spaces/space_level.h"
+#include "client/spaces/space_level_change.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

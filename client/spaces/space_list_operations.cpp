@@ -6,7 +6,12 @@
 #include "client/core/no_input.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_count_row.h"
+#include "client/spaces/space_counts.h"
+#include "client/spaces/space_management.h"
 #include "client/spaces/space_reading.h"
+#include "client/spaces/space_summary.h"
+#include "client/spaces/space_tag_chip.h"
 #include "client/spaces/spaces_api.h"
 
 namespace velto {

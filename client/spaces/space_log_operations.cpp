@@ -4,6 +4,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_log_line.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

@@ -5,6 +5,7 @@
 #include "client/core/server_refusal.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_memory.h"
 #include "client/spaces/spaces_api.h"
 
 namespace velto {

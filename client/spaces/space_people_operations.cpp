@@ -5,10 +5,14 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/conversations/started_conversation.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_people.h"
+#include "client/spaces/space_people_records.h"
+#include "client/spaces/space_person.h"
 #include "client/spaces/space_reading.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

@@ -6,6 +6,7 @@
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_reading.h"
+#include "client/spaces/space_request.h"
 #include "client/spaces/spaces_api.h"
 #include "client/waiting/stream_api.h"
 #include "client/waiting/stream_filter.h"

@@ -7,6 +7,8 @@
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_security.h"
+#include "client/spaces/space_security_records.h"
 #include "client/spaces/spaces_api.h"
 
 namespace velto {

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "client/spaces/internal/space_operation_rules.h"
+#include "client/spaces/space_share_link.h"
 #include "client/spaces/spaces_api.h"
 
 namespace velto {

@@ -7,6 +7,7 @@
 
 #include "client/assistant/assistant_keychain.h"
 #include "client/core/clock.h"
+#include "client/core/curl_transport.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "client/people/bundle.h"

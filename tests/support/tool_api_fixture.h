@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/core/curl_transport.h"
 #include "client/core/tool_client.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"

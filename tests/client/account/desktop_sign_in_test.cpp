@@ -13,6 +13,7 @@
 #include "client/account/pkce.h"
 #include "client/account/sign_in_api.h"
 #include "client/core/clock.h"
+#include "client/core/curl_transport.h"
 #include "client/core/task.h"
 #include "contract/cancellation_error.h"
 #include "client/core/velto_error.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client/core/clock.h"
+#include "client/core/curl_transport.h"
 #include "client/core/journey_context.h"
 #include "client/core/velto_error.h"
 #include "client/telemetry/journey_reporter.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_roster.h"
 #include "client/spaces/spaces_api.h"
 #include "tests/support/stop_mode.h"
 #include "tests/support/tool_api_fixture.h"

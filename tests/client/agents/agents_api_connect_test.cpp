@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_connect.h"
 #include "client/core/log.h"
 #include "client/core/url_encoding.h"
 #include "tests/client/agents/agents_api_test_support.h"

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <string>
 
+#include "client/agents/agent_run_page.h"
+#include "client/agents/assistant_settings.h"
+#include "client/agents/restriction_check.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

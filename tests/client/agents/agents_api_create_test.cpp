@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_revoked.h"
+#include "client/agents/new_standing_agent.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_edit.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/memory/local_source.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

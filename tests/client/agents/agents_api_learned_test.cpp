@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_feedback.h"
+#include "client/agents/agent_learned.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

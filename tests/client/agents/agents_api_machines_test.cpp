@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/agents/machine_work.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

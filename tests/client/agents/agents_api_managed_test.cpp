@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_cap_card.h"
+#include "client/agents/agent_detail.h"
+#include "client/agents/agent_memory.h"
+#include "client/agents/agent_owner.h"
+#include "client/agents/managed_setup_change.h"
 #include "client/core/stored_form.h"
 #include "tests/client/agents/agents_api_test_support.h"
 

@@ -7,8 +7,16 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_connect.h"
+#include "client/agents/agent_waiting_row.h"
+#include "client/agents/agents_row.h"
+#include "client/agents/cloud_panel.h"
+#include "client/agents/computer_view.h"
+#include "client/agents/delivery_view.h"
+#include "client/agents/routing_preference.h"
 #include "client/core/clock.h"
 #include "client/core/date_time_text.h"
+#include "client/core/held_allow.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_setup_made.h"
+#include "client/agents/agent_setup_review.h"
 #include "tests/client/agents/agents_api_test_support.h"
 #include "tests/client/agents/setup_draft_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/agent_space.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

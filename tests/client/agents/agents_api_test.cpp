@@ -7,6 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "client/agents/agent_activity.h"
+#include "client/agents/agent_card.h"
+#include "client/agents/agent_detail.h"
+#include "client/agents/agent_fleet.h"
+#include "client/agents/agent_key.h"
+#include "client/agents/agent_kind.h"
+#include "client/agents/agent_list.h"
+#include "client/agents/agent_run_page.h"
+#include "client/agents/assistant_settings.h"
+#include "client/agents/machine.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

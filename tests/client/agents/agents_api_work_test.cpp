@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/agents/work_view.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

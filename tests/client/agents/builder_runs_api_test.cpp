@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/curl_transport.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"

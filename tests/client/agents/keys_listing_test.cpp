@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "client/core/curl_transport.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "client/keys/keys_api.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/agents/computer_view.h"
+#include "client/core/curl_transport.h"
 #include "client/core/tool_client.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"

@@ -10,6 +10,7 @@
 
 #include "client/assistant/assistant.h"
 #include "client/assistant/assistant_keychain.h"
+#include "client/core/curl_transport.h"
 #include "client/core/velto_http.h"
 #include "tests/client/account/session_refresh_support.h"
 #include "tests/support/fake_secret_store.h"

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/agents/agents_api.h"
+#include "client/collaboration/session_directory.h"
+#include "client/collaboration/session_messages.h"
 #include "tests/client/agents/agents_api_test_support.h"
 
 namespace velto {

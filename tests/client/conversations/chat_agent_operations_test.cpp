@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_roster.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/unexpected_failure.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/curl_transport.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "contract/contract_violation.h"

@@ -6,7 +6,14 @@
 #include <string>
 
 #include "client/agents/card_feedback.h"
+#include "client/access/velto_tool_scope.h"
+#include "client/conversations/card.h"
+#include "client/conversations/card_offer.h"
+#include "client/conversations/card_page.h"
+#include "client/conversations/card_wake.h"
 #include "client/conversations/chat_api.h"
+#include "client/conversations/draft_preview.h"
+#include "client/core/card_action.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_time.h"

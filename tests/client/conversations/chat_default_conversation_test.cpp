@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/default_conversation.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "tests/support/tool_api_fixture.h"

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/thread_directed_detail.h"
+#include "client/conversations/thread_directed_receipt.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/conversation_event_stream.h"
 #include "client/core/client_identity.h"
 #include "client/core/core_client.h"
 #include "client/core/task.h"

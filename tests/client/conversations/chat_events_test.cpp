@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/conversation_event_stream.h"
 #include "client/core/client_identity.h"
 #include "client/core/core_client.h"
+#include "client/core/server_sent_event.h"
 #include "client/core/velto_error.h"
 #include "client/telemetry/journey_reporter_testing.h"
 #include "contract/unexpected_failure.h"

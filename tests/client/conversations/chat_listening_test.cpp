@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/conversations/chat_agent_ref.h"
+#include "client/core/curl_transport.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_recipient.h"
+#include "client/conversations/contact_list.h"
+#include "client/conversations/started_conversation.h"
 #include "client/core/velto_error.h"
+#include "client/directory/archive_answer.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"

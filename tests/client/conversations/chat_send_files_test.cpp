@@ -6,6 +6,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_stored_file.h"
+#include "client/conversations/send_receipt.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "tests/client/conversations/chat_files_test_support.h"

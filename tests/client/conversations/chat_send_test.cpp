@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/send_receipt.h"
 #include "client/core/client_identity.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/thread_page.h"
 #include "client/core/core_client.h"
 #include "client/core/task.h"
 #include "client/core/velto_error.h"

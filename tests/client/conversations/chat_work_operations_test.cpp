@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/conversation_work.h"
 #include "client/conversations/work_retry.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"

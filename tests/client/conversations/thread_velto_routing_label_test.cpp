@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/thread_message.h"
+#include "client/conversations/thread_page.h"
 #include "client/conversations/thread_velto_routing.h"
 #include "client/core/core_client.h"
 #include "tests/support/contract_recorder_fixture.h"

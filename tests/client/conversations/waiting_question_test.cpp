@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/curl_transport.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"

@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "client/core/core_client.h"
+#include "client/core/curl_transport.h"
+#include "client/core/event_stream.h"
+#include "client/core/http_transport.h"
 #include "client/core/journey_context.h"
+#include "client/core/server_sent_event.h"
 #include "client/core/tool_client.h"
 #include "tests/client/core/core_client_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"

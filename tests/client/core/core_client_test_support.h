@@ -12,6 +12,7 @@
 
 #include "client/core/access_token_provider.h"
 #include "client/core/core_client.h"
+#include "client/core/curl_transport.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "tests/support/fake_core_server.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/core/core_client.h"
+#include "client/core/curl_transport.h"
 #include "client/core/journey_context.h"
 #include "client/core/server_sent_event.h"
 #include "client/core/task.h"

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "client/core/request_departure.h"
+#include "client/core/active_org.h"
+#include "client/core/curl_transport.h"
 #include "client/core/tool_client.h"
 #include "tests/support/fake_core_server.h"
 #include "tests/support/fake_token_provider.h"

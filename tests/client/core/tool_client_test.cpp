@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "client/core/active_org.h"
+#include "client/core/curl_transport.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey_context.h"
 #include "client/core/request_departure.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/core/journey_context.h"
+#include "client/core/curl_transport.h"
 #include "client/core/task.h"
 #include "client/core/velto_http.h"
 #include "tests/support/fake_core_server.h"

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "client/core/curl_transport.h"
+#include "client/core/http_transport.h"
 #include "client/core/journey_context.h"
 #include "client/core/task.h"
 #include "client/core/velto_error.h"
+#include "client/core/work_progress_clock.h"
 #include "contract/cancellation_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"

@@ -8,7 +8,12 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/core/core_client.h"
+#include "client/core/json_value.h"
 #include "client/core/velto_error.h"
+#include "client/directory/directory_group_change.h"
+#include "client/directory/directory_layout_answer.h"
+#include "client/directory/directory_layout_change.h"
+#include "client/directory/directory_section.h"
 #include "tests/support/tool_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/curl_transport.h"
 #include "client/core/tool_client.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"

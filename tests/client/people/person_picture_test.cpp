@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "client/core/curl_transport.h"
 #include "client/core/velto_http.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"

@@ -5,6 +5,7 @@
 
 #include "client/core/velto_error.h"
 #include "client/core/velto_time.h"
+#include "client/spaces/space_reach.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "client/core/velto_error.h"
+#include "client/conversations/chat_agent_ref.h"
 #include "client/spaces/space_all_spaces_plan.h"
+#include "client/spaces/space_level.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

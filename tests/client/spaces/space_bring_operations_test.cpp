@@ -5,6 +5,8 @@
 #include <string>
 
 #include "client/core/velto_error.h"
+#include "client/caps/cap_summary.h"
+#include "client/spaces/space_addable.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/core/velto_error.h"
+#include "client/spaces/space_here_as.h"
+#include "client/spaces/space_made.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

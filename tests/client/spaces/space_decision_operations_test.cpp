@@ -6,7 +6,10 @@
 #include <string>
 
 #include "client/core/clock.h"
+#include "client/core/held_allow.h"
 #include "client/core/velto_error.h"
+#include "client/spaces/held_answer.h"
+#include "client/waiting/approval_decision.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/client/spaces/spaces_api_test_support.h"
+#include "client/spaces/space_draft.h"
 #include "tests/support/velto_error_matcher.h"
 
 namespace velto {

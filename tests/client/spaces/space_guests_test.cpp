@@ -7,6 +7,7 @@
 
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
+#include "client/spaces/space_guest.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"

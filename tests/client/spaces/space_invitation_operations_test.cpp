@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/core/velto_error.h"
+#include "client/conversations/contact.h"
+#include "client/spaces/space_invitation.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/stop_mode.h"

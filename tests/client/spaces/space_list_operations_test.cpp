@@ -5,6 +5,10 @@
 #include <string>
 
 #include "client/core/velto_error.h"
+#include "client/spaces/space_counts.h"
+#include "client/spaces/space_management.h"
+#include "client/spaces/space_summary.h"
+#include "client/spaces/space_tag_chip.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

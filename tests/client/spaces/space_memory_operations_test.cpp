@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/core/velto_error.h"
+#include "client/spaces/space_memory.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "client/core/velto_error.h"
+#include "client/spaces/space_cap.h"
+#include "client/spaces/space_detail.h"
+#include "client/spaces/space_discussion.h"
+#include "client/spaces/space_message.h"
+#include "client/spaces/space_request.h"
+#include "client/waiting/stream_event.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"

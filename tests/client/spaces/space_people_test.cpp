@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/core/velto_error.h"
+#include "client/conversations/started_conversation.h"
 #include "client/core/velto_time.h"
 #include "client/spaces/space_people.h"
 #include "contract/unexpected_failure.h"

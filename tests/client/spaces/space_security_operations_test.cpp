@@ -5,6 +5,9 @@
 #include <string>
 
 #include "contract/unexpected_failure.h"
+#include "client/agents/builder_run.h"
+#include "client/spaces/space_security.h"
+#include "client/spaces/space_security_records.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 #include "tests/support/velto_error_matcher.h"
 

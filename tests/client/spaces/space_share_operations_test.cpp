@@ -5,6 +5,7 @@
 #include <string>
 
 #include "contract/unexpected_failure.h"
+#include "client/spaces/space_share_link.h"
 #include "tests/client/spaces/spaces_api_test_support.h"
 
 namespace velto {

@@ -14,6 +14,8 @@
 
 #include "client/account/account_operations.h"
 #include "client/account/account_records.h"
+#include "client/account/account_register_push_request.h"
+#include "client/account/account_set_org_member_request.h"
 #include "client/account/organisation_operations.h"
 #include "client/account/row_org.h"
 #include "client/core/json_value.h"
@@ -51,7 +53,7 @@ struct AccountAPI {
   // Registers (or with `clear`, clears) the APNs token `token` (velto_push_register), sent
   // unchanged. Precondition "an APNs token in hex": 1 to 512 hexadecimal digits (full-width
   // digits too).
-  [[nodiscard]] JSONValue registerPush(const std::string& token, bool clear = false) const;
+  [[nodiscard]] JSONValue registerPush(const AccountRegisterPushRequest& request) const;
   // Reports the device's time zone by its identifier (velto_account_update). Precondition
   // "an IANA zone": not empty.
   [[nodiscard]] JSONValue report(const std::string& timeZone) const;
@@ -126,11 +128,7 @@ struct AccountAPI {
   // Adds, changes or (with `remove`) removes a member of `org` (velto_org_member_set), named
   // by exactly one of `email` and `userID`. Preconditions "an org", "someone, by email or by
   // user id", "admin or member" (a given role).
-  [[nodiscard]] JSONValue setOrgMember(const std::string& org,
-                                       const std::optional<std::string>& email,
-                                       const std::optional<std::string>& userID,
-                                       const std::optional<std::string>& role,
-                                       bool remove = false) const;
+  [[nodiscard]] JSONValue setOrgMember(const AccountSetOrgMemberRequest& request) const;
   // What deleting `org` would do (velto_org_delete, dry run). Precondition "an org by its
   // id". Throws VeltoError unreadable naming velto_org_delete unless "words" gives display
   // text and "blocked" is a boolean.

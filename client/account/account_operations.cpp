@@ -144,7 +144,9 @@ HandoffCode AccountAPI::handoff(HandoffTarget to, const std::optional<std::strin
   return code;
 }
 
-JSONValue AccountAPI::registerPush(const std::string& token, bool clear) const {
+JSONValue AccountAPI::registerPush(const AccountRegisterPushRequest& request) const {
+  const auto& token = request.token;
+  const auto& clear = request.clear;
   VELTO_REQUIRE(isAPNsToken(token), "an APNs token in hex");
   PushInput input{"apns", token, clear ? std::optional<bool>(true) : std::nullopt};
   return tools.call<JSONValue>("velto_push_register", input, kTimeout);

@@ -126,9 +126,12 @@ JSONValue AccountAPI::renameOrg(const std::string& org, const std::string& name)
                                kTimeout);
 }
 
-JSONValue AccountAPI::setOrgMember(const std::string& org, const std::optional<std::string>& email,
-                                   const std::optional<std::string>& userID,
-                                   const std::optional<std::string>& role, bool remove) const {
+JSONValue AccountAPI::setOrgMember(const AccountSetOrgMemberRequest& request) const {
+  const auto& org = request.org;
+  const auto& email = request.email;
+  const auto& userID = request.userID;
+  const auto& role = request.role;
+  const auto& remove = request.remove;
   VELTO_REQUIRE(!org.empty(), "an org");
   VELTO_REQUIRE(email.has_value() != userID.has_value(), "someone, by email or by user id");
   VELTO_REQUIRE(!role || *role == "admin" || *role == "member", "admin or member");

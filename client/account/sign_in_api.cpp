@@ -149,15 +149,19 @@ bool SignInAPI::isAttemptID(std::string_view id) {
   return id.size() == 64 && !containsNonLowercaseHex(id);
 }
 
-HTTPAnswer SignInAPI::post(std::string_view path, const Members& members, bool allowRedirects,
-                           double timeout, bool bounded) const {
-  HTTPRequest request = VeltoHTTP::request(server.url(path), "POST", timeout);
-  request.setHeader("Accept", "application/json");
-  request.setHeader("Content-Type", "application/json");
-  request.body = body(members);
+HTTPAnswer SignInAPI::post(const SignInPostRequest& request) const {
+  const auto& path = request.path;
+  const auto& members = request.members;
+  const auto& allowRedirects = request.allowRedirects;
+  const auto& timeout = request.timeout;
+  const auto& bounded = request.bounded;
+  HTTPRequest sent = VeltoHTTP::request(server.url(path), "POST", timeout);
+  sent.setHeader("Accept", "application/json");
+  sent.setHeader("Content-Type", "application/json");
+  sent.body = body(members);
   const bool readBounded = bounded || !allowRedirects;
-  if (readBounded) namingSigningIn(request, answerBound);
-  HTTPAnswer answer = http.send(request, allowRedirects,
+  if (readBounded) namingSigningIn(sent, answerBound);
+  HTTPAnswer answer = http.send(sent, allowRedirects,
                                 readBounded ? std::optional<std::int64_t>(answerBound) : std::nullopt);
   if (answer.succeeded()) return answer;
   throw CallFailure::ofAnswer(answer, kSigningIn, clock->now());
@@ -165,7 +169,10 @@ HTTPAnswer SignInAPI::post(std::string_view path, const Members& members, bool a
 
 SignInGrant SignInAPI::grant(std::string_view path, const Members& members, bool allowRedirects,
                              double timeout) const {
-  const HTTPAnswer answer = post(path, members, allowRedirects, timeout);
+  const HTTPAnswer answer = post({.path = std::string(path),
+                                  .members = members,
+                                  .allowRedirects = allowRedirects,
+                                  .timeout = timeout});
   SignInGrant result = decodeAnswer(answer.data, SignInGrant::decode, kSigningIn);
   if (result.accessToken.empty() || result.refreshToken.empty() || result.userId.empty()) {
     throw VeltoError::unreadable(kSigningIn);
@@ -192,7 +199,8 @@ RenewedGrant SignInAPI::refresh(std::string_view refreshToken, std::string_view 
                   {"device_id", std::string(deviceID)},
                   {"install_id", std::string(installID)}};
   if (requestID) members.emplace("refresh_request_id", std::string(*requestID));
-  const HTTPAnswer answer = post("/auth/desktop/refresh", members, true, 30);
+  const HTTPAnswer answer = post(
+      {.path = "/auth/desktop/refresh", .members = members, .allowRedirects = true, .timeout = 30});
   RenewedGrant renewed = decodeAnswer(answer.data, RenewedGrant::decode, "the refresh");
   if (renewed.accessToken.empty() || renewed.refreshToken.empty()) {
     throw reading::refuse("the refresh", "tokens", "a renewed token and its refresh token");
@@ -213,7 +221,11 @@ void SignInAPI::mailCode(std::string_view email, const DeviceRegistration& devic
   require(VELTO_PRE(MailCode::addressable(email), "an address to mail"));
   const Members members = withDevice(device, {{"email", std::string(text::trimmed(email))}});
   // The answer carries no secret: read it whole, as the route's other answers are.
-  const HTTPAnswer answer = post("/auth/device/mail-code", members, true, 30, false);
+  const HTTPAnswer answer = post({.path = "/auth/device/mail-code",
+                                  .members = members,
+                                  .allowRedirects = true,
+                                  .timeout = 30,
+                                  .bounded = false});
   if (!memberIs(answer.data, "sent", JSONValue(true))) {
     throw VeltoError::unreadable("asking for a code");
   }
@@ -370,15 +382,20 @@ DesktopSignInStatus SignInAPI::desktopSignInStatus(std::string_view id,
                                                    std::string_view verifier) const {
   require(VELTO_PRE(isAttemptID(id) && verifier.size() == 43, "an attempt and its verifier"));
   const HTTPAnswer answer = post(
-      "/auth/desktop/attempt/status",
-      {{"attempt_id", std::string(id)}, {"code_verifier", std::string(verifier)}}, false, 8);
+      {.path = "/auth/desktop/attempt/status",
+       .members = {{"attempt_id", std::string(id)}, {"code_verifier", std::string(verifier)}},
+       .allowRedirects = false,
+       .timeout = 8});
   return decodeAnswer(answer.data, DesktopSignInStatus::decode, "checking sign-in");
 }
 
 void SignInAPI::cancelDesktopSignIn(std::string_view id, std::string_view verifier) const {
   require(VELTO_PRE(isAttemptID(id) && verifier.size() == 43, "an attempt and its verifier"));
-  (void)post("/auth/desktop/attempt/cancel",
-             {{"attempt_id", std::string(id)}, {"code_verifier", std::string(verifier)}}, false, 8);
+  (void)post(
+      {.path = "/auth/desktop/attempt/cancel",
+       .members = {{"attempt_id", std::string(id)}, {"code_verifier", std::string(verifier)}},
+       .allowRedirects = false,
+       .timeout = 8});
 }
 
 SignInGrant SignInAPI::exchange(std::string_view code, std::string_view verifier,

@@ -21,6 +21,7 @@
 #include "client/account/device_registration.h"
 #include "client/account/phone_handoff.h"
 #include "client/account/sign_in_grant.h"
+#include "client/account/sign_in_post_request.h"
 #include "client/core/clock.h"
 #include "client/core/http_answer.h"
 #include "client/core/json_value.h"
@@ -202,9 +203,7 @@ struct SignInAPI {
   // POSTs `members` to `path` with the JSON headers and `timeout` seconds; the 2xx answer.
   // `bounded` reads the answer to at most answerBound bytes (always so when redirects are
   // refused).
-  [[nodiscard]] HTTPAnswer post(std::string_view path,
-                                const std::map<std::string, std::string>& members,
-                                bool allowRedirects, double timeout, bool bounded = true) const;
+  [[nodiscard]] HTTPAnswer post(const SignInPostRequest& request) const;
 
   // post(), then the answer read as a SignInGrant ("signing in") with non-empty tokens and
   // user id; a body with attempt_id must carry a validated attempt id (precondition "an

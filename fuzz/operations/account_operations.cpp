@@ -42,7 +42,7 @@ std::vector<Operation> accountOperations() {
          opensOnly(code.deepLink);
        }},
       {"AccountAPI::registerPush",
-       [](const VeltoAPI& api) { static_cast<void>(api.account().registerPush("0a1b2c3d4e5f")); }},
+       [](const VeltoAPI& api) { static_cast<void>(api.account().registerPush({.token = "0a1b2c3d4e5f"})); }},
       {"AccountAPI::report", [](const VeltoAPI& api) { static_cast<void>(api.account().report("Europe/Paris")); }},
       {"AccountAPI::setTimeZone",
        [](const VeltoAPI& api) { static_cast<void>(api.account().setTimeZone("Europe/Paris")); }},
@@ -79,8 +79,8 @@ std::vector<Operation> accountOperations() {
        [](const VeltoAPI& api) { static_cast<void>(api.account().renameOrg(kOrg, "Analytical Engines")); }},
       {"AccountAPI::setOrgMember",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.account().setOrgMember(kOrg, std::string("bo@example.com"), std::nullopt,
-                                                      std::string("member")));
+         static_cast<void>(api.account().setOrgMember(
+             {.org = kOrg, .email = std::string("bo@example.com"), .role = std::string("member")}));
        }},
       {"AccountAPI::deletion", [](const VeltoAPI& api) { static_cast<void>(api.account().deletion(kOrg)); }},
       {"AccountAPI::deleteOrg", [](const VeltoAPI& api) { static_cast<void>(api.account().deleteOrg(kOrg)); }},
@@ -130,7 +130,10 @@ std::vector<Operation> accountOperations() {
        }},
       {"SignInAPI::post",
        [](const VeltoAPI& api) {
-         static_cast<void>(signIn(api).post("/auth/device/mail-code", {{"email", "ada@example.com"}}, false, 10));
+         static_cast<void>(signIn(api).post({.path = "/auth/device/mail-code",
+                                              .members = {{"email", "ada@example.com"}},
+                                              .allowRedirects = false,
+                                              .timeout = 10}));
        }},
       {"SignInAPI::grant",
        [](const VeltoAPI& api) {

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/account/account_register_push_request.h"
+#include "client/account/account_set_org_member_request.h"
+#include "client/account/sign_in_post_request.h"
 #include "client/agents/agent_edit.h"
 #include "client/agents/managed_setup_change.h"
 #include "client/agents/new_standing_agent.h"
@@ -285,6 +288,25 @@ TEST(RequestRecords, LeftOutMembersHoldTheOldDefaults) {
          EXPECT_EQ(r.cursor, std::nullopt);
          EXPECT_EQ(r.handle, std::nullopt);
        }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"AccountSetOrgMemberRequest",
+       [] {
+         const AccountSetOrgMemberRequest r{};
+         EXPECT_EQ(r.email, std::nullopt);
+         EXPECT_EQ(r.userID, std::nullopt);
+         EXPECT_EQ(r.role, std::nullopt);
+         EXPECT_FALSE(r.remove);
+       }},
+      {"AccountRegisterPushRequest", [] { EXPECT_FALSE(AccountRegisterPushRequest{}.clear); }},
+      {"SignInPostRequest", [] { EXPECT_TRUE(SignInPostRequest{}.bounded); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

@@ -44,9 +44,9 @@ TEST_F(AccountAPITest, SendsEachOperationsInputObject) {
        "velto_handoff_create", R"({"to":"phone"})"},
       {"handoff to a page", [&] { (void)api.handoff(HandoffTarget::browser, "/spaces/1"); },
        "velto_handoff_create", R"({"next":"/spaces/1","to":"browser"})"},
-      {"push", [&] { (void)api.registerPush(token512); }, "velto_push_register",
+      {"push", [&] { (void)api.registerPush({.token = token512}); }, "velto_push_register",
        R"({"provider":"apns","token":")" + token512 + R"("})"},
-      {"push cleared", [&] { (void)api.registerPush("ab01", true); }, "velto_push_register",
+      {"push cleared", [&] { (void)api.registerPush({.token = "ab01", .clear = true}); }, "velto_push_register",
        R"({"clear":true,"provider":"apns","token":"ab01"})"},
       {"report zone", [&] { (void)api.report("Europe/Paris"); }, "velto_account_update",
        R"({"timeZone":"Europe/Paris"})"},
@@ -91,9 +91,9 @@ TEST_F(AccountAPITest, RefusesBrokenPreconditionsWithoutSending) {
        "a page of the site, for a browser"},
       {"browser page without slash", [&] { (void)api.handoff(HandoffTarget::browser, "x"); },
        "a page of the site, for a browser"},
-      {"empty token", [&] { (void)api.registerPush(""); }, "an APNs token in hex"},
-      {"513 digits", [&] { (void)api.registerPush(hex513); }, "an APNs token in hex"},
-      {"0x token", [&] { (void)api.registerPush("0xab"); }, "an APNs token in hex"},
+      {"empty token", [&] { (void)api.registerPush({.token = ""}); }, "an APNs token in hex"},
+      {"513 digits", [&] { (void)api.registerPush({.token = hex513}); }, "an APNs token in hex"},
+      {"0x token", [&] { (void)api.registerPush({.token = "0xab"}); }, "an APNs token in hex"},
       {"empty zone report", [&] { (void)api.report(""); }, "an IANA zone"},
       {"blank zone", [&] { (void)api.setTimeZone("   \t"); }, "an IANA zone"},
       {"65 characters", [&] { (void)api.setTimeZone(std::string(60, ' ') + "Paris"); },
@@ -115,7 +115,7 @@ TEST_F(AccountAPITest, RefusesBrokenPreconditionsWithoutSending) {
 TEST_F(AccountAPITest, AcceptsTokensAndZonesAtTheirBounds) {
   core.onPrefix("POST", "/agent/api/v1/", Reply::json("{}"));
   // Full-width hexadecimal digits count as hexadecimal digits.
-  EXPECT_NO_THROW((void)api.registerPush("ab\uFF10\uFF21\uFF46"));
+  EXPECT_NO_THROW((void)api.registerPush({.token = "ab\uFF10\uFF21\uFF46"}));
   EXPECT_NO_THROW((void)api.setTimeZone(std::string(64, 'z')));
   EXPECT_NO_THROW((void)api.deleteAccount("  a@" + std::string(252, 'x') + "  "));
   EXPECT_EQ(core.requestCount(), 3u);

@@ -19,11 +19,10 @@ std::optional<std::string> encoded(const KeptSession& session) {
 
 }  // namespace
 
-SessionKeychain::SessionKeychain(SecretItemName item, std::shared_ptr<SecretStore> store,
-                                 Rule rule)
-    : item_(std::move(item)),
-      store_(store ? std::move(store) : SecretStore::none()),
-      rule_(std::move(rule)) {}
+SessionKeychain::SessionKeychain(SessionKeychainOptions options)
+    : item_(std::move(options.item)),
+      store_(options.store ? std::move(options.store) : SecretStore::none()),
+      rule_(std::move(options.rule)) {}
 
 bool SessionKeychain::fits(const KeptSession& session) const {
   return session.isWhole() && (!rule_ || rule_(session));

@@ -15,6 +15,7 @@
 
 #include "client/account/kept_session.h"
 #include "client/account/secret_store.h"
+#include "client/account/session_keychain_options.h"
 
 namespace velto {
 
@@ -24,8 +25,8 @@ namespace velto {
 class SessionKeychain {
  public:
   // The item a host program keeps its person's session in.
-  static constexpr std::string_view hostService = "com.velto.app";
-  static constexpr std::string_view hostAccount = "session";
+  static constexpr std::string_view hostService = SessionKeychainOptions::hostService;
+  static constexpr std::string_view hostAccount = SessionKeychainOptions::hostAccount;
   // The largest item decoded, in bytes.
   static constexpr std::size_t maximumBytes = 16'384;
 
@@ -51,10 +52,7 @@ class SessionKeychain {
 
   // The keychain of `item` in `store` (null: a store that has none). Sessions that break
   // `rule` (when given) count as not whole.
-  explicit SessionKeychain(SecretItemName item = {std::string(hostService),
-                                                  std::string(hostAccount), std::nullopt},
-                           std::shared_ptr<SecretStore> store = SecretStore::system(),
-                           Rule rule = {});
+  explicit SessionKeychain(SessionKeychainOptions options = {});
 
   // The item's name.
   [[nodiscard]] const SecretItemName& item() const& noexcept { return item_; }

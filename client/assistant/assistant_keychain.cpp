@@ -25,7 +25,7 @@ bool wholeAssistant(const KeptSession& kept) {
 AssistantKeychain::AssistantKeychain(std::optional<std::string> accessGroup,
                                      std::shared_ptr<SecretStore> store)
     : accessGroup_(std::move(accessGroup)),
-      sessions_(itemOf(accessGroup_), std::move(store), wholeAssistant) {
+      sessions_({.item = itemOf(accessGroup_), .store = std::move(store), .rule = wholeAssistant}) {
   VELTO_PRE(!accessGroup_ || (!accessGroup_->empty() && !accessGroup_->starts_with("$(")),
             "a resolved Keychain group, or none");
 }

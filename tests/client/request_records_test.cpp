@@ -8,6 +8,7 @@
 
 #include "client/account/account_register_push_request.h"
 #include "client/account/account_set_org_member_request.h"
+#include "client/account/session_keychain_options.h"
 #include "client/account/sign_in_post_request.h"
 #include "client/agents/agent_edit.h"
 #include "client/agents/managed_setup_change.h"
@@ -307,6 +308,13 @@ TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTh
        }},
       {"AccountRegisterPushRequest", [] { EXPECT_FALSE(AccountRegisterPushRequest{}.clear); }},
       {"SignInPostRequest", [] { EXPECT_TRUE(SignInPostRequest{}.bounded); }},
+      // The store is left to the caller here: its default is the device's own store.
+      {"SessionKeychainOptions",
+       [] {
+         const SessionKeychainOptions r{.store = nullptr};
+         EXPECT_EQ(r.item, (SecretItemName{"com.velto.app", "session", std::nullopt}));
+         EXPECT_FALSE(r.rule);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

@@ -30,10 +30,10 @@ class SessionTokensTest : public ContractRecorderTest {
   FakeCoreServer core;
   VeltoHTTP http{VeltoHTTP::Options{}};
   std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
-  std::shared_ptr<SessionKeychain> keychain = std::make_shared<SessionKeychain>(
-      SecretItemName{std::string(SessionKeychain::hostService),
-                     std::string(SessionKeychain::hostAccount), std::nullopt},
-      store);
+  std::shared_ptr<SessionKeychain> keychain = std::make_shared<SessionKeychain>(SessionKeychainOptions{
+      .item = {std::string(SessionKeychain::hostService), std::string(SessionKeychain::hostAccount),
+               std::nullopt},
+      .store = store});
   const KeptSession kept{.origin = core.origin(),
                          .accessToken = "access-1",
                          .refreshToken = "refresh-1",

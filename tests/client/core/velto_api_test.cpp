@@ -121,9 +121,9 @@ TEST_F(VeltoAPITest, TheChatAreaActsAsTheSessionHoldersAccount) {
                        R"(","emoji":"+1","actor":{"userId":")" + std::string(kPerson) +
                        R"(","agentId":null},"reactions":[]})");
   });
-  const auto keychain = std::make_shared<SessionKeychain>(
-      SecretItemName{"com.velto.app", "session", std::nullopt},
-      std::make_shared<testing::FakeSecretStore>());
+  const auto keychain = std::make_shared<SessionKeychain>(SessionKeychainOptions{
+      .item = {"com.velto.app", "session", std::nullopt},
+      .store = std::make_shared<testing::FakeSecretStore>()});
   ASSERT_TRUE(keychain->save({.origin = core.origin(),
                               .accessToken = "access-1",
                               .refreshToken = "refresh-1",

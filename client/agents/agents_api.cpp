@@ -131,7 +131,8 @@ AgentRunPage AgentsAPI::runs(const std::string& agent, const std::optional<std::
   return page;
 }
 
-AgentFleet AgentsAPI::machines(bool refreshModels) const {
+AgentFleet AgentsAPI::machines(const AgentsMachinesRequest& request) const {
+  const auto& refreshModels = request.refreshModels;
   MachineListInput input;
   if (refreshModels) input.refreshModels = true;
   AgentFleet fleet = tools.call<AgentFleet>("velto_machine_list", input, kTimeout);

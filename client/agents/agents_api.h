@@ -29,6 +29,11 @@
 #include <vector>
 
 #include "client/agents/agent_instructions.h"
+#include "client/agents/agents_edit_request.h"
+#include "client/agents/agents_machines_request.h"
+#include "client/agents/agents_record_computer_access_timing_request.h"
+#include "client/agents/agents_revoke_request.h"
+#include "client/agents/agents_save_computer_access_request.h"
 #include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
@@ -156,7 +161,7 @@ struct AgentsAPI {
 
   // The fleet overview (velto_machine_list, {"refreshModels": true} when asked, else {}), as
   // read.
-  [[nodiscard]] AgentFleet machines(bool refreshModels = false) const;
+  [[nodiscard]] AgentFleet machines(const AgentsMachinesRequest& request = {}) const;
 
   // One agent's activity (velto_stream_list: "agentId" unchanged, "limit"): the events with
   // an id, in order, at most `limit`. Preconditions "an agent is named by Core's id" (a
@@ -369,9 +374,7 @@ struct AgentsAPI {
   // Preconditions "an agent is named by its id or @slug", "a revision is not negative", "an
   // edit changes something", "limits are whole numbers, not negative", "a reason of at
   // most 2000 characters", then "a schedule is set or removed, not both".
-  [[nodiscard]] AgentEditAnswer edit(const std::string& agent, std::int64_t revision, const AgentEdit& change,
-                                     const std::optional<std::string>& why = std::nullopt,
-                                     bool dryRun = false) const;
+  [[nodiscard]] AgentEditAnswer edit(const AgentsEditRequest& request) const;
 
   // ---- Instructions (agents_api_instructions.cpp)
 
@@ -551,18 +554,14 @@ struct AgentsAPI {
   // server's reviewed selection" (a review of 1 to 7000 characters); a full change must also
   // keep ComputerAccessChange's own rules. Unreadable naming "computer access receipt" when
   // the receipt does not read or does not match the change.
-  [[nodiscard]] AgentAccessReceipt saveComputerAccess(const std::string& agent, const std::string& review,
-                                                      const std::string& mutationKey,
-                                                      const ComputerAccessChange& change,
-                                                      const std::optional<std::string>& journey) const;
+  [[nodiscard]] AgentAccessReceipt saveComputerAccess(const AgentsSaveComputerAccessRequest& request) const;
 
   // Sends a timing beacon of the computer access review (POST /api/v1/perf). Reports "a
   // computer access timing step" (a UUID journey; "review" or "save") and "a known phase
   // with bounded elapsed time" (intent, feedback, receipt, ready or terminal; 0 to 120000
   // ms), and sends all the same. Never fails: a VeltoError or a cancellation is dropped, any
   // other failure reported.
-  void recordComputerAccessTiming(const std::string& journey, const std::string& step, const std::string& phase,
-                                  double ms, const std::optional<std::string>& outcome) const;
+  void recordComputerAccessTiming(const AgentsRecordComputerAccessTimingRequest& request) const;
 
   // ---- The agents page and the computer page (agents_api_page.cpp). Argument failures the
   // person can mend throw VeltoError invalid_input with the words given, before sending.
@@ -712,8 +711,7 @@ struct AgentsAPI {
   // when set). Preconditions "an agent is named by its id, its grant's or its @slug" and "a
   // reason of at most 2000 characters" (1 to 2000 as given). Unreadable unless the answer
   // reads as AgentRevoked.
-  [[nodiscard]] AgentRevoked revoke(const std::string& agent, const std::optional<std::string>& why = std::nullopt,
-                                    bool revokeCaps = false) const;
+  [[nodiscard]] AgentRevoked revoke(const AgentsRevokeRequest& request) const;
 
   // ---- Setup drafts (agents_api_setup_drafts.cpp). Each makes one call of
   // velto_agent_draft (apply: velto_agent_draft_apply; undo: velto_permission_undo) and

@@ -37,8 +37,10 @@ AgentConversation AgentsAPI::conversation(const std::string& of) const {
   return std::move(*conversation);
 }
 
-AgentRevoked AgentsAPI::revoke(const std::string& agent, const std::optional<std::string>& why,
-                               bool revokeCaps) const {
+AgentRevoked AgentsAPI::revoke(const AgentsRevokeRequest& request) const {
+  const auto& agent = request.agent;
+  const auto& why = request.why;
+  const auto& revokeCaps = request.revokeCaps;
   VELTO_REQUIRE(isRef(agent), "an agent is named by its id, its grant's or its @slug");
   VELTO_REQUIRE(!why || text::hasCharacterCount(*why, 1, 2000), "a reason of at most 2000 characters");
   JSONValue::Object input{{"agent", agent}};

@@ -46,8 +46,12 @@ struct AgentEditInput {
 
 }  // namespace
 
-AgentEditAnswer AgentsAPI::edit(const std::string& agent, std::int64_t revision, const AgentEdit& change,
-                                const std::optional<std::string>& why, bool dryRun) const {
+AgentEditAnswer AgentsAPI::edit(const AgentsEditRequest& request) const {
+  const auto& agent = request.agent;
+  const auto& revision = request.revision;
+  const auto& change = request.change;
+  const auto& why = request.why;
+  const auto& dryRun = request.dryRun;
   VELTO_REQUIRE(isRef(agent), "an agent is named by its id or @slug");
   VELTO_REQUIRE(revision >= 0, "a revision is not negative");
   VELTO_REQUIRE(!change.isEmpty(), "an edit changes something");

@@ -174,9 +174,12 @@ std::optional<AgentAccessPreview> AgentsAPI::computerAccess(const std::string& a
   return preview;
 }
 
-AgentAccessReceipt AgentsAPI::saveComputerAccess(const std::string& agent, const std::string& review,
-                                                 const std::string& mutationKey, const ComputerAccessChange& change,
-                                                 const std::optional<std::string>& journey) const {
+AgentAccessReceipt AgentsAPI::saveComputerAccess(const AgentsSaveComputerAccessRequest& request) const {
+  const auto& agent = request.agent;
+  const auto& review = request.review;
+  const auto& mutationKey = request.mutationKey;
+  const auto& change = request.change;
+  const auto& journey = request.journey;
   VELTO_REQUIRE(isUUIDString(agent) && isUUIDString(mutationKey), "an agent and one action key");
   VELTO_REQUIRE(reading::hasCharacters(review, 1, 7000), "the server's reviewed selection");
   // Full access goes out only within the rules the change keeps for its own form.
@@ -194,9 +197,12 @@ AgentAccessReceipt AgentsAPI::saveComputerAccess(const std::string& agent, const
   return std::move(*receipt);
 }
 
-void AgentsAPI::recordComputerAccessTiming(const std::string& journey, const std::string& step,
-                                           const std::string& phase, double ms,
-                                           const std::optional<std::string>& outcome) const {
+void AgentsAPI::recordComputerAccessTiming(const AgentsRecordComputerAccessTimingRequest& request) const {
+  const auto& journey = request.journey;
+  const auto& step = request.step;
+  const auto& phase = request.phase;
+  const auto& ms = request.ms;
+  const auto& outcome = request.outcome;
   VELTO_PRE(isUUIDString(journey) && (step == "review" || step == "save"), "a computer access timing step");
   VELTO_PRE(std::find(std::begin(kTimingPhases), std::end(kTimingPhases), phase) != std::end(kTimingPhases) &&
                 std::isfinite(ms) && ms >= 0 && ms <= kMaxTimingMs,

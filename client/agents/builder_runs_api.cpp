@@ -150,13 +150,14 @@ BuilderStarted BuilderRunsAPI::startAuthor(const std::string& request,
   return start(tools, "velto_cap_author", input);
 }
 
-BuilderStarted BuilderRunsAPI::startAuthor(const std::string& request,
-                                           const std::optional<std::string>& label,
-                                           std::optional<std::int64_t> ttlSeconds,
-                                           const AuthorTemplate& from,
-                                           const std::optional<std::string>& spaceID) const {
-  requireAuthorRules(request, ttlSeconds, spaceID);
-  const TemplateAuthorInput input{std::string(text::trimmed(request)),
+BuilderStarted BuilderRunsAPI::startAuthor(const BuilderRunsStartAuthorRequest& request) const {
+  const auto& words = request.request;
+  const auto& label = request.label;
+  const auto& ttlSeconds = request.ttlSeconds;
+  const auto& from = request.from;
+  const auto& spaceID = request.spaceID;
+  requireAuthorRules(words, ttlSeconds, spaceID);
+  const TemplateAuthorInput input{std::string(text::trimmed(words)),
                                   labelOf(label, 200),
                                   ttlSeconds,
                                   ttlSeconds ? std::nullopt : std::optional<bool>(true),

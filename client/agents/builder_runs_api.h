@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/agents/builder_run.h"
+#include "client/agents/builder_runs_start_author_request.h"
 #include "client/core/tool_client.h"
 
 namespace velto {
@@ -50,11 +51,7 @@ struct BuilderRunsAPI {
 
   // As above, from a template: "template" carries the template always, and the trimmed label
   // is cut to its first 200 characters.
-  [[nodiscard]] BuilderStarted startAuthor(const std::string& request,
-                                           const std::optional<std::string>& label,
-                                           std::optional<std::int64_t> ttlSeconds,
-                                           const AuthorTemplate& from,
-                                           const std::optional<std::string>& spaceID) const;
+  [[nodiscard]] BuilderStarted startAuthor(const BuilderRunsStartAuthorRequest& request) const;
 
   // Asks for a change to the cap `capID` (velto_cap_change): "capId", "request" trimmed,
   // "versionId" and "suggestionId" when given, "run": true. Preconditions "a cap and the

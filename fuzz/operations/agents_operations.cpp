@@ -111,7 +111,7 @@ std::vector<Operation> agentsOperations() {
       {"AgentsAPI::runs", [](const VeltoAPI& api) { keepsBound(api.agents().runs(kAgent, std::nullopt, 25).runs, 25); }},
       {"AgentsAPI::machines",
        [](const VeltoAPI& api) {
-         const AgentFleet fleet = api.agents().machines(true);
+         const AgentFleet fleet = api.agents().machines({.refreshModels = true});
          if (fleet.machines) keepsBound(*fleet.machines);
          if (fleet.devices) keepsBound(*fleet.devices);
          if (fleet.liveCycles) keepsBound(*fleet.liveCycles);
@@ -197,8 +197,9 @@ std::vector<Operation> agentsOperations() {
        }},
       {"AgentsAPI::edit",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.agents().edit(kAgent, 4, AgentEdit::make({.purpose = std::string("Keep the inbox tidy")}),
-                                             std::string("Clearer purpose"), true));
+         const AgentEdit change = AgentEdit::make({.purpose = std::string("Keep the inbox tidy")});
+         static_cast<void>(api.agents().edit(
+             {.agent = kAgent, .revision = 4, .change = change, .why = std::string("Clearer purpose"), .dryRun = true}));
        }},
       {"AgentsAPI::instructions",
        [](const VeltoAPI& api) { keepsBound(api.agents().instructions(kAgent).files, 200); }},
@@ -272,12 +273,14 @@ std::vector<Operation> agentsOperations() {
       {"AgentsAPI::computerAccess", [](const VeltoAPI& api) { static_cast<void>(api.agents().computerAccess(kUUID)); }},
       {"AgentsAPI::saveComputerAccess",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.agents().saveComputerAccess(kUUID, "review-1", kOtherUUID,
-                                                           ComputerAccessChange::restricted(), std::nullopt));
+         static_cast<void>(api.agents().saveComputerAccess({.agent = kUUID,
+                                                            .review = "review-1",
+                                                            .mutationKey = kOtherUUID,
+                                                            .change = ComputerAccessChange::restricted()}));
        }},
       {"AgentsAPI::recordComputerAccessTiming",
        [](const VeltoAPI& api) {
-         api.agents().recordComputerAccessTiming(kUUID, "review", "ready", 120.5, std::nullopt);
+         api.agents().recordComputerAccessTiming({.journey = kUUID, .step = "review", .phase = "ready", .ms = 120.5});
        }},
       {"AgentsAPI::delivery",
        [](const VeltoAPI& api) {
@@ -341,7 +344,10 @@ std::vector<Operation> agentsOperations() {
        }},
       {"AgentsAPI::conversation", [](const VeltoAPI& api) { static_cast<void>(api.agents().conversation(kAgent)); }},
       {"AgentsAPI::revoke",
-       [](const VeltoAPI& api) { static_cast<void>(api.agents().revoke(kAgent, std::string("No longer used"), true)); }},
+       [](const VeltoAPI& api) {
+         static_cast<void>(
+             api.agents().revoke({.agent = kAgent, .why = std::string("No longer used"), .revokeCaps = true}));
+       }},
       {"AgentsAPI::startSetupDraft",
        [](const VeltoAPI& api) {
          static_cast<void>(api.agents().startSetupDraft("Sort my mail each morning", "personal", std::string(kSpace)));
@@ -386,8 +392,8 @@ std::vector<Operation> agentsOperations() {
        }},
       {"BuilderRunsAPI::startAuthor",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.runs().startAuthor("Like this one", std::nullopt, std::nullopt,
-                                                  AuthorTemplate::make("template-1", "conversation-1"), std::nullopt));
+         static_cast<void>(api.runs().startAuthor(
+             {.request = "Like this one", .from = AuthorTemplate::make("template-1", "conversation-1")}));
        }},
       {"BuilderRunsAPI::startImprove",
        [](const VeltoAPI& api) {

@@ -11,6 +11,12 @@
 #include "client/account/session_keychain_options.h"
 #include "client/account/sign_in_post_request.h"
 #include "client/agents/agent_edit.h"
+#include "client/agents/agents_edit_request.h"
+#include "client/agents/agents_machines_request.h"
+#include "client/agents/agents_record_computer_access_timing_request.h"
+#include "client/agents/agents_revoke_request.h"
+#include "client/agents/agents_save_computer_access_request.h"
+#include "client/agents/builder_runs_start_author_request.h"
 #include "client/agents/managed_setup_change.h"
 #include "client/agents/new_standing_agent.h"
 #include "client/caps/caps_gallery_request.h"
@@ -314,6 +320,30 @@ TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTh
          const SessionKeychainOptions r{.store = nullptr};
          EXPECT_EQ(r.item, (SecretItemName{"com.velto.app", "session", std::nullopt}));
          EXPECT_FALSE(r.rule);
+       }},
+      {"AgentsMachinesRequest", [] { EXPECT_FALSE(AgentsMachinesRequest{}.refreshModels); }},
+      {"AgentsEditRequest",
+       [] {
+         const AgentsEditRequest r{};
+         EXPECT_EQ(r.why, std::nullopt);
+         EXPECT_FALSE(r.dryRun);
+       }},
+      {"AgentsSaveComputerAccessRequest",
+       [] { EXPECT_EQ(AgentsSaveComputerAccessRequest{}.journey, std::nullopt); }},
+      {"AgentsRecordComputerAccessTimingRequest",
+       [] { EXPECT_EQ(AgentsRecordComputerAccessTimingRequest{}.outcome, std::nullopt); }},
+      {"AgentsRevokeRequest",
+       [] {
+         const AgentsRevokeRequest r{};
+         EXPECT_EQ(r.why, std::nullopt);
+         EXPECT_FALSE(r.revokeCaps);
+       }},
+      {"BuilderRunsStartAuthorRequest",
+       [] {
+         const BuilderRunsStartAuthorRequest r{};
+         EXPECT_EQ(r.label, std::nullopt);
+         EXPECT_EQ(r.ttlSeconds, std::nullopt);
+         EXPECT_EQ(r.spaceID, std::nullopt);
        }},
   };
   for (const Row& row : rows) {

@@ -50,20 +50,24 @@ TEST_F(AgentCreateTest, FindsTheConversationOfAnAgent) {
 TEST_F(AgentCreateTest, RevokesAnAgent) {
   answer("velto_agent_revoke", R"({"revokedAt":"today","grants":2,"revokedCaps":null,"other":1})");
   const testing::SendCase cases[] = {
-      {"alone", [&] { (void)api.revoke("a1"); }, "velto_agent_revoke", R"({"agent":"a1"})"},
-      {"with caps and a blank reason", [&] { (void)api.revoke("@scout", "  ", true); }, "velto_agent_revoke",
+      {"alone", [&] { (void)api.revoke({.agent = "a1"}); }, "velto_agent_revoke", R"({"agent":"a1"})"},
+      {"with caps and a blank reason",
+       [&] { (void)api.revoke({.agent = "@scout", .why = "  ", .revokeCaps = true}); },
+       "velto_agent_revoke",
        R"({"agent":"@scout","revokeCaps":true,"why":"  "})"},
-      {"2000 characters", [&] { (void)api.revoke("a1", std::string(2000, 'w')); }, "velto_agent_revoke",
+      {"2000 characters",
+       [&] { (void)api.revoke({.agent = "a1", .why = std::string(2000, 'w')}); },
+       "velto_agent_revoke",
        R"({"agent":"a1","why":")" + std::string(2000, 'w') + R"("})"},
   };
   expectSends(cases);
-  EXPECT_EQ(api.revoke("a1"), (AgentRevoked{"today", 2, std::nullopt}));
+  EXPECT_EQ(api.revoke({.agent = "a1"}), (AgentRevoked{"today", 2, std::nullopt}));
   answer("velto_agent_revoke", "{}");
-  EXPECT_EQ(api.revoke("a1"), AgentRevoked{});
+  EXPECT_EQ(api.revoke({.agent = "a1"}), AgentRevoked{});
   for (const char* body : {R"({"grants":"2"})", R"({"revokedAt":5})", R"({"revokedCaps":1.5})", "[]"}) {
     SCOPED_TRACE(body);
     answer("velto_agent_revoke", body);
-    EXPECT_THAT([&] { (void)api.revoke("a1"); }, testing::throwsUnreadable("velto_agent_revoke"));
+    EXPECT_THAT([&] { (void)api.revoke({.agent = "a1"}); }, testing::throwsUnreadable("velto_agent_revoke"));
   }
 }
 
@@ -75,10 +79,12 @@ TEST_F(AgentCreateTest, RefusesBrokenCallsWithoutSending) {
       {"a broken agent", [&] { (void)api.create(broken); }, "a standing agent as it may be made"},
       {"a spaced reference", [&] { (void)api.conversation("a 1"); }, "an agent is named by its id or @slug"},
       {"an empty reference", [&] { (void)api.conversation(""); }, "an agent is named by its id or @slug"},
-      {"201 characters", [&] { (void)api.revoke(std::string(201, 'a')); },
+      {"201 characters", [&] { (void)api.revoke({.agent = std::string(201, 'a')}); },
        "an agent is named by its id, its grant's or its @slug"},
-      {"an empty reason", [&] { (void)api.revoke("a1", ""); }, "a reason of at most 2000 characters"},
-      {"2001 characters", [&] { (void)api.revoke("a1", std::string(2001, 'w')); }, "a reason of at most 2000 characters"},
+      {"an empty reason", [&] { (void)api.revoke({.agent = "a1", .why = ""}); }, "a reason of at most 2000 characters"},
+      {"2001 characters",
+       [&] { (void)api.revoke({.agent = "a1", .why = std::string(2001, 'w')}); },
+       "a reason of at most 2000 characters"},
   };
   expectRefusedBeforeSending(cases, kFile);
 }

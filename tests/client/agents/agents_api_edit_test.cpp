@@ -29,19 +29,24 @@ TEST_F(AgentEditTest, SpreadsTheEditIntoItsInput) {
                                           .budget = std::map<std::string, std::int64_t>{{"runsPerDay", 0}},
                                           .wakeByPeers = true, .twoWay = false});
   const testing::SendCase cases[] = {
-      {"remove the schedule", [&] { (void)api.edit("a1", 0, clears); }, "velto_agent_edit",
+      {"remove the schedule",
+       [&] { (void)api.edit({.agent = "a1", .revision = 0, .change = clears}); },
+       "velto_agent_edit",
        R"({"agent":"a1","expectedRevision":0,"schedule":null})"},
-      {"a dry run with a reason", [&] { (void)api.edit("@scout", 3, clears, "", true); }, "velto_agent_edit",
+      {"a dry run with a reason",
+       [&] { (void)api.edit({.agent = "@scout", .revision = 3, .change = clears, .why = "", .dryRun = true}); },
+       "velto_agent_edit",
        R"({"agent":"@scout","dryRun":true,"expectedRevision":3,"schedule":null,"why":""})"},
-      {"every field", [&] { (void)api.edit("a1", 3, full); }, "velto_agent_edit",
+      {"every field", [&] { (void)api.edit({.agent = "a1", .revision = 3, .change = full}); }, "velto_agent_edit",
        R"({"agent":"a1","budget":{"runsPerDay":0},"expectedRevision":3,"purpose":" Sort mail ","responsibilities":"Answer Ann",)"
        R"("schedule":{"rrule":"FREQ=DAILY","tz_mode":"owner","words":"Daily"},"twoWay":false,"wakeByPeers":true})"},
   };
   expectSends(cases);
   answer("velto_agent_edit", R"({"revision":5,"dryRun":false,"changes":{"two_way":false,"purpose":"x"}})");
-  EXPECT_THAT(api.edit("a1", 4, full).changed, ElementsAre("purpose", "twoWay"));
+  EXPECT_THAT(api.edit({.agent = "a1", .revision = 4, .change = full}).changed, ElementsAre("purpose", "twoWay"));
   answer("velto_agent_edit", R"({"revision":"5"})");
-  EXPECT_THAT([&] { (void)api.edit("a1", 4, full); }, testing::throwsUnreadable("velto_agent_edit"));
+  EXPECT_THAT([&] { (void)api.edit({.agent = "a1", .revision = 4, .change = full}); },
+              testing::throwsUnreadable("velto_agent_edit"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
@@ -52,13 +57,24 @@ TEST_F(AgentEditTest, RefusesBrokenEditsWithoutSending) {
   negative.budget = std::map<std::string, std::int64_t>{{"runs", -1}};
   const AgentEdit purpose = AgentEdit::make({.purpose = "p"});
   const testing::RefusedCase cases[] = {
-      {"a spaced agent", [&] { (void)api.edit("a 1", 0, purpose); }, "an agent is named by its id or @slug"},
-      {"revision -1", [&] { (void)api.edit("a1", -1, purpose); }, "a revision is not negative"},
-      {"an empty edit", [&] { (void)api.edit("a1", 0, AgentEdit::make({})); }, "an edit changes something"},
-      {"a negative limit", [&] { (void)api.edit("a1", 0, negative); }, "limits are whole numbers, not negative"},
-      {"a reason of 2001", [&] { (void)api.edit("a1", 0, purpose, std::string(2001, 'w')); },
+      {"a spaced agent",
+       [&] { (void)api.edit({.agent = "a 1", .revision = 0, .change = purpose}); },
+       "an agent is named by its id or @slug"},
+      {"revision -1",
+       [&] { (void)api.edit({.agent = "a1", .revision = -1, .change = purpose}); },
+       "a revision is not negative"},
+      {"an empty edit",
+       [&] { (void)api.edit({.agent = "a1", .revision = 0, .change = AgentEdit::make({})}); },
+       "an edit changes something"},
+      {"a negative limit",
+       [&] { (void)api.edit({.agent = "a1", .revision = 0, .change = negative}); },
+       "limits are whole numbers, not negative"},
+      {"a reason of 2001",
+       [&] { (void)api.edit({.agent = "a1", .revision = 0, .change = purpose, .why = std::string(2001, 'w')}); },
        "a reason of at most 2000 characters"},
-      {"set and removed", [&] { (void)api.edit("a1", 0, both); }, "a schedule is set or removed, not both"},
+      {"set and removed",
+       [&] { (void)api.edit({.agent = "a1", .revision = 0, .change = both}); },
+       "a schedule is set or removed, not both"},
   };
   expectRefusedBeforeSending(cases, kFile);
 }

@@ -69,7 +69,7 @@ TEST_F(AgentsAPITest, SendsEachReadsInput) {
       {"runs after a cursor", [&] { (void)api.runs("a1", "c 2", 100); }, "velto_run_list",
        R"({"agent":"a1","cursor":"c 2","limit":100})"},
       {"machines", [&] { (void)api.machines(); }, "velto_machine_list", "{}"},
-      {"machines with models", [&] { (void)api.machines(true); }, "velto_machine_list",
+      {"machines with models", [&] { (void)api.machines({.refreshModels = true}); }, "velto_machine_list",
        R"({"refreshModels":true})"},
       {"activity", [&] { (void)api.activity("0F8FAD5B-D9CB-469F-A165-70867728950E", 1); },
        "velto_stream_list", R"({"agentId":"0F8FAD5B-D9CB-469F-A165-70867728950E","limit":1})"},

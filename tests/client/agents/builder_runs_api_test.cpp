@@ -88,7 +88,7 @@ TEST_F(BuilderRunsAPITest, SendsEachOperationsInput) {
        "velto_cap_author",
        R"({"request":")" + std::string(4000, 'q') + R"(","run":true,"ttlSeconds":60})"},
       {"author from a template",
-       [&] { (void)api.startAuthor("A cap", label250, std::nullopt, from, std::nullopt); },
+       [&] { (void)api.startAuthor({.request = "A cap", .label = label250, .from = from}); },
        "velto_cap_author",
        R"({"forever":true,"label":")" + std::string(200, 'l') +
            R"(","request":"A cap","run":true,"template":{"conversation":"conv1","id":"tpl1"}})"},
@@ -146,7 +146,7 @@ TEST_F(BuilderRunsAPITest, RefusesBrokenPreconditionsWithoutSending) {
       {"space of 41", [&] { (void)api.startAuthor("A cap", std::nullopt, std::nullopt, id41); },
        "a space is named by its id"},
       {"template, lifetime -1",
-       [&] { (void)api.startAuthor("A cap", std::nullopt, -1, AuthorTemplate::make("t", "c"), std::nullopt); },
+       [&] { (void)api.startAuthor({.request = "A cap", .ttlSeconds = -1, .from = AuthorTemplate::make("t", "c")}); },
        "a lifetime in seconds"},
       {"empty cap", [&] { (void)api.startImprove("", "x", std::nullopt, std::nullopt); },
        "a cap and the person's words"},

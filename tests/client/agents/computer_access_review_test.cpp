@@ -152,7 +152,8 @@ TEST_F(ComputerAccessTest, SavesTheChoiceAndChecksTheReceipt) {
   const std::string fullReceipt = receipt("7C9E6679-7425-40DE-944B-E07FC1F90AE7",
                                           fullAccess(R"("lasts":"until_off","endsAt":null)"));
   core.on("POST", kPath, Reply::json(fullReceipt));
-  const AgentAccessReceipt saved = api.saveComputerAccess(kAgent, "R1", kKey, full, kJourney);
+  const AgentAccessReceipt saved = api.saveComputerAccess(
+      {.agent = kAgent, .review = "R1", .mutationKey = kKey, .change = full, .journey = kJourney});
   const RecordedRequest request = core.lastRequest();
   EXPECT_EQ(request.body, std::string(R"({"access":"full","deviceId":")") + kDevice +
                               R"(","harness":"codex","lasts":"until_off","mutationKey":")" + kKey + R"(","review":"R1"})");
@@ -163,7 +164,11 @@ TEST_F(ComputerAccessTest, SavesTheChoiceAndChecksTheReceipt) {
 
   core.on("POST", kPath, Reply::json(receipt(kKey, R"({"kind":"restricted","full":null})")));
   core.clearRequests();
-  EXPECT_EQ(api.saveComputerAccess(kAgent, "Only", kKey, ComputerAccessChange::restricted(), std::nullopt).access,
+  EXPECT_EQ(api.saveComputerAccess({.agent = kAgent,
+                                    .review = "Only",
+                                    .mutationKey = kKey,
+                                    .change = ComputerAccessChange::restricted()})
+                .access,
             AgentComputerAccess{});
   EXPECT_EQ(core.lastRequest().body, std::string(R"({"access":"restricted","mutationKey":")") + kKey + R"(","review":"Only"})");
   EXPECT_EQ(core.lastRequest().header("x-velto-journey-id"), std::nullopt);
@@ -182,8 +187,9 @@ TEST_F(ComputerAccessTest, SavesTheChoiceAndChecksTheReceipt) {
   for (const auto& c : unreadable) {
     SCOPED_TRACE(c.name);
     core.on("POST", kPath, Reply::json(c.answer));
-    EXPECT_THAT([&] { (void)api.saveComputerAccess(kAgent, "R1", kKey, full, std::nullopt); },
-                testing::throwsUnreadable("computer access receipt"));
+    EXPECT_THAT(
+        [&] { (void)api.saveComputerAccess({.agent = kAgent, .review = "R1", .mutationKey = kKey, .change = full}); },
+        testing::throwsUnreadable("computer access receipt"));
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
@@ -191,11 +197,17 @@ TEST_F(ComputerAccessTest, SavesTheChoiceAndChecksTheReceipt) {
 TEST_F(ComputerAccessTest, RefusesASaveBeforeSending) {
   const ComputerAccessChange full = ComputerAccessChange::fullAccess(kDevice, "codex", "week", "Careful");
   const testing::RefusedCase cases[] = {
-      {"a key that is no UUID", [&] { (void)api.saveComputerAccess(kAgent, "R", "k1", full, std::nullopt); },
+      {"a key that is no UUID",
+       [&] { (void)api.saveComputerAccess({.agent = kAgent, .review = "R", .mutationKey = "k1", .change = full}); },
        "an agent and one action key"},
-      {"a slug", [&] { (void)api.saveComputerAccess("@scout", "R", kKey, full, std::nullopt); },
+      {"a slug",
+       [&] { (void)api.saveComputerAccess({.agent = "@scout", .review = "R", .mutationKey = kKey, .change = full}); },
        "an agent and one action key"},
-      {"a review of 7001", [&] { (void)api.saveComputerAccess(kAgent, std::string(7001, 'r'), kKey, full, std::nullopt); },
+      {"a review of 7001",
+       [&] {
+         (void)api.saveComputerAccess(
+             {.agent = kAgent, .review = std::string(7001, 'r'), .mutationKey = kKey, .change = full});
+       },
        "the server's reviewed selection"},
   };
   expectRefusedBeforeSending(cases, kFile);
@@ -203,20 +215,26 @@ TEST_F(ComputerAccessTest, RefusesASaveBeforeSending) {
   const testing::RefusedCase broken[] = {
       {"hosted",
        [&] {
-         (void)api.saveComputerAccess(kAgent, "R", kKey, ComputerAccessChange::fullAccess(kDevice, "hosted", "week", "W"),
-                                      std::nullopt);
+         (void)api.saveComputerAccess({.agent = kAgent,
+                                       .review = "R",
+                                       .mutationKey = kKey,
+                                       .change = ComputerAccessChange::fullAccess(kDevice, "hosted", "week", "W")});
        },
        "a computer, a harness and how long"},
       {"forever",
        [&] {
-         (void)api.saveComputerAccess(kAgent, "R", kKey, ComputerAccessChange::fullAccess(kDevice, "codex", "forever", "W"),
-                                      std::nullopt);
+         (void)api.saveComputerAccess({.agent = kAgent,
+                                       .review = "R",
+                                       .mutationKey = kKey,
+                                       .change = ComputerAccessChange::fullAccess(kDevice, "codex", "forever", "W")});
        },
        "a computer, a harness and how long"},
       {"no warning",
        [&] {
-         (void)api.saveComputerAccess(kAgent, "R", kKey, ComputerAccessChange::fullAccess(kDevice, "codex", "week", ""),
-                                      std::nullopt);
+         (void)api.saveComputerAccess({.agent = kAgent,
+                                       .review = "R",
+                                       .mutationKey = kKey,
+                                       .change = ComputerAccessChange::fullAccess(kDevice, "codex", "week", "")});
        },
        "the warning the person read"},
   };
@@ -225,25 +243,26 @@ TEST_F(ComputerAccessTest, RefusesASaveBeforeSending) {
 
 TEST_F(ComputerAccessTest, SendsTimingBeaconsWhateverTheyHold) {
   core.on("POST", "/api/v1/perf", Reply::json("{}"));
-  api.recordComputerAccessTiming(kJourney, "save", "receipt", 12.5, "ok");
+  api.recordComputerAccessTiming(
+      {.journey = kJourney, .step = "save", .phase = "receipt", .ms = 12.5, .outcome = "ok"});
   EXPECT_EQ(core.lastRequest().body,
             std::string(R"({"journey":"action","journeyId":")") + kJourney +
                 R"(","mode":"local","ms":12.5,"operation":"agent-computer-access","outcome":"ok","phase":"receipt","step":"save"})");
   EXPECT_EQ(core.lastRequest().header("content-type"), "application/json");
   EXPECT_THAT(contracts.violations(), IsEmpty());
   core.clearRequests();
-  api.recordComputerAccessTiming(kJourney, "open", "ready", 120001, std::nullopt);
+  api.recordComputerAccessTiming({.journey = kJourney, .step = "open", .phase = "ready", .ms = 120001});
   EXPECT_EQ(core.requestCount(), 1u);
   EXPECT_EQ(core.lastRequest().body.find("outcome"), std::string::npos);
   ASSERT_EQ(contracts.violations().size(), 2u);
   EXPECT_EQ(contracts.violations()[0].message(), "a computer access timing step");
   EXPECT_EQ(contracts.violations()[1].message(), "a known phase with bounded elapsed time");
   core.on("POST", "/api/v1/perf", Reply::json(R"({"error":"unavailable"})", 503));
-  EXPECT_NO_THROW(api.recordComputerAccessTiming(kJourney, "review", "intent", 0, std::nullopt));
+  EXPECT_NO_THROW(api.recordComputerAccessTiming({.journey = kJourney, .step = "review", .phase = "intent", .ms = 0}));
   EXPECT_EQ(contracts.violations().size(), 2u);
   // A time that cannot be written is reported, never thrown.
-  EXPECT_NO_THROW(api.recordComputerAccessTiming(kJourney, "review", "intent",
-                                                 std::numeric_limits<double>::quiet_NaN(), std::nullopt));
+  EXPECT_NO_THROW(api.recordComputerAccessTiming(
+      {.journey = kJourney, .step = "review", .phase = "intent", .ms = std::numeric_limits<double>::quiet_NaN()}));
   EXPECT_EQ(contracts.violations().size(), 4u);
 }
 

@@ -66,10 +66,13 @@ CollaborationPage pageRead(const ToolClient& tools, const CollaborationScope& sc
 
 }  // namespace
 
-CollaborationPage CollaborationAPI::read(const CollaborationScope& scope,
-                                         const std::optional<std::string>& cursor,
-                                         std::int64_t waitMS, bool described, bool older,
-                                         std::int64_t limit) const {
+CollaborationPage CollaborationAPI::read(const CollaborationReadRequest& request) const {
+  const auto& scope = request.scope;
+  const auto& cursor = request.cursor;
+  const auto& waitMS = request.waitMS;
+  const auto& described = request.described;
+  const auto& older = request.older;
+  const auto& limit = request.limit;
   return pageRead(tools, scope, {limit, cursor, waitMS, described, older});
 }
 

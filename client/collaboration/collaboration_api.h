@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "client/collaboration/collaboration_log.h"
+#include "client/collaboration/collaboration_log_request.h"
 #include "client/collaboration/collaboration_page.h"
 #include "client/collaboration/collaboration_participant.h"
+#include "client/collaboration/collaboration_read_request.h"
 #include "client/collaboration/collaboration_request_receipt.h"
 #include "client/collaboration/collaboration_scope.h"
 #include "client/collaboration/collaboration_settings.h"
@@ -54,9 +56,7 @@ struct CollaborationAPI {
   // "described" and "older" (true) when asked. Preconditions "an authorized scope and
   // bounded watch" (scope valid, 1 <= limit <= 100, 0 <= waitMS <= 15000) and "a bounded
   // opaque continuation" (cursor 1 to 524288 bytes). The answer through CollaborationPage::read.
-  [[nodiscard]] CollaborationPage read(const CollaborationScope& scope,
-                                       const std::optional<std::string>& cursor, std::int64_t waitMS,
-                                       bool described, bool older, std::int64_t limit) const;
+  [[nodiscard]] CollaborationPage read(const CollaborationReadRequest& request) const;
   // What is going on in `scope`: firstRead, else a plain page of 25.
   [[nodiscard]] CollaborationPage firstPage(const CollaborationScope& scope) const;
   // The first read: limit 50, described. None when the call or the page fails with
@@ -117,9 +117,7 @@ struct CollaborationAPI {
   // The log of `contextID` owned by `ownerID` (velto_collaboration_log), "filter"
   // "everything" or "updates". Precondition "one exact work context and its owner" (scope
   // valid, UUIDs, 1 <= limit <= 100).
-  [[nodiscard]] CollaborationLog log(const CollaborationScope& scope, const std::string& contextID,
-                                     const std::string& ownerID, bool everything,
-                                     const std::optional<std::string>& cursor, std::int64_t limit) const;
+  [[nodiscard]] CollaborationLog log(const CollaborationLogRequest& request) const;
   // Asks the person behind `contextID` the question `text`, sent untrimmed under `key`
   // (velto_collaboration_person_ask); the saved request's id. Preconditions "a Space or the
   // person's fleet", "one exact work context", "a bounded question" (not blank, at most

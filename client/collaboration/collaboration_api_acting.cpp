@@ -104,10 +104,13 @@ CollaborationRequestReceipt CollaborationAPI::request(const std::string& id) con
   return CollaborationRequestReceipt::read(answer, id);
 }
 
-CollaborationLog CollaborationAPI::log(const CollaborationScope& scope, const std::string& contextID,
-                                       const std::string& ownerID, bool everything,
-                                       const std::optional<std::string>& cursor,
-                                       std::int64_t limit) const {
+CollaborationLog CollaborationAPI::log(const CollaborationLogRequest& request) const {
+  const auto& scope = request.scope;
+  const auto& contextID = request.contextID;
+  const auto& ownerID = request.ownerID;
+  const auto& everything = request.everything;
+  const auto& cursor = request.cursor;
+  const auto& limit = request.limit;
   VELTO_REQUIRE(scope.valid() && isUUIDString(contextID) && isUUIDString(ownerID) && limit >= 1 &&
                     limit <= 100,
                 "one exact work context and its owner");

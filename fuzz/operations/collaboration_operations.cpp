@@ -32,7 +32,10 @@ void checkPage(const std::optional<CollaborationPage>& page) {
 std::vector<Operation> collaborationOperations() {
   return {
       {"CollaborationAPI::read",
-       [](const VeltoAPI& api) { checkPage(api.collaboration().read(scope(), std::nullopt, 0, true, false, 50)); }},
+       [](const VeltoAPI& api) {
+         checkPage(api.collaboration().read(
+             {.scope = scope(), .waitMS = 0, .described = true, .older = false, .limit = 50}));
+       }},
       {"CollaborationAPI::firstPage",
        [](const VeltoAPI& api) { checkPage(api.collaboration().firstPage(CollaborationScope::fleet())); }},
       {"CollaborationAPI::firstRead", [](const VeltoAPI& api) { checkPage(api.collaboration().firstRead(scope())); }},
@@ -56,7 +59,10 @@ std::vector<Operation> collaborationOperations() {
        [](const VeltoAPI& api) { static_cast<void>(api.collaboration().request("msg-0123456789abcdef0123456789abcdef")); }},
       {"CollaborationAPI::log",
        [](const VeltoAPI& api) {
-         keepsBound(api.collaboration().log(scope(), kUUID, kOwner, true, std::nullopt, 40).entries, 40);
+         keepsBound(api.collaboration()
+                        .log({.scope = scope(), .contextID = kUUID, .ownerID = kOwner, .everything = true, .limit = 40})
+                        .entries,
+                    40);
        }},
       {"CollaborationAPI::personAsk",
        [](const VeltoAPI& api) {

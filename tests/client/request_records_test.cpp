@@ -21,6 +21,8 @@
 #include "client/agents/new_standing_agent.h"
 #include "client/caps/caps_gallery_request.h"
 #include "client/caps/caps_grant_memory_request.h"
+#include "client/collaboration/collaboration_log_request.h"
+#include "client/collaboration/collaboration_read_request.h"
 #include "client/conversations/chat_act_request.h"
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_cards_request.h"
@@ -345,6 +347,8 @@ TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTh
          EXPECT_EQ(r.ttlSeconds, std::nullopt);
          EXPECT_EQ(r.spaceID, std::nullopt);
        }},
+      {"CollaborationReadRequest", [] { EXPECT_EQ(CollaborationReadRequest{}.cursor, std::nullopt); }},
+      {"CollaborationLogRequest", [] { EXPECT_EQ(CollaborationLogRequest{}.cursor, std::nullopt); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

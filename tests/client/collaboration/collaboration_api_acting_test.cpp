@@ -65,12 +65,23 @@ TEST_F(CollaborationActingTest, SendsEachOperationsInput) {
       {"request", [&] { (void)api.request(kRequest); }, "velto_collaboration_request",
        std::string(R"({"requestId":")") + kRequest + "\"}"},
       {"log of updates", [&] {
-         (void)api.log(CollaborationScope::space(kSpaceID), kContextID, kOwnerID, false, std::nullopt, 100);
+         (void)api.log({.scope = CollaborationScope::space(kSpaceID),
+                        .contextID = kContextID,
+                        .ownerID = kOwnerID,
+                        .everything = false,
+                        .limit = 100});
        },
        "velto_collaboration_log",
        std::string(R"({"contextId":")") + kContextID + R"(","filter":"updates","limit":100,"ownerId":")" + kOwnerID +
            R"(","scope":)" + space + "}"},
-      {"log of everything", [&] { (void)api.log(CollaborationScope::fleet(), kContextID, kOwnerID, true, "c", 1); },
+      {"log of everything", [&] {
+         (void)api.log({.scope = CollaborationScope::fleet(),
+                        .contextID = kContextID,
+                        .ownerID = kOwnerID,
+                        .everything = true,
+                        .cursor = "c",
+                        .limit = 1});
+       },
        "velto_collaboration_log",
        std::string(R"({"contextId":")") + kContextID + R"(","cursor":"c","filter":"everything","limit":1,"ownerId":")" +
            kOwnerID + R"(","scope":)" + fleet + "}"},
@@ -108,9 +119,17 @@ TEST_F(CollaborationActingTest, RefusesBrokenPreconditionsWithoutSending) {
        "one exact explicit owner privacy choice"},
       {"a request in upper-case hex", [&] { (void)api.request("msg-0123456789ABCDEF0123456789abcdef"); },
        "an exact saved collaboration request"},
-      {"a log of 0", [&] { (void)api.log(fleet, kContextID, kOwnerID, true, std::nullopt, 0); },
+      {"a log of 0",
+       [&] {
+         (void)api.log(
+             {.scope = fleet, .contextID = kContextID, .ownerID = kOwnerID, .everything = true, .limit = 0});
+       },
        "one exact work context and its owner"},
-      {"a log of 101", [&] { (void)api.log(fleet, kContextID, kOwnerID, true, std::nullopt, 101); },
+      {"a log of 101",
+       [&] {
+         (void)api.log(
+             {.scope = fleet, .contextID = kContextID, .ownerID = kOwnerID, .everything = true, .limit = 101});
+       },
        "one exact work context and its owner"},
       {"an ask in a cap", [&] { (void)api.personAsk(CollaborationScope::cap(kCapID), kContextID, "q", "key-0001"); },
        "a Space or the person's fleet"},

@@ -41,12 +41,24 @@ TEST_F(CollaborationAPITest, SendsEachReadsInput) {
     return Reply::json(pageAnswer(request.body.find("space") != std::string::npos ? kSpace : kFleet));
   });
   const testing::SendCase cases[] = {
-      {"read", [&] { (void)api.read(fleet, std::nullopt, 0, false, false, 1); }, kList,
+      {"read",
+       [&] { (void)api.read({.scope = fleet, .waitMS = 0, .described = false, .older = false, .limit = 1}); },
+       kList,
        std::string(R"({"limit":1,"scope":)") + kFleet + "}"},
-      {"read with everything", [&] { (void)api.read(space, "cur", 15000, true, true, 100); }, kList,
+      {"read with everything",
+       [&] {
+         (void)api.read(
+             {.scope = space, .cursor = "cur", .waitMS = 15000, .described = true, .older = true, .limit = 100});
+       },
+       kList,
        std::string(R"({"cursor":"cur","described":true,"limit":100,"older":true,"scope":)") + kSpace +
            R"(,"waitMs":15000})"},
-      {"read with the longest cursor", [&] { (void)api.read(fleet, longest, 0, false, false, 5); }, kList,
+      {"read with the longest cursor",
+       [&] {
+         (void)api.read(
+             {.scope = fleet, .cursor = longest, .waitMS = 0, .described = false, .older = false, .limit = 5});
+       },
+       kList,
        R"({"cursor":")" + longest + R"(","limit":5,"scope":)" + kFleet + "}"},
       {"first page", [&] { (void)api.firstPage(fleet); }, kList,
        std::string(R"({"described":true,"limit":50,"scope":)") + kFleet + "}"},
@@ -71,12 +83,22 @@ TEST_F(CollaborationAPITest, RefusesBrokenReadsWithoutSending) {
   const CollaborationScope fleet = CollaborationScope::fleet();
   const std::string tooLong(CollaborationPage::longestCursor + 1, 'c');
   const testing::RefusedCase cases[] = {
-      {"limit 0", [&] { (void)api.read(fleet, std::nullopt, 0, false, false, 0); }, "an authorized scope and bounded watch"},
-      {"limit 101", [&] { (void)api.read(fleet, std::nullopt, 0, false, false, 101); }, "an authorized scope and bounded watch"},
-      {"wait 15001", [&] { (void)api.read(fleet, std::nullopt, 15001, false, false, 1); }, "an authorized scope and bounded watch"},
+      {"limit 0",
+       [&] { (void)api.read({.scope = fleet, .waitMS = 0, .described = false, .older = false, .limit = 0}); },
+       "an authorized scope and bounded watch"},
+      {"limit 101",
+       [&] { (void)api.read({.scope = fleet, .waitMS = 0, .described = false, .older = false, .limit = 101}); },
+       "an authorized scope and bounded watch"},
+      {"wait 15001",
+       [&] { (void)api.read({.scope = fleet, .waitMS = 15001, .described = false, .older = false, .limit = 1}); },
+       "an authorized scope and bounded watch"},
       {"a negative wait", [&] { (void)api.followPage(fleet, "c", -1, false); }, "an authorized scope and bounded watch"},
       {"an invalid scope", [&] { (void)api.firstPage(CollaborationScope::cap("cap")); }, "an authorized scope and bounded watch"},
-      {"an empty cursor", [&] { (void)api.read(fleet, "", 0, false, false, 1); }, "a bounded opaque continuation"},
+      {"an empty cursor",
+       [&] {
+         (void)api.read({.scope = fleet, .cursor = "", .waitMS = 0, .described = false, .older = false, .limit = 1});
+       },
+       "a bounded opaque continuation"},
       {"a cursor too long", [&] { (void)api.morePage(fleet, tooLong); }, "a bounded opaque continuation"},
       {"resources after 16001 bytes", [&] { (void)api.resources(fleet, kContextID, std::string(16001, 'r')); },
        "exact resource continuation custody"},

@@ -335,7 +335,10 @@ void PeopleMap::opened(const PicturePlace& place) {
   asked_.erase(place);
 }
 
-void PeopleMap::ask(const PicturePlace& place, const std::vector<std::string>& ids, bool again) {
+void PeopleMap::ask(const PeopleMapAskRequest& request) {
+  const auto& place = request.place;
+  const auto& ids = request.ids;
+  const auto& again = request.again;
   std::optional<VeltoAPI> api;
   std::int64_t generation = 0;
   std::set<std::string> wanted;  // sorted ascending

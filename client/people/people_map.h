@@ -25,6 +25,7 @@
 #include "client/core/json_value.h"
 #include "client/core/velto_api.h"
 #include "client/people/my_picture.h"
+#include "client/people/people_map_ask_request.h"
 #include "client/people/person_picture.h"
 #include "client/people/picture_place.h"
 #include "client/people/picture_state.h"
@@ -131,7 +132,7 @@ class PeopleMap {
   // (or an unexpected error, which is reported) un-marks its ids so a later ask retries them;
   // a cancellation stops the ask and un-marks the ids of the requests it never sent. An answer
   // after a reset is dropped and nothing further is asked. Does nothing when not connected.
-  void ask(const PicturePlace& place, const std::vector<std::string>& ids, bool again = false);
+  void ask(const PeopleMapAskRequest& request);
 
   // ---- Observation.
 

@@ -39,6 +39,7 @@
 #include "client/memory/memory_review_takeaway_request.h"
 #include "client/memory/memory_unfiled_sessions_request.h"
 #include "client/memory/memory_views_request.h"
+#include "client/people/people_map_ask_request.h"
 #include "client/spaces/spaces_board_complete_request.h"
 #include "client/spaces/spaces_board_put_request.h"
 #include "client/spaces/spaces_create_request.h"
@@ -349,6 +350,7 @@ TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTh
        }},
       {"CollaborationReadRequest", [] { EXPECT_EQ(CollaborationReadRequest{}.cursor, std::nullopt); }},
       {"CollaborationLogRequest", [] { EXPECT_EQ(CollaborationLogRequest{}.cursor, std::nullopt); }},
+      {"PeopleMapAskRequest", [] { EXPECT_FALSE(PeopleMapAskRequest{}.again); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

@@ -204,7 +204,7 @@ TEST_F(PeopleMapTest, AsksInSortedBatchesOnlyOncePerPlace) {
   auto wanted = ids(1, 450);
   std::reverse(wanted.begin(), wanted.end());
   map.knowMe(coreID(7));
-  map.ask(place, wanted);
+  map.ask({.place = place, .ids = wanted});
   const auto sent = handlesRequests();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(askedIDs(sent[0]).size(), 200u);
@@ -215,14 +215,14 @@ TEST_F(PeopleMapTest, AsksInSortedBatchesOnlyOncePerPlace) {
   EXPECT_EQ(map.picture(coreID(2)), kPicture);
   EXPECT_EQ(map.picture(coreID(3), kOther), std::nullopt);  // not named: known to have none
 
-  map.ask(place, wanted);
+  map.ask({.place = place, .ids = wanted});
   EXPECT_EQ(handlesRequests().size(), 3u);
-  map.ask(PicturePlace::make(PicturePlace::Kind::space, "c-1"), ids(1, 2));
+  map.ask({.place = PicturePlace::make(PicturePlace::Kind::space, "c-1"), .ids = ids(1, 2)});
   EXPECT_EQ(handlesRequests().size(), 4u);
-  map.ask(place, ids(1, 2), true);
+  map.ask({.place = place, .ids = ids(1, 2), .again = true});
   EXPECT_EQ(handlesRequests().size(), 5u);
   map.opened(place);
-  map.ask(place, wanted);
+  map.ask({.place = place, .ids = wanted});
   EXPECT_EQ(handlesRequests().size(), 8u);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
@@ -231,12 +231,12 @@ TEST_F(PeopleMapTest, AFailedBatchIsAskedAgain) {
   core.on("POST", "/api/v1/pictures/handles",
           FakeCoreServer::inTurn({Reply::json("{}", 503), Reply::json(R"({"pictures":{}})")}));
   connect();
-  map.ask(place, ids(1, 3));
-  map.ask(place, ids(1, 3));
+  map.ask({.place = place, .ids = ids(1, 3)});
+  map.ask({.place = place, .ids = ids(1, 3)});
   const auto sent = handlesRequests();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(askedIDs(sent[1]), ids(1, 3));
-  map.ask(place, ids(1, 3));
+  map.ask({.place = place, .ids = ids(1, 3)});
   EXPECT_EQ(handlesRequests().size(), 2u);
 }
 
@@ -245,9 +245,9 @@ TEST_F(PeopleMapTest, ACancelledAskLeavesWhatItNeverSentUnasked) {
   connect();
   std::stop_source stop;
   stop.request_stop();
-  withCancellation(stop.get_token(), [&] { map.ask(place, ids(1, 250)); });
+  withCancellation(stop.get_token(), [&] { map.ask({.place = place, .ids = ids(1, 250)}); });
   EXPECT_EQ(handlesRequests().size(), 0u);
-  map.ask(place, ids(1, 250));
+  map.ask({.place = place, .ids = ids(1, 250)});
   EXPECT_EQ(handlesRequests().size(), 2u);
 }
 
@@ -259,7 +259,7 @@ TEST_F(PeopleMapTest, AnAnswerAfterAResetLandsNowhere) {
     return picturesForEvenIDs(request);
   });
   connect();
-  auto asking = spawn([&] { map.ask(place, ids(1, 250)); });
+  auto asking = spawn([&] { map.ask({.place = place, .ids = ids(1, 250)}); });
   ASSERT_TRUE(core.waitForRequests(1, 5s));
   map.reset();
   release.set_value();

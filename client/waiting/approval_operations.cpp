@@ -36,9 +36,12 @@ StreamAPI::Answer StoredCoding<StreamAPI::Answer>::decode(const JSONValue& value
   return StreamAPI::Answer{in.list<StreamCapLimits>("caps", StreamAPI::Answer::maxCaps)};
 }
 
-JSONValue StreamAPI::decide(const std::string& approvalId, ApprovalKind kind,
-                            ApprovalDecision decision, bool hold,
-                            const std::optional<std::string>& shown) const {
+JSONValue StreamAPI::decide(const StreamDecideRequest& request) const {
+  const auto& approvalId = request.approvalId;
+  const auto& kind = request.kind;
+  const auto& decision = request.decision;
+  const auto& hold = request.hold;
+  const auto& shown = request.shown;
   VELTO_REQUIRE(reading::hasCharacters(approvalId, 1, maxApprovalID),
                         "an approval is named by its id");
   VELTO_REQUIRE(!hold || decision == ApprovalDecision::allow, "only an Allow is held");

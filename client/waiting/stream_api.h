@@ -19,6 +19,7 @@
 #include "client/core/tool_client.h"
 #include "client/waiting/approval_decision.h"
 #include "client/waiting/stream_cap_limits.h"
+#include "client/waiting/stream_decide_request.h"
 #include "client/waiting/stream_event.h"
 #include "client/waiting/stream_filter.h"
 #include "client/waiting/use_review.h"
@@ -122,9 +123,7 @@ struct StreamAPI {
   // order: "an approval is named by its id" (1 to 210 characters), "only an Allow is held"
   // and "only a use's Allow says what was shown, by its hash" (`shown` only with kind use,
   // decision allow, and passing UseReview::isHash).
-  [[nodiscard]] JSONValue decide(const std::string& approvalId, ApprovalKind kind,
-                                 ApprovalDecision decision, bool hold = false,
-                                 const std::optional<std::string>& shown = std::nullopt) const;
+  [[nodiscard]] JSONValue decide(const StreamDecideRequest& request) const;
 
   // The review of the waiting use request `requestID`: the first of the first 100 waiting
   // use cards (velto_card_list with {"state": "waiting", "kind": "use", "limit": 100}) whose

@@ -14,6 +14,7 @@
 
 #include "client/core/tool_client.h"
 #include "client/waiting/sync_answer.h"
+#include "client/waiting/sync_pull_request.h"
 
 namespace velto {
 
@@ -48,11 +49,7 @@ struct SyncAPI {
   // memory_map scopes" (at most 8, each SyncAnswer::isMemoryScope), "a bounded timezone"
   // (tz absent or 1 to 64 characters); then what the route throws and what
   // SyncAnswer::of throws.
-  [[nodiscard]] SyncAnswer pull(const std::set<std::string>& models, const std::string& client,
-                                const std::optional<std::string>& cookie,
-                                const std::optional<std::string>& account,
-                                const std::set<std::string>& memoryScopes,
-                                const std::optional<std::string>& tz) const;
+  [[nodiscard]] SyncAnswer pull(const SyncPullRequest& request) const;
 };
 
 }  // namespace velto

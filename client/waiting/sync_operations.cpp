@@ -40,11 +40,13 @@ bool SyncAPI::isClient(std::string_view client) {
   return scan.asciiRun(isClientByte, kMinClient, kMaxClient) && scan.atEnd();
 }
 
-SyncAnswer SyncAPI::pull(const std::set<std::string>& models, const std::string& client,
-                         const std::optional<std::string>& cookie,
-                         const std::optional<std::string>& account,
-                         const std::set<std::string>& memoryScopes,
-                         const std::optional<std::string>& tz) const {
+SyncAnswer SyncAPI::pull(const SyncPullRequest& request) const {
+  const auto& models = request.models;
+  const auto& client = request.client;
+  const auto& cookie = request.cookie;
+  const auto& account = request.account;
+  const auto& memoryScopes = request.memoryScopes;
+  const auto& tz = request.tz;
   VELTO_REQUIRE(!models.empty() &&
                     std::all_of(models.begin(), models.end(),
                                 [](const std::string& model) {

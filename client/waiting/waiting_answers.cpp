@@ -49,10 +49,12 @@ JSONValue::Object WaitingAPI::input(const WaitingReadAction& action,
   return input;
 }
 
-std::optional<HeldAllow> WaitingAPI::answer(const WaitingReadAction& action,
-                                            const std::optional<std::string>& chosen, Date now,
-                                            std::string_view zone,
-                                            const std::shared_ptr<const Clock>& clock) const {
+std::optional<HeldAllow> WaitingAPI::answer(const WaitingAnswerRequest& request) const {
+  const auto& action = request.action;
+  const auto& chosen = request.chosen;
+  const auto& now = request.now;
+  const std::string_view zone = request.zone;
+  const auto& clock = request.clock;
   VELTO_REQUIRE(action.tool && WaitingReadTool::isName(action.tool->name.rawValue) &&
                     !action.open,
                 "only an answer with a tool, and no page, is sent");

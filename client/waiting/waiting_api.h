@@ -17,6 +17,7 @@
 #include "client/core/json_value.h"
 #include "client/core/tool_client.h"
 #include "client/waiting/approval_history.h"
+#include "client/waiting/waiting_answer_request.h"
 #include "client/waiting/waiting_read.h"
 
 namespace velto {
@@ -56,10 +57,7 @@ struct WaitingAPI {
   // no page, is sent"), when `chosen` is not the value of one of its options ("only an
   // option offered is sent"), and when input throws; then what the tool call throws,
   // unchanged.
-  [[nodiscard]] std::optional<HeldAllow> answer(
-      const WaitingReadAction& action, const std::optional<std::string>& chosen, Date now,
-      std::string_view zone,
-      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+  [[nodiscard]] std::optional<HeldAllow> answer(const WaitingAnswerRequest& request) const;
 
   // The input `answer` sends: action.input(chosen), and for a card's snooze (tool
   // "velto_card_act", "action" "snooze") whose "until" is not a time after `now`, "until"

@@ -104,7 +104,11 @@ std::vector<Operation> waitingOperations() {
        [](const VeltoAPI& api) { checkEvent(api.stream().event("ev-1").event); }},
       {"StreamAPI::decide",
        [](const VeltoAPI& api) {
-         (void)api.stream().decide("ap-1", ApprovalKind::use, ApprovalDecision::allow, true, kHash);
+         (void)api.stream().decide({.approvalId = "ap-1",
+                                    .kind = ApprovalKind::use,
+                                    .decision = ApprovalDecision::allow,
+                                    .hold = true,
+                                    .shown = kHash});
        }},
       {"StreamAPI::use",
        [](const VeltoAPI& api) {
@@ -130,8 +134,8 @@ std::vector<Operation> waitingOperations() {
              .tool = WaitingReadTool{"velto_card_act", {{"cardId", JSONValue("c-1")}}},
              .holdable = true,
              .choice = std::nullopt};
-         const auto held = api.waiting().answer(action, std::nullopt,
-                                                std::chrono::system_clock::now(), "Etc/UTC");
+         const auto held = api.waiting().answer(
+             {.action = action, .now = std::chrono::system_clock::now(), .zone = "Etc/UTC"});
          if (held) keepsBound(held->undoInput, 20);
        }},
       {"WaitingAPI::bringBack", [](const VeltoAPI& api) { api.waiting().bringBack("card:c-1"); }},
@@ -154,8 +158,12 @@ std::vector<Operation> waitingOperations() {
       {"SyncAPI::pull",
        [](const VeltoAPI& api) {
          const SyncAnswer answer =
-             api.sync().pull({"person", "memory_map"}, "client-01", "cookie-1",
-                             "8b0e5c8e-2f4a-4c7e-9d1a-3b5f6a7c8d9e", {"personal"}, "Europe/Berlin");
+             api.sync().pull({.models = {"person", "memory_map"},
+                              .client = "client-01",
+                              .cookie = "cookie-1",
+                              .account = "8b0e5c8e-2f4a-4c7e-9d1a-3b5f6a7c8d9e",
+                              .memoryScopes = {"personal"},
+                              .tz = "Europe/Berlin"});
          keepsBound(answer.reset, bound(SyncAnswer::models.size()));
          keepsBound(answer.changes);
        }},

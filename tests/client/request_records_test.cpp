@@ -29,6 +29,7 @@
 #include "client/conversations/chat_search_request.h"
 #include "client/conversations/chat_send_request.h"
 #include "client/conversations/chat_thread_request.h"
+#include "client/core/clock.h"
 #include "client/core/core_events_request.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
@@ -53,7 +54,10 @@
 #include "client/spaces/spaces_start_security_draft_request.h"
 #include "client/telemetry/journey_attempt_failure.h"
 #include "client/waiting/approval_history.h"
+#include "client/waiting/stream_decide_request.h"
 #include "client/waiting/stream_filter.h"
+#include "client/waiting/sync_pull_request.h"
+#include "client/waiting/waiting_answer_request.h"
 
 namespace velto {
 namespace {
@@ -351,6 +355,25 @@ TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTh
       {"CollaborationReadRequest", [] { EXPECT_EQ(CollaborationReadRequest{}.cursor, std::nullopt); }},
       {"CollaborationLogRequest", [] { EXPECT_EQ(CollaborationLogRequest{}.cursor, std::nullopt); }},
       {"PeopleMapAskRequest", [] { EXPECT_FALSE(PeopleMapAskRequest{}.again); }},
+      {"StreamDecideRequest",
+       [] {
+         const StreamDecideRequest r{};
+         EXPECT_FALSE(r.hold);
+         EXPECT_EQ(r.shown, std::nullopt);
+       }},
+      {"SyncPullRequest",
+       [] {
+         const SyncPullRequest r{};
+         EXPECT_EQ(r.cookie, std::nullopt);
+         EXPECT_EQ(r.account, std::nullopt);
+         EXPECT_EQ(r.tz, std::nullopt);
+       }},
+      {"WaitingAnswerRequest",
+       [] {
+         const WaitingAnswerRequest r{};
+         EXPECT_EQ(r.chosen, std::nullopt);
+         EXPECT_EQ(r.clock, Clock::system());
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

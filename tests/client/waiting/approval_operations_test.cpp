@@ -51,28 +51,49 @@ TEST_F(WaitingAreaTest, DecidesApprovalsWithExactlyTheMembersAsked) {
     std::string body;
   } cases[] = {
       {"allow held",
-       [&] { return stream.decide("ap1", ApprovalKind::cap, ApprovalDecision::allow, true); },
+       [&] {
+         return stream.decide({.approvalId = "ap1",
+                               .kind = ApprovalKind::cap,
+                               .decision = ApprovalDecision::allow,
+                               .hold = true});
+       },
        R"({"approvalId":"ap1","decision":"allow","hold":true,"kind":"cap"})"},
       {"allow not held",
-       [&] { return stream.decide("ap1", ApprovalKind::turns, ApprovalDecision::allow); },
+       [&] {
+         return stream.decide({.approvalId = "ap1",
+                               .kind = ApprovalKind::turns,
+                               .decision = ApprovalDecision::allow});
+       },
        R"({"approvalId":"ap1","decision":"allow","kind":"turns"})"},
       {"a use allowed as shown",
        [&] {
-         return stream.decide("ap1", ApprovalKind::use, ApprovalDecision::allow, false,
-                              std::string(kPushHash));
+         return stream.decide({.approvalId = "ap1",
+                               .kind = ApprovalKind::use,
+                               .decision = ApprovalDecision::allow,
+                               .shown = std::string(kPushHash)});
        },
-       R"({"approvalId":"ap1","decision":"allow","kind":"use","shown":")" +
-           std::string(kPushHash) + R"("})"},
+       R"({"approvalId":"ap1","decision":"allow","kind":"use","shown":")" + std::string(kPushHash) +
+           R"("})"},
       {"a space proposal withdrawn",
        [&] {
-         return stream.decide("ap1", ApprovalKind::spaceProposal, ApprovalDecision::withdraw);
+         return stream.decide({.approvalId = "ap1",
+                               .kind = ApprovalKind::spaceProposal,
+                               .decision = ApprovalDecision::withdraw});
        },
        R"({"approvalId":"ap1","decision":"withdraw","kind":"space_proposal"})"},
       {"a public cap denied, id of 210",
-       [&] { return stream.decide(id210, ApprovalKind::publicCap, ApprovalDecision::deny); },
+       [&] {
+         return stream.decide({.approvalId = id210,
+                               .kind = ApprovalKind::publicCap,
+                               .decision = ApprovalDecision::deny});
+       },
        R"({"approvalId":")" + id210 + R"(","decision":"deny","kind":"public_cap"})"},
       {"a version",
-       [&] { return stream.decide("ap1", ApprovalKind::version, ApprovalDecision::allow); },
+       [&] {
+         return stream.decide({.approvalId = "ap1",
+                               .kind = ApprovalKind::version,
+                               .decision = ApprovalDecision::allow});
+       },
        R"({"approvalId":"ap1","decision":"allow","kind":"version"})"},
   };
   for (const auto& c : cases) {
@@ -99,30 +120,55 @@ TEST_F(WaitingAreaTest, RefusesBrokenApprovalPreconditionsWithoutSending) {
     std::function<void()> call;
     const char* phrase;
   } cases[] = {
-      {"an empty approval id", [&] { (void)stream.decide("", use, allow); },
+      {"an empty approval id",
+       [&] { (void)stream.decide({.approvalId = "", .kind = use, .decision = allow}); },
        "an approval is named by its id"},
       {"an approval id of 211",
-       [&] { (void)stream.decide(std::string(211, 'a'), use, allow); },
+       [&] {
+         (void)stream.decide({.approvalId = std::string(211, 'a'), .kind = use, .decision = allow});
+       },
        "an approval is named by its id"},
       {"a held deny",
-       [&] { (void)stream.decide("ap1", ApprovalKind::cap, ApprovalDecision::deny, true); },
+       [&] {
+         (void)stream.decide({.approvalId = "ap1",
+                              .kind = ApprovalKind::cap,
+                              .decision = ApprovalDecision::deny,
+                              .hold = true});
+       },
        "only an Allow is held"},
       {"a held withdrawal",
-       [&] { (void)stream.decide("ap1", ApprovalKind::cap, ApprovalDecision::withdraw, true); },
+       [&] {
+         (void)stream.decide({.approvalId = "ap1",
+                              .kind = ApprovalKind::cap,
+                              .decision = ApprovalDecision::withdraw,
+                              .hold = true});
+       },
        "only an Allow is held"},
-      {"an upper-case digest", [&] { (void)stream.decide("ap1", use, allow, false, upper); },
+      {"an upper-case digest",
+       [&] {
+         (void)stream.decide({.approvalId = "ap1", .kind = use, .decision = allow, .shown = upper});
+       },
        "only a use's Allow says what was shown, by its hash"},
       {"a digest of 63",
-       [&] { (void)stream.decide("ap1", use, allow, false, std::string(63, 'a')); },
+       [&] {
+         (void)stream.decide(
+             {.approvalId = "ap1", .kind = use, .decision = allow, .shown = std::string(63, 'a')});
+       },
        "only a use's Allow says what was shown, by its hash"},
       {"shown for a cap",
        [&] {
-         (void)stream.decide("ap1", ApprovalKind::cap, allow, false, std::string(kPushHash));
+         (void)stream.decide({.approvalId = "ap1",
+                              .kind = ApprovalKind::cap,
+                              .decision = allow,
+                              .shown = std::string(kPushHash)});
        },
        "only a use's Allow says what was shown, by its hash"},
       {"shown with a deny",
        [&] {
-         (void)stream.decide("ap1", use, ApprovalDecision::deny, false, std::string(kPushHash));
+         (void)stream.decide({.approvalId = "ap1",
+                              .kind = use,
+                              .decision = ApprovalDecision::deny,
+                              .shown = std::string(kPushHash)});
        },
        "only a use's Allow says what was shown, by its hash"},
       {"an empty cap id", [&] { (void)stream.limits(""); }, "a cap is named by its id"},

@@ -26,8 +26,12 @@ const std::string kULID = "01HZX3K9Q7V5M2N8P4R6T0W1YB";
 
 TEST_F(WaitingAreaTest, PullsSortedModelsWithTheCookieScopesZoneAndAccount) {
   core.on("GET", "/api/v2/sync", Reply::json(kAnswer));
-  const SyncAnswer answer = sync.pull({"waiting", "card", "agent"}, kClient, "c1", "acct-7",
-                                      {"space:" + kULID, "personal"}, "Europe/Paris");
+  const SyncAnswer answer = sync.pull({.models = {"waiting", "card", "agent"},
+                                       .client = kClient,
+                                       .cookie = "c1",
+                                       .account = "acct-7",
+                                       .memoryScopes = {"space:" + kULID, "personal"},
+                                       .tz = "Europe/Paris"});
   EXPECT_EQ(answer.cookie, "c2");
   const RecordedRequest request = onlyRequest();
   EXPECT_EQ(request.method, "GET");
@@ -55,7 +59,8 @@ TEST_F(WaitingAreaTest, ReadsChangesAndResetsUpToTheHouseBound) {
   core.on("GET", "/api/v2/sync",
           Reply::json(R"({"schema_version":2,"cookie":"c2","changes":[)" + changes +
                       R"(],"reset":[)" + resets + "]}"));
-  const SyncAnswer answer = sync.pull({"person"}, kClient, "c1", std::nullopt, {}, std::nullopt);
+  const SyncAnswer answer =
+      sync.pull({.models = {"person"}, .client = kClient, .cookie = "c1", .memoryScopes = {}});
   EXPECT_EQ(onlyRequest().path, "/api/v2/sync");
   ASSERT_EQ(answer.changes.size(), 10'000u);
   EXPECT_EQ(answer.changes.back().id, "p9999");
@@ -65,7 +70,7 @@ TEST_F(WaitingAreaTest, ReadsChangesAndResetsUpToTheHouseBound) {
 
 TEST_F(WaitingAreaTest, LeavesOutWhatIsNotGiven) {
   core.on("GET", "/api/v2/sync", Reply::json(kAnswer));
-  (void)sync.pull({"person"}, kClient, "", std::nullopt, {}, std::nullopt);
+  (void)sync.pull({.models = {"person"}, .client = kClient, .cookie = "", .memoryScopes = {}});
   const RecordedRequest request = onlyRequest();
   EXPECT_EQ(request.target, "/api/v2/sync?models=person&client=device_01-ab");
   EXPECT_EQ(request.header("x-velto-account"), std::nullopt);
@@ -74,7 +79,13 @@ TEST_F(WaitingAreaTest, LeavesOutWhatIsNotGiven) {
 TEST_F(WaitingAreaTest, FallsBackToTheOlderRouteOnlyOnANotFoundWithoutTheMemoryMap) {
   core.on("GET", "/api/v2/sync", Reply::json(R"({"error":"gone"})", 404));
   core.on("GET", "/api/v1/sync", Reply::json(kAnswer));
-  EXPECT_EQ(sync.pull({"person"}, kClient, "c1", "acct-7", {}, std::nullopt).cookie, "c2");
+  EXPECT_EQ(sync.pull({.models = {"person"},
+                       .client = kClient,
+                       .cookie = "c1",
+                       .account = "acct-7",
+                       .memoryScopes = {}})
+                .cookie,
+            "c2");
   ASSERT_EQ(core.requestCount(), 2u);
   const auto requests = core.requests();
   EXPECT_EQ(requests[0].path, "/api/v2/sync");
@@ -85,19 +96,25 @@ TEST_F(WaitingAreaTest, FallsBackToTheOlderRouteOnlyOnANotFoundWithoutTheMemoryM
 
   // With the memory map asked for, the 404 is the answer; a 500 is never retried.
   core.clearRequests();
-  EXPECT_THAT([&] { (void)sync.pull({"person", "memory_map"}, kClient, {}, {}, {}, {}); },
-              Throws<VeltoError>(Field(&VeltoError::status, 404)));
+  EXPECT_THAT(
+      [&] {
+        (void)sync.pull(
+            {.models = {"person", "memory_map"}, .client = kClient, .memoryScopes = {}});
+      },
+      Throws<VeltoError>(Field(&VeltoError::status, 404)));
   core.on("GET", "/api/v2/sync", Reply::json(R"({"error":"down"})", 500));
-  EXPECT_THAT([&] { (void)sync.pull({"person"}, kClient, {}, {}, {}, {}); },
-              Throws<VeltoError>(Field(&VeltoError::status, 500)));
+  EXPECT_THAT(
+      [&] { (void)sync.pull({.models = {"person"}, .client = kClient, .memoryScopes = {}}); },
+      Throws<VeltoError>(Field(&VeltoError::status, 500)));
   EXPECT_EQ(core.requestCount(), 2u);
 
   // A failure of the older route is the pull's.
   core.on("GET", "/api/v2/sync", Reply::json(R"({"error":"gone"})", 404));
   core.on("GET", "/api/v1/sync", Reply::json(R"({"schema_version":9})"));
-  EXPECT_THAT([&] { (void)sync.pull({"person"}, kClient, {}, {}, {}, {}); },
-              Throws<VeltoError>(IsVeltoError(VeltoError::Code::unreadable,
-                                              "Velto couldn't read the sync answer.")));
+  EXPECT_THAT(
+      [&] { (void)sync.pull({.models = {"person"}, .client = kClient, .memoryScopes = {}}); },
+      Throws<VeltoError>(
+          IsVeltoError(VeltoError::Code::unreadable, "Velto couldn't read the sync answer.")));
 }
 
 TEST_F(WaitingAreaTest, RefusesAPullItCannotNameBeforeSending) {
@@ -106,32 +123,54 @@ TEST_F(WaitingAreaTest, RefusesAPullItCannotNameBeforeSending) {
   std::set<std::string> nine;
   for (char c = 'A'; c < 'J'; ++c) nine.insert("space:" + kULID.substr(0, 25) + c);
   const RefusedCase cases[] = {
-      {"no models", [&] { (void)sync.pull({}, kClient, {}, {}, {}, {}); }, models},
-      {"a model it does not keep", [&] { (void)sync.pull({"message"}, kClient, {}, {}, {}, {}); },
+      {"no models", [&] { (void)sync.pull({.models = {}, .client = kClient, .memoryScopes = {}}); },
        models},
-      {"a client of 7", [&] { (void)sync.pull({"person"}, "abcdefg", {}, {}, {}, {}); }, models},
+      {"a model it does not keep",
+       [&] { (void)sync.pull({.models = {"message"}, .client = kClient, .memoryScopes = {}}); },
+       models},
+      {"a client of 7",
+       [&] { (void)sync.pull({.models = {"person"}, .client = "abcdefg", .memoryScopes = {}}); },
+       models},
       {"a client of 65",
-       [&] { (void)sync.pull({"person"}, std::string(65, 'a'), {}, {}, {}, {}); }, models},
-      {"a client with a dot", [&] { (void)sync.pull({"person"}, "device.01", {}, {}, {}, {}); },
+       [&] {
+         (void)sync.pull(
+             {.models = {"person"}, .client = std::string(65, 'a'), .memoryScopes = {}});
+       },
        models},
-      {"nine scopes", [&] { (void)sync.pull({"person"}, kClient, {}, {}, nine, {}); }, scopes},
+      {"a client with a dot",
+       [&] { (void)sync.pull({.models = {"person"}, .client = "device.01", .memoryScopes = {}}); },
+       models},
+      {"nine scopes",
+       [&] { (void)sync.pull({.models = {"person"}, .client = kClient, .memoryScopes = nine}); },
+       scopes},
       {"a scope in lower case",
        [&] {
-         (void)sync.pull({"memory_map"}, kClient, {}, {}, {"space:01hzx3k9q7v5m2n8p4r6t0w1yb"},
-                         {});
+         (void)sync.pull({.models = {"memory_map"},
+                          .client = kClient,
+                          .memoryScopes = {"space:01hzx3k9q7v5m2n8p4r6t0w1yb"}});
        },
        scopes},
-      {"an empty zone", [&] { (void)sync.pull({"person"}, kClient, {}, {}, {}, ""); },
+      {"an empty zone",
+       [&] {
+         (void)sync.pull({.models = {"person"}, .client = kClient, .memoryScopes = {}, .tz = ""});
+       },
        "a bounded timezone"},
       {"a zone of 65",
-       [&] { (void)sync.pull({"person"}, kClient, {}, {}, {}, std::string(65, 'z')); },
+       [&] {
+         (void)sync.pull({.models = {"person"},
+                          .client = kClient,
+                          .memoryScopes = {},
+                          .tz = std::string(65, 'z')});
+       },
        "a bounded timezone"},
   };
   expectRefusedBeforeSending(cases, kFile);
 
   core.on("GET", "/api/v2/sync", Reply::json(kAnswer));
-  EXPECT_NO_THROW((void)sync.pull({"person"}, std::string(8, 'a'), {}, {}, {}, {}));
-  EXPECT_NO_THROW((void)sync.pull({"person"}, std::string(64, '-'), {}, {}, {}, {}));
+  EXPECT_NO_THROW(
+      (void)sync.pull({.models = {"person"}, .client = std::string(8, 'a'), .memoryScopes = {}}));
+  EXPECT_NO_THROW(
+      (void)sync.pull({.models = {"person"}, .client = std::string(64, '-'), .memoryScopes = {}}));
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(WaitingAnswersTest, AnswersWithThePickAndHoldAndReadsTheHeldAllowAtArriva
   answer("velto_card_answer",
          R"({"status":"held","effectiveAt":"2026-01-02T11:01:30Z",)"
          R"("undo":{"tool":"velto_card_act","input":{"cardId":"c1","undo":true}}})");
-  const auto held = waiting.answer(allow, "always", now, utc, clock);
+  const auto held = waiting.answer(
+      {.action = allow, .chosen = "always", .now = now, .zone = utc, .clock = clock});
   EXPECT_EQ(onlyBody("velto_card_answer"), R"({"cardId":"c1","hold":true,"option":"always"})");
   ASSERT_TRUE(held.has_value());
   EXPECT_EQ(held->effectiveAt, at("2026-01-02T11:01:30Z"));
@@ -90,7 +91,8 @@ TEST_F(WaitingAnswersTest, AnAnswerCoreDidNotHoldGivesNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answer("velto_card_answer", c.answer);
-    EXPECT_EQ(waiting.answer(*c.action, std::nullopt, now, utc, clock), std::nullopt);
+    EXPECT_EQ(waiting.answer({.action = *c.action, .now = now, .zone = utc, .clock = clock}),
+              std::nullopt);
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
@@ -106,7 +108,10 @@ TEST_F(WaitingAnswersTest, RefusesWhatCannotBeSentBeforeSending) {
   const char* sent = "only an answer with a tool, and no page, is sent";
   const char* offered = "only an option offered is sent";
   const auto answering = [&](const WaitingReadAction& action, std::optional<std::string> pick) {
-    return [&, pick] { (void)waiting.answer(action, pick, now, utc, clock); };
+    return [&, pick] {
+      (void)waiting.answer(
+          {.action = action, .chosen = pick, .now = now, .zone = utc, .clock = clock});
+    };
   };
   const RefusedCase cases[] = {
       {"a page", answering(page, std::nullopt), sent},
@@ -156,7 +161,8 @@ TEST_F(WaitingAnswersTest, ASnoozeWithoutAnEndOfItsOwnComesBackAtNine) {
 
   // And the answer sends it so, at 09:00 in the person's zone, not the device's.
   answer("velto_card_act", R"({"status":"held"})");
-  EXPECT_EQ(waiting.answer(snooze, std::nullopt, now, "Asia/Tokyo", clock), std::nullopt);
+  EXPECT_EQ(waiting.answer({.action = snooze, .now = now, .zone = "Asia/Tokyo", .clock = clock}),
+            std::nullopt);
   EXPECT_EQ(onlyBody("velto_card_act"),
             R"({"action":"snooze","cardId":"c1","until":"2026-01-03T00:00:00Z"})");
   EXPECT_THAT(contracts.violations(), IsEmpty());
@@ -167,8 +173,9 @@ TEST_F(WaitingAnswersTest, AZoneTheDatabaseDoesNotKnowStopsASnoozeBeforeSending)
   for (const char* zone : {"Mars/Olympus", "", "GMT+05:00", "asia/tokyo ", "Etc/Unknown"}) {
     SCOPED_TRACE(zone);
     const std::size_t before = contracts.violations().size();
-    EXPECT_THAT([&] { (void)waiting.answer(snooze, std::nullopt, now, zone, clock); },
-                Throws<UnexpectedFailure>());
+    EXPECT_THAT(
+        [&] { (void)waiting.answer({.action = snooze, .now = now, .zone = zone, .clock = clock}); },
+        Throws<UnexpectedFailure>());
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), before + 1);
     EXPECT_THAT(violations.back(),
@@ -179,15 +186,22 @@ TEST_F(WaitingAnswersTest, AZoneTheDatabaseDoesNotKnowStopsASnoozeBeforeSending)
 
   // An answer that needs no end never reads the zone.
   answer("velto_card_answer", R"({"status":"done"})");
-  EXPECT_EQ(waiting.answer(allow, "once", now, "Mars/Olympus", clock), std::nullopt);
+  EXPECT_EQ(
+      waiting.answer(
+          {.action = allow, .chosen = "once", .now = now, .zone = "Mars/Olympus", .clock = clock}),
+      std::nullopt);
   EXPECT_EQ(onlyBody("velto_card_answer"), R"({"cardId":"c1","hold":true,"option":"once"})");
 }
 
 TEST_F(WaitingAnswersTest, PassesFailuresOfTheToolOn) {
   core.on("POST", testing::toolPath("velto_card_answer"),
           Reply::json(R"({"error":{"code":"conflict","message":"Already answered."}})", 409));
-  EXPECT_THAT([&] { (void)waiting.answer(allow, "once", now, utc, clock); },
-              Throws<VeltoError>(::testing::Field(&VeltoError::status, 409)));
+  EXPECT_THAT(
+      [&] {
+        (void)waiting.answer(
+            {.action = allow, .chosen = "once", .now = now, .zone = utc, .clock = clock});
+      },
+      Throws<VeltoError>(::testing::Field(&VeltoError::status, 409)));
 }
 
 TEST_F(WaitingAnswersTest, BringsBackOnlyWhatVeltoCleared) {

@@ -1,5 +1,5 @@
 // SignInPostRequest: what SignInAPI::post sends, built with designated initialisers:
-// `signIn.post({.path = "/auth/device/mail-code", .members = m, .allowRedirects = true, .timeout = 30})`.
+// `signIn.post({.path = "/auth/x", .members = m, .allowRedirects = true, .timeout = 30})`.
 //
 // Not the operation itself (SignInAPI::post), whose comment says what each member means.
 #ifndef VELTO_CLIENT_ACCOUNT_SIGN_IN_POST_REQUEST_H_

@@ -1,6 +1,6 @@
 // CollaborationLogRequest: which log CollaborationAPI::log reads, built with designated
 // initialisers:
-// `collaboration.log({.scope = s, .contextID = c, .ownerID = o, .everything = false, .limit = 50})`.
+// `collaboration.log({.scope = s, .contextID = c, .ownerID = o, .everything = true, .limit = 50})`.
 //
 // Not the operation itself (CollaborationAPI::log), whose comment says what each member means.
 #ifndef VELTO_CLIENT_COLLABORATION_COLLABORATION_LOG_REQUEST_H_

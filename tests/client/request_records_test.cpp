@@ -38,7 +38,12 @@
 #include "client/spaces/spaces_set_member_request.h"
 #include "client/spaces/spaces_set_tag_request.h"
 #include "client/spaces/spaces_start_security_draft_request.h"
+#include "client/telemetry/chat_switch_phase.h"
+#include "client/telemetry/extension_failure_keep_request.h"
+#include "client/telemetry/hero_perf_sample.h"
+#include "client/telemetry/hero_scroll_record_request.h"
 #include "client/telemetry/journey_attempt_failure.h"
+#include "client/telemetry/journey_hour_stamp_request.h"
 #include "client/waiting/approval_history.h"
 #include "client/waiting/stream_filter.h"
 
@@ -285,6 +290,48 @@ TEST(RequestRecords, LeftOutMembersHoldTheOldDefaults) {
          EXPECT_EQ(r.cursor, std::nullopt);
          EXPECT_EQ(r.handle, std::nullopt);
        }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+TEST(RequestRecords, TelemetryLeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"ChatSwitchPhase",
+       [] {
+         const ChatSwitchPhase r{};
+         EXPECT_EQ(r.source, std::nullopt);
+         EXPECT_EQ(r.outcome, std::nullopt);
+         EXPECT_EQ(r.composer, std::nullopt);
+       }},
+      {"ExtensionFailureKeepRequest",
+       [] {
+         const ExtensionFailureKeepRequest r{
+             .violation = ContractViolation(ContractKind::precondition, "rule", "f.cpp", 1),
+             .surface = "widgets",
+             .folder = "/tmp",
+             .now = Date{}};
+         EXPECT_EQ(r.counts, ContractCounts{});
+       }},
+      {"HeroPerfSample",
+       [] {
+         const HeroPerfSample r{};
+         EXPECT_EQ(r.facts, HeroPerfFacts{});
+         EXPECT_EQ(r.cadence, std::nullopt);
+         EXPECT_EQ(r.mark, std::nullopt);
+       }},
+      {"HeroScrollRecordRequest",
+       [] {
+         const HeroScrollRecordRequest r{};
+         EXPECT_EQ(r.gesture, std::nullopt);
+         EXPECT_EQ(r.source, std::nullopt);
+         EXPECT_EQ(r.room, std::nullopt);
+         EXPECT_THAT(r.numbers, IsEmpty());
+         EXPECT_THAT(r.flags, IsEmpty());
+       }},
+      {"JourneyHourStampRequest", [] { EXPECT_FALSE(JourneyHourStampRequest{}.floored); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

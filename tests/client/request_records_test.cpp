@@ -25,6 +25,7 @@
 #include "client/memory/memory_recall_request.h"
 #include "client/memory/memory_review_project_request.h"
 #include "client/memory/memory_review_takeaway_request.h"
+#include "client/memory/memory_scene_message.h"
 #include "client/memory/memory_unfiled_sessions_request.h"
 #include "client/memory/memory_views_request.h"
 #include "client/spaces/spaces_board_complete_request.h"
@@ -46,6 +47,10 @@
 #include "client/telemetry/journey_hour_stamp_request.h"
 #include "client/waiting/approval_history.h"
 #include "client/waiting/stream_filter.h"
+#include "client/world/host_document.h"
+#include "client/world/working_scene_message.h"
+#include "client/world/world_insets_body_request.h"
+#include "client/world/world_scene_message.h"
 
 namespace velto {
 namespace {
@@ -332,6 +337,37 @@ TEST(RequestRecords, TelemetryLeftOutMembersHoldTheOldDefaults) {
          EXPECT_THAT(r.flags, IsEmpty());
        }},
       {"JourneyHourStampRequest", [] { EXPECT_FALSE(JourneyHourStampRequest{}.floored); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+TEST(RequestRecords, HostMessagesAndPresentationLeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"WorldSceneMessage",
+       [] {
+         const WorldSceneMessage r{.id = "s",
+                                   .edition = "{}",
+                                   .text = "{}",
+                                   .state = WorldSceneState("world", std::nullopt, ""),
+                                   .platform = "web",
+                                   .appVersion = "1",
+                                   .locale = "en"};
+         EXPECT_EQ(r.land, std::nullopt);
+       }},
+      {"WorkingSceneMessage",
+       [] {
+         const WorkingSceneMessage r{};
+         EXPECT_EQ(r.space, std::nullopt);
+         EXPECT_EQ(r.selected, std::nullopt);
+         EXPECT_EQ(r.zoom, std::nullopt);
+       }},
+      {"MemorySceneMessage", [] { EXPECT_EQ(MemorySceneMessage{}.selected, std::nullopt); }},
+      {"HostDocument", [] { EXPECT_FALSE(HostDocument{}.object); }},
+      {"WorldInsetsBodyRequest",
+       [] { EXPECT_TRUE(WorldInsetsBodyRequest{.insets = WorldInsets(0, 0, 0, 0, 0)}.sheet); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

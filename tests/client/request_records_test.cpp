@@ -11,6 +11,8 @@
 #include "client/agents/new_standing_agent.h"
 #include "client/caps/caps_gallery_request.h"
 #include "client/caps/caps_grant_memory_request.h"
+#include "client/conversations/agent_identity.h"
+#include "client/conversations/agent_system_identity.h"
 #include "client/conversations/chat_act_request.h"
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_cards_request.h"
@@ -18,6 +20,7 @@
 #include "client/conversations/chat_send_request.h"
 #include "client/conversations/chat_thread_request.h"
 #include "client/core/core_events_request.h"
+#include "client/directory/directory_drop.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
 #include "client/memory/memory_browse_request.h"
@@ -368,6 +371,25 @@ TEST(RequestRecords, HostMessagesAndPresentationLeftOutMembersHoldTheOldDefaults
       {"HostDocument", [] { EXPECT_FALSE(HostDocument{}.object); }},
       {"WorldInsetsBodyRequest",
        [] { EXPECT_TRUE(WorldInsetsBodyRequest{.insets = WorldInsets(0, 0, 0, 0, 0)}.sheet); }},
+      {"DirectoryDrop", [] { EXPECT_EQ(DirectoryDrop{}.before, std::nullopt); }},
+      {"AgentIdentity",
+       [] {
+         const AgentIdentity r{};
+         EXPECT_EQ(r.kind, std::nullopt);
+         EXPECT_EQ(r.wake, std::nullopt);
+         EXPECT_EQ(r.computer, std::nullopt);
+         EXPECT_EQ(r.system, std::nullopt);
+         EXPECT_EQ(r.host, std::nullopt);
+       }},
+      {"AgentSystemIdentity",
+       [] {
+         const AgentSystemIdentity r{};
+         EXPECT_EQ(r.kind, std::nullopt);
+         EXPECT_EQ(r.wake, std::nullopt);
+         EXPECT_EQ(r.system, std::nullopt);
+         EXPECT_EQ(r.computer, std::nullopt);
+         EXPECT_EQ(r.host, std::nullopt);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

@@ -23,8 +23,10 @@ void recordWhileOff(benchmark::State& state) {
   ::unsetenv("VELTO_PERF_LOG");
   velto::hero_scroll_trace_testing::reset();
   for (auto _ : state) {
-    HeroScrollTrace::record(HeroScrollTrace::Event::rowBind, 1, std::nullopt, "room",
-                            {{"rows", 3}});
+    HeroScrollTrace::record({.event = HeroScrollTrace::Event::rowBind,
+                             .gesture = 1,
+                             .room = "room",
+                             .numbers = {{"rows", 3}}});
   }
 }
 BENCHMARK(recordWhileOff);
@@ -43,8 +45,10 @@ void recordWhileOn(benchmark::State& state) {
       velto::hero_scroll_trace_testing::setDrainStarter([](std::function<void()>) {});
       state.ResumeTiming();
     }
-    HeroScrollTrace::record(HeroScrollTrace::Event::rowBind, 1, std::nullopt, "room",
-                            {{"rows", 3}});
+    HeroScrollTrace::record({.event = HeroScrollTrace::Event::rowBind,
+                             .gesture = 1,
+                             .room = "room",
+                             .numbers = {{"rows", 3}}});
   }
   velto::hero_scroll_trace_testing::reset();
   ::unsetenv("VELTO_SCROLL_TRACE");
@@ -56,7 +60,11 @@ void sampleLine(benchmark::State& state) {
   const HeroPerf::Facts facts{.kind = "scroll", .cache = "warm", .hz = 120};
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        HeroPerf::writeSample("scroll-frame", facts, 16.6, 3600123.25, 8.333, std::nullopt));
+        HeroPerf::writeSample({.journey = "scroll-frame",
+                               .facts = facts,
+                               .ms = 16.6,
+                               .tMs = 3600123.25,
+                               .cadence = 8.333}));
   }
 }
 BENCHMARK(sampleLine);

@@ -198,7 +198,11 @@ void checkPlace(std::string_view bytes) {
   const std::size_t waiting = reports();
 
   const ContractCounts counts{2, 3};
-  require(ExtensionFailureReports::keepAt(violation, counts, surface, folder, kNow));
+  require(ExtensionFailureReports::keepAt({.violation = violation,
+                                           .counts = counts,
+                                           .surface = surface,
+                                           .folder = folder,
+                                           .now = kNow}));
   const auto after = ExtensionFailureReports::readPlace(record);
   const auto seconds = [](Date moment) {
     return std::chrono::duration<double>(moment.time_since_epoch()).count();

@@ -91,11 +91,13 @@ std::vector<std::string> BuiltinKeyRequest::lines(std::string_view text) {
   return out;
 }
 
-BuiltinKeyRequest::Read BuiltinKeyRequest::read(BuiltinKeyKind kind,
-                                                const std::optional<std::string>& machine,
-                                                std::string_view folders,
-                                                std::string_view people, bool signedIn,
-                                                std::string_view days) {
+BuiltinKeyRequest::Read BuiltinKeyRequest::read(const BuiltinKeyForm& form) {
+  const BuiltinKeyKind kind = form.kind;
+  const std::optional<std::string>& machine = form.machine;
+  const std::string_view folders = form.folders;
+  const std::string_view people = form.people;
+  const bool signedIn = form.signedIn;
+  const std::string_view days = form.days;
   if (!machine || machine->empty()) return wrong(kChooseMachine);
 
   std::vector<std::string> folderLines = lines(folders);

@@ -18,21 +18,12 @@
 #include <variant>
 #include <vector>
 
+#include "client/caps/builtin_key_form.h"
+#include "client/caps/builtin_key_kind.h"
 #include "client/core/stored_form.h"
 #include "contract/raw_value.h"
 
 namespace velto {
-
-// What a built-in key hands out on the person's machine: `folder`, access to the folders it
-// names; `shell`, a shell on the machine, so whoever uses it runs commands there. Raw values
-// "folder" and "shell"; the identity is the raw value.
-enum class BuiltinKeyKind { folder, shell };
-
-template <>
-struct RawValues<BuiltinKeyKind> {
-  using K = BuiltinKeyKind;
-  static constexpr std::array values{RawCase{K::folder, "folder"}, RawCase{K::shell, "shell"}};
-};
 
 // A checked request for a built-in key. A value; equality member by member; safe to share
 // between threads.
@@ -70,8 +61,9 @@ struct BuiltinKeyRequest {
   // none), joined with "|".
   [[nodiscard]] std::string id() const;
 
-  // Reads the form as typed: `machine` (none when not chosen), `folders` and `people` (a
-  // path and an address per line), `signedIn` and `days` (empty for no end date). Gives the
+  // Reads the form as typed (every member required): `kind`, `machine` (none when not
+  // chosen), `folders` and `people` (a path and an address per line), `signedIn` and `days`
+  // (empty for no end date). Gives the
   // request, or the first problem's message, in this order: "Choose the machine." (none or
   // empty; not trimmed); "Name at least one folder, an absolute path." and "Name at most 100
   // folders."; "\"<path>\" isn't an absolute path." (a path begins with "/" or a drive
@@ -80,11 +72,9 @@ struct BuiltinKeyRequest {
   // email." and a folder key without `signedIn` "Name who it is for, by email, or let anyone
   // signed in with its link."; "Days are a number from 1 to 3650, or empty.". `signedIn`
   // holds only for a folder key. Pure; never throws.
-  //   read(BuiltinKeyKind::shell, "mac", "/srv", "", true, "") -> wrong, "Name who it is for,
-  //   by email."
-  [[nodiscard]] static Read read(BuiltinKeyKind kind, const std::optional<std::string>& machine,
-                                 std::string_view folders, std::string_view people,
-                                 bool signedIn, std::string_view days);
+  //   read({.kind = BuiltinKeyKind::shell, .machine = "mac", .folders = "/srv", .people = "",
+  //         .signedIn = true, .days = ""}) -> wrong, "Name who it is for, by email."
+  [[nodiscard]] static Read read(const BuiltinKeyForm& form);
 
   // The lines of `text` (split at each line feed), each trimmed of white space and newlines,
   // without the empty ones; repeated lines are kept.

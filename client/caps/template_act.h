@@ -110,11 +110,9 @@ struct TemplateAct {
   [[nodiscard]] static TemplateAct words(std::string question, std::string text) {
     return {Words{std::move(question), std::move(text)}};
   }
-  [[nodiscard]] static TemplateAct hours(std::string question, std::vector<std::string> days,
-                                         std::string from, std::string to, std::string zone) {
-    return {Hours{std::move(question), std::move(days), std::move(from), std::move(to),
-                  std::move(zone)}};
-  }
+  // An hours answer, by name: TemplateAct::hours({.question = "open", .days = {"mon"},
+  // .from = "08:00", .to = "18:30", .zone = "Europe/Paris"}).
+  [[nodiscard]] static TemplateAct hours(Hours hours) { return {std::move(hours)}; }
   [[nodiscard]] static TemplateAct edit(std::string question) {
     return {Edit{std::move(question)}};
   }

@@ -51,10 +51,12 @@ std::optional<std::string> AgentIdentityPresentation::answersOnlyFrom(
 }
 
 std::optional<std::string> AgentIdentityPresentation::worksWithItsTools(
-    std::optional<std::string_view> kind, std::optional<std::string_view> wake,
-    std::optional<std::string_view> system,
-    std::optional<std::string_view> computer,
-    std::optional<std::string_view> host) {
+    const AgentSystemIdentity& agent) {
+  const std::optional<std::string_view> kind = agent.kind;
+  const std::optional<std::string_view> wake = agent.wake;
+  const std::optional<std::string_view> system = agent.system;
+  const std::optional<std::string_view> computer = agent.computer;
+  const std::optional<std::string_view> host = agent.host;
   const std::string_view systemName = trimmedOrEmpty(system);
   if (!isSystemAgent(kind, wake) || systemName.empty())
     return std::nullopt;
@@ -71,13 +73,15 @@ std::optional<std::string> AgentIdentityPresentation::worksWithItsTools(
 }
 
 std::optional<std::string> AgentIdentityPresentation::ownLine(
-    std::optional<std::string_view> kind, std::optional<std::string_view> wake,
-    std::optional<std::string_view> computer, std::string_view name,
-    std::optional<std::string_view> system,
-    std::optional<std::string_view> host) {
-  if (auto line = answersOnlyFrom(kind, wake, computer, name))
+    const AgentIdentity& agent) {
+  if (auto line = answersOnlyFrom(agent.kind, agent.wake, agent.computer,
+                                  agent.name))
     return line;
-  return worksWithItsTools(kind, wake, system, computer, host);
+  return worksWithItsTools({.kind = agent.kind,
+                            .wake = agent.wake,
+                            .system = agent.system,
+                            .computer = agent.computer,
+                            .host = agent.host});
 }
 
 } // namespace velto

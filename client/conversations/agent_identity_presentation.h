@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "client/conversations/agent_identity.h"
+#include "client/conversations/agent_system_identity.h"
+
 namespace velto {
 
 // A namespace of functions; never made.
@@ -38,22 +41,16 @@ struct AgentIdentityPresentation {
                   std::string_view name);
 
   // "<system> on <place> · works with the tools it has there" under a system
-  // agent with a system name; the place is the computer, else the host, else
-  // "its own computer".
+  // agent (its kind and wake) with a system name; the place is the computer,
+  // else the host, else "its own computer".
   [[nodiscard]] static std::optional<std::string>
-  worksWithItsTools(std::optional<std::string_view> kind,
-                    std::optional<std::string_view> wake,
-                    std::optional<std::string_view> system,
-                    std::optional<std::string_view> computer,
-                    std::optional<std::string_view> host);
+  worksWithItsTools(const AgentSystemIdentity& agent);
 
-  // The line under an agent's name: answersOnlyFrom(), else worksWithItsTools().
+  // The line under an agent's name: answersOnlyFrom() of its kind, wake,
+  // computer and name (required), else worksWithItsTools() of its kind, wake,
+  // system, computer and host.
   [[nodiscard]] static std::optional<std::string>
-  ownLine(std::optional<std::string_view> kind,
-          std::optional<std::string_view> wake,
-          std::optional<std::string_view> computer, std::string_view name,
-          std::optional<std::string_view> system,
-          std::optional<std::string_view> host);
+  ownLine(const AgentIdentity& agent);
 };
 
 } // namespace velto

@@ -84,8 +84,12 @@ std::optional<std::string> ChatBringable::answersOnlyFrom() const {
 }
 
 std::optional<std::string> ChatBringable::ownLine() const {
-  return AgentIdentityPresentation::ownLine(kind, view(wake), view(computer), name,
-                                            view(system), view(host));
+  return AgentIdentityPresentation::ownLine({.kind = kind,
+                                             .wake = wake,
+                                             .computer = computer,
+                                             .name = name,
+                                             .system = system,
+                                             .host = host});
 }
 
 std::optional<std::string> ChatBringable::warningLine() const {

@@ -75,8 +75,11 @@ std::optional<std::string> ChatParticipantAgent::answersOnlyFrom() const {
 std::optional<std::string> ChatParticipantAgent::ownLine() const {
   if (auto line = answersOnlyFrom())
     return line;
-  return AgentIdentityPresentation::worksWithItsTools(
-      kind, view(wake), view(system), view(computer), view(host));
+  return AgentIdentityPresentation::worksWithItsTools({.kind = kind,
+                                                      .wake = wake,
+                                                      .system = system,
+                                                      .computer = computer,
+                                                      .host = host});
 }
 
 ChatParticipant::ChatParticipant(std::string userId, std::string name,

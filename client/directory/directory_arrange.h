@@ -15,6 +15,7 @@
 #include <set>
 
 #include "client/core/date.h"
+#include "client/directory/directory_drop.h"
 #include "client/directory/directory_layout_change.h"
 #include "client/directory/directory_section.h"
 #include "contract/raw_value.h"
@@ -114,15 +115,12 @@ struct DirectoryArrange {
     std::optional<std::string> landing;
     friend bool operator==(const Landed&, const Landed&) = default;
   };
-  // The stored order after `key` is dropped before `before` in a section drawn as `shown`.
-  // Dropped in front of a row not yet in the stored order, every unplaced row shown before
-  // the first placed one is fixed at the head, in shown order; `inSection` tells which keys
-  // may enter the stored order.
-  [[nodiscard]] static Landed landed(const std::vector<std::string>& stored,
-                                     std::string_view key,
-                                     const std::optional<std::string>& before,
-                                     const std::vector<std::string>& shown,
-                                     const KeyTest& inSection);
+  // The stored order after `key` is dropped before `before` (last when none) in a section
+  // stored as `stored` and drawn as `shown`; every member but `before` is required. Dropped
+  // in front of a row not yet in the stored order, every unplaced row shown before the first
+  // placed one is fixed at the head, in shown order; `inSection` tells which keys may enter
+  // the stored order.
+  [[nodiscard]] static Landed landed(const DirectoryDrop& drop);
   // The move token of `rowKey` into `target`: the row's version in the layout and its order
   // version in the target ("-" for either that the layout lacks), joined by ":".
   [[nodiscard]] static std::string token(const DirectoryLayout& layout, std::string_view rowKey,

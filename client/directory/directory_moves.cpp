@@ -227,8 +227,11 @@ DirectoryLayout applyMove(const DirectoryLayout& layout, const DirectoryLayoutCh
           *section.positioned = DirectoryArrange::frozen(shown, row, test);
           *section.sort = DirectorySort::manual;
         }
-        DirectoryArrange::Landed land =
-            DirectoryArrange::landed(*section.positioned, row, edit.before.key(), shown, test);
+        DirectoryArrange::Landed land = DirectoryArrange::landed({.stored = *section.positioned,
+                                                                  .key = row,
+                                                                  .before = edit.before.key(),
+                                                                  .shown = shown,
+                                                                  .inSection = test});
         *section.positioned = std::move(land.order);
         landing = std::move(land.landing);
       }
@@ -345,11 +348,12 @@ std::vector<std::string> DirectoryArrange::frozen(const std::vector<std::string>
   return kept;
 }
 
-DirectoryArrange::Landed DirectoryArrange::landed(const std::vector<std::string>& stored,
-                                                  std::string_view key,
-                                                  const std::optional<std::string>& before,
-                                                  const std::vector<std::string>& shown,
-                                                  const KeyTest& inSection) {
+DirectoryArrange::Landed DirectoryArrange::landed(const DirectoryDrop& drop) {
+  const std::vector<std::string>& stored = drop.stored;
+  const std::string_view key = drop.key;
+  const std::optional<std::string>& before = drop.before;
+  const std::vector<std::string>& shown = drop.shown;
+  const KeyTest& inSection = drop.inSection;
   {
     std::unordered_set<std::string_view> seen;
     bool once = true;

@@ -22,25 +22,25 @@ bool withinBound(const std::string& message) {
 
 }  // namespace
 
-std::optional<std::string> MemoryHostMessage::scene(std::string_view id, std::string_view map,
-                                                    const std::optional<std::string>& selected,
-                                                    std::string_view platform,
-                                                    std::string_view appVersion,
-                                                    std::string_view locale) {
+std::optional<std::string> MemoryHostMessage::scene(const MemorySceneMessage& message) {
+  const std::string_view id = message.id;
+  const std::string_view map = message.map;
+  const std::optional<std::string>& selected = message.selected;
+  const std::string_view platform = message.platform;
   VELTO_PRE(std::find(WorldHostMessage::platforms.begin(), WorldHostMessage::platforms.end(),
                       platform) != WorldHostMessage::platforms.end(),
             "a host platform the contract names");
   VELTO_PRE(!selected || MemoryMapID::selection(*selected), "a selection the map draws");
-  if (!insertableDocument(map, true)) return std::nullopt;
+  if (!insertableDocument({.document = map, .object = true})) return std::nullopt;
   std::string body;
   body.reserve(map.size() + 200);
   body += "{\"map\":";
   body += map;
   body += ",\"state\":{\"selected\":" + quotedOrNull(selected) + "}";
-  body += ",\"host\":" + sceneHost(platform, appVersion, locale) + "}";
-  std::string message = hostEnvelope(kKey, "scene", id, body);
-  if (!withinBound(message)) return std::nullopt;
-  return message;
+  body += ",\"host\":" + sceneHost(platform, message.appVersion, message.locale) + "}";
+  std::string text = hostEnvelope(kKey, "scene", id, body);
+  if (!withinBound(text)) return std::nullopt;
+  return text;
 }
 
 std::string MemoryHostMessage::decisions(std::string_view id, std::string_view scope,
@@ -49,7 +49,7 @@ std::string MemoryHostMessage::decisions(std::string_view id, std::string_view s
   VELTO_PRE(MemoryMapID::decisionScope(scope) && WorldID::hex64(revision),
             "a scope at a map revision");
   const std::string_view inserted =
-      details && insertableDocument(*details) ? std::string_view(*details) : "null";
+      details && insertableDocument({.document = *details}) ? std::string_view(*details) : "null";
   std::string body = "{\"request\":{\"decisionScope\":" + WorldHostMessage::quote(scope) +
                      ",\"revision\":" + WorldHostMessage::quote(revision) + "},\"details\":";
   body += inserted;
@@ -81,7 +81,7 @@ std::string MemoryHostMessage::theme(std::string_view id, const WorldTheme& them
 }
 
 std::string MemoryHostMessage::insets(std::string_view id, const WorldInsets& insets) {
-  return hostEnvelope(kKey, "insets", id, insetsBody(insets));
+  return hostEnvelope(kKey, "insets", id, insetsBody({.insets = insets}));
 }
 
 }  // namespace velto

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/memory/memory_scene_message.h"
 #include "client/world/world_host_message.h"
 #include "client/world/world_insets.h"
 #include "client/world/world_theme.h"
@@ -24,16 +25,13 @@ namespace velto {
 // The builders, whose bridge key is "veltoMemory". Stateless and thread-safe. Each takes the
 // message's id (1 to 64 characters) first.
 struct MemoryHostMessage {
-  // "scene": the map object (a MemoryMapRead's map) as it is, the selection (or null) and the
-  // host (platform, app version cut to 40 characters, locale cut to 35). None when the map is
-  // not UTF-8 or not one JSON object, or the message would pass 4,000,000 bytes.
-  // Preconditions: "a host platform the contract names" (ios, macos, android, web), "a
-  // selection the map draws" (none or a MemoryMapID::selection).
-  [[nodiscard]] static std::optional<std::string> scene(std::string_view id, std::string_view map,
-                                                        const std::optional<std::string>& selected,
-                                                        std::string_view platform,
-                                                        std::string_view appVersion,
-                                                        std::string_view locale);
+  // "scene" of the message `id`: the map object (a MemoryMapRead's map) as it is, the
+  // selection (or null) and the host (platform, app version cut to 40 characters, locale cut
+  // to 35). Every member is required but the selection. None when the map is not UTF-8 or not
+  // one JSON object, or the message would pass 4,000,000 bytes. Preconditions: "a host
+  // platform the contract names" (ios, macos, android, web), "a selection the map draws"
+  // (none or a MemoryMapID::selection).
+  [[nodiscard]] static std::optional<std::string> scene(const MemorySceneMessage& message);
   // "decisions": the request (scope and revision) and the details as they are, or null when
   // there are none or they are not UTF-8 or not one JSON value. Precondition "a scope at a map
   // revision"; postcondition "details within the bridge bound" (at most 4,000,000 bytes),

@@ -78,8 +78,12 @@ bool SpaceAgent::isSystemAgent() const {
 }
 
 std::optional<std::string> SpaceAgent::ownLine() const {
-  return AgentIdentityPresentation::ownLine(view(kind), view(wake), view(computer), name,
-                                            view(system), view(host));
+  return AgentIdentityPresentation::ownLine({.kind = kind,
+                                             .wake = wake,
+                                             .computer = computer,
+                                             .name = name,
+                                             .system = system,
+                                             .host = host});
 }
 
 }  // namespace velto

@@ -54,11 +54,14 @@ double ChatTimings::wholeMs(double ms) {
   return whole;
 }
 
-JSONValue ChatTimings::switchPhase(bool space, std::string_view journey, double ms,
-                                   std::string_view phase,
-                                   std::optional<std::string_view> source,
-                                   std::optional<std::string_view> outcome,
-                                   std::optional<std::string_view> composer) {
+JSONValue ChatTimings::switchPhase(const ChatSwitchPhase& request) {
+  const bool space = request.space;
+  const std::string_view journey = request.journey;
+  const double ms = request.ms;
+  const std::string_view phase = request.phase;
+  const std::optional<std::string_view> source = request.source;
+  const std::optional<std::string_view> outcome = request.outcome;
+  const std::optional<std::string_view> composer = request.composer;
   VELTO_PRE(isUUIDString(journey) && isIn(switchPhases, phase),
             "a switch phase of a random journey");
   const bool terminal = phase == "terminal";

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "client/core/json_value.h"
+#include "client/telemetry/chat_switch_phase.h"
 
 namespace velto {
 
@@ -43,16 +44,13 @@ struct ChatTimings {
   // rounded half away from zero, then raised to 0 or lowered to 600000.
   [[nodiscard]] static double wholeMs(double ms);
 
-  // A conversation switch beacon: "route" ("/spaces" for a space, else "/chat"),
-  // "fromRoute" "/chat", "kind" and "navType" "soft-nav", "cached" (a source other than
-  // "snapshot" is given), "journeyId" lowercased, "journeyMs", "phase", and "source",
-  // "outcome" and "composer" when given. Rules: "a switch phase of a random journey", "only
-  // a terminal says how it ended", "known outcomes", "a known source".
-  [[nodiscard]] static JSONValue switchPhase(bool space, std::string_view journey, double ms,
-                                             std::string_view phase,
-                                             std::optional<std::string_view> source,
-                                             std::optional<std::string_view> outcome,
-                                             std::optional<std::string_view> composer);
+  // A conversation switch beacon of `phase`: "route" ("/spaces" for a switch into a space
+  // (`space`), else "/chat"), "fromRoute" "/chat", "kind" and "navType" "soft-nav", "cached"
+  // (a source other than "snapshot" is given), "journeyId" (`journey`) lowercased,
+  // "journeyMs" (`ms`), "phase", and "source", "outcome" and "composer" when given. `space`,
+  // `journey`, `ms` and `phase` are required. Rules: "a switch phase of a random journey",
+  // "only a terminal says how it ended", "known outcomes", "a known source".
+  [[nodiscard]] static JSONValue switchPhase(const ChatSwitchPhase& request);
   // A send step beacon: "journey" "send", "route" "/chat", "journeyId" lowercased, "step",
   // "ms". Rule: "a send step of a random journey".
   [[nodiscard]] static JSONValue sendStep(std::string_view journey, std::string_view step,

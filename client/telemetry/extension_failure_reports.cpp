@@ -152,7 +152,7 @@ std::optional<ReportFile> makeReport(const ContractViolation& violation,
                          info.version && !info.version->empty() ? *info.version : "unknown", 64)},
       {"os", ExtensionFailureReports::cut(osText(), 100)},
       {"place", ExtensionFailureReports::cut(place, 200)},
-      {"at", JourneyReporter::hourStamp(now)},
+      {"at", JourneyReporter::hourStamp({.moment = now})},
       {"wentOn", true},
       {"format", 2},
   };
@@ -321,12 +321,19 @@ bool ExtensionFailureReports::install(std::string_view surface) {
 
 bool ExtensionFailureReports::keep(const ContractViolation& violation, ContractCounts counts,
                                    std::string_view surface, const std::filesystem::path& folder) {
-  return keepAt(violation, counts, surface, folder, std::chrono::system_clock::now());
+  return keepAt({.violation = violation,
+                 .counts = counts,
+                 .surface = std::string(surface),
+                 .folder = folder,
+                 .now = std::chrono::system_clock::now()});
 }
 
-bool ExtensionFailureReports::keepAt(const ContractViolation& violation, ContractCounts counts,
-                                     std::string_view surface,
-                                     const std::filesystem::path& folder, Date now) {
+bool ExtensionFailureReports::keepAt(const ExtensionFailureKeepRequest& request) {
+  const ContractViolation& violation = request.violation;
+  const ContractCounts counts = request.counts;
+  const std::string_view surface = request.surface;
+  const std::filesystem::path& folder = request.folder;
+  const Date now = request.now;
   const std::string place = violation.file() + ":" + std::to_string(violation.line());
   const auto places = folder / std::string(placesFolder);
   const auto record = places / placeKey(std::string(surface) + " " +

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/core/date.h"
+#include "client/telemetry/extension_failure_keep_request.h"
 #include "contract/contract_counts.h"
 #include "contract/contract_violation.h"
 
@@ -71,15 +72,14 @@ struct ExtensionFailureReports {
   [[nodiscard]] static bool keep(const ContractViolation& violation, ContractCounts counts,
                                  std::string_view surface, const std::filesystem::path& folder);
 
-  // Keeps one violation at `now`: folds it into a fresh place record (younger than an hour),
-  // or writes a report carrying the stale record's repeats and the waiting dropped counts,
-  // or, with 20 reports waiting, counts it as dropped. Returns whether it was kept
-  // (written, folded, or counted). File errors are logged ("extension failure report not
-  // kept: <errno>") and give false. A report's "stack" names the file of each frame (the
-  // program or a library) without the folders it lies in.
-  [[nodiscard]] static bool keepAt(const ContractViolation& violation, ContractCounts counts,
-                                   std::string_view surface, const std::filesystem::path& folder,
-                                   Date now);
+  // Keeps one violation of `surface` (with the counts its report closure was handed) in
+  // `folder` at `now`: folds it into a fresh place record (younger than an hour), or writes
+  // a report carrying the stale record's repeats and the waiting dropped counts, or, with 20
+  // reports waiting, counts it as dropped. Every member but `counts` is required. Returns
+  // whether it was kept (written, folded, or counted). File errors are logged ("extension
+  // failure report not kept: <errno>") and give false. A report's "stack" names the file of
+  // each frame (the program or a library) without the folders it lies in.
+  [[nodiscard]] static bool keepAt(const ExtensionFailureKeepRequest& request);
 
   // SHA-256 of the UTF-8 of `text` as 64 lower-case hexadecimal characters. Postcondition
   // "a digest in hex".

@@ -226,7 +226,11 @@ bool isElapsed(double ms) { return std::isfinite(ms) && ms >= 0; }
 void writeOwnSample(std::string_view journey, const HeroPerf::Facts& facts, double ms,
                     std::optional<std::string_view> mark) {
   HeroPerf::writeLine(
-      HeroPerf::writeSample(journey, facts, ms, uptimeMsNow(), std::nullopt, mark));
+      HeroPerf::writeSample({.journey = std::string(journey),
+                             .facts = facts,
+                             .ms = ms,
+                             .tMs = uptimeMsNow(),
+                             .mark = mark ? std::optional<std::string>(*mark) : std::nullopt}));
 }
 
 }  // namespace
@@ -411,9 +415,13 @@ void HeroPerf::Interval::cancel() {
   signposts.endInterval(*state, "outcome=cancelled");
 }
 
-std::string HeroPerf::writeSample(std::string_view journey, const Facts& facts, double ms,
-                                  double tMs, std::optional<double> cadence,
-                                  std::optional<std::string_view> mark) {
+std::string HeroPerf::writeSample(const HeroPerfSample& sample) {
+  const std::string_view journey = sample.journey;
+  const Facts& facts = sample.facts;
+  const double ms = sample.ms;
+  const double tMs = sample.tMs;
+  const std::optional<double> cadence = sample.cadence;
+  const std::optional<std::string_view> mark = sample.mark;
   VELTO_PRE(isElapsed(ms) && isElapsed(tMs), "elapsed and monotonic milliseconds");
   VELTO_PRE(!cadence || (std::isfinite(*cadence) && *cadence > 0),
             "positive target cadence when observed");

@@ -16,29 +16,11 @@
 #include <string_view>
 
 #include "client/core/client_identity.h"
+#include "client/telemetry/hero_perf_facts.h"
+#include "client/telemetry/hero_perf_sample.h"
 #include "client/telemetry/signposts.h"
 
 namespace velto {
-
-// HeroPerf::Facts: the conditions of a sample. The five texts are tokens
-// (HeroPerf::isToken). A value, cheap to copy.
-struct HeroPerfFacts {
-  std::string kind = "own";
-  std::string coldWarm = "warm";
-  std::string cache = "unknown";
-  std::string auth = "unknown";
-  std::string fixture = "unknown";
-  // The display refresh rate in hertz, 0 when none is given.
-  std::int64_t hz = 0;
-
-  // Facts from all six fields, made as given. Reports precondition "segment facts are
-  // tokens" unless the five texts are tokens and "a refresh rate" unless 0 <= hz <= 480.
-  [[nodiscard]] static HeroPerfFacts make(std::string kind, std::string coldWarm,
-                                          std::string cache, std::string auth,
-                                          std::string fixture, std::int64_t hz);
-
-  friend bool operator==(const HeroPerfFacts&, const HeroPerfFacts&) = default;
-};
 
 // Static operations over one process-wide state behind one lock. Never instantiated.
 //
@@ -128,17 +110,15 @@ struct HeroPerf {
   [[nodiscard]] static std::shared_ptr<Interval> begin(std::string_view journey,
                                                        const Facts& facts = {});
 
-  // One sample line without its newline. Keys in a fixed order; "ms" with one decimal,
-  // "t_ms" and "cadence_ms" in the shortest form that reads back; "cache", "auth" and
-  // "fixture" only when not "unknown". Texts go through JSON string escaping, so a line
-  // stays one valid line whatever it is given; a number that is not finite is written as
-  // null. Reports "elapsed and monotonic milliseconds" unless `ms` and `tMs` are finite and
-  // not negative, and "positive target cadence when observed" for a cadence that is not
-  // finite and above 0.
-  [[nodiscard]] static std::string writeSample(std::string_view journey, const Facts& facts,
-                                               double ms, double tMs,
-                                               std::optional<double> cadence,
-                                               std::optional<std::string_view> mark);
+  // One sample line of `sample` without its newline: the journey, its facts, the duration
+  // `ms`, the time since process start `tMs` (both required), and "cadence_ms" and "mark"
+  // when given. Keys in a fixed order; "ms" with one decimal, "t_ms" and "cadence_ms" in
+  // the shortest form that reads back; "cache", "auth" and "fixture" only when not
+  // "unknown". Texts go through JSON string escaping, so a line stays one valid line
+  // whatever it is given; a number that is not finite is written as null. Reports "elapsed
+  // and monotonic milliseconds" unless `ms` and `tMs` are finite and not negative, and
+  // "positive target cadence when observed" for a cadence that is not finite and above 0.
+  [[nodiscard]] static std::string writeSample(const HeroPerfSample& sample);
   // Appends `line` and a newline to the log; dropped silently without a log. Reports "one
   // line" when `line` holds a newline, and writes it anyway.
   static void writeLine(std::string_view line);

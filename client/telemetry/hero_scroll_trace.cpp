@@ -205,21 +205,25 @@ void HeroScrollTrace::end(const std::optional<Interval>& interval,
   if (!interval) return;
   if (interval->signpost) signposts.endInterval(*interval->signpost, "");
   const double duration = std::max(now() - interval->began, 0.0);
-  record(interval->event, gesture, source, std::nullopt,
-         Numbers{{"began_ms", interval->began}, {std::string(kDurationMs), duration}});
+  record({.event = interval->event,
+          .gesture = gesture,
+          .source = source,
+          .numbers = Numbers{{"began_ms", interval->began}, {std::string(kDurationMs), duration}}});
 }
 
-void HeroScrollTrace::record(Event event, std::optional<std::int64_t> gesture,
-                             std::optional<Source> source, std::optional<std::string_view> room,
-                             Numbers numbers, Flags flags) {
+void HeroScrollTrace::record(const HeroScrollRecordRequest& request) {
   if (!enabled()) return;
+  const Event event = request.event;
+  const std::optional<std::int64_t> gesture = request.gesture;
+  const std::optional<Source> source = request.source;
+  const std::optional<std::string>& room = request.room;
   if (event != Event::wheel && event != Event::viewport && Signposter::enabled()) {
     signposts.event(eventSignpost,
                     fmt::format("{} gesture={}", rawValue(event), gesture.value_or(0)));
   }
-  Numbers kept = finiteNumbers(numbers);
+  Numbers kept = finiteNumbers(request.numbers);
   std::optional<double> roomAlias;
-  if (room) roomAlias = alias("room:" + std::string(*room));
+  if (room) roomAlias = alias("room:" + *room);
   if (roomAlias) {
     kept[std::string(kRoomAlias)] = *roomAlias;
   } else if (const auto found = kept.find(kRoomAlias); found != kept.end()) {
@@ -230,7 +234,7 @@ void HeroScrollTrace::record(Event event, std::optional<std::int64_t> gesture,
                 .gesture = gesture,
                 .source = source,
                 .numbers = std::move(kept),
-                .flags = std::move(flags)});
+                .flags = request.flags});
 }
 
 void HeroScrollTrace::frame(double duration, std::optional<std::int64_t> gesture,
@@ -281,8 +285,11 @@ std::string HeroScrollTrace::writeLines(const std::vector<Record>& batch, bool s
   for (const Record& record : batch) {
     const auto duration = number(record.numbers, kDurationMs);
     if (record.frameFacts && duration) {
-      block += HeroPerf::writeSample(kFrameJourney, *record.frameFacts, *duration, record.time,
-                                     number(record.numbers, kCadenceMs), std::nullopt);
+      block += HeroPerf::writeSample({.journey = std::string(kFrameJourney),
+                                      .facts = *record.frameFacts,
+                                      .ms = *duration,
+                                      .tMs = record.time,
+                                      .cadence = number(record.numbers, kCadenceMs)});
       block += '\n';
     }
     if (scrollTracing) {
@@ -295,8 +302,10 @@ std::string HeroScrollTrace::writeLines(const std::vector<Record>& batch, bool s
       continue;
     }
     if (const auto dropped = number(record.numbers, kDropped)) {
-      block += HeroPerf::writeSample(kOverflowJourney, HeroPerf::Facts{}, *dropped, record.time,
-                                     std::nullopt, std::nullopt);
+      block += HeroPerf::writeSample({.journey = std::string(kOverflowJourney),
+                                      .facts = HeroPerf::Facts{},
+                                      .ms = *dropped,
+                                      .tMs = record.time});
       block += '\n';
     }
   }

@@ -23,76 +23,11 @@
 #include <vector>
 
 #include "client/telemetry/hero_perf.h"
+#include "client/telemetry/hero_scroll_event.h"
+#include "client/telemetry/hero_scroll_record_request.h"
 #include "client/telemetry/signposts.h"
-#include "contract/raw_value.h"
 
 namespace velto {
-
-// HeroScrollTrace::Event: what happened.
-enum class HeroScrollEvent {
-  gestureBegin, firstMotion, gestureEnd, wheel, frame, viewport, update, settled,
-  tableLayout, rowBind, rowSize, imageDecode, attachmentPreview, earlierRequest,
-  earlierResponse, earlierReveal, historyMerge, savedPage, restore, overflow,
-};
-
-// HeroScrollTrace::Source: what caused it.
-enum class HeroScrollSource {
-  wheel, keyboard, accessibility, liveScroll, tableReload, heightCorrection, measureAhead,
-  anchorRestore, reveal, follow, latest, savedConvergence, snapshot, live, local, server,
-  discarded, applied,
-};
-
-template <>
-struct RawValues<HeroScrollEvent> {
-  using E = HeroScrollEvent;
-  static constexpr std::array values{
-      RawCase{E::gestureBegin, "gesture-begin"},
-      RawCase{E::firstMotion, "first-motion"},
-      RawCase{E::gestureEnd, "gesture-end"},
-      RawCase{E::wheel, "wheel"},
-      RawCase{E::frame, "frame"},
-      RawCase{E::viewport, "viewport-change"},
-      RawCase{E::update, "transcript-update"},
-      RawCase{E::settled, "viewport-settled"},
-      RawCase{E::tableLayout, "table-layout"},
-      RawCase{E::rowBind, "row-bind"},
-      RawCase{E::rowSize, "row-size"},
-      RawCase{E::imageDecode, "image-decode"},
-      RawCase{E::attachmentPreview, "attachment-preview"},
-      RawCase{E::earlierRequest, "history-earlier-request"},
-      RawCase{E::earlierResponse, "history-earlier-response"},
-      RawCase{E::earlierReveal, "history-earlier-reveal"},
-      RawCase{E::historyMerge, "history-merge"},
-      RawCase{E::savedPage, "history-saved-page"},
-      RawCase{E::restore, "history-restore"},
-      RawCase{E::overflow, "trace-overflow"},
-  };
-};
-
-template <>
-struct RawValues<HeroScrollSource> {
-  using S = HeroScrollSource;
-  static constexpr std::array values{
-      RawCase{S::wheel, "wheel"},
-      RawCase{S::keyboard, "keyboard"},
-      RawCase{S::accessibility, "accessibility"},
-      RawCase{S::liveScroll, "live-scroll"},
-      RawCase{S::tableReload, "table-reload"},
-      RawCase{S::heightCorrection, "height-correction"},
-      RawCase{S::measureAhead, "measure-ahead"},
-      RawCase{S::anchorRestore, "anchor-restore"},
-      RawCase{S::reveal, "reveal"},
-      RawCase{S::follow, "follow"},
-      RawCase{S::latest, "latest"},
-      RawCase{S::savedConvergence, "saved-convergence"},
-      RawCase{S::snapshot, "snapshot"},
-      RawCase{S::live, "live"},
-      RawCase{S::local, "local"},
-      RawCase{S::server, "server"},
-      RawCase{S::discarded, "discarded"},
-      RawCase{S::applied, "applied"},
-  };
-};
 
 // Static operations over one process-wide state. Never instantiated.
 //
@@ -158,12 +93,11 @@ struct HeroScrollTrace {
   // with "began_ms" and "duration_ms".
   static void end(const std::optional<Interval>& interval, std::optional<std::int64_t> gesture,
                   std::optional<Source> source);
-  // Keeps one record while tracing is on: a "ScrollEvent" signpost unless the event is
-  // wheel or viewport, the finite numbers only, and "room_alias" for `room` (never taken
-  // from the caller's numbers).
-  static void record(Event event, std::optional<std::int64_t> gesture,
-                     std::optional<Source> source, std::optional<std::string_view> room,
-                     Numbers numbers = {}, Flags flags = {});
+  // Keeps one record of `event` (required) while tracing is on, with its gesture, source,
+  // numbers and flags: a "ScrollEvent" signpost unless the event is wheel or viewport, the
+  // finite numbers only, and "room_alias" for `room` (never taken from the caller's
+  // numbers).
+  static void record(const HeroScrollRecordRequest& request);
   // Keeps one frame-interval record whenever the performance log is configured: "duration_ms"
   // (`duration`, ms), "hz" (of the facts) and "cadence_ms" when given. Reports "a finite
   // frame interval" and "a positive target cadence when observed".

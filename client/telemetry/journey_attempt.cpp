@@ -9,8 +9,7 @@
 namespace velto {
 
 void JourneyAttempt::ok(std::optional<bool> cached) const {
-  JourneyReporter::end(*this, JourneyOutcome::ok, std::nullopt, std::nullopt, std::nullopt,
-                       cached);
+  JourneyReporter::end(*this, {.outcome = JourneyOutcome::ok, .cached = cached});
 }
 
 void JourneyAttempt::fail(JourneyAttemptFailure failure) const {
@@ -26,7 +25,11 @@ void JourneyAttempt::fail(JourneyAttemptFailure failure) const {
   if (!code && outcome == JourneyOutcome::timeout && context.directoryPhase()) {
     if (const auto phase = context.directoryPhase()->phase()) code = std::string(rawValue(*phase));
   }
-  JourneyReporter::end(*this, outcome, status, std::move(code), std::move(check), cached);
+  JourneyReporter::end(*this, {.outcome = outcome,
+                               .status = status,
+                               .code = std::move(code),
+                               .check = std::move(check),
+                               .cached = cached});
 }
 
 void JourneyAttempt::fail(const VeltoError& error, std::optional<std::string> check,
@@ -68,8 +71,7 @@ void JourneyAttempt::abandon(bool quietWithinBudget) const {
     JourneyReporter::close(*this);
     return;
   }
-  JourneyReporter::end(*this, JourneyOutcome::abandoned, std::nullopt, std::nullopt,
-                       std::nullopt, std::nullopt);
+  JourneyReporter::end(*this, {.outcome = JourneyOutcome::abandoned});
 }
 
 }  // namespace velto

@@ -147,7 +147,7 @@ void JourneyReporter::networkChanged(const NetworkPath& path) {
     start = path.satisfied && !state.wasOnline;
     state.wasOnline = path.satisfied;
   }
-  if (start) journey_reporter_internal::startDetached([] { flush(); });
+  if (start) journey_reporter_internal::startDetached([] { flush(); }, false);
 }
 
 void JourneyReporter::periodicFlush() {

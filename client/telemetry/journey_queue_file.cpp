@@ -160,15 +160,16 @@ namespace journey_reporter_testing {
 std::int64_t fileWrites() { return fileWriteCount.load(); }
 }  // namespace journey_reporter_testing
 
-std::string JourneyReporter::hourStamp(Date moment, bool floored) {
-  if (floored) moment = std::chrono::floor<std::chrono::hours>(moment);
+std::string JourneyReporter::hourStamp(const JourneyHourStampRequest& request) {
+  Date moment = request.moment;
+  if (request.floored) moment = std::chrono::floor<std::chrono::hours>(moment);
   return date_time_text::writeDateTime(moment, false);
 }
 
 bool JourneyReporter::prune(Queue& queue, Date now) {
   const Date cutoff = now - std::chrono::seconds(keptSeconds);
-  const std::string oldestAt = hourStamp(cutoff);
-  const std::string oldestHour = hourStamp(cutoff, true);
+  const std::string oldestAt = hourStamp({.moment = cutoff});
+  const std::string oldestHour = hourStamp({.moment = cutoff, .floored = true});
   queue.dropped += static_cast<std::int64_t>(
       std::erase_if(queue.outcomes, [&](const Outcome& o) { return o.at < oldestAt; }));
   std::erase_if(queue.counts, [&](const Count& c) { return c.hour < oldestHour; });

@@ -86,7 +86,7 @@ std::atomic<std::int64_t> flushRequestCount{0};
 // Asks for an upload of what is queued; the upload step runs on a thread of its own.
 void requestFlush() {
   flushRequestCount.fetch_add(1, std::memory_order_relaxed);
-  journey_reporter_internal::startDetached([] { JourneyReporter::flush(); });
+  journey_reporter_internal::startDetached([] { JourneyReporter::flush(); }, false);
 }
 
 // Whether the calling thread is the process's first thread, which never waits for the
@@ -174,7 +174,7 @@ void armExitDrain() {
     JSONWriter::appendString(warm, "journey");
     (void)logger("journey-reporter");
     (void)randomUUID();
-    (void)JourneyReporter::hourStamp(Clock::system()->now());
+    (void)JourneyReporter::hourStamp({.moment = Clock::system()->now()});
     (void)exitState();
     (void)running();
     return std::atexit(drainAtExit) == 0;
@@ -334,10 +334,9 @@ JourneyOutcome JourneyReporter::transportOutcome(int transportCode) {
   }
 }
 
-void JourneyReporter::end(const JourneyAttempt& attempt, JourneyOutcome outcome,
-                          std::optional<int> status, std::optional<std::string> code,
-                          std::optional<std::string> check, std::optional<bool> cached) {
-  Ending ending{outcome, status, std::move(code), std::move(check), 0, 0, now(), cached};
+void JourneyReporter::end(const JourneyAttempt& attempt, JourneyAttemptFailure failure) {
+  Ending ending{failure.outcome, failure.status, std::move(failure.code),
+                std::move(failure.check), 0, 0, now(), failure.cached};
   ending.ms = elapsedMs(attempt.started, ending.end);
   // The sends made so far, read under the counter's own lock while the same hold raises it
   // by one: a send made after the ending carries the number that follows the ending's.
@@ -368,8 +367,8 @@ bool JourneyReporter::noteOutcome(State& state, const JourneyAttempt& attempt,
   const std::string journey(rawValue(attempt.journey));
   const std::string outcome(rawValue(ending.outcome));
   const bool ok = ending.outcome == JourneyOutcome::ok;
-  std::string at = hourStamp(ending.end);
-  std::string hour = hourStamp(ending.end, true);
+  std::string at = hourStamp({.moment = ending.end});
+  std::string hour = hourStamp({.moment = ending.end, .floored = true});
 
   auto count = std::find_if(state.queue.counts.begin(), state.queue.counts.end(),
                             [&](const Count& c) { return c.journey == journey && c.hour == hour; });

@@ -39,7 +39,9 @@
 #include "client/core/velto_error.h"
 #include "client/core/velto_server.h"
 #include "client/telemetry/journey_attempt.h"
+#include "client/telemetry/journey_attempt_failure.h"
 #include "client/telemetry/journey_attempt_record.h"
+#include "client/telemetry/journey_hour_stamp_request.h"
 
 namespace velto {
 
@@ -281,10 +283,10 @@ struct JourneyReporter {
   // <description>" at error level and returns false.
   [[nodiscard]] static bool saveQueue(const Queue& queue, const std::optional<std::filesystem::path>& folder);
 
-  // The full UTC stamp of `moment` without fraction ("2025-03-04T05:06:07Z"), or with
-  // `floored` the stamp of the start of its hour ("2025-03-04T05:00:00Z"). Both sort as
+  // The full UTC stamp of `moment` (required) without fraction ("2025-03-04T05:06:07Z"), or
+  // with `floored` the stamp of the start of its hour ("2025-03-04T05:00:00Z"). Both sort as
   // text in time order.
-  [[nodiscard]] static std::string hourStamp(Date moment, bool floored = false);
+  [[nodiscard]] static std::string hourStamp(const JourneyHourStampRequest& request);
 
   // The save step, run on the save queue (at once when called from it): clears `saving`,
   // copies the queue and folder under the lock, writes the copy outside it. Returns
@@ -454,10 +456,9 @@ struct JourneyReporter {
   // Ends an attempt whose body threw `error`, by the kind of error.
   static void endThrown(const JourneyAttempt& attempt, std::exception_ptr error,
                         const std::optional<std::string>& check, std::optional<bool> cached);
-  // Records one ending and saves as the ending asks.
-  static void end(const JourneyAttempt& attempt, JourneyOutcome outcome,
-                  std::optional<int> status, std::optional<std::string> code,
-                  std::optional<std::string> check, std::optional<bool> cached);
+  // Records one ending of `attempt`: its outcome (ok and abandoned included) and the status,
+  // code, check word and cached flag it carries; then saves as the ending asks.
+  static void end(const JourneyAttempt& attempt, JourneyAttemptFailure ending);
   // Removes an attempt from `open` without recording anything.
   static void close(const JourneyAttempt& attempt);
   // The reporter's clock reading.

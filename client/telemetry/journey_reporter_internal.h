@@ -22,7 +22,7 @@ namespace velto::journey_reporter_internal {
 // `lifelong` piece of work (the periodic loop) ends only when the process exits; the
 // others are waited for by a test reset. Once the process is exiting nothing starts, and
 // work already running is cancelled.
-void startDetached(std::function<void()> work, bool lifelong = false);
+void startDetached(std::function<void()> work, bool lifelong);
 
 // Puts the count of queue file writes back to 0 (journey_queue_file.cpp).
 void resetFileWrites();

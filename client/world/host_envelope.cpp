@@ -48,10 +48,10 @@ std::string quotedOrNull(const std::optional<std::string>& text) {
   return text ? WorldHostMessage::quote(*text) : "null";
 }
 
-bool insertableDocument(std::string_view document, bool object) {
-  if (!text::isValidUTF8(document)) return false;
-  const auto value = JSONValue::tryParse(document);
-  return value && (!object || value->object() != nullptr);
+bool insertableDocument(const HostDocument& request) {
+  if (!text::isValidUTF8(request.document)) return false;
+  const auto value = JSONValue::tryParse(request.document);
+  return value && (!request.object || value->object() != nullptr);
 }
 
 std::string sceneHost(std::string_view platform, std::string_view appVersion,

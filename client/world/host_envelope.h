@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/world/host_document.h"
+
 namespace velto {
 
 // The text of one host message, without white space: {"<key>":1,"type":"<type>","id":"<id>",
@@ -30,11 +32,11 @@ namespace velto {
 // `text` written by WorldHostMessage::quote, or null when there is none.
 [[nodiscard]] std::string quotedOrNull(const std::optional<std::string>& text);
 
-// Whether `document` may go into a host message as it is: UTF-8 that is one JSON value (an
-// object when `object` is set), so it cannot add members to the message or end it early.
-// Strings inside it keep "/", U+2028 and U+2029 unescaped: the host hands a message to its
-// page as data and never splices it into script or HTML.
-[[nodiscard]] bool insertableDocument(std::string_view document, bool object = false);
+// Whether `document` (required) may go into a host message as it is: UTF-8 that is one JSON
+// value (an object when `object` is set), so it cannot add members to the message or end it
+// early. Strings inside it keep "/", U+2028 and U+2029 unescaped: the host hands a message to
+// its page as data and never splices it into script or HTML.
+[[nodiscard]] bool insertableDocument(const HostDocument& request);
 
 // The "host" object of a scene message: {"platform":...,"appVersion":...,"locale":...}, with
 // the app version cut to 40 characters and the locale to 35.

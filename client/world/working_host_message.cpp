@@ -26,11 +26,15 @@ bool itemOrNone(const std::optional<std::string>& item) {
 
 }  // namespace
 
-std::optional<std::string> WorkingHostMessage::scene(
-    std::string_view id, std::string_view activity, WorkingView view, std::string_view span,
-    const std::optional<std::string>& space, const std::optional<std::string>& selected,
-    const std::optional<std::string>& zoom, std::string_view platform,
-    std::string_view appVersion, std::string_view locale) {
+std::optional<std::string> WorkingHostMessage::scene(const WorkingSceneMessage& message) {
+  const std::string_view id = message.id;
+  const std::string_view activity = message.activity;
+  const WorkingView view = message.view;
+  const std::string_view span = message.span;
+  const std::optional<std::string>& space = message.space;
+  const std::optional<std::string>& selected = message.selected;
+  const std::optional<std::string>& zoom = message.zoom;
+  const std::string_view platform = message.platform;
   const auto& platforms = WorldHostMessage::platforms;
   const auto& spans = WorkingActivityAPI::spans;
   VELTO_PRE(zoomOrNone(zoom), "a drill-down level of the views");
@@ -40,7 +44,7 @@ std::optional<std::string> WorkingHostMessage::scene(
             "a drawn view and a span");
   VELTO_PRE((!space || WorldID::ulid(*space)) && itemOrNone(selected),
             "a space and an item by their ids");
-  if (!insertableDocument(activity, true)) return std::nullopt;
+  if (!insertableDocument({.document = activity, .object = true})) return std::nullopt;
   std::string body;
   body.reserve(activity.size() + 300);
   body += "{\"activity\":";
@@ -48,12 +52,12 @@ std::optional<std::string> WorkingHostMessage::scene(
   body += ",\"state\":{\"view\":" + WorldHostMessage::quote(rawValue(view)) +
           ",\"span\":" + WorldHostMessage::quote(span) + ",\"space\":" + quotedOrNull(space) +
           ",\"selected\":" + quotedOrNull(selected) + ",\"zoom\":" + quotedOrNull(zoom) + "}";
-  body += ",\"host\":" + sceneHost(platform, appVersion, locale) + "}";
-  std::string message = hostEnvelope(kKey, "scene", id, body);
-  if (message.size() > static_cast<std::size_t>(WorkingViewsBridge::hostMessageBytes)) {
+  body += ",\"host\":" + sceneHost(platform, message.appVersion, message.locale) + "}";
+  std::string text = hostEnvelope(kKey, "scene", id, body);
+  if (text.size() > static_cast<std::size_t>(WorkingViewsBridge::hostMessageBytes)) {
     return std::nullopt;
   }
-  return message;
+  return text;
 }
 
 std::string WorkingHostMessage::withheld(std::string_view id, WorldHostMessage::Withheld reason,
@@ -79,7 +83,7 @@ std::string WorkingHostMessage::theme(std::string_view id, const WorldTheme& the
 }
 
 std::string WorkingHostMessage::insets(std::string_view id, const WorldInsets& insets) {
-  return hostEnvelope(kKey, "insets", id, insetsBody(insets, false));
+  return hostEnvelope(kKey, "insets", id, insetsBody({.insets = insets, .sheet = false}));
 }
 
 std::string WorkingHostMessage::toast(std::string_view id, std::string_view words) {

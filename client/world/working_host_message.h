@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/world/working_scene_message.h"
 #include "client/world/working_view.h"
 #include "client/world/world_host_message.h"
 #include "client/world/world_insets.h"
@@ -24,18 +25,15 @@ namespace velto {
 // The builders, whose bridge key is "veltoWorking". Stateless and thread-safe. Each takes the
 // message's id (1 to 64 characters) first.
 struct WorkingHostMessage {
-  // "scene": the activity (a WorkingActivityRead's activity) as it is, the state (view, span,
-  // space, selected item and zoom level, each absent one as null) and the host (platform, app
-  // version cut to 40 characters, locale cut to 35). None when the activity is not UTF-8 or
-  // not one JSON object, or the message would pass 5,000,000 bytes. Preconditions, in order:
-  // "a drill-down level of the views", "a host platform the contract names", "a drawn view
-  // and a span" (not list; one of WorkingActivityAPI::spans), "a space and an item by their
-  // ids".
-  [[nodiscard]] static std::optional<std::string> scene(
-      std::string_view id, std::string_view activity, WorkingView view, std::string_view span,
-      const std::optional<std::string>& space, const std::optional<std::string>& selected,
-      const std::optional<std::string>& zoom, std::string_view platform,
-      std::string_view appVersion, std::string_view locale);
+  // "scene" of the message `id`: the activity (a WorkingActivityRead's activity) as it is, the
+  // state (view, span, space, selected item and zoom level, each absent one as null) and the
+  // host (platform, app version cut to 40 characters, locale cut to 35). Every member is
+  // required but the space, the selected item and the zoom level. None when the activity is
+  // not UTF-8 or not one JSON object, or the message would pass 5,000,000 bytes.
+  // Preconditions, in order: "a drill-down level of the views", "a host platform the contract
+  // names", "a drawn view and a span" (not list; one of WorkingActivityAPI::spans), "a space
+  // and an item by their ids".
+  [[nodiscard]] static std::optional<std::string> scene(const WorkingSceneMessage& message);
   // "scene.withheld": the reason and the words cut to 2,000 characters. Precondition
   // "withheld says why".
   [[nodiscard]] static std::string withheld(std::string_view id, WorldHostMessage::Withheld reason,

@@ -76,13 +76,17 @@ std::string WorldHostMessage::quote(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> WorldHostMessage::scene(
-    std::string_view id, std::string_view edition, std::string_view text,
-    const std::optional<std::string>& land, const WorldSceneState& state,
-    std::string_view platform, std::string_view appVersion, std::string_view locale) {
-  VELTO_PRE(oneOf(platforms, platform), "a host platform the contract names");
-  if (!insertableDocument(edition) || !insertableDocument(text)) return std::nullopt;
-  const std::string_view landText = land && insertableDocument(*land) ? std::string_view(*land) : "null";
+std::optional<std::string> WorldHostMessage::scene(const WorldSceneMessage& message) {
+  const std::string_view edition = message.edition;
+  const std::string_view text = message.text;
+  const std::optional<std::string>& land = message.land;
+  const WorldSceneState& state = message.state;
+  VELTO_PRE(oneOf(platforms, message.platform), "a host platform the contract names");
+  if (!insertableDocument({.document = edition}) || !insertableDocument({.document = text})) {
+    return std::nullopt;
+  }
+  const std::string_view landText =
+      land && insertableDocument({.document = *land}) ? std::string_view(*land) : "null";
   std::string body;
   body.reserve(edition.size() + text.size() + landText.size() + 256);
   body += "{\"edition\":";
@@ -94,8 +98,8 @@ std::optional<std::string> WorldHostMessage::scene(
   body += ",\"state\":{\"view\":" + quoted(state.view) +
           ",\"selected\":" + quotedOrNull(state.selected) + ",\"query\":" + quoted(state.query) +
           ",\"context\":null}";
-  body += ",\"host\":" + sceneHost(platform, appVersion, locale) + "}";
-  return bounded(hostEnvelope(kKey, "scene", id, body));
+  body += ",\"host\":" + sceneHost(message.platform, message.appVersion, message.locale) + "}";
+  return bounded(hostEnvelope(kKey, "scene", message.id, body));
 }
 
 std::string WorldHostMessage::unchanged(std::string_view id, std::string_view revision,
@@ -118,7 +122,7 @@ std::optional<std::string> WorldHostMessage::focusAnswer(std::string_view id,
                                                          std::string_view focus,
                                                          const std::optional<std::string>& about) {
   VELTO_PRE(text::hasCharacterCount(requestId, 1, 64), "the page's request id");
-  if (!insertableDocument(focus)) return std::nullopt;
+  if (!insertableDocument({.document = focus})) return std::nullopt;
   std::string body = "{\"requestId\":" + quoted(requestId) + ",\"focus\":";
   body += focus;
   body += ",\"text\":";
@@ -127,17 +131,17 @@ std::optional<std::string> WorldHostMessage::focusAnswer(std::string_view id,
   return bounded(hostEnvelope(kKey, "focus.answer", id, body));
 }
 
-std::string WorldHostMessage::focusError(std::string_view id, std::string_view requestId,
-                                         std::string_view code, std::string_view words,
-                                         bool retryable) {
-  const std::string cut = cutWords(words);
+std::string WorldHostMessage::focusError(const WorldFocusError& error) {
+  const std::string_view requestId = error.requestId;
+  const std::string_view code = error.code;
+  const std::string cut = cutWords(error.words);
   VELTO_PRE(oneOf(focusErrors, code), "a focus error the contract names");
   VELTO_PRE(text::hasCharacterCount(requestId, 1, 64), "the page's request id");
   VELTO_PRE(!cut.empty(), "a failure says what happened");
-  return hostEnvelope(kKey, "focus.error", id,
+  return hostEnvelope(kKey, "focus.error", error.id,
                       "{\"requestId\":" + quoted(requestId) + ",\"code\":" + quoted(code) +
                           ",\"words\":" + quoted(cut) +
-                          ",\"retryable\":" + (retryable ? "true" : "false") + "}");
+                          ",\"retryable\":" + (error.retryable ? "true" : "false") + "}");
 }
 
 std::string WorldHostMessage::select(std::string_view id,
@@ -155,7 +159,7 @@ std::string WorldHostMessage::theme(std::string_view id, const WorldTheme& theme
 }
 
 std::string WorldHostMessage::insets(std::string_view id, const WorldInsets& insets) {
-  return hostEnvelope(kKey, "insets", id, insetsBody(insets));
+  return hostEnvelope(kKey, "insets", id, insetsBody({.insets = insets}));
 }
 
 std::string withheldBody(WorldHostMessage::Withheld reason, std::string_view words) {
@@ -169,12 +173,13 @@ std::string themeBody(const WorldTheme& theme) {
          ",\"textScale\":" + bridgeNumber(theme.sentScale()) + "}";
 }
 
-std::string insetsBody(const WorldInsets& insets, bool sheet) {
+std::string insetsBody(const WorldInsetsBodyRequest& request) {
+  const WorldInsets& insets = request.insets;
   std::string body = "{\"top\":" + bridgeNumber(insets.top) +
                      ",\"right\":" + bridgeNumber(insets.right) +
                      ",\"bottom\":" + bridgeNumber(insets.bottom) +
                      ",\"left\":" + bridgeNumber(insets.left);
-  if (sheet) body += ",\"sheet\":" + bridgeNumber(insets.sheet);
+  if (request.sheet) body += ",\"sheet\":" + bridgeNumber(insets.sheet);
   body += '}';
   return body;
 }

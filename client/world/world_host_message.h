@@ -1,7 +1,6 @@
 // WorldHostMessage: the builders of the host's messages to the world map page (the scene to
 // draw, unchanged, withheld, a focus answer or failure, a selection, a step back, the
-// appearance and the insets), the string writer every bridge shares (quote), and the state a
-// scene message carries (WorldSceneState).
+// appearance and the insets) and the string writer every bridge shares (quote).
 //
 // Not the page's messages (world_page_message.h). Every text is written member by member in a
 // fixed order without white space, so the same inputs give the same bytes. A builder whose
@@ -14,29 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "client/world/world_focus_error.h"
 #include "client/world/world_insets.h"
+#include "client/world/world_insets_body_request.h"
+#include "client/world/world_scene_message.h"
+#include "client/world/world_scene_state.h"
 #include "client/world/world_theme.h"
 #include "contract/raw_value.h"
 
 namespace velto {
-
-// What the page shows with a scene: the lens, the selected thing and the search text. A
-// value; equality member by member.
-struct WorldSceneState {
-  // The lenses of the world map.
-  static constexpr std::array<std::string_view, 4> views{"world", "team", "access", "list"};
-
-  std::string view;
-  std::optional<std::string> selected;  // 1 to 300 characters
-  std::string query;                    // at most 500 characters
-
-  // Keeps the view as given (precondition "one of World's lenses", reported only), the
-  // selection only when it has 1 to 300 characters, and the first 500 characters of the
-  // query.
-  WorldSceneState(std::string view, std::optional<std::string> selected, std::string query);
-
-  friend bool operator==(const WorldSceneState&, const WorldSceneState&) = default;
-};
 
 // The builders of the world map's host messages, whose bridge key is "veltoWorld". Stateless
 // and thread-safe. Each takes the message's id (1 to 64 characters) first.
@@ -57,15 +42,13 @@ struct WorldHostMessage {
   //   quote("a\"b\u2028") == R"("a\"b\u2028")"
   [[nodiscard]] static std::string quote(std::string_view text);
 
-  // "scene": the edition, text and land documents of a drawn edition as they are, the state
-  // and the host (platform, app version cut to 40 characters, locale cut to 35). None when the
-  // edition or text is not UTF-8 or not one JSON value, or the message would pass 4,000,000
-  // bytes; a land that is not UTF-8 or not one JSON value is written as null. Precondition
-  // "a host platform the contract names".
-  [[nodiscard]] static std::optional<std::string> scene(
-      std::string_view id, std::string_view edition, std::string_view text,
-      const std::optional<std::string>& land, const WorldSceneState& state,
-      std::string_view platform, std::string_view appVersion, std::string_view locale);
+  // "scene" of the message `id`: the edition, text and land documents of a drawn edition as
+  // they are, the state and the host (platform, app version cut to 40 characters, locale cut
+  // to 35). Every member but the land is required. None when the edition or text is not
+  // UTF-8 or not one JSON value, or the message would pass 4,000,000 bytes; a land that is
+  // not UTF-8 or not one JSON value is written as null. Precondition "a host platform the
+  // contract names".
+  [[nodiscard]] static std::optional<std::string> scene(const WorldSceneMessage& message);
   // "scene.unchanged": the lease of an unchanged map. Precondition "a revision".
   [[nodiscard]] static std::string unchanged(std::string_view id, std::string_view revision,
                                              std::string_view observedAt,
@@ -80,12 +63,11 @@ struct WorldHostMessage {
   [[nodiscard]] static std::optional<std::string> focusAnswer(
       std::string_view id, std::string_view requestId, std::string_view focus,
       const std::optional<std::string>& about);
-  // "focus.error": the request id, the code, the words cut to 300 characters and whether
-  // trying again may help. Preconditions, in order: "a focus error the contract names", "the
-  // page's request id", "a failure says what happened".
-  [[nodiscard]] static std::string focusError(std::string_view id, std::string_view requestId,
-                                              std::string_view code, std::string_view words,
-                                              bool retryable);
+  // "focus.error" of the message `id`: the page's request id, the code, the words cut to 300
+  // characters and whether trying again may help (`retryable`); every member is required.
+  // Preconditions, in order: "a focus error the contract names", "the page's request id", "a
+  // failure says what happened".
+  [[nodiscard]] static std::string focusError(const WorldFocusError& error);
   // "select": the subject, or null. Precondition "a selection the page can name".
   [[nodiscard]] static std::string select(std::string_view id,
                                           const std::optional<std::string>& subject);
@@ -113,9 +95,10 @@ struct RawValues<WorldHostMessage::Withheld> {
 // "contrast":...,"reducedMotion":...,"textScale":...}.
 [[nodiscard]] std::string themeBody(const WorldTheme& theme);
 
-// The body of an insets message, shared by the bridges that send one: {"top":...,"right":...,
-// "bottom":...,"left":...,"sheet":...}, without "sheet" when `sheet` is false.
-[[nodiscard]] std::string insetsBody(const WorldInsets& insets, bool sheet = true);
+// The body of an insets message of `insets` (required), shared by the bridges that send one:
+// {"top":...,"right":...,"bottom":...,"left":...,"sheet":...}, without "sheet" when `sheet`
+// is false.
+[[nodiscard]] std::string insetsBody(const WorldInsetsBodyRequest& request);
 
 }  // namespace velto
 

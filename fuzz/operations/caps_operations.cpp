@@ -164,8 +164,12 @@ std::vector<Operation> capsOperations() {
 
       {"BuiltinKeysAPI::make",
        [](const VeltoAPI& api) {
-         const auto read = BuiltinKeyRequest::read(BuiltinKeyKind::folder, std::string("Ada's Mac"), "/Users/ada/Notes",
-                                                   "bo@example.com", false, "30");
+         const auto read = BuiltinKeyRequest::read({.kind = BuiltinKeyKind::folder,
+                                                    .machine = "Ada's Mac",
+                                                    .folders = "/Users/ada/Notes",
+                                                    .people = "bo@example.com",
+                                                    .signedIn = false,
+                                                    .days = "30"});
          if (const BuiltinKeyRequest* request = read.request()) opensOnly(api.builtinKeys().make(*request).url);
        }},
   };

@@ -23,6 +23,8 @@
 #include "client/caps/caps_grant_memory_request.h"
 #include "client/collaboration/collaboration_log_request.h"
 #include "client/collaboration/collaboration_read_request.h"
+#include "client/conversations/agent_identity.h"
+#include "client/conversations/agent_system_identity.h"
 #include "client/conversations/chat_act_request.h"
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_cards_request.h"
@@ -31,6 +33,7 @@
 #include "client/conversations/chat_thread_request.h"
 #include "client/core/clock.h"
 #include "client/core/core_events_request.h"
+#include "client/directory/directory_drop.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
 #include "client/memory/memory_browse_request.h"
@@ -38,6 +41,7 @@
 #include "client/memory/memory_recall_request.h"
 #include "client/memory/memory_review_project_request.h"
 #include "client/memory/memory_review_takeaway_request.h"
+#include "client/memory/memory_scene_message.h"
 #include "client/memory/memory_unfiled_sessions_request.h"
 #include "client/memory/memory_views_request.h"
 #include "client/people/people_map_ask_request.h"
@@ -52,12 +56,21 @@
 #include "client/spaces/spaces_set_member_request.h"
 #include "client/spaces/spaces_set_tag_request.h"
 #include "client/spaces/spaces_start_security_draft_request.h"
+#include "client/telemetry/chat_switch_phase.h"
+#include "client/telemetry/extension_failure_keep_request.h"
+#include "client/telemetry/hero_perf_sample.h"
+#include "client/telemetry/hero_scroll_record_request.h"
 #include "client/telemetry/journey_attempt_failure.h"
+#include "client/telemetry/journey_hour_stamp_request.h"
 #include "client/waiting/approval_history.h"
 #include "client/waiting/stream_decide_request.h"
 #include "client/waiting/stream_filter.h"
 #include "client/waiting/sync_pull_request.h"
 #include "client/waiting/waiting_answer_request.h"
+#include "client/world/host_document.h"
+#include "client/world/working_scene_message.h"
+#include "client/world/world_insets_body_request.h"
+#include "client/world/world_scene_message.h"
 
 namespace velto {
 namespace {
@@ -373,6 +386,98 @@ TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTh
          const WaitingAnswerRequest r{};
          EXPECT_EQ(r.chosen, std::nullopt);
          EXPECT_EQ(r.clock, Clock::system());
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+TEST(RequestRecords, TelemetryLeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"ChatSwitchPhase",
+       [] {
+         const ChatSwitchPhase r{};
+         EXPECT_EQ(r.source, std::nullopt);
+         EXPECT_EQ(r.outcome, std::nullopt);
+         EXPECT_EQ(r.composer, std::nullopt);
+       }},
+      {"ExtensionFailureKeepRequest",
+       [] {
+         const ExtensionFailureKeepRequest r{
+             .violation = ContractViolation(ContractKind::precondition, "rule", "f.cpp", 1),
+             .surface = "widgets",
+             .folder = "/tmp",
+             .now = Date{}};
+         EXPECT_EQ(r.counts, ContractCounts{});
+       }},
+      {"HeroPerfSample",
+       [] {
+         const HeroPerfSample r{};
+         EXPECT_EQ(r.facts, HeroPerfFacts{});
+         EXPECT_EQ(r.cadence, std::nullopt);
+         EXPECT_EQ(r.mark, std::nullopt);
+       }},
+      {"HeroScrollRecordRequest",
+       [] {
+         const HeroScrollRecordRequest r{};
+         EXPECT_EQ(r.gesture, std::nullopt);
+         EXPECT_EQ(r.source, std::nullopt);
+         EXPECT_EQ(r.room, std::nullopt);
+         EXPECT_THAT(r.numbers, IsEmpty());
+         EXPECT_THAT(r.flags, IsEmpty());
+       }},
+      {"JourneyHourStampRequest", [] { EXPECT_FALSE(JourneyHourStampRequest{}.floored); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+TEST(RequestRecords, HostMessagesAndPresentationLeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"WorldSceneMessage",
+       [] {
+         const WorldSceneMessage r{.id = "s",
+                                   .edition = "{}",
+                                   .text = "{}",
+                                   .state = WorldSceneState("world", std::nullopt, ""),
+                                   .platform = "web",
+                                   .appVersion = "1",
+                                   .locale = "en"};
+         EXPECT_EQ(r.land, std::nullopt);
+       }},
+      {"WorkingSceneMessage",
+       [] {
+         const WorkingSceneMessage r{};
+         EXPECT_EQ(r.space, std::nullopt);
+         EXPECT_EQ(r.selected, std::nullopt);
+         EXPECT_EQ(r.zoom, std::nullopt);
+       }},
+      {"MemorySceneMessage", [] { EXPECT_EQ(MemorySceneMessage{}.selected, std::nullopt); }},
+      {"HostDocument", [] { EXPECT_FALSE(HostDocument{}.object); }},
+      {"WorldInsetsBodyRequest",
+       [] { EXPECT_TRUE(WorldInsetsBodyRequest{.insets = WorldInsets(0, 0, 0, 0, 0)}.sheet); }},
+      {"DirectoryDrop", [] { EXPECT_EQ(DirectoryDrop{}.before, std::nullopt); }},
+      {"AgentIdentity",
+       [] {
+         const AgentIdentity r{};
+         EXPECT_EQ(r.kind, std::nullopt);
+         EXPECT_EQ(r.wake, std::nullopt);
+         EXPECT_EQ(r.computer, std::nullopt);
+         EXPECT_EQ(r.system, std::nullopt);
+         EXPECT_EQ(r.host, std::nullopt);
+       }},
+      {"AgentSystemIdentity",
+       [] {
+         const AgentSystemIdentity r{};
+         EXPECT_EQ(r.kind, std::nullopt);
+         EXPECT_EQ(r.wake, std::nullopt);
+         EXPECT_EQ(r.system, std::nullopt);
+         EXPECT_EQ(r.computer, std::nullopt);
+         EXPECT_EQ(r.host, std::nullopt);
        }},
   };
   for (const Row& row : rows) {

@@ -47,8 +47,12 @@ TEST(BuiltinKeyRequest, SplitsLinesTrimmedWithoutTheEmptyOnes) {
 }
 
 TEST(BuiltinKeyRequest, ReadsAFormWithTheTrimmedLines) {
-  const Read read = BuiltinKeyRequest::read(Kind::folder, " ", "\n  /home/ana/notes \n\nC:\\data\n",
-                                            " ana@x.org \n", true, " +30 ");
+  const Read read = BuiltinKeyRequest::read({.kind = Kind::folder,
+                                             .machine = " ",
+                                             .folders = "\n  /home/ana/notes \n\nC:\\data\n",
+                                             .people = " ana@x.org \n",
+                                             .signedIn = true,
+                                             .days = " +30 "});
   ASSERT_NE(read.request(), nullptr);
   EXPECT_EQ(*read.request(), (BuiltinKeyRequest{.kind = Kind::folder,
                                                 .machine = " ",
@@ -108,12 +112,21 @@ TEST(BuiltinKeyRequest, GivesTheFirstProblemOfTheForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(messageOf(BuiltinKeyRequest::read(Kind::folder, c.machine, c.folders, c.people,
-                                                false, c.days)),
+    EXPECT_EQ(messageOf(BuiltinKeyRequest::read({.kind = Kind::folder,
+                                                 .machine = c.machine,
+                                                 .folders = c.folders,
+                                                 .people = c.people,
+                                                 .signedIn = false,
+                                                 .days = c.days})),
               c.message);
   }
   const BuiltinKeyRequest::Read noDays =
-      BuiltinKeyRequest::read(Kind::folder, "m", "/a", "a@x.org", false, "");
+      BuiltinKeyRequest::read({.kind = Kind::folder,
+                               .machine = "m",
+                               .folders = "/a",
+                               .people = "a@x.org",
+                               .signedIn = false,
+                               .days = ""});
   ASSERT_NE(noDays.request(), nullptr);
   EXPECT_EQ(noDays.request()->days, std::nullopt);
 }
@@ -142,7 +155,12 @@ TEST(BuiltinKeyRequest, AKeyIsForThePeopleItNamesOrForAnyoneSignedInOnlyWhenAFol
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Read read = BuiltinKeyRequest::read(c.kind, "m", "/a", c.people, c.signedIn, "");
+    const Read read = BuiltinKeyRequest::read({.kind = c.kind,
+                                               .machine = "m",
+                                               .folders = "/a",
+                                               .people = c.people,
+                                               .signedIn = c.signedIn,
+                                               .days = ""});
     EXPECT_EQ(messageOf(read), c.message);
     if (read.request() != nullptr) {
       EXPECT_EQ(read.request()->signedIn, c.readSignedIn);

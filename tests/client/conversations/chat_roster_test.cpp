@@ -82,17 +82,30 @@ TEST(ChatBringable, Lines) {
 }
 
 TEST(AgentIdentityPresentation, OwnLinePrefersTheDeviceLine) {
-  EXPECT_EQ(AgentIdentityPresentation::ownLine("harness", "device_velto", std::nullopt,
-                                               "Velto on  Studio ", "Forge", "h"),
+  EXPECT_EQ(AgentIdentityPresentation::ownLine({.kind = "harness",
+                                                .wake = "device_velto",
+                                                .name = "Velto on  Studio ",
+                                                .system = "Forge",
+                                                .host = "h"}),
             "Answers only from Studio");
-  EXPECT_EQ(AgentIdentityPresentation::ownLine("harness", "device_velto", "  ", "Desk",
-                                               "Forge", "h"),
+  EXPECT_EQ(AgentIdentityPresentation::ownLine({.kind = "harness",
+                                                .wake = "device_velto",
+                                                .computer = "  ",
+                                                .name = "Desk",
+                                                .system = "Forge",
+                                                .host = "h"}),
             std::nullopt);
-  EXPECT_EQ(AgentIdentityPresentation::ownLine("harness", "agent_system", std::nullopt, "X",
-                                               "Forge", " box "),
+  EXPECT_EQ(AgentIdentityPresentation::ownLine({.kind = "harness",
+                                                .wake = "agent_system",
+                                                .name = "X",
+                                                .system = "Forge",
+                                                .host = " box "}),
             "Forge on box \u00B7 works with the tools it has there");
-  EXPECT_EQ(AgentIdentityPresentation::ownLine("harness", "agent_system", "pc", "X", "  ",
-                                               std::nullopt),
+  EXPECT_EQ(AgentIdentityPresentation::ownLine({.kind = "harness",
+                                                .wake = "agent_system",
+                                                .computer = "pc",
+                                                .name = "X",
+                                                .system = "  "}),
             std::nullopt);
 }
 

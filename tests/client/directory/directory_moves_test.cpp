@@ -95,9 +95,18 @@ TEST(DirectoryArrangeMoves, LandsARow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DirectoryArrange::landed(c.stored, "K", c.before, c.shown, c.test), c.expected);
+    EXPECT_EQ(DirectoryArrange::landed({.stored = c.stored,
+                                        .key = "K",
+                                        .before = c.before,
+                                        .shown = c.shown,
+                                        .inSection = c.test}),
+              c.expected);
   }
-  EXPECT_EQ(DirectoryArrange::landed({"P1", "K", "P2"}, "K", "P1", {"U1", "P1", "K", "P2"}, all)
+  EXPECT_EQ(DirectoryArrange::landed({.stored = {"P1", "K", "P2"},
+                                      .key = "K",
+                                      .before = "P1",
+                                      .shown = {"U1", "P1", "K", "P2"},
+                                      .inSection = all})
                 .order,
             DirectoryArrange::moved({"P1", "K", "P2"}, "K", "P1", {}));
   EXPECT_THAT(contracts.violations(), IsEmpty());

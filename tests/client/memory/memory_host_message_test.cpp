@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "tests/support/contract_recorder_fixture.h"
 
@@ -18,6 +20,12 @@ const std::string kRevision(64, 'c');
 // A map whose strings hold what a script would stop at: kept as they are.
 const std::string kMap = "{\"schema\":\"velto.memory.map/1\",\"note\":\"</script>\u2028a/b\"}";
 
+// A scene of `map` with no selection, on iOS.
+std::optional<std::string> sceneOf(std::string map) {
+  return MemoryHostMessage::scene(
+      {.id = "s", .map = std::move(map), .platform = "ios", .appVersion = "1", .locale = "en"});
+}
+
 TEST(MemoryHostMessage, WritesEachMessageByteForByte) {
   ScopedContractRecorder contracts;
   struct Case {
@@ -26,11 +34,20 @@ TEST(MemoryHostMessage, WritesEachMessageByteForByte) {
     std::string expected;
   };
   const Case cases[] = {
-      {"scene", MemoryHostMessage::scene("s1", kMap, std::string("place:own"), "macos", "2.1", "en-GB"),
+      {"scene", MemoryHostMessage::scene({.id = "s1",
+                                           .map = kMap,
+                                           .selected = "place:own",
+                                           .platform = "macos",
+                                           .appVersion = "2.1",
+                                           .locale = "en-GB"}),
        "{\"veltoMemory\":1,\"type\":\"scene\",\"id\":\"s1\",\"body\":{\"map\":" + kMap +
            R"(,"state":{"selected":"place:own"},"host":{"platform":"macos","appVersion":"2.1","locale":"en-GB"}}})"},
       {"scene without a selection, host texts cut",
-       MemoryHostMessage::scene("s2", "{}", std::nullopt, "web", std::string(41, 'v'), std::string(36, 'l')),
+       MemoryHostMessage::scene({.id = "s2",
+                                 .map = "{}",
+                                 .platform = "web",
+                                 .appVersion = std::string(41, 'v'),
+                                 .locale = std::string(36, 'l')}),
        R"({"veltoMemory":1,"type":"scene","id":"s2","body":{"map":{},"state":{"selected":null},"host":{"platform":"web","appVersion":")" +
            std::string(40, 'v') + R"(","locale":")" + std::string(35, 'l') + R"("}}})"},
       {"decisions", MemoryHostMessage::decisions("d", "place:own", kRevision, std::string(R"({"decisions":["a/b"]})")),
@@ -72,12 +89,12 @@ TEST(MemoryHostMessage, InsertsOnlyDocumentsThatAreOneJSONValue) {
        {std::string("{},\"type\":\"back\""), std::string("{\"a\":1"), std::string(""),
         std::string("{\"a\":\"\xff\"}")}) {
     SCOPED_TRACE(document);
-    EXPECT_EQ(MemoryHostMessage::scene("s", document, std::nullopt, "ios", "1", "en"), std::nullopt);
+    EXPECT_EQ(sceneOf(document), std::nullopt);
     EXPECT_THAT(MemoryHostMessage::decisions("d", "place:own", kRevision, document),
                 ::testing::EndsWith(R"("details":null}})"));
   }
   // A map must be an object; details may be any one value.
-  EXPECT_EQ(MemoryHostMessage::scene("s", "[1]", std::nullopt, "ios", "1", "en"), std::nullopt);
+  EXPECT_EQ(sceneOf("[1]"), std::nullopt);
   EXPECT_THAT(MemoryHostMessage::decisions("d", "place:own", kRevision, std::string("[1]")),
               ::testing::EndsWith(R"("details":[1]}})"));
   EXPECT_TRUE(contracts.violations().empty());
@@ -85,11 +102,10 @@ TEST(MemoryHostMessage, InsertsOnlyDocumentsThatAreOneJSONValue) {
 
 TEST(MemoryHostMessage, BoundsTheMessageAt4MillionBytes) {
   ScopedContractRecorder contracts;
-  const std::string empty = *MemoryHostMessage::scene("s", R"({"p":""})", std::nullopt, "ios", "1", "en");
+  const std::string empty = *sceneOf(R"({"p":""})");
   const std::string fits = R"({"p":")" + std::string(4'000'000 - empty.size(), 'p') + "\"}";
-  EXPECT_EQ(MemoryHostMessage::scene("s", fits, std::nullopt, "ios", "1", "en")->size(), 4'000'000u);
-  EXPECT_EQ(MemoryHostMessage::scene("s", R"({"p":"p)" + fits.substr(6), std::nullopt, "ios", "1", "en"),
-            std::nullopt);
+  EXPECT_EQ(sceneOf(fits)->size(), 4'000'000u);
+  EXPECT_EQ(sceneOf(R"({"p":"p)" + fits.substr(6)), std::nullopt);
   EXPECT_TRUE(contracts.violations().empty());
 
   const std::string details = R"({"p":")" + std::string(4'000'000, 'p') + "\"}";
@@ -101,7 +117,12 @@ TEST(MemoryHostMessage, BoundsTheMessageAt4MillionBytes) {
 
 TEST(MemoryHostMessage, ReportsBrokenRulesAndStillBuilds) {
   ScopedContractRecorder contracts;
-  EXPECT_TRUE(MemoryHostMessage::scene("s", "{}", std::string("thing:x"), "windows", "1", "en"));
+  EXPECT_TRUE(MemoryHostMessage::scene({.id = "s",
+                                        .map = "{}",
+                                        .selected = "thing:x",
+                                        .platform = "windows",
+                                        .appVersion = "1",
+                                        .locale = "en"}));
   EXPECT_THAT(MemoryHostMessage::withheld("w", W::expired, ""), ::testing::HasSubstr(R"("words":"")"));
   EXPECT_THAT(MemoryHostMessage::select("s", std::string("own")), ::testing::HasSubstr(R"("subject":"own")"));
   EXPECT_THAT(MemoryHostMessage::decisions("d", "self", kRevision, std::nullopt),

@@ -55,9 +55,9 @@ TEST_F(ChatTimingsBeacons, SwitchBeaconsCarryTheirKeysAndCachedFollowsTheSource)
     const char* name;
     bool space;
     const char* phase;
-    std::optional<std::string_view> source;
-    std::optional<std::string_view> outcome;
-    std::optional<std::string_view> composer;
+    std::optional<std::string> source;
+    std::optional<std::string> outcome;
+    std::optional<std::string> composer;
     std::string beacon;
   };
   const Case cases[] = {
@@ -77,8 +77,13 @@ TEST_F(ChatTimingsBeacons, SwitchBeaconsCarryTheirKeysAndCachedFollowsTheSource)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(text(ChatTimings::switchPhase(c.space, kJourney, 1234.5, c.phase, c.source,
-                                            c.outcome, c.composer)),
+    EXPECT_EQ(text(ChatTimings::switchPhase({.space = c.space,
+                                             .journey = kJourney,
+                                             .ms = 1234.5,
+                                             .phase = c.phase,
+                                             .source = c.source,
+                                             .outcome = c.outcome,
+                                             .composer = c.composer})),
               c.beacon);
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
@@ -89,9 +94,9 @@ TEST_F(ChatTimingsBeacons, ABrokenSwitchIsReportedAndSentAsBuilt) {
     const char* name;
     std::string journey;
     const char* phase;
-    std::optional<std::string_view> source;
-    std::optional<std::string_view> outcome;
-    std::optional<std::string_view> composer;
+    std::optional<std::string> source;
+    std::optional<std::string> outcome;
+    std::optional<std::string> composer;
     const char* rule;
   };
   const Case cases[] = {
@@ -113,8 +118,13 @@ TEST_F(ChatTimingsBeacons, ABrokenSwitchIsReportedAndSentAsBuilt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedContractRecorder recorder;
-    const JSONValue beacon =
-        ChatTimings::switchPhase(false, c.journey, 5, c.phase, c.source, c.outcome, c.composer);
+    const JSONValue beacon = ChatTimings::switchPhase({.space = false,
+                                                       .journey = c.journey,
+                                                       .ms = 5,
+                                                       .phase = c.phase,
+                                                       .source = c.source,
+                                                       .outcome = c.outcome,
+                                                       .composer = c.composer});
     EXPECT_THAT(recorder.violations(),
                 ElementsAre(IsViolation(ContractKind::precondition, c.rule, kFile)));
     const auto* object = beacon.object();

@@ -47,7 +47,11 @@ class ExtensionFailureReportsTest : public FailureFolderTest {
 
   bool keep(Date at, ContractCounts counts = {}, std::string_view surface = "widgets",
             std::uint32_t line = 12) {
-    return ExtensionFailureReports::keepAt(violation(line), counts, surface, folder, at);
+    return ExtensionFailureReports::keepAt({.violation = violation(line),
+                                            .counts = counts,
+                                            .surface = std::string(surface),
+                                            .folder = folder,
+                                            .now = at});
   }
 
   [[nodiscard]] std::vector<JSONValue> reports() const {
@@ -360,7 +364,8 @@ TEST_F(ExtensionFailureReportsTest, InstallingTidiesWhatAKilledWriterLeft) {
 
 TEST_F(ExtensionFailureReportsTest, AFolderThatCannotBeUsedIsNotKept) {
   touch("x");
-  EXPECT_FALSE(ExtensionFailureReports::keepAt(violation(), {}, "widgets", folder / "x", kStart));
+  EXPECT_FALSE(ExtensionFailureReports::keepAt(
+      {.violation = violation(), .surface = "widgets", .folder = folder / "x", .now = kStart}));
 }
 
 }  // namespace

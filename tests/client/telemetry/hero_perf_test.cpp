@@ -122,14 +122,24 @@ TEST_F(HeroPerfSampleLine, HasItsKeysInOrderWithUnknownFactsLeftOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(HeroPerf::writeSample(c.journey, c.facts, c.ms, c.tMs, c.cadence, c.mark), c.line);
+    EXPECT_EQ(HeroPerf::writeSample({.journey = c.journey,
+                                     .facts = c.facts,
+                                     .ms = c.ms,
+                                     .tMs = c.tMs,
+                                     .cadence = c.cadence,
+                                     .mark = c.mark}),
+              c.line);
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_F(HeroPerfSampleLine, BrokenTokensAndNumbersAreReportedAndTheLineStaysOneValidLine) {
-  const std::string line = HeroPerf::writeSample(
-      "a\"b\nc", HeroPerf::Facts{.kind = "x\\y"}, kInfinity, kNaN, -1.0, "m\n");
+  const std::string line = HeroPerf::writeSample({.journey = "a\"b\nc",
+                                                  .facts = HeroPerf::Facts{.kind = "x\\y"},
+                                                  .ms = kInfinity,
+                                                  .tMs = kNaN,
+                                                  .cadence = -1.0,
+                                                  .mark = "m\n"});
   EXPECT_EQ(line,
             R"({"msg":"hero perf","journey":"a\"b\nc","ms":null,"t_ms":null,"platform":"macos",)"
             R"("kind":"x\\y","coldWarm":"warm","hz":0,"cadence_ms":-1,"mark":"m\n"})");
@@ -149,7 +159,7 @@ TEST_F(HeroPerfSampleLine, FactsWithARefreshRateOf481OrBrokenTokensAreReportedBu
   const auto high = HeroPerf::Facts::make("own", "warm", "unknown", "un known", "unknown", 481);
   EXPECT_EQ(high.hz, 481);
   EXPECT_EQ(high.auth, "un known");
-  EXPECT_THAT(HeroPerf::writeSample("j", high, 1, 2, std::nullopt, std::nullopt),
+  EXPECT_THAT(HeroPerf::writeSample({.journey = "j", .facts = high, .ms = 1, .tMs = 2}),
               R"({"msg":"hero perf","journey":"j","ms":1.0,"t_ms":2,"platform":"macos",)"
               R"("kind":"own","coldWarm":"warm","auth":"un known","hz":481})");
   EXPECT_THAT(contracts.violations(),

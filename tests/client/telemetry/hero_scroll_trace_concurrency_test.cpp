@@ -35,8 +35,10 @@ TEST_F(HeroScrollTraceConcurrency, RecordsFromManyThreadsAreEachWrittenOnce) {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([t] {
         for (int i = 0; i < kEach; ++i) {
-          HeroScrollTrace::record(HeroScrollTrace::Event::rowBind, t + 1, std::nullopt,
-                                  "room", {{"i", i}});
+          HeroScrollTrace::record({.event = HeroScrollTrace::Event::rowBind,
+                                   .gesture = t + 1,
+                                   .room = "room",
+                                   .numbers = {{"i", i}}});
           if (i % 50 == 0) HeroPerf::writeLine(R"({"between":true})");
         }
       });

@@ -118,8 +118,8 @@ TEST_F(HeroScrollTraceTest, WithoutALogIdsAndSignpostsComeButNothingIsKept) {
   switchOn(true, false);
   EXPECT_EQ(HeroScrollTrace::gesture(), 1);
   EXPECT_EQ(HeroScrollTrace::gesture(), 2);
-  HeroScrollTrace::record(Event::gestureBegin, 2, Source::wheel, std::nullopt);
-  HeroScrollTrace::record(Event::wheel, 2, Source::wheel, std::nullopt);
+  HeroScrollTrace::record({.event = Event::gestureBegin, .gesture = 2, .source = Source::wheel});
+  HeroScrollTrace::record({.event = Event::wheel, .gesture = 2, .source = Source::wheel});
   HeroScrollTrace::frame(8, 2, {}, std::nullopt);
   EXPECT_THAT(drains, IsEmpty());
   EXPECT_THAT(signposts.recorder->events(),
@@ -134,7 +134,7 @@ TEST_F(HeroScrollTraceTest, WithScrollTracingOffOnlyFramesAreKeptAsSamples) {
   const auto interval = HeroScrollTrace::begin(Event::tableLayout);
   EXPECT_EQ(interval, std::nullopt);
   HeroScrollTrace::end(interval, 1, Source::reveal);
-  HeroScrollTrace::record(Event::settled, 1, std::nullopt, "room-1");
+  HeroScrollTrace::record({.event = Event::settled, .gesture = 1, .room = "room-1"});
   EXPECT_THAT(drains, IsEmpty());
 
   HeroScrollTrace::frame(20, std::nullopt, {}, std::nullopt);
@@ -148,7 +148,7 @@ TEST_F(HeroScrollTraceTest, WithScrollTracingOffOnlyFramesAreKeptAsSamples) {
 
 TEST_F(HeroScrollTraceTest, AFullBufferCountsWhatItDropsInOneOverflowLine) {
   const auto path = switchOn(true, true);
-  for (int i = 0; i < 2050; ++i) HeroScrollTrace::record(Event::rowSize, 1, std::nullopt, {});
+  for (int i = 0; i < 2050; ++i) HeroScrollTrace::record({.event = Event::rowSize, .gesture = 1});
   ASSERT_EQ(drains.size(), 1u);  // one drain for the whole burst
   runDrains();
 
@@ -159,7 +159,7 @@ TEST_F(HeroScrollTraceTest, AFullBufferCountsWhatItDropsInOneOverflowLine) {
             R"({"dropped":2,"event":"trace-overflow","msg":"hero scroll","t_ms":3600150})");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
-  HeroScrollTrace::record(Event::rowSize, 1, std::nullopt, {});  // the buffer is empty again
+  HeroScrollTrace::record({.event = Event::rowSize, .gesture = 1});  // the buffer is empty again
   EXPECT_EQ(drains.size(), 1u);
 }
 
@@ -176,12 +176,14 @@ TEST_F(HeroScrollTraceTest, WithScrollTracingOffTheOverflowIsASample) {
 
 TEST_F(HeroScrollTraceTest, ARoomKeepsItsAliasAndCallersCannotSetOne) {
   const auto path = switchOn(true, true);
-  HeroScrollTrace::record(Event::update, std::nullopt, Source::live, "room-a",
-                          {{"room_alias", 99}, {"rows", 3}, {"bad", kInfinity}});
-  HeroScrollTrace::record(Event::update, std::nullopt, Source::live, "room-b");
-  HeroScrollTrace::record(Event::update, std::nullopt, Source::live, "room-a");
-  HeroScrollTrace::record(Event::update, std::nullopt, Source::live, std::nullopt,
-                          {{"room_alias", 99}});
+  HeroScrollTrace::record({.event = Event::update,
+                           .source = Source::live,
+                           .room = "room-a",
+                           .numbers = {{"room_alias", 99}, {"rows", 3}, {"bad", kInfinity}}});
+  HeroScrollTrace::record({.event = Event::update, .source = Source::live, .room = "room-b"});
+  HeroScrollTrace::record({.event = Event::update, .source = Source::live, .room = "room-a"});
+  HeroScrollTrace::record(
+      {.event = Event::update, .source = Source::live, .numbers = {{"room_alias", 99}}});
   EXPECT_EQ(HeroScrollTrace::alias("room:room-b"), 2);
   EXPECT_EQ(HeroScrollTrace::alias(std::nullopt), std::nullopt);
   runDrains();
@@ -222,7 +224,7 @@ TEST_F(HeroScrollTraceTest, EndingAnIntervalTwiceKeepsTwoRecords) {
 TEST_F(HeroScrollTraceTest, BatchesAreDroppedWhenTheLogWasNeverOpened) {
   useLog();  // configured, but HeroPerf never started
   environment.set("VELTO_SCROLL_TRACE", "1");
-  HeroScrollTrace::record(Event::restore, std::nullopt, Source::snapshot, std::nullopt);
+  HeroScrollTrace::record({.event = Event::restore, .source = Source::snapshot});
   runDrains();
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "perf.jsonl"));
   EXPECT_THAT(contracts.violations(), IsEmpty());
@@ -242,7 +244,8 @@ TEST_F(HeroScrollTraceTest, BrokenFramesAreReportedAndKept) {
 TEST_F(HeroScrollTraceTest, TheWorkerDrainsUntilTheBufferIsEmpty) {
   hero_scroll_trace_testing::setDrainStarter(nullptr);
   const auto path = switchOn(true, true);
-  HeroScrollTrace::record(Event::historyMerge, 1, Source::server, std::nullopt, {{"rows", 40}});
+  HeroScrollTrace::record(
+      {.event = Event::historyMerge, .gesture = 1, .source = Source::server, .numbers = {{"rows", 40}}});
   hero_scroll_trace_testing::waitForDrains();
   EXPECT_THAT(samples(path),
               ElementsAre(AllOf(HasSubstr(R"("event":"history-merge")"),

@@ -64,10 +64,13 @@ class JourneyQueueFileTest : public JourneyReporterTest {
 
 TEST(JourneyReporter, HourStampsAreUTCAndSortAsText) {
   const Date moment = kJourneyTestStart + 999ms;
-  EXPECT_EQ(JourneyReporter::hourStamp(moment), "2025-03-04T05:06:07Z");
-  EXPECT_EQ(JourneyReporter::hourStamp(moment, true), "2025-03-04T05:00:00Z");
-  EXPECT_EQ(JourneyReporter::hourStamp(Date{}, true), "1970-01-01T00:00:00Z");
-  EXPECT_LT(JourneyReporter::hourStamp(moment), JourneyReporter::hourStamp(moment + 10h));
+  EXPECT_EQ(JourneyReporter::hourStamp({.moment = moment}), "2025-03-04T05:06:07Z");
+  EXPECT_EQ(JourneyReporter::hourStamp({.moment = moment, .floored = true}),
+            "2025-03-04T05:00:00Z");
+  EXPECT_EQ(JourneyReporter::hourStamp({.moment = Date{}, .floored = true}),
+            "1970-01-01T00:00:00Z");
+  EXPECT_LT(JourneyReporter::hourStamp({.moment = moment}),
+            JourneyReporter::hourStamp({.moment = moment + 10h}));
 }
 
 TEST_F(JourneyQueueFileTest, TheFileRoundTripsAndLeavesAbsentMembersOut) {

@@ -20,8 +20,13 @@ const std::string kActivity =
     "{\"schema\":\"velto.working.activity/1\",\"note\":\"</script>\u2028a/b\"}";
 
 std::optional<std::string> sceneOf(std::string_view activity, WorkingView view = WorkingView::diary) {
-  return WorkingHostMessage::scene("s", activity, view, "7d", std::nullopt, std::nullopt,
-                                   std::nullopt, "ios", "1", "en");
+  return WorkingHostMessage::scene({.id = "s",
+                                    .activity = std::string(activity),
+                                    .view = view,
+                                    .span = "7d",
+                                    .platform = "ios",
+                                    .appVersion = "1",
+                                    .locale = "en"});
 }
 
 TEST(WorkingHostMessage, WritesEachMessageByteForByte) {
@@ -33,9 +38,16 @@ TEST(WorkingHostMessage, WritesEachMessageByteForByte) {
   };
   const Case cases[] = {
       {"scene",
-       WorkingHostMessage::scene("s1", kActivity, WorkingView::timetable, "1d", kULID, kUUID,
-                                 std::string("day:2026-12-18"), "android", std::string(41, 'v'),
-                                 std::string(36, 'l')),
+       WorkingHostMessage::scene({.id = "s1",
+                                  .activity = kActivity,
+                                  .view = WorkingView::timetable,
+                                  .span = "1d",
+                                  .space = kULID,
+                                  .selected = kUUID,
+                                  .zoom = "day:2026-12-18",
+                                  .platform = "android",
+                                  .appVersion = std::string(41, 'v'),
+                                  .locale = std::string(36, 'l')}),
        "{\"veltoWorking\":1,\"type\":\"scene\",\"id\":\"s1\",\"body\":{\"activity\":" + kActivity +
            R"(,"state":{"view":"timetable","span":"1d","space":")" + kULID + R"(","selected":")" + kUUID +
            R"(","zoom":"day:2026-12-18"},"host":{"platform":"android","appVersion":")" +
@@ -86,8 +98,15 @@ TEST(WorkingHostMessage, InsertsOnlyAnActivityThatIsOneJSONObject) {
 
 TEST(WorkingHostMessage, ReportsBrokenRulesInOrderAndStillBuilds) {
   ScopedContractRecorder contracts;
-  EXPECT_TRUE(WorkingHostMessage::scene("s", "{}", WorkingView::list, "1y", std::string("space"),
-                                        std::nullopt, std::string("day:1"), "windows", "1", "en"));
+  EXPECT_TRUE(WorkingHostMessage::scene({.id = "s",
+                                         .activity = "{}",
+                                         .view = WorkingView::list,
+                                         .span = "1y",
+                                         .space = "space",
+                                         .zoom = "day:1",
+                                         .platform = "windows",
+                                         .appVersion = "1",
+                                         .locale = "en"}));
   EXPECT_THAT(WorkingHostMessage::withheld("w", W::expired, ""), ::testing::HasSubstr(R"("words":"")"));
   EXPECT_THAT(WorkingHostMessage::zoom("z", std::string("day:1")), ::testing::HasSubstr(R"("level":"day:1")"));
   EXPECT_THAT(WorkingHostMessage::select("s", std::string("X")), ::testing::HasSubstr(R"("item":"X")"));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "client/world/host_envelope.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -47,19 +48,36 @@ TEST(WorldHostMessage, WritesEachMessageByteForByte) {
        R"({"veltoWorld":1,"type":"focus.answer","id":"f","body":{"requestId":"r1","focus":{"a":1},"text":null}})"},
       {"focus answer with about", WorldHostMessage::focusAnswer("f", "r1", "{}", std::string("About")),
        R"({"veltoWorld":1,"type":"focus.answer","id":"f","body":{"requestId":"r1","focus":{},"text":{"about":"About"}}})"},
-      {"focus error", WorldHostMessage::focusError("e", "r1", "not_found", "Gone", true),
+      {"focus error", WorldHostMessage::focusError({.id = "e",
+                                                     .requestId = "r1",
+                                                     .code = "not_found",
+                                                     .words = "Gone",
+                                                     .retryable = true}),
        R"({"veltoWorld":1,"type":"focus.error","id":"e","body":{"requestId":"r1","code":"not_found","words":"Gone","retryable":true}})"},
       {"select", WorldHostMessage::select("s", std::string("cap:c1")),
        R"({"veltoWorld":1,"type":"select","id":"s","body":{"subject":"cap:c1"}})"},
       {"select cleared", WorldHostMessage::select("s", std::nullopt),
        R"({"veltoWorld":1,"type":"select","id":"s","body":{"subject":null}})"},
-      {"scene", WorldHostMessage::scene("s1", R"({"e":"/x"})", R"({"t":[1]})", std::string("[2]"), state, "macos", "1.2", "fr-FR"),
+      {"scene", WorldHostMessage::scene({.id = "s1",
+                                          .edition = R"({"e":"/x"})",
+                                          .text = R"({"t":[1]})",
+                                          .land = "[2]",
+                                          .state = state,
+                                          .platform = "macos",
+                                          .appVersion = "1.2",
+                                          .locale = "fr-FR"}),
        R"({"veltoWorld":1,"type":"scene","id":"s1","body":{"edition":{"e":"/x"},"text":{"t":[1]},"land":[2],)"
        R"("state":{"view":"world","selected":"capital","query":"q","context":null},)"
        R"("host":{"platform":"macos","appVersion":"1.2","locale":"fr-FR"}}})"},
       {"scene whose land is not JSON",
-       WorldHostMessage::scene("s1", "{}", "{}", std::string("{},\"x\":1"), WorldSceneState("list", std::string(""), ""), "ios",
-                               std::string(41, 'v'), std::string(36, 'l')),
+       WorldHostMessage::scene({.id = "s1",
+                                .edition = "{}",
+                                .text = "{}",
+                                .land = "{},\"x\":1",
+                                .state = WorldSceneState("list", std::string(""), ""),
+                                .platform = "ios",
+                                .appVersion = std::string(41, 'v'),
+                                .locale = std::string(36, 'l')}),
        R"({"veltoWorld":1,"type":"scene","id":"s1","body":{"edition":{},"text":{},"land":null,)"
        R"("state":{"view":"list","selected":null,"query":"","context":null},)"
        R"("host":{"platform":"ios","appVersion":")" + std::string(40, 'v') + R"(","locale":")" +
@@ -88,12 +106,19 @@ TEST(WorldHostMessage, QuotesForAScript) {
 
 TEST(WorldHostMessage, RefusesDocumentsThatAreNotOneJSONValue) {
   const WorldSceneState state("world", std::nullopt, "");
-  EXPECT_EQ(WorldHostMessage::scene("s", "\xFF", "{}", std::nullopt, state, "web", "1", "en"), std::nullopt);
-  EXPECT_EQ(WorldHostMessage::scene("s", R"({},"host":{"platform":"evil"})", "{}", std::nullopt, state, "web", "1", "en"),
-            std::nullopt)
+  const auto scene = [&](std::string edition, std::string text) {
+    return WorldHostMessage::scene({.id = "s",
+                                    .edition = std::move(edition),
+                                    .text = std::move(text),
+                                    .state = state,
+                                    .platform = "web",
+                                    .appVersion = "1",
+                                    .locale = "en"});
+  };
+  EXPECT_EQ(scene("\xFF", "{}"), std::nullopt);
+  EXPECT_EQ(scene(R"({},"host":{"platform":"evil"})", "{}"), std::nullopt)
       << "a document that would add members";
-  EXPECT_EQ(WorldHostMessage::scene("s", "{}", "</script><script>x()", std::nullopt, state, "web", "1", "en"),
-            std::nullopt);
+  EXPECT_EQ(scene("{}", "</script><script>x()"), std::nullopt);
   EXPECT_EQ(WorldHostMessage::focusAnswer("f", "r", "{\"a\":1}}", std::nullopt), std::nullopt);
   EXPECT_EQ(WorldHostMessage::focusAnswer("f", "r", "\xC3", std::nullopt), std::nullopt);
 }
@@ -106,15 +131,25 @@ TEST(WorldHostMessage, RefusesAMessagePastTheBridgeBound) {
       R"("host":{"platform":"web","appVersion":"1","locale":"en"}}})";
   const std::size_t room = 4'000'000 - head.size() - tail.size();
   const std::string fits = "\"" + std::string(room - 2, 'e') + "\"";
-  ASSERT_EQ(WorldHostMessage::scene("s", fits, "{}", std::nullopt, state, "web", "1", "en")->size(), 4'000'000u);
-  EXPECT_EQ(WorldHostMessage::scene("s", fits + " ", "{}", std::nullopt, state, "web", "1", "en"), std::nullopt);
+  const auto scene = [&](std::string edition) {
+    return WorldHostMessage::scene({.id = "s",
+                                    .edition = std::move(edition),
+                                    .text = "{}",
+                                    .state = state,
+                                    .platform = "web",
+                                    .appVersion = "1",
+                                    .locale = "en"});
+  };
+  ASSERT_EQ(scene(fits)->size(), 4'000'000u);
+  EXPECT_EQ(scene(fits + " "), std::nullopt);
 }
 
 TEST(WorldHostMessage, ReportsBrokenRulesAndStillBuilds) {
   ScopedContractRecorder contracts;
   EXPECT_EQ(WorldHostMessage::withheld("w", WorldHostMessage::Withheld::unavailable, ""),
             R"({"veltoWorld":1,"type":"scene.withheld","id":"w","body":{"reason":"unavailable","words":""}})");
-  (void)WorldHostMessage::focusError("e", "", "wait", "x", false);
+  (void)WorldHostMessage::focusError(
+      {.id = "e", .requestId = "", .code = "wait", .words = "x", .retryable = false});
   (void)WorldHostMessage::select("s", std::string("x"));
   (void)WorldHostMessage::unchanged("u", "ABC", "", "");
   (void)WorldSceneState("map", std::nullopt, "");

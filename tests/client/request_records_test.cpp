@@ -14,8 +14,12 @@
 #include "client/conversations/chat_act_request.h"
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_cards_request.h"
+#include "client/conversations/chat_move_request.h"
 #include "client/conversations/chat_search_request.h"
 #include "client/conversations/chat_send_request.h"
+#include "client/conversations/chat_set_recipients_request.h"
+#include "client/conversations/chat_suggested_destination_request.h"
+#include "client/conversations/chat_sync_draft_update_request.h"
 #include "client/conversations/chat_thread_request.h"
 #include "client/core/core_events_request.h"
 #include "client/keys/server_form.h"
@@ -284,6 +288,34 @@ TEST(RequestRecords, LeftOutMembersHoldTheOldDefaults) {
          EXPECT_EQ(r.connectionID, std::nullopt);
          EXPECT_EQ(r.cursor, std::nullopt);
          EXPECT_EQ(r.handle, std::nullopt);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+TEST(RequestRecords, ChatDraftsAndCoreReadsLeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"ChatSyncDraftUpdateRequest",
+       [] { EXPECT_EQ(ChatSyncDraftUpdateRequest{}.discussionID, std::nullopt); }},
+      {"ChatSetRecipientsRequest",
+       [] { EXPECT_EQ(ChatSetRecipientsRequest{}.discussion, std::nullopt); }},
+      {"ChatMoveRequest",
+       [] {
+         const ChatMoveRequest r{.row = "space:s1",
+                                 .to = DirectorySectionKey::pinned(),
+                                 .before = DirectoryBefore::end(),
+                                 .operationID = "op"};
+         EXPECT_EQ(r.shown, std::nullopt);
+         EXPECT_EQ(r.expectedVersion, std::nullopt);
+       }},
+      {"ChatSuggestedDestinationRequest",
+       [] {
+         const ChatSuggestedDestinationRequest r{};
+         EXPECT_EQ(r.discussion, std::nullopt);
+         EXPECT_EQ(r.parent, std::nullopt);
        }},
   };
   for (const Row& row : rows) {

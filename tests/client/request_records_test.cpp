@@ -18,9 +18,13 @@
 #include "client/conversations/chat_search_request.h"
 #include "client/conversations/chat_send_request.h"
 #include "client/conversations/chat_set_recipients_request.h"
+#include "client/conversations/chat_stored_file_capture_request.h"
 #include "client/conversations/chat_suggested_destination_request.h"
 #include "client/conversations/chat_sync_draft_update_request.h"
 #include "client/conversations/chat_thread_request.h"
+#include "client/conversations/conversation_history_read_context.h"
+#include "client/conversations/conversation_open_context.h"
+#include "client/conversations/thread_message_settle_request.h"
 #include "client/core/core_events_request.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
@@ -316,6 +320,22 @@ TEST(RequestRecords, ChatDraftsAndCoreReadsLeftOutMembersHoldTheOldDefaults) {
          const ChatSuggestedDestinationRequest r{};
          EXPECT_EQ(r.discussion, std::nullopt);
          EXPECT_EQ(r.parent, std::nullopt);
+       }},
+      {"ConversationOpenContext",
+       [] { EXPECT_EQ(ConversationOpenContext{}.discussionID, std::nullopt); }},
+      {"ConversationHistoryReadContext",
+       [] {
+         const ConversationHistoryReadContext r{};
+         EXPECT_EQ(r.discussionKey, std::nullopt);
+         EXPECT_EQ(r.clock, Clock::system());
+       }},
+      {"ThreadMessageSettleRequest",
+       [] { EXPECT_FALSE(ThreadMessageSettleRequest{}.reactionsListed); }},
+      {"ChatStoredFileCaptureRequest",
+       [] {
+         const ChatStoredFileCaptureRequest r{};
+         EXPECT_EQ(r.after, std::nullopt);
+         EXPECT_EQ(r.clock, Clock::system());
        }},
   };
   for (const Row& row : rows) {

@@ -25,7 +25,13 @@
 #include "client/conversations/conversation_history_read_context.h"
 #include "client/conversations/conversation_open_context.h"
 #include "client/conversations/thread_message_settle_request.h"
+#include "client/core/bounded_data_limits.h"
+#include "client/core/call_failure_answer.h"
 #include "client/core/core_events_request.h"
+#include "client/core/core_download_request.h"
+#include "client/core/date.h"
+#include "client/core/redirect_policy.h"
+#include "client/core/server_sent_event_lines_options.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
 #include "client/memory/memory_browse_request.h"
@@ -337,6 +343,22 @@ TEST(RequestRecords, ChatDraftsAndCoreReadsLeftOutMembersHoldTheOldDefaults) {
          EXPECT_EQ(r.after, std::nullopt);
          EXPECT_EQ(r.clock, Clock::system());
        }},
+      {"CallFailureAnswer",
+       [] {
+         const Date before = Date::clock::now();
+         const CallFailureAnswer r{};
+         EXPECT_EQ(r.retryAfter, std::nullopt);
+         EXPECT_GE(r.now, before);
+         EXPECT_LE(r.now, Date::clock::now());
+       }},
+      {"CoreDownloadRequest", [] { EXPECT_FALSE(CoreDownloadRequest{}.onLength); }},
+      {"BoundedDataLimits",
+       [] {
+         const BoundedDataLimits r{.cap = 1, .policy = RedirectPolicy::refuseAll()};
+         EXPECT_EQ(r.deadline, std::nullopt);
+       }},
+      {"ServerSentEventLinesOptions",
+       [] { EXPECT_TRUE(ServerSentEventLinesOptions{}.repairText); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

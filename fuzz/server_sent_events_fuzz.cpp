@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/core/server_sent_event.h"
+#include "client/core/server_sent_event_lines_options.h"
 #include "client/core/text.h"
 #include "fuzz/fuzz_support.h"
 
@@ -28,7 +29,7 @@ struct Read {
 // The line ends a reader that leaves text as it is finds in `body`, in one chunk.
 std::vector<std::size_t> rawLineEnds(std::string_view body) {
   std::vector<std::size_t> ends;
-  velto::ServerSentEventLines lines(false);
+  velto::ServerSentEventLines lines({.repairText = false});
   (void)lines.append(body, [&](std::string_view, std::size_t end) {
     ends.push_back(end);
     return true;

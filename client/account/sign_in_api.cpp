@@ -10,6 +10,7 @@
 #include "client/account/mail_code.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/core/call_failure.h"
+#include "client/core/call_failure_answer.h"
 #include "client/core/decode_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey_context.h"
@@ -55,7 +56,10 @@ auto asSignIn(Body&& body) {
 // The failure of an answer outside 2xx that carries no retry time, for the routes that
 // build their own request: 400-599 as the server's failure, anything else unreadable.
 VeltoError failureWithoutHeaders(const HTTPAnswer& answer, Date now) {
-  return CallFailure::ofAnswer(answer.status, answer.data, std::nullopt, kSigningIn, now);
+  return CallFailure::ofAnswer({.status = answer.status,
+                                .body = answer.data,
+                                .answerTo = std::string(kSigningIn),
+                                .now = now});
 }
 
 // Makes a bounded read of `request` name signing in when its answer runs past `bound`.

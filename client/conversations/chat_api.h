@@ -26,8 +26,12 @@
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_attachment.h"
 #include "client/conversations/chat_cards_request.h"
+#include "client/conversations/chat_move_request.h"
 #include "client/conversations/chat_search_request.h"
 #include "client/conversations/chat_send_request.h"
+#include "client/conversations/chat_set_recipients_request.h"
+#include "client/conversations/chat_suggested_destination_request.h"
+#include "client/conversations/chat_sync_draft_update_request.h"
 #include "client/conversations/chat_thread_request.h"
 #include "client/conversations/chat_context_chip.h"
 #include "client/conversations/chat_mention.h"
@@ -369,12 +373,10 @@ struct ChatAPI {
                     std::optional<std::string_view> cursor,
                     std::optional<std::string_view> discussionID) const;
   // "draft_update" of `update` (passed through) under codec
-  // "velto-draft-yjs/v1"; the generation and update id are UUIDs, the
-  // conversation id is not tested.
-  [[nodiscard]] JSONValue
-  syncDraftUpdate(std::string_view conversationID, std::string_view generation,
-                  std::string_view updateID, std::string_view update,
-                  std::optional<std::string_view> discussionID) const;
+  // "velto-draft-yjs/v1", in `discussionID` when given; the generation and
+  // update id are UUIDs, the conversation id is not tested. All but
+  // `discussionID` are required.
+  [[nodiscard]] JSONValue syncDraftUpdate(const ChatSyncDraftUpdateRequest& request) const;
   // "receipt" of one message (a UUID): read when `read`, else delivered.
   void syncReceipt(std::string_view conversationID, std::string_view messageID,
                    bool read) const;
@@ -565,17 +567,17 @@ struct ChatAPI {
                                                  std::optional<std::string_view> discussion,
                                                  std::optional<std::string_view> after) const;
 
-  // Sends the author's choice of recipients made on `page`: velto_conversation_sync
-  // "set_recipients" with a "velto-recipients/v1" payload of the page's revisions and the
-  // ids in code-point order; the receipt must name the same message, discussion,
-  // conversation and revisions, the revision moved by one and the ids as sent, else the
-  // unreadable failure naming "recipient receipt". Throws UnexpectedFailure ("a versioned
-  // author choice") when the page may not be corrected or more than 20 ids are chosen, and
-  // the unauthorized failure of recipientPage without an expected account, before anything
-  // is sent. A refused choice (a revision moved on) is the tool's conflict, unchanged.
-  void setRecipients(std::string_view conversationID, std::string_view messageID,
-                     std::optional<std::string_view> discussion, const VeltoRecipientPage& page,
-                     const std::set<std::string>& recipients) const;
+  // Sends the author's choice of `recipients` for the message `messageID` of
+  // `conversationID` (in `discussion` when given; the rest are required), made on `page`:
+  // velto_conversation_sync "set_recipients" with a "velto-recipients/v1" payload of the
+  // page's revisions and the ids in code-point order; the receipt must name the same
+  // message, discussion, conversation and revisions, the revision moved by one and the ids
+  // as sent, else the unreadable failure naming "recipient receipt". Throws
+  // UnexpectedFailure ("a versioned author choice") when the page may not be corrected or
+  // more than 20 ids are chosen, and the unauthorized failure of recipientPage without an
+  // expected account, before anything is sent. A refused choice (a revision moved on) is
+  // the tool's conflict, unchanged.
+  void setRecipients(const ChatSetRecipientsRequest& request) const;
 
   // ---- Request control, defined in chat_request_control.cpp. A request is named by the
   // UUID of the message that made it (any case, sent unchanged); `place` fills exactly one
@@ -691,14 +693,10 @@ struct ChatAPI {
   // Moves a placeable row into `to`, landing `before`; `shown` (at most 2,000 keys,
   // each once) is the target as drawn, needed for a spot outside Pinned;
   // `expectedVersion` is a move token (DirectoryArrange::token); `operationID` a
-  // UUID in lower case. Throws VeltoError unreadable unless the answer names the
-  // section (and the pin or the group) asked for.
-  [[nodiscard]] DirectoryLayoutAnswer
-  move(std::string_view row, const DirectorySectionKey &to,
-       const DirectoryBefore &before,
-       const std::optional<std::vector<std::string>> &shown,
-       const std::optional<std::string> &expectedVersion,
-       std::string_view operationID) const;
+  // UUID in lower case; `row`, `to`, `before` and `operationID` are required.
+  // Throws VeltoError unreadable unless the answer names the section (and the pin
+  // or the group) asked for.
+  [[nodiscard]] DirectoryLayoutAnswer move(const ChatMoveRequest& request) const;
   // Gives a list or a group (never Pinned) the order `sort`. Throws VeltoError
   // unreadable unless the answer names that order.
   [[nodiscard]] DirectoryLayoutAnswer
@@ -910,15 +908,14 @@ struct ChatAPI {
 
   // Asks whether the draft of `text` at `revision` in `space` (and `discussion`, none for
   // the main one) belongs elsewhere (velto_thread_suggest_destination, 30 seconds; "replyTo"
-  // `parent` when given). Rule "a bounded revision of this draft" (revision not empty, text
-  // 1 to 2000 characters). None without a suggestion. Throws unreadable "draft suggestion
-  // scope" when the answer does not echo the space, discussion and revision, and "draft
-  // suggestion destination" for a suggestion that is unusable or where the draft already is
-  // (discussions compared as UUIDs in any letter case). Blocks.
+  // `parent` when given; `space`, `revision` and `text` are required). Rule "a bounded
+  // revision of this draft" (revision not empty, text 1 to 2000 characters). None without a
+  // suggestion. Throws unreadable "draft suggestion scope" when the answer does not echo the
+  // space, discussion and revision, and "draft suggestion destination" for a suggestion that
+  // is unusable or where the draft already is (discussions compared as UUIDs in any letter
+  // case). Blocks.
   [[nodiscard]] std::optional<SuggestedDestination> suggestedDestination(
-      std::string_view space, std::optional<std::string_view> discussion,
-      std::string_view revision, std::string_view text,
-      std::optional<std::string_view> parent) const;
+      const ChatSuggestedDestinationRequest& request) const;
   // The agents a message with `mentions` would reach (velto_message_recipients, 30 seconds,
   // "group" "agents"). Rule "known shared destination and mentions" (a conversation id, at
   // most 20 valid mentions). Throws VeltoError not_found "No agents are available in this

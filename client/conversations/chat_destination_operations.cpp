@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_suggested_destination_request.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/optional_view.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -35,8 +37,12 @@ bool sameDiscussion(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<ChatAPI::SuggestedDestination> ChatAPI::suggestedDestination(
-    std::string_view space, std::optional<std::string_view> discussion, std::string_view revision,
-    std::string_view text, std::optional<std::string_view> parent) const {
+    const ChatSuggestedDestinationRequest& request) const {
+  const std::string_view space = request.space;
+  const std::optional<std::string_view> discussion = optionalView(request.discussion);
+  const std::string_view revision = request.revision;
+  const std::string_view text = request.text;
+  const std::optional<std::string_view> parent = optionalView(request.parent);
   VELTO_REQUIRE(!revision.empty() && reading::hasCharacters(text, 1, kLongestDraft),
                 "a bounded revision of this draft");
   JSONValue::Object input{{"spaceId", std::string(space)},

@@ -1,13 +1,18 @@
 // Recipient pages of a shared request and the author's choice of recipients, over the
 // conversation sync tool.
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_set_recipients_request.h"
 #include "client/conversations/thread_velto_routing.h"
 #include "client/conversations/velto_recipient_page.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/optional_view.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -118,10 +123,12 @@ VeltoRecipientPage ChatAPI::recipientPage(std::string_view conversationID,
   return page;
 }
 
-void ChatAPI::setRecipients(std::string_view conversationID, std::string_view messageID,
-                            std::optional<std::string_view> discussion,
-                            const VeltoRecipientPage& page,
-                            const std::set<std::string>& recipients) const {
+void ChatAPI::setRecipients(const ChatSetRecipientsRequest& request) const {
+  const std::string_view conversationID = request.conversationID;
+  const std::string_view messageID = request.messageID;
+  const std::optional<std::string_view> discussion = optionalView(request.discussion);
+  const VeltoRecipientPage& page = request.page;
+  const std::set<std::string>& recipients = request.recipients;
   if (!VELTO_PRE(page.canCorrect && recipients.size() <= VeltoRecipientPage::maximumSelected,
                  "a versioned author choice")) {
     throw UnexpectedFailure();

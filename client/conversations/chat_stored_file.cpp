@@ -15,6 +15,7 @@
 #include "client/core/sha256.h"
 #include "client/core/app_group_container.h"
 #include "client/core/id_checks.h"
+#include "client/core/optional_view.h"
 #include "client/core/private_files.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
@@ -125,11 +126,15 @@ std::string ChatStoredFile::custodyOf(std::string_view origin, std::string_view 
   return Sha256::hexOf(input);
 }
 
-ChatStoredFile ChatStoredFile::capture(std::string_view data, std::string_view name,
-                                       std::string_view mediaType, std::string_view generation,
-                                       std::string_view origin, std::string_view account,
-                                       std::optional<std::string_view> after,
-                                       const std::shared_ptr<const Clock>& clock) {
+ChatStoredFile ChatStoredFile::capture(std::string_view data,
+                                       const ChatStoredFileCaptureRequest& request) {
+  const std::string_view name = request.name;
+  const std::string_view mediaType = request.mediaType;
+  const std::string_view generation = request.generation;
+  const std::string_view origin = request.origin;
+  const std::string_view account = request.account;
+  const std::optional<std::string_view> after = optionalView(request.after);
+  const std::shared_ptr<const Clock>& clock = request.clock;
   if (!VELTO_PRE(!origin.empty() && !account.empty() && isUUIDString(generation),
                  "exact account and draft")) {
     throw UnexpectedFailure();

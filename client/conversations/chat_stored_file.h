@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/conversations/chat_stored_file_capture_request.h"
 #include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
@@ -69,21 +70,20 @@ struct ChatStoredFile {
   // custody; a text that is no origin is used as it stands.
   [[nodiscard]] static std::string custodyOf(std::string_view origin, std::string_view account);
 
-  // Keeps `data` as a new original and returns its record: a fresh lowercase UUID as id,
-  // the SHA-256 of the data, the custody of `origin` and `account`, and an order of the
-  // current milliseconds (raised above the count in front of `after`'s first colon when
-  // that lies in 0 to 8,999,999,999,999,999) zero-filled to 16 digits, ":" and the id.
+  // Keeps `data` as a new original named `name`, of `mediaType`, chosen in the draft
+  // `generation`, and returns its record: a fresh lowercase UUID as id, the SHA-256 of the
+  // data, the custody of `origin` and `account`, and an order of `clock`'s current
+  // milliseconds (raised above the count in front of `after`'s first colon when that lies
+  // in 0 to 8,999,999,999,999,999) zero-filled to 16 digits, ":" and the id. All but
+  // `after` and `clock` are required.
   // Throws UnexpectedFailure ("exact account and draft") for an empty origin or account or
   // a generation that is no UUID; invalid_input tooLarge for data over maximumBytes,
   // unusableName or unusableMediaType for a name or media type out of bounds; unavailable
   // notKept when there is no application-support folder or the write fails. Nothing is
   // left half-written; the record is returned only once its file is in place. Temporary
   // files an earlier capture left in the custody folder are removed once an hour old.
-  [[nodiscard]] static ChatStoredFile capture(
-      std::string_view data, std::string_view name, std::string_view mediaType,
-      std::string_view generation, std::string_view origin, std::string_view account,
-      std::optional<std::string_view> after,
-      const std::shared_ptr<const Clock>& clock = Clock::system());
+  [[nodiscard]] static ChatStoredFile capture(std::string_view data,
+                                              const ChatStoredFileCaptureRequest& request);
 
   // The record of a draft form for `origin` and `account`: id, generation, name, sha256 and
   // order copied as they are, mediaType from "media_type", sizeBytes from "size_bytes" (a

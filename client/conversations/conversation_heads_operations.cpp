@@ -9,8 +9,8 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_history_inventory.h"
 #include "client/conversations/conversation_history_read.h"
+#include "client/conversations/conversation_history_read_context.h"
 #include "client/conversations/conversation_open.h"
-#include "client/core/clock.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -119,9 +119,13 @@ ChatAPI::LocatedMessage ChatAPI::locateSpaceMessage(std::string_view space,
   }
 
   const ConversationHistoryRead read = ConversationHistoryRead::read(
-      *json, *expectedAccount, space, root, 1, ConversationOpenAccess::live,
-      ConversationHistorySelection::around(candidate),
-      static_cast<std::int64_t>(answer.data.size()), *Clock::system());
+      *json, {.account = *expectedAccount,
+              .target = std::string(space),
+              .discussionKey = root,
+              .limit = 1,
+              .access = ConversationOpenAccess::live,
+              .selection = ConversationHistorySelection::around(candidate),
+              .receivedBytes = static_cast<std::int64_t>(answer.data.size())});
   const auto* window = std::get_if<ConversationOpen>(&read.content);
   if (window == nullptr || window->spaceID != space) {
     throw VeltoError::unreadable(kWaypointWindow);

@@ -5,6 +5,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_history_read.h"
+#include "client/conversations/conversation_history_read_context.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -131,9 +132,13 @@ ConversationHistoryRead ChatAPI::readHistory(std::string_view target,
   (void)VELTO_POST(received <= request.maximumBytes, "an answer within the budget");
   const std::optional<JSONValue> json = JSONValue::tryParse(answer.data);
   if (!json) throw VeltoError::unreadable(path);
-  return ConversationHistoryRead::read(*json, *expectedAccount, target, discussion, request.limit,
-                                       request.access, request.selection, received,
-                                       *Clock::system());
+  return ConversationHistoryRead::read(*json, {.account = *expectedAccount,
+                                               .target = std::string(target),
+                                               .discussionKey = discussion,
+                                               .limit = request.limit,
+                                               .access = request.access,
+                                               .selection = request.selection,
+                                               .receivedBytes = received});
 }
 
 }  // namespace velto

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <utility>
 
+#include "client/conversations/conversation_open_context.h"
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -26,10 +28,15 @@ std::optional<std::int64_t> ConversationHistoryRead::position(JSONValueRef value
 }
 
 ConversationHistoryRead ConversationHistoryRead::read(
-    const JSONValue& answer, std::string_view account, std::string_view target,
-    const std::optional<std::string>& discussionKey, std::int64_t limit,
-    ConversationOpenAccess access, const ConversationHistorySelection& selection,
-    std::int64_t receivedBytes, const Clock& clock) {
+    const JSONValue& answer, const ConversationHistoryReadContext& context) {
+  const std::string_view account = context.account;
+  const std::string_view target = context.target;
+  const std::optional<std::string>& discussionKey = context.discussionKey;
+  const std::int64_t limit = context.limit;
+  const ConversationOpenAccess access = context.access;
+  const ConversationHistorySelection& selection = context.selection;
+  const std::int64_t receivedBytes = context.receivedBytes;
+  const Clock& clock = *context.clock;
   // 1-14: the scope of the answer.
   if (answer["schema_version"].intValue() != 1) refuse(unreadableScope);
   if (answer["projection"].string() != "history-v1") refuse(unreadableScope);
@@ -125,8 +132,11 @@ ConversationHistoryRead ConversationHistoryRead::read(
   if (*mode == "snapshot" || *mode == "facts") {
     const JSONValueRef snapshot = answer["snapshot"];
     if (!snapshot) refuse(unreadableSnapshot);
-    ConversationOpen window = ConversationOpen::read(*snapshot, *cursor, windowTarget,
-                                                     discussionKey, limit, access);
+    ConversationOpen window = ConversationOpen::read(*snapshot, {.journalCursor = *cursor,
+                                                                 .target = windowTarget,
+                                                                 .discussionID = discussionKey,
+                                                                 .limit = limit,
+                                                                 .access = access});
     const auto windowShared =
         window.sharedID ? std::optional<std::string>(text::lowercased(*window.sharedID))
                         : std::nullopt;

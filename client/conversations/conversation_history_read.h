@@ -15,10 +15,10 @@
 
 #include "client/conversations/conversation_history_authority.h"
 #include "client/conversations/conversation_history_batch.h"
+#include "client/conversations/conversation_history_read_context.h"
 #include "client/conversations/conversation_history_selection.h"
 #include "client/conversations/conversation_open.h"
 #include "client/conversations/conversation_open_access.h"
-#include "client/core/clock.h"
 #include "client/core/json_value.h"
 
 namespace velto {
@@ -57,17 +57,14 @@ struct ConversationHistoryRead {
   // 0 to 2^53 - 1; none for anything else.
   [[nodiscard]] static std::optional<std::int64_t> position(JSONValueRef value);
 
-  // Reads `answer` to the read of `target` for `account`, in the discussion `discussionKey`
-  // (lower case, none for the main one), at most `limit` messages, with `access` and
-  // `selection`; `receivedBytes` is the body's length. The authority is accepted at
-  // `clock`'s wall time and uptime. Checks run in order and the first that fails throws
+  // Reads `answer` to the read of the context's `target` for `account`, in the discussion
+  // `discussionKey` (lower case, none for the main one), at most `limit` messages, with
+  // `access` and `selection`; `receivedBytes` is the body's length. The authority is
+  // accepted at `clock`'s wall time and uptime. Checks run in order and the first that fails throws
   // VeltoError unreadable with its name (the unreadable* constants); the window and batch
   // readers' failures pass through unchanged.
-  [[nodiscard]] static ConversationHistoryRead read(
-      const JSONValue& answer, std::string_view account, std::string_view target,
-      const std::optional<std::string>& discussionKey, std::int64_t limit,
-      ConversationOpenAccess access, const ConversationHistorySelection& selection,
-      std::int64_t receivedBytes, const Clock& clock);
+  [[nodiscard]] static ConversationHistoryRead read(const JSONValue& answer,
+                                                    const ConversationHistoryReadContext& context);
 };
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/optional_view.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 
@@ -31,10 +32,13 @@ bool agrees(bool flag, const std::optional<std::string>& cursor) {
 
 }  // namespace
 
-ConversationOpen ConversationOpen::read(const JSONValue& snapshot, std::int64_t journalCursor,
-                                        std::string_view target,
-                                        std::optional<std::string_view> discussionID,
-                                        std::int64_t limit, ConversationOpenAccess access) {
+ConversationOpen ConversationOpen::read(const JSONValue& snapshot,
+                                        const ConversationOpenContext& context) {
+  const std::int64_t journalCursor = context.journalCursor;
+  const std::string_view target = context.target;
+  const std::optional<std::string_view> discussionID = optionalView(context.discussionID);
+  const std::int64_t limit = context.limit;
+  const ConversationOpenAccess access = context.access;
   if (journalCursor < 0) refuse(unreadableOpen);
   if (snapshot["schema_version"].intValue() != 1) refuse(unreadableOpen);
   const auto conversation = snapshot["conversation_id"].string();

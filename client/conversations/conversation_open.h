@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/conversations/conversation_open_access.h"
+#include "client/conversations/conversation_open_context.h"
 #include "client/conversations/thread_message_own_facts.h"
 #include "client/conversations/thread_page.h"
 #include "client/conversations/waiting_question.h"
@@ -50,9 +51,9 @@ struct ConversationOpen {
   static constexpr std::string_view unreadableScope = "conversation window scope";
   static constexpr std::string_view unreadableMessages = "conversation window messages";
 
-  // The window in `snapshot`, read at `journalCursor` for the read that asked for `target`,
-  // `discussionID` (already a key: lower case, none for the main one), at most `limit`
-  // messages and `access`. Throws VeltoError unreadable "conversation open" for a negative
+  // The window in `snapshot`, read at the context's `journalCursor` for the read that asked
+  // for `target`, `discussionID` (already a key: lower case, none for the main one), at most
+  // `limit` messages and `access`. Throws VeltoError unreadable "conversation open" for a negative
   // cursor or a snapshot without its schema 1, UUID conversation id, current flag, window of
   // at most `limit` messages or older/newer flags; "conversation window scope" for a shared
   // id that is no UUID, a window of another target or discussion, or a flag that disagrees
@@ -60,10 +61,8 @@ struct ConversationOpen {
   // copy no longer current; the page reader's failure; and "conversation window messages"
   // when the page does not hold every window message by a UUID id. Every message of the
   // page takes `journalCursor` as its reaction cursor.
-  [[nodiscard]] static ConversationOpen read(const JSONValue& snapshot, std::int64_t journalCursor,
-                                             std::string_view target,
-                                             std::optional<std::string_view> discussionID,
-                                             std::int64_t limit, ConversationOpenAccess access);
+  [[nodiscard]] static ConversationOpen read(const JSONValue& snapshot,
+                                             const ConversationOpenContext& context);
 
   // Whether `text` can name a history target: exactly "default", a UUID in any case, or 26
   // characters of digits and Crockford base-32 letters in either case (no I, L, O, U).

@@ -1,13 +1,16 @@
 // The operations of ChatAPI on the conversation sync tool: changes, commands, the legacy
 // send, drafts, receipts and edits.
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_sync_draft_update_request.h"
 #include "client/conversations/internal/conversation_sync_call.h"
 #include "client/core/id_checks.h"
+#include "client/core/optional_view.h"
 #include "client/core/request_departure.h"
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"
@@ -149,9 +152,12 @@ JSONValue ChatAPI::syncDraftBranches(std::string_view conversationID,
   return callSync(*this, std::move(input));
 }
 
-JSONValue ChatAPI::syncDraftUpdate(std::string_view conversationID, std::string_view generation,
-                                   std::string_view updateID, std::string_view update,
-                                   std::optional<std::string_view> discussionID) const {
+JSONValue ChatAPI::syncDraftUpdate(const ChatSyncDraftUpdateRequest& request) const {
+  const std::string_view conversationID = request.conversationID;
+  const std::string_view generation = request.generation;
+  const std::string_view updateID = request.updateID;
+  const std::string_view update = request.update;
+  const std::optional<std::string_view> discussionID = optionalView(request.discussionID);
   require(VELTO_PRE(isUUIDString(generation) && isUUIDString(updateID),
                     "stable draft generation and update identities"));
   ConversationSyncInput input = inputFor(conversationID, "draft_update");

@@ -113,7 +113,8 @@ ThreadMessage ThreadMessage::make(Parts parts) {
   return message;
 }
 
-void ThreadMessage::settle(bool reactionsListed) {
+void ThreadMessage::settle(const ThreadMessageSettleRequest& request) {
+  const bool reactionsListed = request.reactionsListed;
   VELTO_PRE(!id.empty(), "a message has an id");
   VELTO_PRE(photos >= 0, "a count of photos");
   VELTO_PRE(photos >= static_cast<std::int64_t>(images.size()),

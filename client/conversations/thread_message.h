@@ -27,6 +27,7 @@
 #include "client/conversations/thread_image.h"
 #include "client/conversations/thread_message_evidence.h"
 #include "client/conversations/thread_message_reaction.h"
+#include "client/conversations/thread_message_settle_request.h"
 #include "client/conversations/thread_message_receipt_info.h"
 #include "client/conversations/thread_operational_alert.h"
 #include "client/conversations/thread_replier.h"
@@ -218,7 +219,7 @@ struct ThreadMessage {
   // fields themselves and then call this, with `reactionsListed`: their reactions come from
   // ThreadMessageReaction::list, which gives only a bounded list of valid rows with distinct
   // actors, so the reaction rule holds and is not tested row by row a second time.
-  void settle(bool reactionsListed = false);
+  void settle(const ThreadMessageSettleRequest& request = {});
   // readShared() and readOwn() into `out`, a message fresh from the default constructor, so
   // that a page reads its messages where they are kept; false, leaving `out` partly set, for
   // a message the reader drops.

@@ -215,7 +215,7 @@ bool ThreadMessage::readSharedInto(JSONValueRef value, ThreadMessage& message) {
   if (kinds.attachment) message.files = readRetainedFiles(blocks);
   message.reactions = std::move(*reactions);
 
-  message.settle(/*reactionsListed=*/true);
+  message.settle({.reactionsListed = true});
   message.agentID = reading::uuid(agentMember["id"]);
   if (details) readSharedThread(message, value);
   readSharedExtras(message, value, blocks, kinds);
@@ -368,7 +368,7 @@ bool ThreadMessage::readOwnInto(JSONValueRef value, ThreadMessage& message) {
   if (kinds.attachment) message.files = readRetainedFiles(blocks);
   message.reactions = std::move(*reactions);
 
-  message.settle(/*reactionsListed=*/true);
+  message.settle({.reactionsListed = true});
   if (!fromUser) {
     if (kinds.staffItem) message.operationalAlert = ThreadOperationalAlert::read(blocks);
     if (kinds.staffRun) message.runEntry = ThreadRunEntry::make(blocks);

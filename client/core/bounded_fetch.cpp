@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/core/bounded_data_limits.h"
 #include "client/core/call_failure.h"
+#include "client/core/redirect_policy.h"
 #include "client/core/task.h"
 #include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
@@ -64,9 +66,11 @@ RedirectPolicy RedirectPolicy::sameOriginAs(std::string url) {
       [origin = std::move(url)](std::string_view target) { return sameOrigin(target, origin); });
 }
 
-std::optional<BoundedBody> boundedData(
-    const HTTPRequest& request, HTTPTransport& session, std::int64_t cap,
-    const RedirectPolicy& policy, std::optional<std::chrono::steady_clock::time_point> deadline) {
+std::optional<BoundedBody> boundedData(const HTTPRequest& request, HTTPTransport& session,
+                                       const BoundedDataLimits& limits) {
+  const std::int64_t cap = limits.cap;
+  const RedirectPolicy& policy = limits.policy;
+  const std::optional<std::chrono::steady_clock::time_point>& deadline = limits.deadline;
   if (!VELTO_PRE(cap >= 1 && cap <= maximumBoundedFetchCap, "a cap of up to 64 MiB")) {
     throw UnexpectedFailure();
   }

@@ -1,6 +1,5 @@
-// Reading a body yourself, within a cap: the redirect policy that decides per target URL
-// whether a redirect may be followed, the same-origin test that policies use, and the
-// bounded read that stops at the first byte past its cap.
+// Reading a body yourself, within a cap: the same-origin test that redirect policies
+// (redirect_policy.h) use, and the bounded read that stops at the first byte past its cap.
 //
 // Not for requests to Core's tool or plain routes (VeltoHTTP::send and CoreClient bound
 // and stamp those); the callers here stamp their own request before reading.
@@ -15,38 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/bounded_data_limits.h"
 #include "client/core/http_request.h"
 #include "client/core/http_transport.h"
+#include "client/core/redirect_policy.h"
 
 namespace velto {
-
-// Decides, per target URL, whether a redirect may be followed.
-//
-// A value; copies share the closure. Thread safety: `allowed` must be safe to call from any
-// thread, and then so is `decide`.
-class RedirectPolicy {
- public:
-  // Whether a redirect to the given URL (absolute, as the answer's Location resolves) may
-  // be followed.
-  using Allowed = std::function<bool(std::string_view url)>;
-
-  // A policy that follows exactly the redirects `allowed` accepts. A policy always has a
-  // closure: an empty `allowed` refuses every redirect.
-  explicit RedirectPolicy(Allowed allowed);
-
-  // The redirect decision: the URL to follow (the proposed one, unchanged) or none to
-  // refuse, in which case the redirect answer itself is the answer. A redirect that names
-  // no URL is refused.
-  [[nodiscard]] std::optional<std::string> decide(std::optional<std::string_view> proposedURL) const;
-
-  // A policy that refuses every redirect.
-  [[nodiscard]] static RedirectPolicy refuseAll();
-  // A policy that follows a redirect only to the origin of `url` (see sameOrigin).
-  [[nodiscard]] static RedirectPolicy sameOriginAs(std::string url);
-
- private:
-  Allowed allowed_;
-};
 
 // Whether two URLs share an origin: schemes equal ignoring ASCII case (or both absent),
 // hosts equal ignoring ASCII case (or both absent), and ports equal (or both absent). A port
@@ -68,21 +41,21 @@ struct BoundedBody {
 inline constexpr std::int64_t maximumBoundedFetchCap = 67'108'864;
 
 // Sends `request` (stamped by the caller) through `session` and reads the body as it
-// arrives, following only the redirects `policy` accepts (a refused one is the answer).
-// Returns none, stopping the transfer, when the answer announces more than `cap` bytes or
-// a byte arrives past the cap; a body of exactly the cap passes. A status outside 2xx is
-// returned like any other. Time limits are the request's time-out, as an idle limit, and
-// `deadline`, when given, for the whole exchange (passing it fails as a transport time-out).
+// arrives, following only the redirects the limits' `policy` accepts (a refused one is the
+// answer). Returns none, stopping the transfer, when the answer announces more than `cap`
+// bytes or a byte arrives past the cap; a body of exactly the cap passes. A status outside
+// 2xx is returned like any other. Time limits are the request's time-out, as an idle limit,
+// and `deadline`, when given, for the whole exchange (passing it fails as a transport
+// time-out). `cap` and `policy` are required.
 // Throws `UnexpectedFailure` before sending when the cap is not 1 to 64 MiB ("a cap of up to
 // 64 MiB") or a header holds CR, LF or NUL ("a header holds no line break or NUL");
 // VeltoError::transport for a transport failure, naming the URL's host; unreadable
 // "<host>'s answer wasn't HTTP." for an answer that is not HTTP; `CancellationError` when
 // the running task is cancelled. A redirect to another origin is never followed while the
 // request carries an Authorization header, so a bearer token stays on its origin.
-[[nodiscard]] std::optional<BoundedBody> boundedData(
-    const HTTPRequest& request, HTTPTransport& session, std::int64_t cap,
-    const RedirectPolicy& policy,
-    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+[[nodiscard]] std::optional<BoundedBody> boundedData(const HTTPRequest& request,
+                                                     HTTPTransport& session,
+                                                     const BoundedDataLimits& limits);
 
 }  // namespace velto
 

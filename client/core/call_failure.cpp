@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include "client/core/call_failure_answer.h"
 #include "client/core/http_transport.h"
+#include "client/core/optional_view.h"
 #include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
@@ -28,15 +30,25 @@ std::string CallFailure::serverName(const VeltoServer& server) {
   return serverName(server.origin());
 }
 
-VeltoError CallFailure::ofAnswer(int status, std::string_view body,
-                                 std::optional<std::string_view> retryAfter,
-                                 std::string_view answerTo, Date now) {
+namespace {
+
+// Both forms of CallFailure::ofAnswer, on views of the answer's parts.
+VeltoError failureOfAnswer(int status, std::string_view body,
+                           std::optional<std::string_view> retryAfter, std::string_view answerTo,
+                           Date now) {
   if (isRefusalStatus(status)) return VeltoError::fromAnswer(status, body, retryAfter, now);
   return VeltoError::unreadable(answerTo);
 }
 
+}  // namespace
+
+VeltoError CallFailure::ofAnswer(const CallFailureAnswer& answer) {
+  return failureOfAnswer(answer.status, answer.body, optionalView(answer.retryAfter),
+                         answer.answerTo, answer.now);
+}
+
 VeltoError CallFailure::ofAnswer(const HTTPAnswer& answer, std::string_view answerTo, Date now) {
-  return ofAnswer(answer.status, answer.data, answer.header("retry-after"), answerTo, now);
+  return failureOfAnswer(answer.status, answer.data, answer.header("retry-after"), answerTo, now);
 }
 
 HTTPAnswer CallFailure::succeeded(HTTPAnswer answer, std::string_view answerTo) {

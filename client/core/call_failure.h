@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "client/core/access_token_provider.h"
+#include "client/core/call_failure_answer.h"
 #include "client/core/date.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
@@ -84,14 +85,11 @@ struct CallFailure {
   // The name of `server`'s origin, as above ("127.0.0.1" for "http://127.0.0.1:8443").
   [[nodiscard]] static std::string serverName(const VeltoServer& server);
 
-  // The failure of an answer outside 2xx to a call for `answerTo`: a status of 400 to 599 is
-  // VeltoError::fromAnswer of it, the body and `retryAfter` (the Retry-After value, or none)
-  // at `now`; any other (a redirect nobody followed, a 1xx) the unreadable failure naming
-  // `answerTo`.
-  [[nodiscard]] static VeltoError ofAnswer(int status, std::string_view body,
-                                           std::optional<std::string_view> retryAfter,
-                                           std::string_view answerTo,
-                                           Date now = Date::clock::now());
+  // The failure of an answer of `status` and `body` outside 2xx to a call for `answerTo`: a
+  // status of 400 to 599 is VeltoError::fromAnswer of it, the body and `retryAfter` (the
+  // Retry-After value, or none) at `now`; any other (a redirect nobody followed, a 1xx) the
+  // unreadable failure naming `answerTo`.
+  [[nodiscard]] static VeltoError ofAnswer(const CallFailureAnswer& answer);
   // As above for a whole answer, with the Retry-After of its headers.
   [[nodiscard]] static VeltoError ofAnswer(const HTTPAnswer& answer, std::string_view answerTo,
                                            Date now = Date::clock::now());

@@ -12,6 +12,7 @@
 
 #include "client/core/bounded_fetch.h"
 #include "client/core/call_failure.h"
+#include "client/core/call_failure_answer.h"
 #include "client/core/event_stream.h"
 #include "client/core/http_transport.h"
 #include "client/core/journey.h"
@@ -272,7 +273,7 @@ void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& 
     // A redirect is never followed: it cannot be read, like any status that is no failure
     // the server meant.
     if (status < 200 || status > 299) {
-      throw CallFailure::ofAnswer(status, body, std::nullopt, "file upload");
+      throw CallFailure::ofAnswer({.status = status, .body = body, .answerTo = "file upload"});
     }
     return Done{};
   };
@@ -288,27 +289,32 @@ std::string CoreClient::boundedDownload(std::string_view path,
                                         const std::vector<URLQueryItem>& query,
                                         std::int64_t limit) const {
   std::string body;
-  download(
-      path, query, limit,
-      [&body, limit](std::optional<std::uint64_t> length) {
-        // One allocation for an answer that says its length, never more than the limit.
-        body.reserve(static_cast<std::size_t>(
-            std::min<std::uint64_t>(length.value_or(0), static_cast<std::uint64_t>(limit))));
-      },
-      [&body](std::string_view piece) { body.append(piece); });
+  download({.path = std::string(path),
+            .query = query,
+            .limit = limit,
+            .onLength =
+                [&body, limit](std::optional<std::uint64_t> length) {
+                  // One allocation for an answer that says its length, never more than the
+                  // limit.
+                  body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+                      length.value_or(0), static_cast<std::uint64_t>(limit))));
+                },
+            .onBytes = [&body](std::string_view piece) { body.append(piece); }});
   return body;
 }
 
 void CoreClient::streamedDownload(std::string_view path, const std::vector<URLQueryItem>& query,
                                   std::int64_t limit,
                                   const std::function<void(std::string_view)>& onBytes) const {
-  download(path, query, limit, nullptr, onBytes);
+  download({.path = std::string(path), .query = query, .limit = limit, .onBytes = onBytes});
 }
 
-void CoreClient::download(std::string_view path, const std::vector<URLQueryItem>& query,
-                          std::int64_t limit,
-                          const std::function<void(std::optional<std::uint64_t>)>& onLength,
-                          const std::function<void(std::string_view)>& onBytes) const {
+void CoreClient::download(const CoreDownloadRequest& request) const {
+  const std::string_view path = request.path;
+  const std::vector<URLQueryItem>& query = request.query;
+  const std::int64_t limit = request.limit;
+  const std::function<void(std::optional<std::uint64_t>)>& onLength = request.onLength;
+  const std::function<void(std::string_view)>& onBytes = request.onBytes;
   if (!VELTO_PRE(limit >= 1 && limit <= fileTransferBound && isCoreRoute(path),
                  "a bounded authenticated download")) {
     throw UnexpectedFailure();
@@ -375,7 +381,8 @@ void CoreClient::download(std::string_view path, const std::vector<URLQueryItem>
     if (endedWithoutAnswer(result)) throw CallFailure::withoutAnswer(result, host);
     if (!result.head) throw VeltoError::unreadable("file download");
     if (succeeded) return Done{};
-    throw CallFailure::ofAnswer(status, refusal, std::nullopt, "file download");
+    throw CallFailure::ofAnswer(
+        {.status = status, .body = std::move(refusal), .answerTo = "file download"});
   };
   (void)CallFailure::authorized(tokenSource(), CallFailure::RefusedToken::renewOnce, sendOnce);
 }
@@ -581,7 +588,10 @@ class EventStreamReader {
           if (!live_) throw CallFailure::withoutAnswer(result, host);
           errorBody.clear();
         }
-        throw CallFailure::ofAnswer(status, errorBody, retryAfter, path_);
+        throw CallFailure::ofAnswer({.status = status,
+                                     .body = std::move(errorBody),
+                                     .retryAfter = retryAfter,
+                                     .answerTo = path_});
       case Stage::events:
         if (endedWithoutAnswer(result)) {
           throw CallFailure::withoutAnswer(

@@ -21,6 +21,7 @@
 
 #include "client/core/access_token_provider.h"
 #include "client/core/call_failure.h"
+#include "client/core/core_download_request.h"
 #include "client/core/core_events_request.h"
 #include "client/core/event_stream_fwd.h"
 #include "client/core/http_answer.h"
@@ -210,12 +211,10 @@ class CoreClient {
     }
   }
 
-  // The download under boundedDownload and streamedDownload: `onLength` (may be empty) gets
-  // the announced length of a 2xx answer before its first piece.
-  void download(std::string_view path, const std::vector<URLQueryItem>& query,
-                std::int64_t limit,
-                const std::function<void(std::optional<std::uint64_t>)>& onLength,
-                const std::function<void(std::string_view)>& onBytes) const;
+  // The download under boundedDownload and streamedDownload of the request's `path` and
+  // `query`, its 2xx body to `onBytes`: `onLength` (may be empty) gets the announced length
+  // of a 2xx answer before its first piece. All but `onLength` are required.
+  void download(const CoreDownloadRequest& request) const;
 
   // The token source. Throws `UnexpectedFailure` ("a Core client has a token source") when
   // there is none.

@@ -32,7 +32,7 @@ namespace velto {
 // `failWhenRefused` is set. A redirect from https to http is never followed, whatever
 // `allowed` says. At most 16 redirects are followed (then CURLE_TOO_MANY_REDIRECTS).
 // A value; cheap to copy. `allowed` is called on the sending thread.
-// A RedirectPolicy of client/core/bounded_fetch.h fits as
+// A RedirectPolicy of client/core/redirect_policy.h fits as
 //   RedirectRule{[p](std::string_view, std::string_view to) { return p.decide(to).has_value(); }}
 struct RedirectRule {
   // Decides whether the redirect from URL `from` to the absolute URL `to` is followed;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/core/event_stream.h"
+#include "client/core/server_sent_event_lines_options.h"
 
 namespace velto {
 
@@ -91,7 +92,8 @@ class ServerSentEventLines {
  public:
   // A reader that hands lines over as UTF-8 (`repairText`), or byte for byte (for a reader
   // that only compares lines with ASCII texts).
-  explicit ServerSentEventLines(bool repairText = true) : repairText_(repairText) {}
+  explicit ServerSentEventLines(const ServerSentEventLinesOptions& options = {})
+      : repairText_(options.repairText) {}
 
   // What `append` did with a chunk.
   enum class Outcome {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_move_request.h"
 #include "client/core/answer_reading.h"
 #include "client/core/distinct_ids.h"
 #include "client/core/id_checks.h"
@@ -118,11 +119,13 @@ void ChatAPI::mute(std::string_view row, bool muted) const {
 // ---------------------------------------------------------------------------------------
 // Layout writes
 
-DirectoryLayoutAnswer ChatAPI::move(std::string_view row, const DirectorySectionKey& to,
-                                    const DirectoryBefore& before,
-                                    const std::optional<std::vector<std::string>>& shown,
-                                    const std::optional<std::string>& expectedVersion,
-                                    std::string_view operationID) const {
+DirectoryLayoutAnswer ChatAPI::move(const ChatMoveRequest& request) const {
+  const std::string_view row = request.row;
+  const DirectorySectionKey& to = request.to;
+  const DirectoryBefore& before = request.before;
+  const std::optional<std::vector<std::string>>& shown = request.shown;
+  const std::optional<std::string>& expectedVersion = request.expectedVersion;
+  const std::string_view operationID = request.operationID;
   VELTO_REQUIRE(DirectoryRowKey::isPlaceable(row), "a row the person can place, by its key");
   VELTO_REQUIRE(before.kind() != DirectoryBefore::Case::before || *before.key() != row,
                     "before another row");

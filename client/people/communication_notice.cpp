@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/bounded_data_limits.h"
 #include "client/core/bounded_fetch.h"
 #include "client/core/curl_transport.h"
 #include "client/core/defaults_store.h"
@@ -100,8 +101,9 @@ std::optional<std::string> CommunicationNotice::picture(const NotificationSender
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(budget));
-    const auto answer =
-        boundedData(request, session, maximumPictureBytes, RedirectPolicy::refuseAll(), deadline);
+    const auto answer = boundedData(
+        request, session,
+        {.cap = maximumPictureBytes, .policy = RedirectPolicy::refuseAll(), .deadline = deadline});
     if (!answer || answer->response.status != 200) return std::nullopt;
     if (!isJPEGType(headerOf(answer->response, "content-type"))) return std::nullopt;
     if (!startsLikeJPEG(answer->data)) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/bounded_data_limits.h"
 #include "client/core/bounded_fetch.h"
 #include "client/core/call_failure.h"
 #include "client/core/velto_error.h"
@@ -156,8 +157,9 @@ std::optional<PictureStore::Answer> PictureStore::send(
   VeltoHTTP::stamp(request);
 
   const ConnectionSlots::Held slot(*connections_);
-  auto body = boundedData(request, *session_, maximumPictureBytes,
-                          RedirectPolicy::sameOriginAs(server_.origin()));
+  auto body = boundedData(
+      request, *session_,
+      {.cap = maximumPictureBytes, .policy = RedirectPolicy::sameOriginAs(server_.origin())});
   if (!body) return std::nullopt;
   return Answer{std::move(body->data), std::move(body->response)};
 }

@@ -22,11 +22,15 @@
 #include "client/conversations/card_page_link.h"
 #include "client/conversations/card_wake.h"
 #include "client/conversations/chat_agent_ref.h"
+#include "client/conversations/chat_move_request.h"
 #include "client/conversations/chat_participant.h"
 #include "client/conversations/chat_recipient.h"
 #include "client/conversations/chat_request_control.h"
 #include "client/conversations/chat_roster.h"
 #include "client/conversations/chat_search_hit.h"
+#include "client/conversations/chat_set_recipients_request.h"
+#include "client/conversations/chat_suggested_destination_request.h"
+#include "client/conversations/chat_sync_draft_update_request.h"
 #include "client/conversations/contact.h"
 #include "client/conversations/contact_list.h"
 #include "client/conversations/conversation_assistant.h"
@@ -263,7 +267,11 @@ std::vector<Operation> conversationsOperations() {
        }},
       {"ChatAPI::syncDraftUpdate",
        [](const VeltoAPI& api) {
-         (void)chatAs(api).syncDraftUpdate(kConversation, kOperation, kMessage, "AQID", kMessage);
+         (void)chatAs(api).syncDraftUpdate({.conversationID = kConversation,
+                                            .generation = kOperation,
+                                            .updateID = kMessage,
+                                            .update = "AQID",
+                                            .discussionID = kMessage});
        }},
       {"ChatAPI::syncReceipt",
        [](const VeltoAPI& api) { chatAs(api).syncReceipt(kConversation, kMessage, true); }},
@@ -358,7 +366,10 @@ std::vector<Operation> conversationsOperations() {
              chat.recipientPage(kConversation, kMessage, std::nullopt, std::nullopt);
          // Only a page the author may correct takes a choice.
          if (!page.canCorrect) return;
-         chat.setRecipients(kConversation, kMessage, std::nullopt, page, {kAccount});
+         chat.setRecipients({.conversationID = kConversation,
+                             .messageID = kMessage,
+                             .page = page,
+                             .recipients = {kAccount}});
        }},
 
       {"ChatAPI::stopRequest",
@@ -419,8 +430,10 @@ std::vector<Operation> conversationsOperations() {
       {"ChatAPI::mute", [](const VeltoAPI& api) { api.chat().mute("space:abc-1", true); }},
       {"ChatAPI::move",
        [](const VeltoAPI& api) {
-         (void)api.chat().move("space:abc-1", DirectorySectionKey::pinned(), DirectoryBefore::end(),
-                               std::nullopt, std::nullopt, kOperation);
+         (void)api.chat().move({.row = "space:abc-1",
+                                .to = DirectorySectionKey::pinned(),
+                                .before = DirectoryBefore::end(),
+                                .operationID = kOperation});
        }},
       {"ChatAPI::sort",
        [](const VeltoAPI& api) {
@@ -518,8 +531,8 @@ std::vector<Operation> conversationsOperations() {
 
       {"ChatAPI::suggestedDestination",
        [](const VeltoAPI& api) {
-         (void)api.chat().suggestedDestination(kSpace, kMessage, "r1", "Which boards?",
-                                               std::nullopt);
+         (void)api.chat().suggestedDestination(
+             {.space = kSpace, .discussion = kMessage, .revision = "r1", .text = "Which boards?"});
        }},
       {"ChatAPI::previewAgents",
        [](const VeltoAPI& api) {

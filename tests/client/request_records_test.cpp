@@ -28,11 +28,25 @@
 #include "client/conversations/chat_act_request.h"
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_cards_request.h"
+#include "client/conversations/chat_move_request.h"
 #include "client/conversations/chat_search_request.h"
 #include "client/conversations/chat_send_request.h"
+#include "client/conversations/chat_set_recipients_request.h"
+#include "client/conversations/chat_stored_file_capture_request.h"
+#include "client/conversations/chat_suggested_destination_request.h"
+#include "client/conversations/chat_sync_draft_update_request.h"
 #include "client/conversations/chat_thread_request.h"
+#include "client/conversations/conversation_history_read_context.h"
+#include "client/conversations/conversation_open_context.h"
+#include "client/conversations/thread_message_settle_request.h"
+#include "client/core/bounded_data_limits.h"
+#include "client/core/call_failure_answer.h"
 #include "client/core/clock.h"
+#include "client/core/core_download_request.h"
 #include "client/core/core_events_request.h"
+#include "client/core/date.h"
+#include "client/core/redirect_policy.h"
+#include "client/core/server_sent_event_lines_options.h"
 #include "client/directory/directory_drop.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
@@ -479,6 +493,66 @@ TEST(RequestRecords, HostMessagesAndPresentationLeftOutMembersHoldTheOldDefaults
          EXPECT_EQ(r.computer, std::nullopt);
          EXPECT_EQ(r.host, std::nullopt);
        }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+TEST(RequestRecords, ChatDraftsAndCoreReadsLeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"ChatSyncDraftUpdateRequest",
+       [] { EXPECT_EQ(ChatSyncDraftUpdateRequest{}.discussionID, std::nullopt); }},
+      {"ChatSetRecipientsRequest",
+       [] { EXPECT_EQ(ChatSetRecipientsRequest{}.discussion, std::nullopt); }},
+      {"ChatMoveRequest",
+       [] {
+         const ChatMoveRequest r{.row = "space:s1",
+                                 .to = DirectorySectionKey::pinned(),
+                                 .before = DirectoryBefore::end(),
+                                 .operationID = "op"};
+         EXPECT_EQ(r.shown, std::nullopt);
+         EXPECT_EQ(r.expectedVersion, std::nullopt);
+       }},
+      {"ChatSuggestedDestinationRequest",
+       [] {
+         const ChatSuggestedDestinationRequest r{};
+         EXPECT_EQ(r.discussion, std::nullopt);
+         EXPECT_EQ(r.parent, std::nullopt);
+       }},
+      {"ConversationOpenContext",
+       [] { EXPECT_EQ(ConversationOpenContext{}.discussionID, std::nullopt); }},
+      {"ConversationHistoryReadContext",
+       [] {
+         const ConversationHistoryReadContext r{};
+         EXPECT_EQ(r.discussionKey, std::nullopt);
+         EXPECT_EQ(r.clock, Clock::system());
+       }},
+      {"ThreadMessageSettleRequest",
+       [] { EXPECT_FALSE(ThreadMessageSettleRequest{}.reactionsListed); }},
+      {"ChatStoredFileCaptureRequest",
+       [] {
+         const ChatStoredFileCaptureRequest r{};
+         EXPECT_EQ(r.after, std::nullopt);
+         EXPECT_EQ(r.clock, Clock::system());
+       }},
+      {"CallFailureAnswer",
+       [] {
+         const Date before = Date::clock::now();
+         const CallFailureAnswer r{};
+         EXPECT_EQ(r.retryAfter, std::nullopt);
+         EXPECT_GE(r.now, before);
+         EXPECT_LE(r.now, Date::clock::now());
+       }},
+      {"CoreDownloadRequest", [] { EXPECT_FALSE(CoreDownloadRequest{}.onLength); }},
+      {"BoundedDataLimits",
+       [] {
+         const BoundedDataLimits r{.cap = 1, .policy = RedirectPolicy::refuseAll()};
+         EXPECT_EQ(r.deadline, std::nullopt);
+       }},
+      {"ServerSentEventLinesOptions",
+       [] { EXPECT_TRUE(ServerSentEventLinesOptions{}.repairText); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

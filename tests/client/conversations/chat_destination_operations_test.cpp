@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_suggested_destination_request.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
@@ -41,22 +42,24 @@ std::string moveTo(const std::string& id, const std::string& title = R"("Launch"
 TEST_F(ChatAPITest, SuggestedDestinations) {
   const std::string quoted = std::string("\"") + kOther + "\"";
   server.on("POST", kSuggest, Reply::json(suggestion("null", moveTo(quoted, R"(" Launch ")", "true"))));
-  EXPECT_EQ(api.suggestedDestination("S1", std::nullopt, "r2", std::string(2000, 't'), "p1"),
+  EXPECT_EQ(api.suggestedDestination(
+                {.space = "S1", .revision = "r2", .text = std::string(2000, 't'), .parent = "p1"}),
             (Destination{kOther, " Launch ", true}));
   EXPECT_EQ(server.lastRequest().body, R"({"replyTo":"p1","revision":"r2","spaceId":"S1","text":")" +
                                            std::string(2000, 't') + "\"}");
 
   const std::string inDiscussion = std::string("\"") + kDiscussion + "\"";
   server.on("POST", kSuggest, Reply::json(suggestion(inDiscussion, moveTo("null"))));
-  EXPECT_EQ(api.suggestedDestination("S1", kDiscussion, "r2", "t", std::nullopt),
+  EXPECT_EQ(api.suggestedDestination(
+                {.space = "S1", .discussion = kDiscussion, .revision = "r2", .text = "t"}),
             (Destination{std::nullopt, "Launch", false}));
   EXPECT_EQ(server.lastRequest().body,
             std::string(R"({"discussionId":")") + kDiscussion + R"(","revision":"r2","spaceId":"S1","text":"t"})");
 
   server.on("POST", kSuggest, Reply::json(suggestion("null", "null")));
-  EXPECT_EQ(api.suggestedDestination("S1", std::nullopt, "r2", "t", std::nullopt), std::nullopt);
+  EXPECT_EQ(api.suggestedDestination({.space = "S1", .revision = "r2", .text = "t"}), std::nullopt);
   server.on("POST", kSuggest, Reply::json(R"({"spaceId":"S1","discussionId":null,"revision":"r2"})"));
-  EXPECT_EQ(api.suggestedDestination("S1", std::nullopt, "r2", "t", std::nullopt), std::nullopt);
+  EXPECT_EQ(api.suggestedDestination({.space = "S1", .revision = "r2", .text = "t"}), std::nullopt);
 }
 
 TEST_F(ChatAPITest, SuggestionsThatDoNotFitAreRefused) {
@@ -100,16 +103,23 @@ TEST_F(ChatAPITest, SuggestionsThatDoNotFitAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server.on("POST", kSuggest, Reply::json(c.answer));
-    EXPECT_THAT([&] { (void)api.suggestedDestination("S1", c.discussion, "r2", "t", std::nullopt); },
-                Throws<VeltoError>(IsUnreadableAnswerTo(c.failure)));
+    EXPECT_THAT(
+        [&] {
+          (void)api.suggestedDestination(
+              {.space = "S1", .discussion = c.discussion, .revision = "r2", .text = "t"});
+        },
+        Throws<VeltoError>(IsUnreadableAnswerTo(c.failure)));
   }
 }
 
 TEST_F(ChatAPITest, SuggestionNeedsABoundedRevision) {
-  EXPECT_THROW((void)api.suggestedDestination("S1", std::nullopt, "r2", std::string(2001, 't'), {}),
+  EXPECT_THROW((void)api.suggestedDestination(
+                   {.space = "S1", .revision = "r2", .text = std::string(2001, 't')}),
                UnexpectedFailure);
-  EXPECT_THROW((void)api.suggestedDestination("S1", std::nullopt, "r2", "", {}), UnexpectedFailure);
-  EXPECT_THROW((void)api.suggestedDestination("S1", std::nullopt, "", "t", {}), UnexpectedFailure);
+  EXPECT_THROW((void)api.suggestedDestination({.space = "S1", .revision = "r2", .text = ""}),
+               UnexpectedFailure);
+  EXPECT_THROW((void)api.suggestedDestination({.space = "S1", .revision = "", .text = "t"}),
+               UnexpectedFailure);
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_THAT(violationMessages(), ElementsAre("a bounded revision of this draft",
                                                "a bounded revision of this draft",

@@ -10,6 +10,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_stored_file.h"
+#include "client/conversations/chat_stored_file_capture_request.h"
 #include "client/core/task.h"
 #include "client/core/velto_error.h"
 #include "contract/cancellation_error.h"
@@ -62,9 +63,11 @@ class ChatFilesTest : public testing::ToolClientTest {
   testing::ScopedFileRoot root;
 
   ChatStoredFile capture(std::string_view data, std::string_view account = kAccount) {
-    return ChatStoredFile::capture(data, "notes.txt", "text/plain",
-                                   "3F2504E0-4F89-41D3-9A0C-0305E82C3302", core.origin(), account,
-                                   std::nullopt);
+    return ChatStoredFile::capture(data, {.name = "notes.txt",
+                                          .mediaType = "text/plain",
+                                          .generation = "3F2504E0-4F89-41D3-9A0C-0305E82C3302",
+                                          .origin = core.origin(),
+                                          .account = std::string(account)});
   }
 
   // velto_file_status answers with `file` and the bytes route; the route answers `reply`.

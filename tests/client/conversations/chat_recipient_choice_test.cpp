@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_set_recipients_request.h"
 #include "client/conversations/velto_recipient_page.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
@@ -174,7 +175,10 @@ TEST_F(ChatRecipientChoiceTest, SendsTheChoiceBoundToThePageAndChecksTheReceipt)
   JSONValue receipt = with(with(pageAnswer(), "revision", JSONValue(4)), "recipient_user_ids",
                            JSONValue(JSONValue::Array{JSONValue(person(1)), JSONValue(person(2))}));
   answerWith(receipt);
-  api.setRecipients("c1", kMessage, std::nullopt, read, {person(2), person(1)});
+  api.setRecipients({.conversationID = "c1",
+                     .messageID = kMessage,
+                     .page = read,
+                     .recipients = {person(2), person(1)}});
   EXPECT_EQ(JSONValue::parse(onlyBody(kTool)),
             JSONValue::parse(R"({"action":"set_recipients","conversationId":"c1",)"
                              R"("expectedAccount":"person@example.com","messageId":")" +
@@ -200,8 +204,12 @@ TEST_F(ChatRecipientChoiceTest, SendsTheChoiceBoundToThePageAndChecksTheReceipt)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answerWith(c.receipt);
-    const auto error = failureOf<VeltoError>(
-        [&] { api.setRecipients("c1", kMessage, std::nullopt, read, {person(2), person(1)}); });
+    const auto error = failureOf<VeltoError>([&] {
+      api.setRecipients({.conversationID = "c1",
+                         .messageID = kMessage,
+                         .page = read,
+                         .recipients = {person(2), person(1)}});
+    });
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, VeltoError::unreadable("recipient receipt"));
   }
@@ -215,16 +223,23 @@ TEST_F(ChatRecipientChoiceTest, BrokenArgumentsSendNothing) {
   for (int i = 0; i < 21; ++i) many.insert(person(i));
   EXPECT_TRUE(failureOf<UnexpectedFailure>(
       [&] { (void)api.recipientPage("c1", "m1", std::nullopt, std::nullopt); }));
-  EXPECT_TRUE(failureOf<UnexpectedFailure>(
-      [&] { api.setRecipients("c1", kMessage, std::nullopt, read, many); }));
+  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] {
+    api.setRecipients(
+        {.conversationID = "c1", .messageID = kMessage, .page = read, .recipients = many});
+  }));
   read.canCorrect = false;
-  EXPECT_TRUE(failureOf<UnexpectedFailure>(
-      [&] { api.setRecipients("c1", kMessage, std::nullopt, read, {}); }));
+  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] {
+    api.setRecipients(
+        {.conversationID = "c1", .messageID = kMessage, .page = read, .recipients = {}});
+  }));
   read.canCorrect = true;
   const ChatAPI anonymous{api.tools, api.core, std::nullopt};
   for (const auto& call : std::vector<std::function<void()>>{
            [&] { (void)anonymous.recipientPage("c1", kMessage, std::nullopt, std::nullopt); },
-           [&] { anonymous.setRecipients("c1", kMessage, std::nullopt, read, {}); }}) {
+           [&] {
+             anonymous.setRecipients(
+                 {.conversationID = "c1", .messageID = kMessage, .page = read, .recipients = {}});
+           }}) {
     const auto error = failureOf<VeltoError>(call);
     ASSERT_TRUE(error);
     EXPECT_THAT(*error, IsVeltoError(VeltoError::Code::unauthorized,

@@ -6,6 +6,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_stored_file.h"
+#include "client/conversations/chat_stored_file_capture_request.h"
 #include "client/conversations/send_receipt.h"
 #include "client/core/core_client.h"
 #include "client/core/velto_error.h"
@@ -42,8 +43,11 @@ class ChatSendFilesTest : public testing::ToolClientTest {
   }
 
   ChatStoredFile keep(std::string_view bytes, std::string_view name) const {
-    return ChatStoredFile::capture(bytes, name, "application/pdf", kGeneration, core.origin(),
-                                   "acct-1", std::nullopt);
+    return ChatStoredFile::capture(bytes, {.name = std::string(name),
+                                           .mediaType = "application/pdf",
+                                           .generation = kGeneration,
+                                           .origin = core.origin(),
+                                           .account = "acct-1"});
   }
 
   // The method and path of every request, in arrival order.

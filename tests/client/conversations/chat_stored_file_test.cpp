@@ -6,8 +6,11 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "client/conversations/chat_stored_file_capture_request.h"
 #include "client/core/clock.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
@@ -132,10 +135,15 @@ std::shared_ptr<ManualClock> clockAt(std::int64_t milliseconds) {
   return std::make_shared<ManualClock>(Date(std::chrono::milliseconds(milliseconds)));
 }
 
-ChatStoredFile captured(std::string_view data, std::optional<std::string_view> after,
+ChatStoredFile captured(std::string_view data, std::optional<std::string> after,
                         const std::shared_ptr<ManualClock>& clock) {
-  return ChatStoredFile::capture(data, "notes.txt", "text/plain", kGeneration, kOrigin, kAccount,
-                                 after, clock);
+  return ChatStoredFile::capture(data, {.name = "notes.txt",
+                                        .mediaType = "text/plain",
+                                        .generation = kGeneration,
+                                        .origin = kOrigin,
+                                        .account = kAccount,
+                                        .after = std::move(after),
+                                        .clock = clock});
 }
 
 TEST(ChatStoredFile, CaptureKeepsTheBytesInAPrivateFile) {
@@ -204,8 +212,12 @@ TEST(ChatStoredFile, CaptureBoundsEachFieldWithItsOwnWords) {
     SCOPED_TRACE(c.name);
     testing::ScopedFileRoot root;
     const auto capture = [&] {
-      return ChatStoredFile::capture(c.data, c.fileName, c.mediaType, kGeneration, kOrigin,
-                                     kAccount, std::nullopt, clockAt(1'000));
+      return ChatStoredFile::capture(c.data, {.name = c.fileName,
+                                              .mediaType = c.mediaType,
+                                              .generation = kGeneration,
+                                              .origin = kOrigin,
+                                              .account = kAccount,
+                                              .clock = clockAt(1'000)});
     };
     if (c.failure) {
       const auto error = testing::failureOf<VeltoError>([&] { (void)capture(); });
@@ -226,14 +238,23 @@ TEST(ChatStoredFile, CaptureBoundsEachFieldWithItsOwnWords) {
 TEST(ChatStoredFile, CaptureRefusesAnInexactAccountOrDraft) {
   testing::ScopedFileRoot root;
   ScopedContractRecorder contracts;
-  EXPECT_THROW((void)ChatStoredFile::capture("x", "a", "t/p", kGeneration, "", kAccount,
-                                             std::nullopt),
+  EXPECT_THROW((void)ChatStoredFile::capture("x", {.name = "a",
+                                                   .mediaType = "t/p",
+                                                   .generation = kGeneration,
+                                                   .origin = "",
+                                                   .account = kAccount}),
                UnexpectedFailure);
-  EXPECT_THROW((void)ChatStoredFile::capture("x", "a", "t/p", kGeneration, kOrigin, "",
-                                             std::nullopt),
+  EXPECT_THROW((void)ChatStoredFile::capture("x", {.name = "a",
+                                                   .mediaType = "t/p",
+                                                   .generation = kGeneration,
+                                                   .origin = kOrigin,
+                                                   .account = ""}),
                UnexpectedFailure);
-  EXPECT_THROW((void)ChatStoredFile::capture("x", "a", "t/p", "draft-1", kOrigin, kAccount,
-                                             std::nullopt),
+  EXPECT_THROW((void)ChatStoredFile::capture("x", {.name = "a",
+                                                   .mediaType = "t/p",
+                                                   .generation = "draft-1",
+                                                   .origin = kOrigin,
+                                                   .account = kAccount}),
                UnexpectedFailure);
   EXPECT_EQ(contracts.violations().size(), 3U);
   for (const auto& violation : contracts.violations()) {
@@ -247,7 +268,7 @@ TEST(ChatStoredFile, OrdersGrowPastTheSelectionBefore) {
   testing::ScopedFileRoot root;
   struct Case {
     const char* name;
-    std::optional<std::string_view> after;
+    std::optional<std::string> after;
     const char* count;
   };
   // The clock stands at 1,000 ms.

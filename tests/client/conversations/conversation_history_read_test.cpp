@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/conversation_history_read_context.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
@@ -74,10 +76,15 @@ ConversationHistoryAuthority previous(std::optional<std::string> space = std::nu
 }
 
 std::string readFailure(const JSONValue& answer, const ReadArgs& args = {}) {
-  const ManualClock clock;
   try {
-    (void)ConversationHistoryRead::read(answer, "ACCT-7", args.target, args.discussion, 5,
-                                        args.access, args.selection, 10, clock);
+    (void)ConversationHistoryRead::read(answer, {.account = "ACCT-7",
+                                                 .target = args.target,
+                                                 .discussionKey = args.discussion,
+                                                 .limit = 5,
+                                                 .access = args.access,
+                                                 .selection = args.selection,
+                                                 .receivedBytes = 10,
+                                                 .clock = std::make_shared<const ManualClock>()});
   } catch (const VeltoError& error) {
     return error.message;
   }
@@ -85,15 +92,20 @@ std::string readFailure(const JSONValue& answer, const ReadArgs& args = {}) {
 }
 
 TEST(ConversationHistoryRead, ReadsAWindowWithItsAuthority) {
-  const ManualClock clock;
+  const auto clock = std::make_shared<const ManualClock>();
   const auto read = ConversationHistoryRead::read(
       answerWith(R"({"pending":"yes","reset_reason":4,"expires_at":null,"shared_id":")" +
                  std::string("5F2504E0-4F89-41D3-9A0C-0305E82C3305") + R"(",)"
                  R"("snapshot":{"schema_version":1,"conversation_id":")" + kConversation +
                  R"(","shared_id":")" + kShared +
                  R"(","current":true,"window":{"messages":[],"has_older":false,"has_newer":false}}})"),
-      "acct-7", kConversation, std::nullopt, 5, ConversationOpenAccess::live, Selection::latest(),
-      321, clock);
+      {.account = "acct-7",
+       .target = kConversation,
+       .limit = 5,
+       .access = ConversationOpenAccess::live,
+       .selection = Selection::latest(),
+       .receivedBytes = 321,
+       .clock = clock});
   EXPECT_EQ(read.conversationID, kConversation);
   EXPECT_EQ(read.sharedID, kShared);
   EXPECT_EQ(read.cursor, 7);
@@ -103,7 +115,7 @@ TEST(ConversationHistoryRead, ReadsAWindowWithItsAuthority) {
   EXPECT_EQ(read.resetReason, std::nullopt);
   EXPECT_EQ(read.authority.incarnation, "inc-1");
   EXPECT_EQ(read.authority.expiresAt, std::nullopt);
-  EXPECT_EQ(read.authority.acceptedWall, clock.now());
+  EXPECT_EQ(read.authority.acceptedWall, clock->now());
   EXPECT_EQ(read.authority.acceptedUptime, 3600.0);
   ASSERT_TRUE(std::holds_alternative<ConversationOpen>(read.content));
   EXPECT_EQ(std::get<ConversationOpen>(read.content).journalCursor, 7);
@@ -204,10 +216,14 @@ TEST(ConversationHistoryRead, ChangesResumeWhereTheyWereAsked) {
       R"({"mode":"changes","has_more":false,"events":[],"snapshot":"<gone>")";
   ReadArgs resume;
   resume.selection = Selection::changes(7, previous());
-  const ManualClock clock;
-  const auto read = ConversationHistoryRead::read(answerWith(changes + "}"), "acct-7", kConversation,
-                                                  std::nullopt, 5, ConversationOpenAccess::live,
-                                                  resume.selection, 10, clock);
+  const auto read = ConversationHistoryRead::read(answerWith(changes + "}"),
+                                                  {.account = "acct-7",
+                                                   .target = kConversation,
+                                                   .limit = 5,
+                                                   .access = ConversationOpenAccess::live,
+                                                   .selection = resume.selection,
+                                                   .receivedBytes = 10,
+                                                   .clock = std::make_shared<const ManualClock>()});
   ASSERT_TRUE(std::holds_alternative<ConversationHistoryBatch>(read.content));
   EXPECT_EQ(std::get<ConversationHistoryBatch>(read.content).cursor, 7);
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/conversation_open_context.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
@@ -150,12 +153,16 @@ JSONValue windowSnapshot(const std::string& changes = "{}") {
 }
 
 std::string openFailure(const JSONValue& snapshot, std::string_view target = "default",
-                        std::optional<std::string_view> discussion = std::nullopt,
+                        std::optional<std::string> discussion = std::nullopt,
                         std::int64_t limit = 1,
                         ConversationOpenAccess access = ConversationOpenAccess::live,
                         std::int64_t cursor = 7) {
   try {
-    (void)ConversationOpen::read(snapshot, cursor, target, discussion, limit, access);
+    (void)ConversationOpen::read(snapshot, {.journalCursor = cursor,
+                                            .target = std::string(target),
+                                            .discussionID = std::move(discussion),
+                                            .limit = limit,
+                                            .access = access});
   } catch (const VeltoError& error) {
     return error.message;
   }
@@ -171,7 +178,10 @@ TEST(ConversationOpen, ReadsAWindow) {
       windowSnapshot(R"({"discussion_id":"MAIN","read_receipts_enabled":true,)"
                      R"("work_projection":"message-window-v1","work":[],)"
                      R"("own_window_facts":{"messages":{}},"questions":[]})"),
-      7, "01hzx3k9pqrstvwxyz0123456a", std::nullopt, 1, ConversationOpenAccess::live);
+      {.journalCursor = 7,
+       .target = "01hzx3k9pqrstvwxyz0123456a",
+       .limit = 1,
+       .access = ConversationOpenAccess::live});
   EXPECT_EQ(open.conversationID, kConversation);
   EXPECT_EQ(open.discussionID, "MAIN");
   EXPECT_EQ(open.title, " T ");
@@ -197,7 +207,7 @@ TEST(ConversationOpen, FirstBrokenRuleWins) {
     const char* name;
     JSONValue snapshot;
     std::string target;
-    std::optional<std::string_view> discussion;
+    std::optional<std::string> discussion;
     std::int64_t limit;
     ConversationOpenAccess access;
     std::string failure;

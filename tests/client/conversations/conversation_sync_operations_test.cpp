@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_sync_draft_update_request.h"
 #include "client/core/json_value.h"
 #include "client/core/request_departure.h"
 #include "client/core/velto_error.h"
@@ -56,7 +57,8 @@ TEST_F(ConversationSyncTest, SendsExactlyTheActionsMembers) {
   EXPECT_EQ(body(),
             R"({"action":"draft_branches","conversationId":"c1","expectedAccount":"acct-7"})");
   // The draft update does not test the conversation id.
-  (void)api.syncDraftUpdate("no such id", kID, kID2, "AAEC", std::nullopt);
+  (void)api.syncDraftUpdate(
+      {.conversationID = "no such id", .generation = kID, .updateID = kID2, .update = "AAEC"});
   EXPECT_EQ(body(), R"({"action":"draft_update","conversationId":"no such id",)"
                     R"("expectedAccount":"acct-7","payload":{"codec":"velto-draft-yjs/v1",)"
                     R"("generation":")" + std::string(kID) + R"(","update":"AAEC",)"

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "client/core/bounded_data_limits.h"
 #include "client/core/curl_transport.h"
+#include "client/core/redirect_policy.h"
 #include "client/core/velto_http.h"
 #include "tests/client/core/core_client_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -80,13 +82,16 @@ TEST(BoundedFetch, CapsOutsideOneByteTo64MiBSendNothing) {
   ScopedContractRecorder contracts;
   for (const std::int64_t cap : {std::int64_t{0}, maximumBoundedFetchCap + 1}) {
     SCOPED_TRACE(cap);
-    EXPECT_TRUE(throwsUnexpectedFailure(
-        [&] { (void)boundedData(get(server.url("/p")), session, cap, RedirectPolicy::refuseAll()); }));
+    EXPECT_TRUE(throwsUnexpectedFailure([&] {
+      (void)boundedData(get(server.url("/p")), session,
+                        {.cap = cap, .policy = RedirectPolicy::refuseAll()});
+    }));
   }
   EXPECT_EQ(server.requestCount(), 0U);
   EXPECT_EQ(contracts.violations().size(), 2U);
-  const auto read = boundedData(get(server.url("/p")), session, maximumBoundedFetchCap,
-                                RedirectPolicy::refuseAll());
+  const auto read =
+      boundedData(get(server.url("/p")), session,
+                  {.cap = maximumBoundedFetchCap, .policy = RedirectPolicy::refuseAll()});
   ASSERT_TRUE(read);
   EXPECT_EQ(read->data.size(), 3U);
 }
@@ -110,7 +115,8 @@ TEST(BoundedFetch, ReadsUpToTheCapAnnouncedOrNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server.on("GET", "/picture", c.reply);
-    const auto read = boundedData(get(server.url("/picture")), session, kMiB, RedirectPolicy::refuseAll());
+    const auto read = boundedData(get(server.url("/picture")), session,
+                                  {.cap = kMiB, .policy = RedirectPolicy::refuseAll()});
     EXPECT_EQ(read.has_value(), c.whole);
     if (read) {
       EXPECT_EQ(read->data.size(), static_cast<std::size_t>(kMiB));
@@ -127,13 +133,15 @@ TEST(BoundedFetch, SameOriginPolicyAcrossTwoLoopbackOrigins) {
   server.on("GET", "/p/away", Reply::redirect(302, server.originAs("localhost") + "/p/final"));
   const RedirectPolicy store = RedirectPolicy::sameOriginAs(server.origin());
 
-  const auto followed = boundedData(get(server.url("/p/moved")), session, kMiB, store);
+  const auto followed =
+      boundedData(get(server.url("/p/moved")), session, {.cap = kMiB, .policy = store});
   ASSERT_TRUE(followed);
   EXPECT_EQ(followed->response.status, 200);
   EXPECT_EQ(followed->data, "picture");
 
   server.clearRequests();
-  const auto refused = boundedData(get(server.url("/p/away")), session, kMiB, store);
+  const auto refused =
+      boundedData(get(server.url("/p/away")), session, {.cap = kMiB, .policy = store});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->response.status, 302);
   EXPECT_EQ(server.requestCount(), 1U);
@@ -141,7 +149,8 @@ TEST(BoundedFetch, SameOriginPolicyAcrossTwoLoopbackOrigins) {
   // A policy that allows the other origin follows there, but never with a bearer token.
   const RedirectPolicy anywhere([](std::string_view) { return true; });
   server.clearRequests();
-  const auto away = boundedData(get(server.url("/p/away")), session, kMiB, anywhere);
+  const auto away =
+      boundedData(get(server.url("/p/away")), session, {.cap = kMiB, .policy = anywhere});
   ASSERT_TRUE(away);
   EXPECT_EQ(away->data, "picture");
   EXPECT_EQ(server.requestCount(), 2U);
@@ -149,7 +158,7 @@ TEST(BoundedFetch, SameOriginPolicyAcrossTwoLoopbackOrigins) {
   server.clearRequests();
   HTTPRequest withToken = get(server.url("/p/away"));
   withToken.setHeader("Authorization", "Bearer secret");
-  const auto kept = boundedData(withToken, session, kMiB, anywhere);
+  const auto kept = boundedData(withToken, session, {.cap = kMiB, .policy = anywhere});
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->response.status, 302);
   EXPECT_EQ(server.requestCount(), 1U);
@@ -159,15 +168,18 @@ TEST(BoundedFetch, TransportFailuresAndPlainHTTPElsewhere) {
   FakeCoreServer server;
   CurlTransport session;
   server.on("GET", "/hang", Reply::hangUp());
-  const auto hungUp = testing::veltoErrorFrom(
-      [&] { (void)boundedData(get(server.url("/hang")), session, kMiB, RedirectPolicy::refuseAll()); });
+  const auto hungUp = testing::veltoErrorFrom([&] {
+    (void)boundedData(get(server.url("/hang")), session,
+                      {.cap = kMiB, .policy = RedirectPolicy::refuseAll()});
+  });
   ASSERT_TRUE(hungUp);
   EXPECT_EQ(hungUp->code, VeltoError::Code::offline);
   EXPECT_EQ(hungUp->message, "Velto couldn't reach 127.0.0.1.");
 
   ScopedContractRecorder contracts;
   EXPECT_TRUE(throwsUnexpectedFailure([&] {
-    (void)boundedData(get("http://pictures.example/p"), session, kMiB, RedirectPolicy::refuseAll());
+    (void)boundedData(get("http://pictures.example/p"), session,
+                      {.cap = kMiB, .policy = RedirectPolicy::refuseAll()});
   }));
   EXPECT_THAT(contracts.violations(),
               ::testing::ElementsAre(IsViolation(ContractKind::precondition,
@@ -181,8 +193,10 @@ TEST(BoundedFetch, ADeadlineBoundsTheWholeExchange) {
   server.on("GET", "/slow", Reply::text("late").delayed(std::chrono::milliseconds(3000)));
   const auto start = std::chrono::steady_clock::now();
   const auto late = testing::veltoErrorFrom([&] {
-    (void)boundedData(get(server.url("/slow")), session, kMiB, RedirectPolicy::refuseAll(),
-                      start + std::chrono::milliseconds(200));
+    (void)boundedData(get(server.url("/slow")), session,
+                      {.cap = kMiB,
+                       .policy = RedirectPolicy::refuseAll(),
+                       .deadline = start + std::chrono::milliseconds(200)});
   });
   ASSERT_TRUE(late);
   EXPECT_EQ(late->code, VeltoError::Code::offline);

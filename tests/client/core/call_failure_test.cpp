@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/call_failure_answer.h"
 #include "client/core/core_client.h"
 #include "client/core/curl_transport.h"
 #include "client/core/event_stream.h"
@@ -69,8 +70,10 @@ TEST(CallFailure, AnAnswerOutsideSuccessIsTheServersFailureOrUnreadable) {
   EXPECT_EQ(busy.retryAfter, now + 120s);
 
   // A 401 whatever the body says; no headers, no retry time.
-  const VeltoError refused =
-      CallFailure::ofAnswer(401, R"({"error":{"code":"not_found"}})", std::nullopt, "file upload", now);
+  const VeltoError refused = CallFailure::ofAnswer({.status = 401,
+                                                    .body = R"({"error":{"code":"not_found"}})",
+                                                    .answerTo = "file upload",
+                                                    .now = now});
   EXPECT_EQ(refused, VeltoError::fromAnswer(401, "", std::nullopt, now));
   EXPECT_EQ(refused.message, "Your session ended. Sign in again.");
 
@@ -78,7 +81,8 @@ TEST(CallFailure, AnAnswerOutsideSuccessIsTheServersFailureOrUnreadable) {
   ScopedContractRecorder contracts;
   for (const int status : {302, 304, 199}) {
     SCOPED_TRACE(status);
-    EXPECT_EQ(CallFailure::ofAnswer(status, "", std::nullopt, "velto_directory", now),
+    EXPECT_EQ(CallFailure::ofAnswer(
+                  {.status = status, .body = "", .answerTo = "velto_directory", .now = now}),
               VeltoError::unreadable("velto_directory"));
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());

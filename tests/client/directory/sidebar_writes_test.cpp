@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/conversations/chat_move_request.h"
 #include "client/core/core_client.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
@@ -26,7 +27,7 @@ using testing::failureOf;
 using Key = DirectorySectionKey;
 using Strings = std::vector<std::string>;
 
-constexpr std::string_view kOp = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+constexpr const char* kOp = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
 
 std::string unreadableMessage(std::string_view tool) {
   return "Velto's answer to " + std::string(tool) +
@@ -112,31 +113,58 @@ TEST_F(SidebarWrites, MoveRefusesBrokenRulesBeforeSending) {
     const char* name;
     std::function<void(const ChatAPI&)> call;
   } cases[] = {
-      {"a guest", [&](const ChatAPI& a) {
-         (void)a.move("guest:g1", Key::pinned(), DirectoryBefore::end(), {}, {}, kOp);
+      {"a guest",
+       [&](const ChatAPI& a) {
+         (void)a.move({.row = "guest:g1",
+                       .to = Key::pinned(),
+                       .before = DirectoryBefore::end(),
+                       .operationID = kOp});
        }},
-      {"before itself", [&](const ChatAPI& a) {
-         (void)a.move("person:q", Key::pinned(), before, {}, {}, kOp);
+      {"before itself",
+       [&](const ChatAPI& a) {
+         (void)a.move(
+             {.row = "person:q", .to = Key::pinned(), .before = before, .operationID = kOp});
        }},
-      {"a spot without shown rows", [&](const ChatAPI& a) {
-         (void)a.move("person:p", Key::people(), before, std::nullopt, {}, kOp);
+      {"a spot without shown rows",
+       [&](const ChatAPI& a) {
+         (void)a.move(
+             {.row = "person:p", .to = Key::people(), .before = before, .operationID = kOp});
        }},
-      {"2,001 shown rows", [&](const ChatAPI& a) {
-         (void)a.move("person:p", Key::people(), before, tooMany, {}, kOp);
+      {"2,001 shown rows",
+       [&](const ChatAPI& a) {
+         (void)a.move({.row = "person:p",
+                       .to = Key::people(),
+                       .before = before,
+                       .shown = tooMany,
+                       .operationID = kOp});
        }},
-      {"a shown row twice", [&](const ChatAPI& a) {
-         (void)a.move("person:p", Key::people(), before, Strings{"person:q", "person:q"}, {},
-                      kOp);
+      {"a shown row twice",
+       [&](const ChatAPI& a) {
+         (void)a.move({.row = "person:p",
+                       .to = Key::people(),
+                       .before = before,
+                       .shown = Strings{"person:q", "person:q"},
+                       .operationID = kOp});
        }},
-      {"a bare number as token", [&](const ChatAPI& a) {
-         (void)a.move("person:p", Key::pinned(), before, {}, "12", kOp);
+      {"a bare number as token",
+       [&](const ChatAPI& a) {
+         (void)a.move({.row = "person:p",
+                       .to = Key::pinned(),
+                       .before = before,
+                       .expectedVersion = "12",
+                       .operationID = kOp});
        }},
-      {"an upper-case operation id", [&](const ChatAPI& a) {
-         (void)a.move("person:p", Key::pinned(), before, {},
-                      {}, "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+      {"an upper-case operation id",
+       [&](const ChatAPI& a) {
+         (void)a.move({.row = "person:p",
+                       .to = Key::pinned(),
+                       .before = before,
+                       .operationID = "3F2504E0-4F89-41D3-9A0C-0305E82C3301"});
        }},
-      {"an operation id that is no UUID", [&](const ChatAPI& a) {
-         (void)a.move("person:p", Key::pinned(), before, {}, {}, "op-1");
+      {"an operation id that is no UUID",
+       [&](const ChatAPI& a) {
+         (void)a.move(
+             {.row = "person:p", .to = Key::pinned(), .before = before, .operationID = "op-1"});
        }},
   };
   for (const auto& c : cases) {
@@ -174,17 +202,29 @@ TEST_F(SidebarWrites, MoveSendsWhereTheRowLands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answer("velto_directory_move", c.reply);
-    (void)api.move("person:p", c.to, c.before, c.shown, c.token, kOp);
+    (void)api.move({.row = "person:p",
+                    .to = c.to,
+                    .before = c.before,
+                    .shown = c.shown,
+                    .expectedVersion = c.token,
+                    .operationID = kOp});
     EXPECT_EQ(lastBody("velto_directory_move"), c.body);
   }
   answer("velto_directory_move", R"({"section":"group:g1","groupId":"g1","arrangement":{}})");
-  (void)api.move("person:p", Key::group("g1"), DirectoryBefore::end(), full, std::nullopt, kOp);
+  (void)api.move({.row = "person:p",
+                  .to = Key::group("g1"),
+                  .before = DirectoryBefore::end(),
+                  .shown = full,
+                  .operationID = kOp});
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_F(SidebarWrites, MoveAnswersMustConfirmTheMove) {
   const auto moveToGroup = [&] {
-    (void)api.move("person:p", Key::group("g1"), DirectoryBefore::sorted(), {}, {}, kOp);
+    (void)api.move({.row = "person:p",
+                    .to = Key::group("g1"),
+                    .before = DirectoryBefore::sorted(),
+                    .operationID = kOp});
   };
   for (const char* reply : {
            R"({"section":"group:g1","arrangement":{}})",
@@ -198,14 +238,20 @@ TEST_F(SidebarWrites, MoveAnswersMustConfirmTheMove) {
   }
   answer("velto_directory_move", R"({"section":"pinned","pinned":"yes","arrangement":{}})");
   expectUnreadable("velto_directory_move", [&] {
-    (void)api.move("person:p", Key::pinned(), DirectoryBefore::end(), {}, {}, kOp);
+    (void)api.move({.row = "person:p",
+                    .to = Key::pinned(),
+                    .before = DirectoryBefore::end(),
+                    .operationID = kOp});
   });
 
   answer("velto_directory_move", R"({"section":"group:g1","groupId":" g1 ","version":12,
       "arrangement":{"pinned":["space:a"]},
       "skipped":[" person:x ","guest:g","",4,"agent:y"]})");
   DirectoryLayoutAnswer read = [&] {
-    return api.move("person:p", Key::group("g1"), DirectoryBefore::sorted(), {}, {}, kOp);
+    return api.move({.row = "person:p",
+                     .to = Key::group("g1"),
+                     .before = DirectoryBefore::sorted(),
+                     .operationID = kOp});
   }();
   EXPECT_FALSE(read.version);
   EXPECT_EQ(read.groupID, "g1");

@@ -19,13 +19,13 @@
 #include "client/core/client_identity.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
+#include "client/core/http_transport_options.h"
 #include "client/core/json_value.h"
 
 namespace velto {
 
 class HTTPTransport;
 class WorkProgressClock;
-struct HTTPTransportOptions;
 
 // The sender. A value: copies share the transport (its connections) and the progress clock.
 // Thread safety: send() may run on many threads at once on one value or its copies; the

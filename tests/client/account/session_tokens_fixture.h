@@ -10,7 +10,6 @@
 
 #include "client/account/kept_session.h"
 #include "client/account/session_keychain.h"
-#include "client/core/curl_transport.h"
 #include "client/core/velto_http.h"
 #include "tests/client/account/sign_in_test_support.h"
 #include "tests/client/account/session_refresh_support.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/account/secret_store.h"
+#include "client/core/access_token_provider.h"
 #include "client/conversations/chat_portable_image.h"
 #include "client/core/json_value.h"
 #include "client/core/tool_client.h"

@@ -1,0 +1,39 @@
+// HTTPTransportOptions: the settings a transport is made with (VeltoHTTP::Options), built
+// with designated initialisers: `VeltoHTTP({.connectTimeout = 5, .userAgent = "Host/1"})`.
+//
+// Not the transport itself (client/core/curl_transport.h).
+#ifndef VELTO_CLIENT_CORE_HTTP_TRANSPORT_OPTIONS_H_
+#define VELTO_CLIENT_CORE_HTTP_TRANSPORT_OPTIONS_H_
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/core/clock.h"
+
+namespace velto {
+
+// Settings of a transport; in-class defaults.
+struct HTTPTransportOptions {
+  // A PEM file of CA certificates trusted in addition to the system's (tests use the fake
+  // server's CA).
+  std::optional<std::filesystem::path> extraCAFile{};
+  // PEM text of CA certificates trusted in addition to the system's.
+  std::optional<std::string> extraCAPem{};
+  // Seconds allowed to open a connection (TCP and TLS); the request's time-out, when
+  // shorter, wins.
+  double connectTimeout = 30;
+  // The User-Agent header sent when the request sets none; empty sends none.
+  std::string userAgent = "Velto";
+  // Idle transfers (easy handles with their connections) kept for reuse; more concurrent
+  // exchanges than this still run, their handles are closed afterwards.
+  int keptHandles = 8;
+  // The clock that measures silence and total time (its continuous clock); tests pass one
+  // that runs faster, so a limit of minutes passes in a moment.
+  std::shared_ptr<const Clock> clock = Clock::system();
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CORE_HTTP_TRANSPORT_OPTIONS_H_

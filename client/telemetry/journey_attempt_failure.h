@@ -12,8 +12,9 @@
 
 namespace velto {
 
-// One failed ending. `outcome` is required (and not ok); the rest are recorded when given.
-// A plain value.
+// One failed ending. `outcome` is required (and not ok for JourneyAttempt::fail); the rest
+// are recorded when given. The reporter records its own endings (ok and abandoned included)
+// in the same fields. A plain value.
 struct JourneyAttemptFailure {
   JourneyOutcome outcome;
   // The HTTP status of the failure.

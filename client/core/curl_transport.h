@@ -53,12 +53,17 @@ class CurlTransport final : public HTTPTransport {
   // with CURLE_UNSUPPORTED_PROTOCOL.
   [[nodiscard]] HTTPTransferResult perform(const HTTPExchange& exchange) override;
 
+  // See HTTPTransport::start: the exchange as perform() runs it, a step at a time, each
+  // step ending once the network has nothing more for now.
+  [[nodiscard]] std::unique_ptr<HTTPTransfer> start(const HTTPExchange& exchange) override;
+
   // The settings it was made with.
   [[nodiscard]] const HTTPTransportOptions& options() const& noexcept;
   const HTTPTransportOptions& options() const&& = delete;  // would dangle
 
  private:
   struct Impl;
+  class Run;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -269,9 +269,9 @@ class ServerSentEventBatch {
 // thread that receives the pieces: the rules of ServerSentEventLines feeding a
 // ServerSentEventParser (only a line feed ends a line, one carriage return before it is
 // dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
-// line), and at most maxData bytes of data in one event. Within a piece, line feeds are
-// found 64 bytes at a time, the piece's text is checked as UTF-8 once, and an event whose
-// data is one line is not copied again.
+// line), and at most maxData bytes of data in one event. A piece is copied once into its
+// batch, its text is checked as UTF-8 once, each line end is found with a memchr, and an
+// event whose data is one line is not copied again.
 //
 // Not thread-safe; one reader owns it. Holds at most one line and one event's data between
 // pieces.
@@ -335,8 +335,6 @@ class ServerSentEventDecoder {
 
   // The bytes of the line being read (no line feed has come for them yet).
   std::string pending_;
-  // The line feeds of the piece: bit i of feeds_[b] for byte 64 * b + i.
-  std::vector<std::uint64_t> feeds_;
   // Where the piece's text is known to be well-formed UTF-8: from this offset of the piece
   // to its last line feed (npos: lines are checked one by one).
   std::size_t checkedFrom_ = std::string_view::npos;

@@ -384,8 +384,26 @@ struct CurlTransport::Impl {
   ShareHandle share;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks;
 
-  std::mutex poolLock;
-  std::vector<std::unique_ptr<Transfer>> idle;
+  // The idle transfers, in shards: each thread gives its transfer back to a shard of its
+  // own and takes from it first, so a thread that calls again gets back the handle it used
+  // (its connection, and memory from its own allocator arena) without meeting the other
+  // threads at one lock. A thread whose shard is empty takes one from another shard before
+  // making a new one, so sequential exchanges from several threads still share one.
+  struct alignas(64) Shard {
+    std::mutex lock;
+    std::vector<std::unique_ptr<Transfer>> idle;
+  };
+  static constexpr std::size_t kShards = 32;
+  std::array<Shard, kShards> shards;
+  // How many transfers wait in all the shards (at most options.keptHandles).
+  std::atomic<int> idleCount{0};
+
+  // The shard of the calling thread: threads get shards in turn as they first come.
+  static std::size_t homeShard() noexcept {
+    static std::atomic<std::size_t> nextShard{0};
+    thread_local const std::size_t home = nextShard.fetch_add(1, std::memory_order_relaxed) % kShards;
+    return home;
+  }
 
   static void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* self) {
     static_cast<Impl*>(self)->shareLocks[static_cast<size_t>(data)].lock();
@@ -417,12 +435,17 @@ struct CurlTransport::Impl {
   }
 
   std::unique_ptr<Transfer> take() {
-    {
-      std::lock_guard lock(poolLock);
-      if (!idle.empty()) {
-        auto transfer = std::move(idle.back());
-        idle.pop_back();
-        return transfer;
+    if (idleCount.load(std::memory_order_relaxed) > 0) {
+      const std::size_t home = homeShard();
+      for (std::size_t i = 0; i < kShards; ++i) {
+        Shard& shard = shards[(home + i) % kShards];
+        std::lock_guard lock(shard.lock);
+        if (!shard.idle.empty()) {
+          auto transfer = std::move(shard.idle.back());
+          shard.idle.pop_back();
+          idleCount.fetch_sub(1, std::memory_order_relaxed);
+          return transfer;
+        }
       }
     }
     auto transfer = std::make_unique<Transfer>();
@@ -433,9 +456,17 @@ struct CurlTransport::Impl {
     return transfer;
   }
 
+  // Keeps `transfer` for a later exchange, or closes it (outside every lock) when
+  // options.keptHandles already wait.
   void giveBack(std::unique_ptr<Transfer> transfer) {
-    std::lock_guard lock(poolLock);
-    if (static_cast<int>(idle.size()) < options.keptHandles) idle.push_back(std::move(transfer));
+    if (idleCount.fetch_add(1, std::memory_order_relaxed) >= options.keptHandles) {
+      idleCount.fetch_sub(1, std::memory_order_relaxed);
+      transfer.reset();
+      return;
+    }
+    Shard& shard = shards[homeShard()];
+    std::lock_guard lock(shard.lock);
+    shard.idle.push_back(std::move(transfer));
   }
 
   // Sets the options every exchange shares, once per handle; the callbacks see `hop`.
@@ -859,8 +890,10 @@ CurlTransport::CurlTransport(HTTPTransportOptions options) : impl_(std::make_uni
 
 CurlTransport::~CurlTransport() {
   // Every handle that used the share goes before the share itself.
-  std::lock_guard lock(impl_->poolLock);
-  impl_->idle.clear();
+  for (Impl::Shard& shard : impl_->shards) {
+    std::lock_guard lock(shard.lock);
+    shard.idle.clear();
+  }
 }
 
 const HTTPTransportOptions& CurlTransport::options() const& noexcept { return impl_->options; }

@@ -799,20 +799,17 @@ std::string CoreClient::conversationEventsPath(std::string_view conversationID) 
   return std::string(kConversationsPrefix) + segment + "/events";
 }
 
-EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
-                                                const std::vector<URLQueryItem>& query,
-                                                std::optional<std::string> lastEventID,
-                                                bool renewOnAuth,
-                                                std::function<void()> onOpen,
-                                                CallFailure::RefusedToken onRefusedToken) const {
+EventStream<ServerSentEvent> CoreClient::events(CoreEventsRequest request) const {
+  const std::string_view path = request.path;
+  std::optional<std::string>& lastEventID = request.lastEventID;
   if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule) ||
       !VELTO_PRE(!lastEventID || lastEventID->find_first_of("\r\n") == std::string::npos,
                  "an event id is one header line")) {
     return EventStream<ServerSentEvent>::failed(std::make_exception_ptr(UnexpectedFailure()));
   }
-  auto reader = std::make_unique<EventStreamReader>(*this, std::string(path), query,
-                                                    std::move(lastEventID), renewOnAuth,
-                                                    std::move(onOpen), onRefusedToken);
+  auto reader = std::make_unique<EventStreamReader>(
+      *this, std::move(request.path), std::move(request.query), std::move(lastEventID),
+      request.renewOnAuth, std::move(request.onOpen), request.onRefusedToken);
   reader->open();
   return EventStream<ServerSentEvent>::pulled(std::move(reader));
 }

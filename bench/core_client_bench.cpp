@@ -231,8 +231,10 @@ BENCHMARK(BM_EventsOverBareRead)
     ->UseRealTime();
 
 // The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
-// thread: the decoder a stream reads with.
+// thread: the decoder a stream reads with. range(0): 0 looks at each event in place, 1 also
+// makes it an owned value as next() does.
 void BM_EventsDecodedInMemory(benchmark::State& state) {
+  const bool owned = state.range(0) != 0;
   const std::string body = eventBody();
   struct Watch final : ServerSentEventDecoder::Watch {
     void connected() override {}
@@ -244,14 +246,21 @@ void BM_EventsDecodedInMemory(benchmark::State& state) {
     int count = 0;
     for (std::size_t i = 0; i < body.size(); i += 16'384) {
       (void)decoder.decode(std::string_view(body).substr(i, 16'384), batch, watch);
-      for (std::size_t e = 0; e < batch.size(); ++e) benchmark::DoNotOptimize(batch[e].data.data());
+      for (std::size_t e = 0; e < batch.size(); ++e) {
+        if (owned) {
+          const std::optional<ServerSentEvent> event(std::in_place, batch[e]);
+          benchmark::DoNotOptimize(event->data.data());
+        } else {
+          benchmark::DoNotOptimize(batch[e].data.data());
+        }
+      }
       count += static_cast<int>(batch.size());
     }
     if (count != kEventCount) state.SkipWithError("events were lost");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
 }
-BENCHMARK(BM_EventsDecodedInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsDecodedInMemory)->ArgName("owned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same, through the line reader and the parser a line at a time, each event owned.
 void BM_EventsParsedLineByLine(benchmark::State& state) {

@@ -35,6 +35,8 @@ template <typename T>
 struct EventBatchTraits {
   using Batch = std::vector<T>;
   static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
+  // What next() makes value `index` from: the value itself here; a batch of another kind
+  // may give what the value is built from in place.
   static T take(Batch& batch, std::size_t index) { return std::move(batch[index]); }
   // What a batch counts toward the reader's backlog bound.
   static std::size_t weight(const Batch& batch) noexcept { return batch.size() * sizeof(T); }
@@ -332,7 +334,7 @@ class EventStream {
   // then terminated.
   [[nodiscard]] std::optional<T> next() {
     if (!advance()) return std::nullopt;
-    return Traits::take(taken_[batchIndex_], valueIndex_++);
+    return std::optional<T>(std::in_place, Traits::take(taken_[batchIndex_], valueIndex_++));
   }
 
   // As next(), but the value is seen in place: valid until the next call to next(),

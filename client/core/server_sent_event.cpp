@@ -113,10 +113,13 @@ ServerSentEventParser::Field ServerSentEventParser::splitField(std::string_view 
   return {field.colon == std::string_view::npos ? line : line.substr(0, field.colon), field.value};
 }
 
-ServerSentEvent ServerSentEventView::owned() const {
-  return ServerSentEvent(id ? std::optional<std::string>(*id) : std::nullopt, std::string(event),
-                         std::string(data));
+ServerSentEvent::ServerSentEvent(const ServerSentEventView& view)
+    : event(view.event), data(view.data) {
+  if (view.id) id.emplace(*view.id);
+  VELTO_PRE(!event.empty(), R"(an event has a name ("message" when the server gave none))");
 }
+
+ServerSentEvent ServerSentEventView::owned() const { return ServerSentEvent(*this); }
 
 namespace {
 

@@ -23,6 +23,8 @@
 
 namespace velto {
 
+struct ServerSentEventView;
+
 // One event of a Core event stream.
 //
 // A value; compared field by field. Copy cost: three strings.
@@ -37,6 +39,9 @@ struct ServerSentEvent {
   // Stores the three fields. Precondition "an event has a name ("message" when the server
   // gave none)": `event` is not empty; reported when broken, and the value is still built.
   ServerSentEvent(std::optional<std::string> id, std::string event, std::string data);
+
+  // Copies of the three fields of an event seen in place, each built where it is kept.
+  explicit ServerSentEvent(const ServerSentEventView& view);
 
   friend bool operator==(const ServerSentEvent&, const ServerSentEvent&) = default;
 };
@@ -370,7 +375,8 @@ struct EventBatchTraits<ServerSentEvent> {
   using Batch = ServerSentEventBatch;
   using View = ServerSentEventView;
   static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
-  static ServerSentEvent take(Batch& batch, std::size_t index) { return batch[index].owned(); }
+  // The event seen in place, which next() copies into the value it returns.
+  static View take(Batch& batch, std::size_t index) noexcept { return batch[index]; }
   static View view(const Batch& batch, std::size_t index) noexcept { return batch[index]; }
   static std::size_t weight(const Batch& batch) noexcept { return batch.weight(); }
   static void clear(Batch& batch) noexcept { batch.clear(); }

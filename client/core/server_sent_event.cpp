@@ -185,6 +185,26 @@ bool copyNotingNonASCII(const char* in, char* out, std::size_t size) noexcept {
   return nonASCII;
 }
 
+// Bit i set where in[i] is a line feed, for the first `size` bytes (at most 64).
+std::uint64_t lineFeedMask(const char* in, std::size_t size) noexcept {
+#if defined(__SSE2__)
+  if (size == 64) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    const auto* at = reinterpret_cast<const __m128i*>(in);
+    const auto bits = [&](int i) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + i), feed))));
+    };
+    return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+  }
+#endif
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (in[i] == '\n') mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+}
+
 }  // namespace
 
 void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventBatch& batch) {
@@ -334,20 +354,32 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   constexpr std::size_t bound = ServerSentEventParser::maxLine;
   startPiece(piece, batch);
   const std::string_view bytes(batch.bytes_.get(), batch.bytesSize_);
-  // The offset of the first line feed at or after `from`, or npos: a memchr, the one look
-  // at each byte the lines take. Most lines of a stream are short, so the first 16 bytes
-  // are looked at in place before the library call.
-  const auto nextFeed = [&bytes](std::size_t from) {
+  // The offset of the first line feed at or after `from`, or npos. The line feeds of the
+  // 64 bytes from a line's start are found at once and the mask kept: most lines of a
+  // stream are short, so the next few line ends are found in it without another search. A
+  // line that goes on past the next 64 bytes is searched on with a memchr.
+  // Bit i of `mask`: a line feed at maskFrom + i. None kept: every offset of the piece lies
+  // 64 or more (unsigned) past a maskFrom beyond it.
+  const std::size_t noMask = bytes.size() + 64;
+  std::size_t maskFrom = noMask;
+  std::uint64_t mask = 0;
+  const auto nextFeed = [&bytes, &maskFrom, &mask, noMask](std::size_t from) {
     if (from >= bytes.size()) return npos;
-#if defined(__SSE2__)
-    if (bytes.size() - from >= 16) {
-      const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
-      const int feeds = _mm_movemask_epi8(_mm_cmpeq_epi8(ahead, _mm_set1_epi8('\n')));
-      if (feeds != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(feeds)));
-      from += 16;
-      if (from == bytes.size()) return npos;
+    if (from - maskFrom >= 64) {
+      maskFrom = from;
+      mask = lineFeedMask(bytes.data() + from, std::min<std::size_t>(64, bytes.size() - from));
     }
-#endif
+    const std::uint64_t ahead = mask >> (from - maskFrom);
+    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    // The next 64 bytes, where a line of usual length ends, take one more mask.
+    from = maskFrom + 64;
+    if (from >= bytes.size()) return npos;
+    maskFrom = from;
+    mask = lineFeedMask(bytes.data() + from, std::min<std::size_t>(64, bytes.size() - from));
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctzll(mask));
+    from += 64;
+    maskFrom = noMask;
+    if (from >= bytes.size()) return npos;
     const void* feed = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
     return feed == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data());
   };

@@ -275,8 +275,8 @@ class ServerSentEventBatch {
 // ServerSentEventParser (only a line feed ends a line, one carriage return before it is
 // dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
 // line), and at most maxData bytes of data in one event. A piece is copied once into its
-// batch, its text is checked as UTF-8 once, each line end is found with a memchr, and an
-// event whose data is one line is not copied again.
+// batch, its text is checked as UTF-8 once, line ends are found 64 bytes at a time (a
+// memchr for a long line), and an event whose data is one line is not copied again.
 //
 // Not thread-safe; one reader owns it. Holds at most one line and one event's data between
 // pieces.

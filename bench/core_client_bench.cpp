@@ -1,19 +1,24 @@
 // Event streams of the Core route client against the loopback fake Core server:
-// - events read through CoreClient::events beside a raw read of the same stream from the
-//   same server over the same transport, the two taking turns in one loop so load on the
-//   machine hits both alike; "ratio" is the raw read's time over the events' (the goal: at
-//   least 0.8), with the events seen in place (nextView) or as owned values (next);
+// - events read through CoreClient::events beside a bare libcurl read of the same stream
+//   from the same server, the peer a user would write without the library: one easy handle
+//   kept across reads, its write callback finding the events with a memchr for each line
+//   end. The two take turns in one loop so load on the machine hits both alike; "ratio" is
+//   the bare read's time over the events' (the goals: at least 0.9 with the events seen in
+//   place, nextView, and 0.8 as owned values, next);
 // - the same bytes decoded in memory, by the decoder a stream reads with and by the line
 //   reader feeding the parser one line at a time: the cost of decoding alone.
 // The memory figures of file transfers are in core_transfer_memory_bench.cpp.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -88,20 +93,71 @@ int readEvents(const CoreClient& client, bool owned) {
   return count;
 }
 
-// Reads the same stream raw: the transport hands over the body and nothing looks at it.
-// Whether it arrived whole.
-bool readRaw(const CoreClient& client, const HTTPRequest& request) {
-  std::uint64_t bytes = 0;
-  HTTPExchange exchange;
-  exchange.request = &request;
-  exchange.onHead = [](const HTTPResponseHead&) { return ReceiveStep::proceed; };
-  exchange.onBody = [&](std::string_view piece) {
-    bytes += piece.size();
-    return ReceiveStep::proceed;
-  };
-  const HTTPTransferResult result = client.http.session()->perform(exchange);
-  return result.end == HTTPTransferResult::End::completed && bytes > 0;
-}
+// The same stream read with a bare libcurl easy handle, made once so its connection is kept
+// alive across reads as the stream's is. Its write callback counts the events as a reader of
+// its own would: a memchr for each line feed, an empty line ending an event whose field
+// lines came before it.
+class BareStreamRead {
+ public:
+  explicit BareStreamRead(const std::string& url) : curl_(curl_easy_init()), url_(url) {
+    if (curl_ == nullptr) throw std::runtime_error("curl_easy_init failed");
+    for (const char* header : {"Accept: text/event-stream", "Authorization: Bearer t1"}) {
+      headers_ = curl_slist_append(headers_, header);
+    }
+    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &BareStreamRead::receive);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  }
+  ~BareStreamRead() {
+    curl_slist_free_all(headers_);
+    curl_easy_cleanup(curl_);
+  }
+  BareStreamRead(const BareStreamRead&) = delete;
+  BareStreamRead& operator=(const BareStreamRead&) = delete;
+
+  // Reads the whole stream once; the count of events, or -1 when the read failed.
+  int once() {
+    events_ = 0;
+    lineHasBytes_ = false;
+    eventHasFields_ = false;
+    if (curl_easy_perform(curl_) != CURLE_OK) return -1;
+    return events_;
+  }
+
+ private:
+  static size_t receive(char* data, size_t size, size_t count, void* self) {
+    auto& read = *static_cast<BareStreamRead*>(self);
+    const size_t length = size * count;
+    const char* at = data;
+    const char* const end = data + length;
+    while (at < end) {
+      const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      if (feed == nullptr) {
+        read.lineHasBytes_ = true;
+        break;
+      }
+      const bool empty = !read.lineHasBytes_ && (feed == at || (feed == at + 1 && *at == '\r'));
+      if (empty) {
+        if (read.eventHasFields_) ++read.events_;
+        read.eventHasFields_ = false;
+      } else {
+        read.eventHasFields_ = true;
+      }
+      read.lineHasBytes_ = false;
+      at = feed + 1;
+    }
+    return length;
+  }
+
+  CURL* curl_;
+  curl_slist* headers_ = nullptr;
+  std::string url_;
+  int events_ = 0;
+  bool lineHasBytes_ = false;
+  bool eventHasFields_ = false;
+};
 
 // Keeps every core of the machine busy while it lives: one spinning thread per core, so a
 // pair measured meanwhile runs on a machine with no core to spare.
@@ -131,56 +187,58 @@ class BusyMachine {
 // Both reads in turn, one each per iteration, taking turns going first. range(0): 0 sees
 // the events in place, 1 takes owned values; range(1): 1 runs the pair with every core
 // kept busy (BusyMachine).
-void BM_EventsOverRawRead(benchmark::State& state) {
+void BM_EventsOverBareRead(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const bool owned = state.range(0) != 0;
   const CoreClient client = eventClient();
-  HTTPRequest request = VeltoHTTP::request(client.server.url(kEventsPath), "GET", 120);
-  request.setHeader("Accept", "text/event-stream");
-  if (readEvents(client, owned) != kEventCount || !readRaw(client, request)) {
+  BareStreamRead bare(client.server.url(kEventsPath));
+  if (readEvents(client, owned) != kEventCount || bare.once() != kEventCount) {
     state.SkipWithError("the stream did not arrive");
     return;
   }
   std::optional<BusyMachine> busy;
   if (state.range(1) != 0) busy.emplace();
-  Clock::duration rawTime{}, eventsTime{};
-  const auto timeRaw = [&] {
+  Clock::duration bareTime{}, eventsTime{};
+  const auto timeBare = [&] {
     const auto start = Clock::now();
-    if (!readRaw(client, request)) state.SkipWithError("raw read failed");
-    rawTime += Clock::now() - start;
+    if (bare.once() != kEventCount) state.SkipWithError("the bare read lost events");
+    bareTime += Clock::now() - start;
   };
   const auto timeEvents = [&] {
     const auto start = Clock::now();
     if (readEvents(client, owned) != kEventCount) state.SkipWithError("events were lost");
     eventsTime += Clock::now() - start;
   };
-  bool rawFirst = true;
+  bool bareFirst = true;
   for (auto _ : state) {
-    if (rawFirst) {
-      timeRaw();
+    if (bareFirst) {
+      timeBare();
       timeEvents();
     } else {
       timeEvents();
-      timeRaw();
+      timeBare();
     }
-    rawFirst = !rawFirst;
+    bareFirst = !bareFirst;
   }
-  const double rawMs = bench::perIteration<std::milli>(state, rawTime);
+  const double bareMs = bench::perIteration<std::milli>(state, bareTime);
   const double eventsMs = bench::perIteration<std::milli>(state, eventsTime);
-  state.counters["raw_ms"] = rawMs;
+  state.counters["bare_ms"] = bareMs;
   state.counters["events_ms"] = eventsMs;
-  state.counters["ratio"] = rawMs / eventsMs;
+  state.counters["ratio"] = bareMs / eventsMs;
   state.counters["events_per_s"] = static_cast<double>(kEventCount) / (eventsMs / 1000.0);
+  state.counters["bare_events_per_s"] = static_cast<double>(kEventCount) / (bareMs / 1000.0);
 }
-BENCHMARK(BM_EventsOverRawRead)
+BENCHMARK(BM_EventsOverBareRead)
     ->ArgNames({"owned", "busy_machine"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
-// thread: the decoder a stream reads with.
+// thread: the decoder a stream reads with. range(0): 0 looks at each event in place, 1 also
+// makes it an owned value as next() does.
 void BM_EventsDecodedInMemory(benchmark::State& state) {
+  const bool owned = state.range(0) != 0;
   const std::string body = eventBody();
   struct Watch final : ServerSentEventDecoder::Watch {
     void connected() override {}
@@ -192,14 +250,21 @@ void BM_EventsDecodedInMemory(benchmark::State& state) {
     int count = 0;
     for (std::size_t i = 0; i < body.size(); i += 16'384) {
       (void)decoder.decode(std::string_view(body).substr(i, 16'384), batch, watch);
-      for (std::size_t e = 0; e < batch.size(); ++e) benchmark::DoNotOptimize(batch[e].data.data());
+      for (std::size_t e = 0; e < batch.size(); ++e) {
+        if (owned) {
+          const std::optional<ServerSentEvent> event(std::in_place, batch[e]);
+          benchmark::DoNotOptimize(event->data.data());
+        } else {
+          benchmark::DoNotOptimize(batch[e].data.data());
+        }
+      }
       count += static_cast<int>(batch.size());
     }
     if (count != kEventCount) state.SkipWithError("events were lost");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
 }
-BENCHMARK(BM_EventsDecodedInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsDecodedInMemory)->ArgName("owned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same, through the line reader and the parser a line at a time, each event owned.
 void BM_EventsParsedLineByLine(benchmark::State& state) {

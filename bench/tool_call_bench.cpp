@@ -5,19 +5,24 @@
 // saw, so a new TCP or TLS handshake per call would show as one connection per call.
 // Also: answers of 1 KB, 100 KB and 1 MB decoded into their record beside the bare loop
 // fetching the same bytes, the decoding of the 1 MB answer beside its parse, and a 100 MB
-// answer past the answer bound with the peak of heap bytes it takes.
+// answer past the answer bound with the peak of heap bytes it takes. And many callers: 16
+// threads sharing one ToolClient beside 16 threads with bare handles of their own.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <barrier>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/allocation_counter.h"
@@ -454,6 +459,117 @@ BENCHMARK(BM_ToolCallOverBare)
     ->ArgNames({"https", "sender_only"})
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->UseRealTime();
+
+// Threads that live across a benchmark's iterations, as an application's workers do: run()
+// has each of them call its work once, all released together, and waits for them all.
+class Workers {
+ public:
+  explicit Workers(int count) : start_(count + 1), finish_(count + 1) {
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this, i] {
+        for (;;) {
+          start_.arrive_and_wait();
+          if (done_.load()) return;
+          work_(i);
+          finish_.arrive_and_wait();
+        }
+      });
+    }
+  }
+  ~Workers() {
+    done_ = true;
+    start_.arrive_and_wait();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  // Runs `work(worker index)` on every worker at once; the wall time until all are done.
+  std::chrono::steady_clock::duration run(std::function<void(int)> work) {
+    work_ = std::move(work);
+    const auto start = std::chrono::steady_clock::now();
+    start_.arrive_and_wait();
+    finish_.arrive_and_wait();
+    return std::chrono::steady_clock::now() - start;
+  }
+
+ private:
+  std::barrier<> start_;
+  std::barrier<> finish_;
+  std::atomic<bool> done_{false};
+  std::function<void(int)> work_;
+  std::vector<std::thread> threads_;
+};
+
+// A second server answering as server() does, for the bare side of the many-callers pair:
+// each side keeps kCallers connections alive, and one server serves only so many at once.
+FakeCoreServer& bareServer(bool https) {
+  static FakeCoreServer plain;
+  static FakeCoreServer secure(FakeCoreServer::Options{.https = true});
+  FakeCoreServer& chosen = https ? secure : plain;
+  chosen.on("POST", kPath, Reply::json(kAnswer));
+  return chosen;
+}
+
+// Many callers: kCallers threads sharing one ToolClient, kCallsEach small calls each, beside
+// the same threads each with a bare libcurl easy handle of its own making the same calls to
+// a server of the same kind. The two rounds take turns going first, one each per iteration;
+// "ratio" is the bare round's wall time over the shared client's (the goal: at least 0.9).
+void BM_ManyCallersOverBare(benchmark::State& state) {
+  constexpr int kCallers = 16;
+  constexpr int kCallsEach = 200;
+  using Clock = std::chrono::steady_clock;
+  const bool https = state.range(0) != 0;
+  FakeCoreServer& core = server(https);
+  FakeCoreServer& bareCore = bareServer(https);
+  const ToolClient tools = benchClient(core);
+  std::vector<std::unique_ptr<BareCurl>> bare;
+  for (int i = 0; i < kCallers; ++i) bare.push_back(std::make_unique<BareCurl>(bareCore));
+  Workers workers(kCallers);
+  std::atomic<int> failures{0};
+  const auto bareRound = [&](int worker) {
+    for (int call = 0; call < kCallsEach; ++call) {
+      if (!bare[static_cast<std::size_t>(worker)]->once()) ++failures;
+    }
+  };
+  const auto sharedRound = [&](int) {
+    for (int call = 0; call < kCallsEach; ++call) {
+      try {
+        auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
+        benchmark::DoNotOptimize(answer);
+      } catch (...) {
+        ++failures;
+      }
+    }
+  };
+  // Both sides open their connections first.
+  (void)workers.run(bareRound);
+  (void)workers.run(sharedRound);
+  core.clearRequests();
+  bareCore.clearRequests();
+  Clock::duration bareTime{}, sharedTime{};
+  bool bareFirst = true;
+  for (auto _ : state) {
+    if (bareFirst) {
+      bareTime += workers.run(bareRound);
+      sharedTime += workers.run(sharedRound);
+    } else {
+      sharedTime += workers.run(sharedRound);
+      bareTime += workers.run(bareRound);
+    }
+    bareFirst = !bareFirst;
+    core.clearRequests();
+    bareCore.clearRequests();
+  }
+  if (failures.load() != 0) state.SkipWithError("calls failed");
+  const double bareMs = bench::perIteration<std::milli>(state, bareTime);
+  const double sharedMs = bench::perIteration<std::milli>(state, sharedTime);
+  state.counters["bare_ms"] = bareMs;
+  state.counters["shared_ms"] = sharedMs;
+  state.counters["ratio"] = bareMs / sharedMs;
+  state.counters["shared_calls_per_s"] = kCallers * kCallsEach / (sharedMs / 1000.0);
+}
+BENCHMARK(BM_ManyCallersOverBare)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto

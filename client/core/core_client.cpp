@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <span>
 #include <system_error>
 
@@ -389,46 +393,95 @@ void CoreClient::download(const CoreDownloadRequest& request) const {
 
 namespace {
 
-using ServerSentEventSink = EventStreamSink<ServerSentEvent>;
-
-// One open event stream, read on its reader task: each piece of the body is decoded into a
-// batch of events there and handed to the consumer whole.
-class EventStreamReader {
+// One open event stream. A task of its own opens it (token, request, one renewal after a
+// 401, the error body of a refusal) and hands the transfer over once its 2xx head has come,
+// with the body bytes that came in the same read; from then on the consumer moves the
+// transfer on itself, inside next(), and each piece of the body is decoded into a batch of
+// events on that thread: no event crosses threads.
+class EventStreamReader final : public EventSource<ServerSentEvent> {
  public:
   using Phase = VeltoError::LivePhase;
+  using Batch = ServerSentEventBatch;
 
   EventStreamReader(const CoreClient& client, std::string path, std::vector<URLQueryItem> query,
                     std::optional<std::string> lastEventID, bool renewOnAuth,
-                    std::function<void()> onOpen, CallFailure::RefusedToken onRefusedToken,
-                    const ServerSentEventSink& sink)
+                    std::function<void()> onOpen, CallFailure::RefusedToken onRefusedToken)
       : client_(client),
         path_(std::move(path)),
         query_(std::move(query)),
         lastEventID_(std::move(lastEventID)),
         renewOnAuth_(renewOnAuth),
         onRefusedToken_(onRefusedToken),
-        onOpen_(std::move(onOpen)),
-        sink_(sink) {}
+        onOpen_(std::move(onOpen)) {}
 
-  void run() {
-    const std::optional<JourneyContext> context = JourneyContext::current();
-    live_ = context && context->journey() == Journey::chatLive;
-    if (!VELTO_PRE(client_.tokens != nullptr, "a Core client has a token source")) {
-      throw UnexpectedFailure();
+  ~EventStreamReader() override { stop(); }
+
+  EventStreamReader(const EventStreamReader&) = delete;
+  EventStreamReader& operator=(const EventStreamReader&) = delete;
+
+  // Starts the opening task, which sees the task-bound values bound here (the journey
+  // context among them) but not the caller's cancellation.
+  void open() {
+    opener_ = spawnLinked(std::stop_token(), [this] { runOpening(); });
+  }
+
+  bool pull(std::vector<Batch>& batches, std::vector<Batch>& spare) override {
+    std::lock_guard pulling(pullLock_);
+    if (stopped_.load()) return false;
+    batches_ = &batches;
+    spare_ = &spare;
+    if (!handedOver_ && !takeOver()) return false;
+    // The events of the pieces that came with the head go first.
+    if (!batches.empty()) return true;
+    if (ended_) {
+      if (!endPending_) return false;
+      endPending_ = false;
+      return finishReading();
     }
-    const std::string url = client_.server.url(path_, query_);
-    // The consumer lets a transfer held back by the backlog bound go on; the resumer
-    // outlives this reader for a consumer that calls it late.
-    sink_.onResume([resumer = resumer_] { resumer->resume(); });
-    (void)CallFailure::authorized(*client_.tokens, onRefusedToken_,
-                                  [&](const std::string& token, bool renewable) {
-                                    token_ = token;
-                                    return readOnce(url, renewable);
-                                  });
+    const std::stop_token stop = currentStopToken();
+    while (batches.empty()) {
+      const bool goesOn = transfer_->step(stop);
+      if (stopped_.load()) return false;
+      if (!goesOn) {
+        ended_ = true;
+        // The events before the end go first; what ended the body comes at the next pull.
+        if (!batches.empty()) {
+          endPending_ = true;
+          return true;
+        }
+        return finishReading();
+      }
+    }
+    return true;
+  }
+
+  void stop() noexcept override {
+    // Two threads may end the stream at once (a terminate() beside a cancelled pull).
+    std::lock_guard stopping(stopLock_);
+    {
+      std::lock_guard lock(openLock_);
+      stopped_ = true;
+    }
+    opened_.notify_all();
+    opener_.cancel();
+    {
+      std::lock_guard lock(transferLock_);
+      if (transfer_) transfer_->interrupt();
+    }
+    opener_.join();
+    std::lock_guard pulling(pullLock_);
+    std::lock_guard lock(transferLock_);
+    transfer_.reset();
+  }
+
+  bool waitUntilPulled(std::chrono::milliseconds timeout) override {
+    std::unique_lock lock(openLock_);
+    (void)opened_.wait_for(lock, timeout, [&] { return open_ || stopped_.load(); });
+    return open_ && !openFailure_ && !stopped_.load();
   }
 
  private:
-  // Why the reader stopped the transfer, or how far it got.
+  // Why the transfer stopped, or how far it got.
   enum class Stage {
     awaitingHead,
     notHTTP,
@@ -438,145 +491,147 @@ class EventStreamReader {
     events,
     unreadableBody,
     renewAfterAuth,
-    consumerGone,
   };
 
   // What the decoder shows the reader of a 2xx body: the stream opening, "ready" and "auth".
   class Watch final : public ServerSentEventDecoder::Watch {
    public:
-    Watch(EventStreamReader& reader, Phase& readPhase) : reader_(reader), readPhase_(readPhase) {}
+    explicit Watch(EventStreamReader& reader) : reader_(reader) {}
 
     void connected() override {
       reader_.markOpen();
-      readPhase_ = Phase::afterReady;
+      reader_.readPhase_ = Phase::afterReady;
     }
     // False keeps the event back and stops: Core asked for a fresh token.
     bool dispatching(std::string_view name) override {
       if (reader_.renewOnAuth_ && name == "auth") return false;
-      if (name == "ready") readPhase_ = Phase::afterReady;
+      if (name == "ready") reader_.readPhase_ = Phase::afterReady;
       reader_.markOpen();
       return true;
     }
 
    private:
     EventStreamReader& reader_;
-    Phase& readPhase_;
   };
 
   std::optional<Phase> phase(Phase value) const {
     return live_ ? std::optional<Phase>(value) : std::nullopt;
   }
 
-  // Reads one answer with token_. None when it was a 401 that `renewable` lets renew.
-  std::optional<Done> readOnce(const std::string& url, bool renewable) {
-    HTTPRequest request = VeltoHTTP::request(url, "GET", kStreamTimeout);
+  // The opening task: opens the stream, then hands it over (or its failure).
+  void runOpening() {
+    std::exception_ptr failure;
+    try {
+      JourneyAttemptScope::run([&] {
+        const std::optional<JourneyContext> context = JourneyContext::current();
+        live_ = context && context->journey() == Journey::chatLive;
+        if (!VELTO_PRE(client_.tokens != nullptr, "a Core client has a token source")) {
+          throw UnexpectedFailure();
+        }
+        url_ = client_.server.url(path_, query_);
+        (void)CallFailure::authorized(*client_.tokens, onRefusedToken_,
+                                      [&](const std::string& token, bool renewable) {
+                                        token_ = token;
+                                        return openOnce(renewable);
+                                      });
+      });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(openLock_);
+      open_ = true;
+      openFailure_ = failure;
+    }
+    opened_.notify_all();
+  }
+
+  // Waits for the opening task and takes the transfer over, or throws what the opening
+  // ended with; throws `CancellationError` when the calling task is cancelled meanwhile.
+  // False when the stream was stopped first.
+  bool takeOver() {
+    {
+      std::unique_lock lock(openLock_);
+      const std::stop_token cancellation = currentStopToken();
+      (void)opened_.wait(lock, cancellation, [&] { return open_ || stopped_.load(); });
+      if (stopped_.load()) return false;
+      if (!open_) throw CancellationError();
+    }
+    handedOver_ = true;
+    if (openFailure_) {
+      ended_ = true;
+      std::rethrow_exception(openFailure_);
+    }
+    receiving_ = true;
+    ended_ = transferEnded_;
+    endPending_ = transferEnded_;
+    if (!early_.empty()) {
+      const std::string early = std::move(early_);
+      early_ = std::string();
+      if (receiveBody(early) == ReceiveStep::stop) {
+        // The body ends here; the transfer goes with the end's reading.
+        ended_ = true;
+        endPending_ = true;
+      }
+    }
+    return true;
+  }
+
+  // Opens the stream with token_. None when the answer was a 401 that `renewable` lets
+  // renew; throws what an answer other than 2xx ends the stream with.
+  std::optional<Done> openOnce(bool renewable) {
+    HTTPRequest request = VeltoHTTP::request(url_, "GET", kStreamTimeout);
     request.setHeader("Accept", "application/json");
     request.setHeader("Authorization", bearer(token_));
     request.setHeader("Accept", "text/event-stream");
     if (lastEventID_) request.setHeader("Last-Event-ID", *lastEventID_);
     requireHeaderLines(request);
     checkCancellation();
-    const HTTPRequest stamped = client_.http.stamping(std::move(request));
+    {
+      // The transfer of an answer that asked for a renewal goes before what it used.
+      std::lock_guard lock(transferLock_);
+      transfer_.reset();
+    }
+    request_ = client_.http.stamping(std::move(request));
+    renewable_ = renewable;
 
-    Stage stage = Stage::awaitingHead;
-    int status = 0;
-    std::optional<std::string> retryAfter;
-    std::string errorBody;
-    Phase readPhase = Phase::beforeReady;
-    bool holdingBack = false;
+    stage_ = Stage::awaitingHead;
+    status_ = 0;
+    retryAfter_.reset();
+    errorBody_.clear();
+    readPhase_ = Phase::beforeReady;
+    transferEnded_ = false;
 
-    HTTPExchange exchange;
-    exchange.request = &stamped;
+    exchange_ = HTTPExchange{};
+    exchange_.request = &request_;
     // Redirects stay on Core's origin, so the bearer token never reaches another host; one
     // that leaves it comes back as a 3xx and ends the stream as unreadable.
-    exchange.redirects.allowed = [](std::string_view from, std::string_view to) {
+    exchange_.redirects.allowed = [](std::string_view from, std::string_view to) {
       return sameOrigin(from, to);
     };
-    exchange.resumer = resumer_;
-    exchange.onHead = [&](const HTTPResponseHead& head) {
-      status = head.status;
-      if (status == 0) {
-        stage = Stage::notHTTP;
-        return ReceiveStep::stop;
-      }
-      if (CallFailure::asksRenewal(status, renewable)) {
-        stage = Stage::renewAfter401;
-        return ReceiveStep::stop;
-      }
-      if (status >= 400 && status <= 599) {
-        stage = Stage::errorBody;
-        for (const auto& [name, value] : head.headers) {
-          if (name == "retry-after") {
-            retryAfter = value;
-            break;
-          }
-        }
-        return ReceiveStep::proceed;
-      }
-      if (status < 200 || status > 299) {
-        stage = Stage::otherStatus;
-        return ReceiveStep::stop;
-      }
-      stage = Stage::events;
-      return ReceiveStep::proceed;
-    };
-    exchange.onBody = [&](std::string_view piece) {
-      if (stage == Stage::errorBody) {
-        const auto room = static_cast<std::size_t>(CoreClient::eventErrorBodyBound) - errorBody.size();
-        errorBody.append(piece.substr(0, room));
-        return errorBody.size() < static_cast<std::size_t>(CoreClient::eventErrorBodyBound)
-                   ? ReceiveStep::proceed
-                   : ReceiveStep::stop;
-      }
-      // A consumer that fell behind holds the transfer back (nothing more is received)
-      // until it has taken what waits; the piece comes again then.
-      if (holdingBack) {
-        if (sink_.holdBack()) return ReceiveStep::pause;
-        holdingBack = false;
-      }
-      // A batch holds at most one slice of a piece, however large the piece.
-      Watch watch(*this, readPhase);
-      for (std::size_t at = 0; at < piece.size(); at += kDecodeSlice) {
-        const auto outcome = decoder_.decode(piece.substr(at, kDecodeSlice), batch_, watch);
-        if (!batch_.empty()) {
-          const auto queued = sink_.yield(batch_);
-          if (queued == ServerSentEventSink::Queued::no &&
-              outcome == ServerSentEventDecoder::Outcome::more) {
-            stage = Stage::consumerGone;
-            return ReceiveStep::stop;
-          }
-          holdingBack = queued == ServerSentEventSink::Queued::overBound;
-        }
-        switch (outcome) {
-          case ServerSentEventDecoder::Outcome::more:
-            break;
-          case ServerSentEventDecoder::Outcome::stopped:
-            stage = Stage::renewAfterAuth;
-            return ReceiveStep::stop;
-          case ServerSentEventDecoder::Outcome::lineTooLong:
-          case ServerSentEventDecoder::Outcome::dataTooLong:
-            stage = Stage::unreadableBody;
-            return ReceiveStep::stop;
-        }
-      }
-      return ReceiveStep::proceed;
-    };
-    // The events of all the pieces that came together reach the consumer at once.
-    exchange.onWait = [this] { sink_.flush(); };
-    exchange.stop = currentStopToken();
+    exchange_.onHead = [this](const HTTPResponseHead& head) { return receiveHead(head); };
+    exchange_.onBody = [this](std::string_view piece) { return receiveBody(piece); };
+    {
+      std::unique_ptr<HTTPTransfer> started = client_.http.session()->start(exchange_);
+      std::lock_guard lock(transferLock_);
+      transfer_ = std::move(started);
+    }
+    const std::stop_token stop = currentStopToken();
+    bool goesOn = true;
+    while (goesOn && stage_ == Stage::awaitingHead) goesOn = transfer_->step(stop);
+    // The error body is read here, up to its bound.
+    while (goesOn && stage_ == Stage::errorBody) goesOn = transfer_->step(stop);
+    transferEnded_ = !goesOn;
+    if (stage_ == Stage::events) return Done{};
 
-    const HTTPTransferResult result = client_.http.session()->perform(exchange);
+    const HTTPTransferResult& result = transfer_->result();
     const std::string host = CallFailure::serverName(client_.server);
-    switch (stage) {
+    switch (stage_) {
       case Stage::awaitingHead:
         if (endedWithoutAnswer(result)) {
           throw CallFailure::withoutAnswer(result, host, phase(Phase::cancelledBeforeHeaders),
                                            phase(Phase::beforeHeaders));
         }
-        throw VeltoError::unreadable(path_);
-      case Stage::notHTTP:
-      case Stage::otherStatus:
-      case Stage::unreadableBody:
         throw VeltoError::unreadable(path_);
       case Stage::renewAfter401:
         return std::nullopt;
@@ -586,53 +641,164 @@ class EventStreamReader {
         }
         if (result.end == HTTPTransferResult::End::failed) {
           if (!live_) throw CallFailure::withoutAnswer(result, host);
-          errorBody.clear();
+          errorBody_.clear();
         }
-        throw CallFailure::ofAnswer({.status = status,
-                                     .body = std::move(errorBody),
-                                     .retryAfter = retryAfter,
+        throw CallFailure::ofAnswer({.status = status_,
+                                     .body = std::move(errorBody_),
+                                     .retryAfter = retryAfter_,
                                      .answerTo = path_});
+      default:
+        throw VeltoError::unreadable(path_);
+    }
+  }
+
+  ReceiveStep receiveHead(const HTTPResponseHead& head) {
+    status_ = head.status;
+    if (status_ == 0) {
+      stage_ = Stage::notHTTP;
+      return ReceiveStep::stop;
+    }
+    if (CallFailure::asksRenewal(status_, renewable_)) {
+      stage_ = Stage::renewAfter401;
+      return ReceiveStep::stop;
+    }
+    if (status_ >= 400 && status_ <= 599) {
+      stage_ = Stage::errorBody;
+      for (const auto& [name, value] : head.headers) {
+        if (name == "retry-after") {
+          retryAfter_ = value;
+          break;
+        }
+      }
+      return ReceiveStep::proceed;
+    }
+    if (status_ < 200 || status_ > 299) {
+      stage_ = Stage::otherStatus;
+      return ReceiveStep::stop;
+    }
+    stage_ = Stage::events;
+    return ReceiveStep::proceed;
+  }
+
+  ReceiveStep receiveBody(std::string_view piece) {
+    if (stage_ == Stage::errorBody) {
+      const auto room = static_cast<std::size_t>(CoreClient::eventErrorBodyBound) - errorBody_.size();
+      errorBody_.append(piece.substr(0, room));
+      return errorBody_.size() < static_cast<std::size_t>(CoreClient::eventErrorBodyBound)
+                 ? ReceiveStep::proceed
+                 : ReceiveStep::stop;
+    }
+    // Events are decoded only on the consumer's thread: the pieces that come with the head,
+    // before the consumer takes the transfer over, wait for it (one read's worth).
+    if (!receiving_) {
+      early_.append(piece);
+      return ReceiveStep::proceed;
+    }
+    // A batch holds at most one slice of a piece, however large the piece.
+    Watch watch(*this);
+    for (std::size_t at = 0; at < piece.size(); at += kDecodeSlice) {
+      Batch batch;
+      if (!spare_->empty()) {
+        batch = std::move(spare_->back());
+        spare_->pop_back();
+      }
+      const auto outcome = decoder_.decode(piece.substr(at, kDecodeSlice), batch, watch);
+      (batch.empty() ? *spare_ : *batches_).push_back(std::move(batch));
+      switch (outcome) {
+        case ServerSentEventDecoder::Outcome::more:
+          break;
+        case ServerSentEventDecoder::Outcome::stopped:
+          stage_ = Stage::renewAfterAuth;
+          return ReceiveStep::stop;
+        case ServerSentEventDecoder::Outcome::lineTooLong:
+        case ServerSentEventDecoder::Outcome::dataTooLong:
+          stage_ = Stage::unreadableBody;
+          return ReceiveStep::stop;
+      }
+    }
+    return ReceiveStep::proceed;
+  }
+
+  // What the end of the 2xx body leads to: false for a normal end; throws the failure.
+  bool finishReading() {
+    const HTTPTransferResult result = transfer_->result();
+    {
+      std::lock_guard lock(transferLock_);
+      transfer_.reset();
+    }
+    switch (stage_) {
       case Stage::events:
         if (endedWithoutAnswer(result)) {
           throw CallFailure::withoutAnswer(
-              result, host,
-              phase(readPhase == Phase::afterReady ? Phase::cancelledAfterReady
-                                                   : Phase::cancelledBeforeReady),
-              phase(readPhase));
+              result, CallFailure::serverName(client_.server),
+              phase(readPhase_ == Phase::afterReady ? Phase::cancelledAfterReady
+                                                    : Phase::cancelledBeforeReady),
+              phase(readPhase_));
         }
-        return Done{};
+        return false;
       case Stage::renewAfterAuth:
         // Core asked for a fresh token: renew, then end so the caller opens the stream again.
         (void)client_.tokens->renewAccessToken(token_);
-        return Done{};
-      case Stage::consumerGone:
-        return Done{};
+        return false;
+      default:
+        throw VeltoError::unreadable(path_);
     }
-    return Done{};
   }
 
   void markOpen() {
-    if (open_) return;
-    open_ = true;
+    if (markedOpen_) return;
+    markedOpen_ = true;
     if (onOpen_) onOpen_();
   }
 
-  const CoreClient& client_;
-  std::string path_;
-  std::vector<URLQueryItem> query_;
-  std::optional<std::string> lastEventID_;
-  bool renewOnAuth_;
-  CallFailure::RefusedToken onRefusedToken_;
-  std::function<void()> onOpen_;
-  const ServerSentEventSink& sink_;
-  std::shared_ptr<TransferResumer> resumer_ = std::make_shared<TransferResumer>();
+  const CoreClient client_;
+  const std::string path_;
+  const std::vector<URLQueryItem> query_;
+  const std::optional<std::string> lastEventID_;
+  const bool renewOnAuth_;
+  const CallFailure::RefusedToken onRefusedToken_;
+  const std::function<void()> onOpen_;
 
+  // Set by the opening task, read by the consumer once it has taken the stream over.
   bool live_ = false;
-  bool open_ = false;
+  std::string url_;
   std::string token_;
+  // Whether a 401 to the answer being opened renews: only the first under renewOnce.
+  bool renewable_ = false;
+  HTTPRequest request_;
+  HTTPExchange exchange_;
+  Stage stage_ = Stage::awaitingHead;
+  int status_ = 0;
+  std::optional<std::string> retryAfter_;
+  std::string errorBody_;
+  Phase readPhase_ = Phase::beforeReady;
+  // The transfer had ended by the time the opening task handed it over.
+  bool transferEnded_ = false;
+  // The body bytes that came before the consumer took the transfer over.
+  std::string early_;
+
+  Task<void> opener_;
+  std::mutex stopLock_;
+  // Guards open_, openFailure_ and the wait for them; opened_ is told when they change.
+  std::mutex openLock_;
+  std::condition_variable_any opened_;
+  bool open_ = false;
+  std::exception_ptr openFailure_;
+  std::atomic<bool> stopped_{false};
+  // Guards the transfer pointer against interrupt() from stop().
+  std::mutex transferLock_;
+  std::unique_ptr<HTTPTransfer> transfer_;
+
+  // The consumer's alone, under pullLock_ (held by a pull, waited for by stop()).
+  std::mutex pullLock_;
+  bool handedOver_ = false;
+  bool receiving_ = false;
+  bool ended_ = false;
+  bool endPending_ = false;
+  bool markedOpen_ = false;
   ServerSentEventDecoder decoder_;
-  // The batch being filled; yield() hands it over and leaves an empty one.
-  ServerSentEventBatch batch_;
+  std::vector<Batch>* batches_ = nullptr;
+  std::vector<Batch>* spare_ = nullptr;
 };
 
 }  // namespace
@@ -653,17 +819,11 @@ EventStream<ServerSentEvent> CoreClient::events(CoreEventsRequest request) const
                  "an event id is one header line")) {
     return EventStream<ServerSentEvent>::failed(std::make_exception_ptr(UnexpectedFailure()));
   }
-  return EventStream<ServerSentEvent>::start(
-      [client = *this, path = std::move(request.path), query = std::move(request.query),
-       lastEventID = std::move(lastEventID), renewOnAuth = request.renewOnAuth,
-       onOpen = std::move(request.onOpen),
-       onRefusedToken = request.onRefusedToken](const ServerSentEventSink& sink) {
-        JourneyAttemptScope::run([&] {
-          EventStreamReader(client, path, query, lastEventID, renewOnAuth, onOpen,
-                            onRefusedToken, sink)
-              .run();
-        });
-      });
+  auto reader = std::make_unique<EventStreamReader>(
+      *this, std::move(request.path), std::move(request.query), std::move(lastEventID),
+      request.renewOnAuth, std::move(request.onOpen), request.onRefusedToken);
+  reader->open();
+  return EventStream<ServerSentEvent>::pulled(std::move(reader));
 }
 
 }  // namespace velto

@@ -152,17 +152,18 @@ class CoreClient {
                         std::int64_t limit,
                         const std::function<void(std::string_view)>& onBytes) const;
 
-  // Opens the server-sent event stream at `path` and returns at once; a reader task of the
-  // stream's own (seeing the caller's journey context) reads it. Sends Accept
+  // Opens the server-sent event stream at `path` and returns at once: a task of the
+  // stream's own (seeing the caller's journey context) opens it, and the consumer reads its
+  // events on its own thread, inside next(). Sends Accept
   // text/event-stream and Last-Event-ID when `lastEventID` is given; 120 s of silence at
   // most, no total deadline. `onOpen` (any thread) runs once: on the line ": connected", or
   // on the first event delivered. With `renewOnAuth`, an "auth" event renews the token and
   // ends the stream normally (not delivered). A first 401 renews the token once and opens the
   // stream again, unless `onRefusedToken` is fail (the change feed): then a 401 fails the
   // stream at once like any 4xx. Events are
-  // decoded on the reader task; the stream's next() gives them owned, nextView() in place
-  // (no copy). When more than EventStreamSink::backlogBound bytes of them wait for the
-  // consumer, the transfer is held back until the consumer takes them.
+  // decoded on the consumer's thread as it pulls; the stream's next() gives them owned,
+  // nextView() in place (no copy). Nothing is read ahead of the consumer: between its
+  // pulls the transfer is held back, with at most one read's events waiting.
   // The stream fails with: `UnexpectedFailure` at once, nothing sent, for a path that is not
   // a Core route or a last event id holding CR or LF; CallFailure::ofAnswer of at most 4,096 body bytes
   // and Retry-After for 4xx/5xx; the unreadable failure naming the path for another status

@@ -143,6 +143,9 @@ struct Hop {
   bool notHTTP = false;
   // Whether a byte was received or sent since the transfer loop last looked.
   bool moved = false;
+  // Whether the receiver was handed the head or a piece of the body since the transfer
+  // loop last looked.
+  bool handed = false;
   // The upload bytes libcurl had sent when its progress was last reported.
   curl_off_t uploaded = 0;
   std::optional<std::string> followTo;
@@ -200,6 +203,7 @@ struct Hop {
     }
     delivering = true;
     delivered = std::move(head);
+    handed = true;
     if (exchange->onHead && exchange->onHead(*delivered) == ReceiveStep::stop) {
       stoppedByReceiver = true;
       return false;
@@ -248,11 +252,13 @@ size_t receiveBody(char* buffer, size_t size, size_t count, void* context) {
   try {
     switch (hop.exchange->onBody(std::string_view(buffer, length))) {
       case ReceiveStep::proceed:
+        hop.handed = true;
         return length;
       case ReceiveStep::pause:
         // libcurl keeps the piece and hands it over again once the transfer is resumed.
         if (hop.exchange->resumer) {
           hop.paused = true;
+          hop.handed = true;
           return CURL_WRITEFUNC_PAUSE;
         }
         break;
@@ -378,8 +384,26 @@ struct CurlTransport::Impl {
   ShareHandle share;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks;
 
-  std::mutex poolLock;
-  std::vector<std::unique_ptr<Transfer>> idle;
+  // The idle transfers, in shards: each thread gives its transfer back to a shard of its
+  // own and takes from it first, so a thread that calls again gets back the handle it used
+  // (its connection, and memory from its own allocator arena) without meeting the other
+  // threads at one lock. A thread whose shard is empty takes one from another shard before
+  // making a new one, so sequential exchanges from several threads still share one.
+  struct alignas(64) Shard {
+    std::mutex lock;
+    std::vector<std::unique_ptr<Transfer>> idle;
+  };
+  static constexpr std::size_t kShards = 32;
+  std::array<Shard, kShards> shards;
+  // How many transfers wait in all the shards (at most options.keptHandles).
+  std::atomic<int> idleCount{0};
+
+  // The shard of the calling thread: threads get shards in turn as they first come.
+  static std::size_t homeShard() noexcept {
+    static std::atomic<std::size_t> nextShard{0};
+    thread_local const std::size_t home = nextShard.fetch_add(1, std::memory_order_relaxed) % kShards;
+    return home;
+  }
 
   static void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* self) {
     static_cast<Impl*>(self)->shareLocks[static_cast<size_t>(data)].lock();
@@ -411,12 +435,17 @@ struct CurlTransport::Impl {
   }
 
   std::unique_ptr<Transfer> take() {
-    {
-      std::lock_guard lock(poolLock);
-      if (!idle.empty()) {
-        auto transfer = std::move(idle.back());
-        idle.pop_back();
-        return transfer;
+    if (idleCount.load(std::memory_order_relaxed) > 0) {
+      const std::size_t home = homeShard();
+      for (std::size_t i = 0; i < kShards; ++i) {
+        Shard& shard = shards[(home + i) % kShards];
+        std::lock_guard lock(shard.lock);
+        if (!shard.idle.empty()) {
+          auto transfer = std::move(shard.idle.back());
+          shard.idle.pop_back();
+          idleCount.fetch_sub(1, std::memory_order_relaxed);
+          return transfer;
+        }
       }
     }
     auto transfer = std::make_unique<Transfer>();
@@ -427,9 +456,17 @@ struct CurlTransport::Impl {
     return transfer;
   }
 
+  // Keeps `transfer` for a later exchange, or closes it (outside every lock) when
+  // options.keptHandles already wait.
   void giveBack(std::unique_ptr<Transfer> transfer) {
-    std::lock_guard lock(poolLock);
-    if (static_cast<int>(idle.size()) < options.keptHandles) idle.push_back(std::move(transfer));
+    if (idleCount.fetch_add(1, std::memory_order_relaxed) >= options.keptHandles) {
+      idleCount.fetch_sub(1, std::memory_order_relaxed);
+      transfer.reset();
+      return;
+    }
+    Shard& shard = shards[homeShard()];
+    std::lock_guard lock(shard.lock);
+    shard.idle.push_back(std::move(transfer));
   }
 
   // Sets the options every exchange shares, once per handle; the callbacks see `hop`.
@@ -490,95 +527,337 @@ struct CurlTransport::Impl {
     }
     setOption(easy, CURLOPT_HTTPHEADER, headers);
   }
+};
 
-  // Runs one configured hop to its end, keeping its time: it fails with
-  // CURLE_OPERATION_TIMEDOUT once no byte has moved for `idle`, or at `deadline`. Returns
-  // the transfer's CURLcode; sets `cancelled` when the stop token ended it.
-  static CURLcode run(Transfer& transfer, Hop& hop, const Clock& clock,
-                      ContinuousClock::duration idle,
-                      std::optional<ContinuousClock::time_point> deadline,
-                      const std::stop_token& stop, bool& cancelled) {
-    CURLM* multi = transfer.multi.get();
-    CURL* easy = transfer.easy.get();
-    std::atomic<bool> stopped{false};
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
-    CURLcode result = CURLE_OK;
-    TransferResumer* const resumer = hop.exchange->resumer.get();
+// One exchange on a handle of the pool: its hops (the request, then each redirect followed)
+// run one after the other on the same handle, each in the multi loop of step().
+class CurlTransport::Run final : public HTTPTransfer {
+ public:
+  // `stepping`: each step ends once the network has nothing more for now (start());
+  // otherwise a step runs the exchange to its end (perform()).
+  Run(Impl& impl, const HTTPExchange& exchange, bool stepping)
+      : impl_(impl),
+        exchange_(exchange),
+        stepping_(stepping),
+        started_(std::chrono::steady_clock::now()),
+        clock_(*impl.options.clock),
+        idle_(exchangeLimit(exchange.request->timeout)),
+        url_(&exchange.request->url),
+        method_(exchange.request->method) {
+    const HTTPRequest& request = *exchange.request;
+    sendsBody_ = !request.body.empty() || method_ == "POST" || method_ == "PUT" || method_ == "PATCH";
+    if (exchange.totalLimit) {
+      deadline_ = clock_.continuousNow() +
+                  std::chrono::duration_cast<ContinuousClock::duration>(*exchange.totalLimit);
+    }
+  }
+
+  ~Run() override {
+    if (hopRunning_) endHop();
+    if (transfer_) impl_.giveBack(std::move(transfer_));
+  }
+
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  bool step(const std::stop_token& stop) override {
+    if (done_) return false;
+    if (interrupted_.exchange(false)) return true;
+    try {
+      for (;;) {
+        if (!hopRunning_ && !beginHop(stop)) return false;
+        const HopStep outcome = runHop(stop);
+        if (outcome == HopStep::goesOn) return true;
+        if (!endOfHop(outcome == HopStep::cancelled)) return false;
+      }
+    } catch (...) {
+      if (hopRunning_) endHop();
+      finish(HTTPTransferResult::End::failed);
+      throw;
+    }
+  }
+
+  const HTTPTransferResult& result() const noexcept override { return result_; }
+
+  void interrupt() noexcept override {
+    interrupted_ = true;
+    std::lock_guard lock(wakeLock_);
+    if (wakeMulti_ != nullptr) curl_multi_wakeup(wakeMulti_);
+  }
+
+ private:
+  enum class HopStep { goesOn, ended, cancelled };
+
+  void finish(HTTPTransferResult::End end) {
+    result_.end = end;
+    result_.metrics.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started_);
+    done_ = true;
+    if (transfer_) impl_.giveBack(std::move(transfer_));
+  }
+
+  // Sets up the next hop and adds it to the multi handle; false (the exchange finished)
+  // when it cannot start.
+  bool beginHop(const std::stop_token& stop) {
+    if (stop.stop_requested()) {
+      finish(HTTPTransferResult::End::cancelled);
+      return false;
+    }
+    if (!transfer_) transfer_ = impl_.take();
+    const HTTPRequest& request = *exchange_.request;
+    double connectSeconds = std::min(impl_.options.connectTimeout, request.timeout);
+    if (deadline_) {
+      const double remaining =
+          std::chrono::duration<double>(*deadline_ - clock_.continuousNow()).count();
+      if (remaining <= 0) {
+        result_.transportCode = CURLE_OPERATION_TIMEDOUT;
+        finish(HTTPTransferResult::End::failed);
+        return false;
+      }
+      connectSeconds = std::min(connectSeconds, remaining);
+    }
+
+    Transfer& transfer = *transfer_;
+    transfer.clearHeaders();
+    bool hasContentType = false, hasExpect = false;
+    const auto add = [&](std::string_view name, std::string_view value) {
+      if (sameHeaderName(name, "content-type")) {
+        hasContentType = true;
+        if (!keepContentType_) return;
+      }
+      if (sameHeaderName(name, "expect")) hasExpect = true;
+      transfer.addHeader(name, value);
+    };
+    for (const auto& [name, value] : request.headers) add(name, value);
+    for (const HTTPHeaderField& field : exchange_.extraHeaders) add(field.name, field.value);
+    // libcurl would add a form Content-Type of its own to a body, and an Expect that costs
+    // a round trip on large ones.
+    if (sendsBody_ && !hasContentType) transfer.addHeader("Content-Type", {}, /*drop=*/true);
+    if (!hasExpect) transfer.addHeader("Expect", {}, /*drop=*/true);
+    curl_slist* const headers = transfer.linkHeaders();
+
+    Hop& hop = transfer.hop;
+    hop = Hop{};
+    hop.exchange = &exchange_;
+    hop.easy = transfer.easy.get();
+    hop.url = url_;
+    impl_.configure(transfer, hop, method_, sendsBody_ ? &request.body : nullptr, headers,
+                    connectSeconds);
+    if (curl_multi_add_handle(transfer.multi.get(), transfer.easy.get()) != CURLM_OK) {
+      result_.transportCode = CURLE_FAILED_INIT;
+      finish(HTTPTransferResult::End::failed);
+      return false;
+    }
+    hopRunning_ = true;
+    hopCode_ = CURLE_OK;
+    atPoll_ = false;
+    lastMove_ = clock_.continuousNow();
     {
-      std::optional<std::stop_callback<WakeTransfer>> wake;
-      if (stop.stop_possible()) wake.emplace(stop, WakeTransfer{&stopped, multi});
-      if (resumer != nullptr) resumer->bind([multi] { curl_multi_wakeup(multi); });
-      int running = 1;
-      ContinuousClock::time_point lastMove = clock.continuousNow();
-      while (true) {
-        if (stopped.load()) {
-          cancelled = true;
-          break;
+      std::lock_guard lock(wakeLock_);
+      wakeMulti_ = transfer.multi.get();
+    }
+    if (TransferResumer* const resumer = exchange_.resumer.get()) {
+      resumer->bind([multi = transfer.multi.get()] { curl_multi_wakeup(multi); });
+    }
+    return true;
+  }
+
+  // Takes the hop out of the multi handle.
+  void endHop() {
+    hopRunning_ = false;
+    if (TransferResumer* const resumer = exchange_.resumer.get()) resumer->unbind();
+    {
+      std::lock_guard lock(wakeLock_);
+      wakeMulti_ = nullptr;
+    }
+    curl_multi_remove_handle(transfer_->multi.get(), transfer_->easy.get());
+  }
+
+  // Runs the hop under way, keeping its time: it fails with CURLE_OPERATION_TIMEDOUT once
+  // no byte has moved for the idle limit, or at the deadline. When stepping, it returns
+  // goesOn once the body handed over what the network had; otherwise it runs to the hop's
+  // end (hopCode_ holds its CURLcode).
+  HopStep runHop(const std::stop_token& stop) {
+    Transfer& transfer = *transfer_;
+    CURLM* const multi = transfer.multi.get();
+    CURL* const easy = transfer.easy.get();
+    Hop& hop = transfer.hop;
+    TransferResumer* const resumer = exchange_.resumer.get();
+    std::atomic<bool> stopped{false};
+    std::optional<std::stop_callback<WakeTransfer>> wake;
+    if (stop.stop_possible()) wake.emplace(stop, WakeTransfer{&stopped, multi});
+    // The time before this step was the receiver's, not the server's.
+    if (atPoll_) lastMove_ = clock_.continuousNow();
+    for (;;) {
+      if (stopped.load()) return HopStep::cancelled;
+      // A paused transfer is resumed here, on the thread that runs it: libcurl may hand the
+      // kept piece over (and the receiver pause it again) before curl_easy_pause returns.
+      if (hop.paused && resumer->takeResume()) {
+        hop.paused = false;
+        atPoll_ = false;
+        const CURLcode resumed = curl_easy_pause(easy, CURLPAUSE_CONT);
+        if (hop.error || hop.stoppedByReceiver) {
+          hopCode_ = CURLE_WRITE_ERROR;
+          return HopStep::ended;
         }
-        // A paused transfer is resumed here, on the thread that runs it: libcurl may hand the
-        // kept piece over (and the receiver pause it again) before curl_easy_pause returns.
-        if (hop.paused && resumer->takeResume()) {
-          hop.paused = false;
-          const CURLcode resumed = curl_easy_pause(easy, CURLPAUSE_CONT);
-          if (hop.error || hop.stoppedByReceiver) {
-            result = CURLE_WRITE_ERROR;
-            break;
-          }
-          if (resumed != CURLE_OK) {
-            result = resumed;
-            break;
-          }
+        if (resumed != CURLE_OK) {
+          hopCode_ = resumed;
+          return HopStep::ended;
         }
+      }
+      if (!atPoll_) {
+        int running = 1;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
-          result = CURLE_FAILED_INIT;
-          break;
+          hopCode_ = CURLE_FAILED_INIT;
+          return HopStep::ended;
         }
         if (running == 0) {
           int left = 0;
-          result = CURLE_GOT_NOTHING;
+          hopCode_ = CURLE_GOT_NOTHING;
           while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-              result = message->data.result;
+              hopCode_ = message->data.result;
             }
           }
-          break;
+          return HopStep::ended;
         }
-        if (hop.delivering && hop.exchange->onWait) {
+        if (hop.delivering && exchange_.onWait) {
           try {
-            hop.exchange->onWait();
+            exchange_.onWait();
           } catch (...) {
             hop.error = std::current_exception();
-            result = CURLE_WRITE_ERROR;
-            break;
+            hopCode_ = CURLE_WRITE_ERROR;
+            return HopStep::ended;
           }
         }
-        const ContinuousClock::time_point now = clock.continuousNow();
-        // A transfer its receiver holds back is not silent: its idle time starts again when
-        // it goes on.
-        if (hop.moved || hop.paused) {
-          hop.moved = false;
-          lastMove = now;
-        }
-        ContinuousClock::time_point limit = lastMove + idle;
-        if (deadline && *deadline < limit) limit = *deadline;
-        if (now >= limit) {
-          result = CURLE_OPERATION_TIMEDOUT;
-          break;
-        }
-        // Wakes at the limit to the millisecond, and at least once a second: a clock that
-        // tests replace may run faster than the wait.
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(limit - now);
-        const int waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1000));
-        if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
-          result = CURLE_FAILED_INIT;
-          break;
+        if (stepping_ && hop.handed) {
+          hop.handed = false;
+          atPoll_ = true;
+          if (hop.moved || hop.paused) {
+            hop.moved = false;
+            lastMove_ = clock_.continuousNow();
+          }
+          return HopStep::goesOn;
         }
       }
-      if (resumer != nullptr) resumer->unbind();
+      atPoll_ = false;
+      if (interrupted_.exchange(false)) {
+        atPoll_ = true;
+        return HopStep::goesOn;
+      }
+      const ContinuousClock::time_point now = clock_.continuousNow();
+      // A transfer its receiver holds back is not silent: its idle time starts again when
+      // it goes on.
+      if (hop.moved || hop.paused) {
+        hop.moved = false;
+        lastMove_ = now;
+      }
+      ContinuousClock::time_point limit = lastMove_ + idle_;
+      if (deadline_ && *deadline_ < limit) limit = *deadline_;
+      if (now >= limit) {
+        hopCode_ = CURLE_OPERATION_TIMEDOUT;
+        return HopStep::ended;
+      }
+      // Wakes at the limit to the millisecond, and at least once a second: a clock that
+      // tests replace may run faster than the wait.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(limit - now);
+      const int waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1000));
+      if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
+        hopCode_ = CURLE_FAILED_INIT;
+        return HopStep::ended;
+      }
     }
-    curl_multi_remove_handle(multi, easy);
-    return result;
   }
+
+  // Reads what the hop that ended leaves: false when the exchange finished with it (its
+  // result set), true when a redirect is followed with another hop.
+  bool endOfHop(bool cancelled) {
+    endHop();
+    Transfer& transfer = *transfer_;
+    Hop& hop = transfer.hop;
+    CURL* const easy = transfer.easy.get();
+    curl_off_t connects = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
+      result_.metrics.newConnections += connects;
+    }
+    result_.metrics.responseStarted = hop.responseStarted;
+    if (hop.delivered) result_.head = std::move(hop.delivered);
+
+    if (hop.error) {
+      const std::exception_ptr error = hop.error;
+      finish(HTTPTransferResult::End::failed);
+      std::rethrow_exception(error);
+    }
+    if (cancelled) return finishWith(HTTPTransferResult::End::cancelled);
+    if (hop.stoppedByReceiver) return finishWith(HTTPTransferResult::End::stoppedByReceiver);
+    if (hop.notHTTP) return finishWith(HTTPTransferResult::End::completed);
+    if (hop.refusedTo) {
+      result_.refusedRedirect = std::move(hop.refusedTo);
+      return finishWith(HTTPTransferResult::End::redirectRefused);
+    }
+    if (hopCode_ != CURLE_OK) {
+      long osErrno = 0;
+      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+      result_.transportCode = static_cast<int>(hopCode_);
+      result_.osErrno = static_cast<int>(osErrno);
+      return finishWith(HTTPTransferResult::End::failed);
+    }
+    if (!hop.followTo) return finishWith(HTTPTransferResult::End::completed);
+
+    if (hopIndex_ + 1 > maximumRedirects) {
+      result_.transportCode = CURLE_TOO_MANY_REDIRECTS;
+      return finishWith(HTTPTransferResult::End::failed);
+    }
+    ++hopIndex_;
+    ++result_.metrics.redirectsFollowed;
+    // 303 turns any method but HEAD into GET; 301 and 302 turn POST into GET (as browsers
+    // do); 307 and 308 keep the method and the body.
+    const int status = hop.head.status;
+    if ((status == 303 && method_ != "HEAD") ||
+        ((status == 301 || status == 302) && method_ == "POST")) {
+      method_ = "GET";
+      sendsBody_ = false;
+      keepContentType_ = false;
+    }
+    redirectedTo_ = std::move(*hop.followTo);
+    url_ = &redirectedTo_;
+    return true;
+  }
+
+  bool finishWith(HTTPTransferResult::End end) {
+    finish(end);
+    return false;
+  }
+
+  Impl& impl_;
+  const HTTPExchange& exchange_;
+  const bool stepping_;
+  const std::chrono::steady_clock::time_point started_;
+  const Clock& clock_;
+  const ContinuousClock::duration idle_;
+  std::optional<ContinuousClock::time_point> deadline_;
+  std::unique_ptr<Transfer> transfer_;
+  HTTPTransferResult result_;
+
+  // The URL of the hop under way: the request's, then the target of each redirect followed.
+  const std::string* url_;
+  std::string redirectedTo_;
+  std::string method_;
+  bool sendsBody_ = false;
+  bool keepContentType_ = true;
+  int hopIndex_ = 0;
+
+  bool done_ = false;
+  bool hopRunning_ = false;
+  CURLcode hopCode_ = CURLE_OK;
+  // The last step ended where the loop waits for the network: the next goes on there.
+  bool atPoll_ = false;
+  ContinuousClock::time_point lastMove_;
+
+  std::atomic<bool> interrupted_{false};
+  // The multi handle interrupt() wakes while a hop runs.
+  std::mutex wakeLock_;
+  CURLM* wakeMulti_ = nullptr;
 };
 
 CurlTransport::CurlTransport(HTTPTransportOptions options) : impl_(std::make_unique<Impl>()) {
@@ -611,129 +890,23 @@ CurlTransport::CurlTransport(HTTPTransportOptions options) : impl_(std::make_uni
 
 CurlTransport::~CurlTransport() {
   // Every handle that used the share goes before the share itself.
-  std::lock_guard lock(impl_->poolLock);
-  impl_->idle.clear();
+  for (Impl::Shard& shard : impl_->shards) {
+    std::lock_guard lock(shard.lock);
+    shard.idle.clear();
+  }
 }
 
 const HTTPTransportOptions& CurlTransport::options() const& noexcept { return impl_->options; }
 
 HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
-  const auto started = std::chrono::steady_clock::now();
-  HTTPTransferResult result;
-  const auto finish = [&](HTTPTransferResult::End end) {
-    result.end = end;
-    result.metrics.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
-    return std::move(result);  // each caller returns at once
-  };
-  if (exchange.stop.stop_requested()) return finish(HTTPTransferResult::End::cancelled);
-
-  const HTTPRequest& request = *exchange.request;
-  // The URL of the hop under way: the request's, then the target of each redirect followed.
-  const std::string* url = &request.url;
-  std::string redirectedTo;
-  std::string method = request.method;
-  bool sendsBody = !request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
-  bool keepContentType = true;
-
-  auto transfer = impl_->take();
-  struct GiveBack {
-    Impl* impl;
-    std::unique_ptr<Transfer>& transfer;
-    ~GiveBack() {
-      if (transfer) impl->giveBack(std::move(transfer));
-    }
-  } giveBack{impl_.get(), transfer};
-  CURL* easy = transfer->easy.get();
-
-  const Clock& clock = *impl_->options.clock;
-  const ContinuousClock::duration idle = exchangeLimit(request.timeout);
-  std::optional<ContinuousClock::time_point> deadline;
-  if (exchange.totalLimit) {
-    deadline = clock.continuousNow() +
-               std::chrono::duration_cast<ContinuousClock::duration>(*exchange.totalLimit);
+  Run transfer(*impl_, exchange, /*stepping=*/false);
+  while (transfer.step(exchange.stop)) {
   }
+  return transfer.result();
+}
 
-  for (int hopIndex = 0;; ++hopIndex) {
-    double connectSeconds = std::min(impl_->options.connectTimeout, request.timeout);
-    if (deadline) {
-      const double remaining =
-          std::chrono::duration<double>(*deadline - clock.continuousNow()).count();
-      if (remaining <= 0) {
-        result.transportCode = CURLE_OPERATION_TIMEDOUT;
-        return finish(HTTPTransferResult::End::failed);
-      }
-      connectSeconds = std::min(connectSeconds, remaining);
-    }
-
-    transfer->clearHeaders();
-    bool hasContentType = false, hasExpect = false;
-    const auto add = [&](std::string_view name, std::string_view value) {
-      if (sameHeaderName(name, "content-type")) {
-        hasContentType = true;
-        if (!keepContentType) return;
-      }
-      if (sameHeaderName(name, "expect")) hasExpect = true;
-      transfer->addHeader(name, value);
-    };
-    for (const auto& [name, value] : request.headers) add(name, value);
-    for (const HTTPHeaderField& field : exchange.extraHeaders) add(field.name, field.value);
-    // libcurl would add a form Content-Type of its own to a body, and an Expect that costs
-    // a round trip on large ones.
-    if (sendsBody && !hasContentType) transfer->addHeader("Content-Type", {}, /*drop=*/true);
-    if (!hasExpect) transfer->addHeader("Expect", {}, /*drop=*/true);
-    curl_slist* const headers = transfer->linkHeaders();
-
-    Hop& hop = transfer->hop;
-    hop = Hop{};
-    hop.exchange = &exchange;
-    hop.easy = easy;
-    hop.url = url;
-    impl_->configure(*transfer, hop, method, sendsBody ? &request.body : nullptr, headers,
-                     connectSeconds);
-
-    bool cancelled = false;
-    const CURLcode code = Impl::run(*transfer, hop, clock, idle, deadline, exchange.stop, cancelled);
-    curl_off_t connects = 0;
-    if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
-      result.metrics.newConnections += connects;
-    }
-    result.metrics.responseStarted = hop.responseStarted;
-    if (hop.delivered) result.head = std::move(hop.delivered);
-
-    if (hop.error) std::rethrow_exception(hop.error);
-    if (cancelled) return finish(HTTPTransferResult::End::cancelled);
-    if (hop.stoppedByReceiver) return finish(HTTPTransferResult::End::stoppedByReceiver);
-    if (hop.notHTTP) return finish(HTTPTransferResult::End::completed);
-    if (hop.refusedTo) {
-      result.refusedRedirect = std::move(hop.refusedTo);
-      return finish(HTTPTransferResult::End::redirectRefused);
-    }
-    if (code != CURLE_OK) {
-      long osErrno = 0;
-      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-      result.transportCode = static_cast<int>(code);
-      result.osErrno = static_cast<int>(osErrno);
-      return finish(HTTPTransferResult::End::failed);
-    }
-    if (!hop.followTo) return finish(HTTPTransferResult::End::completed);
-
-    if (hopIndex + 1 > maximumRedirects) {
-      result.transportCode = CURLE_TOO_MANY_REDIRECTS;
-      return finish(HTTPTransferResult::End::failed);
-    }
-    ++result.metrics.redirectsFollowed;
-    // 303 turns any method but HEAD into GET; 301 and 302 turn POST into GET (as browsers
-    // do); 307 and 308 keep the method and the body.
-    const int status = hop.head.status;
-    if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
-      method = "GET";
-      sendsBody = false;
-      keepContentType = false;
-    }
-    redirectedTo = std::move(*hop.followTo);
-    url = &redirectedTo;
-  }
+std::unique_ptr<HTTPTransfer> CurlTransport::start(const HTTPExchange& exchange) {
+  return std::make_unique<Run>(*impl_, exchange, /*stepping=*/true);
 }
 
 }  // namespace velto

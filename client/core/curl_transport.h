@@ -16,7 +16,9 @@
 namespace velto {
 
 // Thread safety: perform() may run on many threads at once; each exchange takes a handle of
-// its own from a pool (a finished one first, so sequential exchanges reuse one connection).
+// its own from a pool (a finished one first, so sequential exchanges reuse one connection:
+// the one the calling thread gave back last when there is one, so callers on many threads
+// keep to handles of their own).
 // Not copyable; share it through std::shared_ptr. Makes libcurl's process-wide setup once.
 class CurlTransport final : public HTTPTransport {
  public:
@@ -31,12 +33,17 @@ class CurlTransport final : public HTTPTransport {
   // with CURLE_UNSUPPORTED_PROTOCOL.
   [[nodiscard]] HTTPTransferResult perform(const HTTPExchange& exchange) override;
 
+  // See HTTPTransport::start: the exchange as perform() runs it, a step at a time, each
+  // step ending once the network has nothing more for now.
+  [[nodiscard]] std::unique_ptr<HTTPTransfer> start(const HTTPExchange& exchange) override;
+
   // The settings it was made with.
   [[nodiscard]] const HTTPTransportOptions& options() const& noexcept;
   const HTTPTransportOptions& options() const&& = delete;  // would dangle
 
  private:
   struct Impl;
+  class Run;
   std::unique_ptr<Impl> impl_;
 };
 

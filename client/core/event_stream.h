@@ -1,7 +1,8 @@
 // EventStream: a stream of values fed by a reader task of its own through a thread-safe
-// queue of batches; the consumer pulls with next() until it gets none. Ending the stream
-// (the consumer terminates or drops it) cancels the reader. A reader that runs ahead of its
-// consumer by more than a bound can hold back until the consumer catches up.
+// queue of batches, or read from a source on the consumer's own thread; the consumer pulls
+// with next() until it gets none. Ending the stream (the consumer terminates or drops it)
+// cancels the reader. A reader that runs ahead of its consumer by more than a bound can
+// hold back until the consumer catches up.
 //
 // Not a transport: what the reader does (read an event stream over HTTP, for one) is the
 // body it is started with. Not a broadcast: one consumer pulls each value once.
@@ -34,6 +35,8 @@ template <typename T>
 struct EventBatchTraits {
   using Batch = std::vector<T>;
   static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
+  // What next() makes value `index` from: the value itself here; a batch of another kind
+  // may give what the value is built from in place.
   static T take(Batch& batch, std::size_t index) { return std::move(batch[index]); }
   // What a batch counts toward the reader's backlog bound.
   static std::size_t weight(const Batch& batch) noexcept { return batch.size() * sizeof(T); }
@@ -42,6 +45,35 @@ struct EventBatchTraits {
 
 template <typename T>
 class EventStream;
+
+// What the reader of a pulled EventStream reads from: the consumer moves it on, on its own
+// thread, whenever the values it holds are finished, so no value crosses threads and
+// nothing is read ahead of the consumer.
+//
+// Thread safety: pull() from one thread at a time (the consumer's); stop() and
+// waitUntilPulled() from any thread.
+template <typename T>
+class EventSource {
+ public:
+  using Batch = typename EventBatchTraits<T>::Batch;
+
+  virtual ~EventSource() = default;
+
+  // Adds batches of the next values to `batches` (empty when called), taking their storage
+  // from `spare` where it can; blocks until at least one value comes or the source ends.
+  // Returns false at the end (after stop(), among others), with no values. Throws what
+  // ended the source once the values before it have been handed over, and
+  // `CancellationError` when the calling task is cancelled.
+  [[nodiscard]] virtual bool pull(std::vector<Batch>& batches, std::vector<Batch>& spare) = 0;
+
+  // Ends the source: a pull under way returns false soon and is waited for; later pulls
+  // return false. Safe to call more than once.
+  virtual void stop() noexcept = 0;
+
+  // Waits until the source reads only when pulled (it has opened what it reads) or has
+  // ended; true in the first case.
+  [[nodiscard]] virtual bool waitUntilPulled(std::chrono::milliseconds timeout) = 0;
+};
 
 namespace event_stream_internal {
 
@@ -258,6 +290,18 @@ class EventStream {
     return stream;
   }
 
+  // A stream read from `source` on the consumer's own thread, inside next() and
+  // nextView(): the values are never queued for it, and no more is read than the consumer
+  // asks for (so its backlog is the values of the last pull not yet taken, and its reader
+  // holds back whenever the consumer is not pulling). The calling task's cancellation
+  // while pulling throws `CancellationError` and terminates the stream; terminate() stops
+  // the source.
+  [[nodiscard]] static EventStream pulled(std::unique_ptr<EventSource<T>> source) {
+    EventStream stream;
+    stream.source_ = std::move(source);
+    return stream;
+  }
+
   // A stream that fails with `failure` at its first next(), without any reader.
   [[nodiscard]] static EventStream failed(std::exception_ptr failure) {
     EventStream stream;
@@ -274,6 +318,10 @@ class EventStream {
       batchIndex_ = other.batchIndex_;
       valueIndex_ = other.valueIndex_;
       reader_ = std::move(other.reader_);
+      source_ = std::move(other.source_);
+      spare_ = std::move(other.spare_);
+      sourceEnded_ = other.sourceEnded_;
+      sourceFailure_ = std::move(other.sourceFailure_);
     }
     return *this;
   }
@@ -286,7 +334,7 @@ class EventStream {
   // then terminated.
   [[nodiscard]] std::optional<T> next() {
     if (!advance()) return std::nullopt;
-    return Traits::take(taken_[batchIndex_], valueIndex_++);
+    return std::optional<T>(std::in_place, Traits::take(taken_[batchIndex_], valueIndex_++));
   }
 
   // As next(), but the value is seen in place: valid until the next call to next(),
@@ -313,6 +361,7 @@ class EventStream {
       state_->spare.clear();
     }
     state_->ready.notify_all();
+    if (source_) source_->stop();
     reader_.cancel();
     std::lock_guard joining(state_->joining);
     reader_.join();
@@ -321,6 +370,13 @@ class EventStream {
   // What waits for the consumer now.
   [[nodiscard]] Backlog backlog() const {
     if (!state_) return {};
+    if (source_) {
+      // What the last pull read and the consumer has not finished; the reader reads
+      // nothing more until it is pulled again.
+      std::size_t weight = 0;
+      for (std::size_t i = batchIndex_; i < taken_.size(); ++i) weight += Traits::weight(taken_[i]);
+      return {weight, !sourceEnded_ && !state_->terminated.load()};
+    }
     std::lock_guard lock(state_->mutex);
     return {state_->queuedWeight, state_->heldBack};
   }
@@ -329,6 +385,7 @@ class EventStream {
   // For tests, which let a reader run ahead of a consumer that does not pull.
   [[nodiscard]] bool waitUntilReaderHeldBack(std::chrono::milliseconds timeout) const {
     if (!state_) return false;
+    if (source_) return !sourceEnded_ && source_->waitUntilPulled(timeout);
     std::unique_lock lock(state_->mutex);
     (void)state_->ready.wait_for(lock, timeout, [&] { return state_->heldBack || state_->ended; });
     return state_->heldBack;
@@ -349,7 +406,35 @@ class EventStream {
         ++batchIndex_;
         valueIndex_ = 0;
       }
-      if (!takeQueued()) return false;
+      if (!(source_ ? pullSource() : takeQueued())) return false;
+    }
+  }
+
+  // Pulls the source for the next batches, handing the finished ones back as storage.
+  // False at the end; throws the source's failure, and again on every later call.
+  bool pullSource() {
+    for (Batch& batch : taken_) {
+      Traits::clear(batch);
+      if (spare_.size() < kSpareBatches) spare_.push_back(std::move(batch));
+    }
+    taken_.clear();
+    batchIndex_ = 0;
+    valueIndex_ = 0;
+    if (sourceFailure_) std::rethrow_exception(sourceFailure_);
+    if (sourceEnded_) return false;
+    try {
+      if (source_->pull(taken_, spare_)) return true;
+      sourceEnded_ = true;
+      return false;
+    } catch (const CancellationError&) {
+      taken_.clear();
+      terminate();
+      throw;
+    } catch (...) {
+      taken_.clear();
+      sourceEnded_ = true;
+      sourceFailure_ = std::current_exception();
+      throw;
     }
   }
 
@@ -401,6 +486,12 @@ class EventStream {
   std::size_t batchIndex_ = 0;
   std::size_t valueIndex_ = 0;
   Task<void> reader_;
+  // The source of a pulled stream (none for a stream fed by a reader task), the emptied
+  // batches it fills again, and whether it has ended, with its failure.
+  std::unique_ptr<EventSource<T>> source_;
+  std::vector<Batch> spare_;
+  bool sourceEnded_ = false;
+  std::exception_ptr sourceFailure_;
 };
 
 }  // namespace velto

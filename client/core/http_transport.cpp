@@ -1,5 +1,7 @@
 #include "client/core/http_transport.h"
 
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "client/core/bounded_fetch.h"
@@ -31,6 +33,43 @@ void TransferResumer::bind(std::function<void()> wake) {
 void TransferResumer::unbind() {
   std::lock_guard lock(mutex_);
   wake_ = nullptr;
+}
+
+namespace {
+
+// A transfer of a transport that can only run an exchange whole: the first step does.
+class WholeTransfer final : public HTTPTransfer {
+ public:
+  WholeTransfer(HTTPTransport& transport, const HTTPExchange& exchange)
+      : transport_(transport), exchange_(exchange) {}
+
+  bool step(const std::stop_token& stop) override {
+    if (done_) return false;
+    done_ = true;
+    if (interrupted_.exchange(false)) {
+      done_ = false;
+      return true;
+    }
+    HTTPExchange exchange = exchange_;
+    exchange.stop = stop;
+    result_ = transport_.perform(exchange);
+    return false;
+  }
+  const HTTPTransferResult& result() const noexcept override { return result_; }
+  void interrupt() noexcept override { interrupted_ = true; }
+
+ private:
+  HTTPTransport& transport_;
+  const HTTPExchange& exchange_;
+  HTTPTransferResult result_;
+  bool done_ = false;
+  std::atomic<bool> interrupted_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<HTTPTransfer> HTTPTransport::start(const HTTPExchange& exchange) {
+  return std::make_unique<WholeTransfer>(*this, exchange);
 }
 
 RedirectRule RedirectRule::none() { return RedirectRule{}; }

@@ -195,6 +195,36 @@ struct HTTPTransferResult {
   HTTPTransferMetrics metrics;
 };
 
+// One exchange under way, moved on by its owner a step at a time: each step runs on the
+// thread that calls it, so the exchange's callbacks run there too. Steps may come from
+// different threads, one at a time. Dropping it ends an exchange still under way (its
+// connection is closed) and gives its resources back to the transport, which must outlive
+// it.
+//
+// Thread safety: interrupt() may be called from any thread; everything else from one
+// thread at a time.
+class HTTPTransfer {
+ public:
+  virtual ~HTTPTransfer() = default;
+
+  // Moves the exchange on until its callbacks have been handed what the network had for now
+  // (the moment its onWait would run), until it ends, or until interrupt(). The exchange's
+  // own stop token is not looked at: `stop` requested during the step ends the exchange as
+  // cancelled. Time between steps counts as neither silence nor movement: the idle limit
+  // starts again with each step, while the total limit keeps running. Returns false once
+  // the exchange has ended (result() tells how), and from then on. Throws what a callback
+  // threw (the exchange has then ended) and std::bad_alloc.
+  [[nodiscard]] virtual bool step(const std::stop_token& stop) = 0;
+
+  // How the exchange ended; meaningful once step() has returned false.
+  [[nodiscard]] virtual const HTTPTransferResult& result() const noexcept = 0;
+
+  // Makes a step under way (on another thread) return soon, leaving the exchange as it is;
+  // the step after it goes on. Before a step it ends the next one at once. Never blocks
+  // for long.
+  virtual void interrupt() noexcept = 0;
+};
+
 // Moves requests over the wire. Implementations are safe to use from many threads at once
 // (each perform() on its own thread); they keep connections, DNS answers and TLS sessions
 // for later exchanges and never keep answers.
@@ -206,6 +236,12 @@ class HTTPTransport {
   // callback or is cancelled through its stop token. Throws only what a callback threw
   // (after the transfer is released) and std::bad_alloc.
   [[nodiscard]] virtual HTTPTransferResult perform(const HTTPExchange& exchange) = 0;
+
+  // Begins `exchange` (which must outlive the transfer) for its owner to move on with
+  // HTTPTransfer::step. Nothing goes over the wire before the first step. This default
+  // runs the whole exchange with perform() in the first step; a transport that can stop
+  // between pieces overrides it.
+  [[nodiscard]] virtual std::unique_ptr<HTTPTransfer> start(const HTTPExchange& exchange);
 
   // Whether this transport keeps answers to serve later requests (none of ours does).
   [[nodiscard]] virtual bool cachesAnswers() const noexcept { return false; }

@@ -27,8 +27,9 @@ struct HTTPTransportOptions {
   // The User-Agent header sent when the request sets none; empty sends none.
   std::string userAgent = "Velto";
   // Idle transfers (easy handles with their connections) kept for reuse; more concurrent
-  // exchanges than this still run, their handles are closed afterwards.
-  int keptHandles = 8;
+  // exchanges than this still run, their handles are closed afterwards. The default lets
+  // a few dozen callers on threads of their own each keep a handle and its connection.
+  int keptHandles = 32;
   // The clock that measures silence and total time (its continuous clock); tests pass one
   // that runs faster, so a limit of minutes passes in a moment.
   std::shared_ptr<const Clock> clock = Clock::system();

@@ -8,6 +8,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <string.h>  // memrchr
 
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -112,10 +113,13 @@ ServerSentEventParser::Field ServerSentEventParser::splitField(std::string_view 
   return {field.colon == std::string_view::npos ? line : line.substr(0, field.colon), field.value};
 }
 
-ServerSentEvent ServerSentEventView::owned() const {
-  return ServerSentEvent(id ? std::optional<std::string>(*id) : std::nullopt, std::string(event),
-                         std::string(data));
+ServerSentEvent::ServerSentEvent(const ServerSentEventView& view)
+    : event(view.event), data(view.data) {
+  if (view.id) id.emplace(*view.id);
+  VELTO_PRE(!event.empty(), R"(an event has a name ("message" when the server gave none))");
 }
+
+ServerSentEvent ServerSentEventView::owned() const { return ServerSentEvent(*this); }
 
 namespace {
 
@@ -153,84 +157,60 @@ ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBa
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
-
-// Copies the 64 bytes at `in` to `out` and answers where its line feeds are (bit i for byte
-// i); sets `nonASCII` when a byte is above 0x7F.
-inline std::uint64_t copyBlock(const char* in, char* out, bool& nonASCII) noexcept {
+// Copies `size` bytes from `in` to `out`; true when one of them is above 0x7F.
+bool copyNotingNonASCII(const char* in, char* out, std::size_t size) noexcept {
+  std::size_t i = 0;
+  bool nonASCII = false;
 #if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8('\n');
-  const auto* from = reinterpret_cast<const __m128i*>(in);
-  auto* to = reinterpret_cast<__m128i*>(out);
-  const __m128i a = _mm_loadu_si128(from);
-  const __m128i b = _mm_loadu_si128(from + 1);
-  const __m128i c = _mm_loadu_si128(from + 2);
-  const __m128i d = _mm_loadu_si128(from + 3);
-  _mm_storeu_si128(to, a);
-  _mm_storeu_si128(to + 1, b);
-  _mm_storeu_si128(to + 2, c);
-  _mm_storeu_si128(to + 3, d);
-  const auto feeds = [&](__m128i bytes) {
-    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))};
-  };
-  nonASCII = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0;
-  return feeds(a) | feeds(b) << 16 | feeds(c) << 32 | feeds(d) << 48;
-#else
-  // Eight bytes at a time: the high bit of each byte that is a line feed, gathered into
-  // one byte of the mask.
-  std::memcpy(out, in, kBlock);
-  std::uint64_t mask = 0;
-  std::uint64_t high = 0;
-  for (std::size_t word = 0; word < 8; ++word) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, in + word * 8, sizeof bytes);
-    high |= bytes;
-    const std::uint64_t x = bytes ^ 0x0A0A0A0A0A0A0A0AULL;
-    const std::uint64_t zero =
-        ~(((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
-    mask |= (((zero >> 7) * 0x0102040810204080ULL) >> 56) << (word * 8);
+  __m128i high = _mm_setzero_si128();
+  for (; i + 64 <= size; i += 64) {
+    const auto* from = reinterpret_cast<const __m128i*>(in + i);
+    auto* to = reinterpret_cast<__m128i*>(out + i);
+    const __m128i a = _mm_loadu_si128(from);
+    const __m128i b = _mm_loadu_si128(from + 1);
+    const __m128i c = _mm_loadu_si128(from + 2);
+    const __m128i d = _mm_loadu_si128(from + 3);
+    _mm_storeu_si128(to, a);
+    _mm_storeu_si128(to + 1, b);
+    _mm_storeu_si128(to + 2, c);
+    _mm_storeu_si128(to + 3, d);
+    high = _mm_or_si128(high, _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
   }
-  nonASCII = (high & 0x8080808080808080ULL) != 0;
-  return mask;
+  nonASCII = _mm_movemask_epi8(high) != 0;
 #endif
+  for (; i < size; ++i) {
+    out[i] = in[i];
+    nonASCII = nonASCII || static_cast<unsigned char>(in[i]) >= 0x80;
+  }
+  return nonASCII;
 }
 
-// The line feeds of a piece in order, from the masks its copy made.
-class LineFeeds {
- public:
-  LineFeeds(const std::uint64_t* masks, std::size_t size) noexcept : masks_(masks), size_(size) {}
-
-  // The offset of the first line feed at or after `from`, or npos.
-  [[nodiscard]] std::size_t next(std::size_t from) const noexcept {
-    if (from >= size_) return std::string_view::npos;
-    std::size_t block = from / kBlock;
-    std::uint64_t mask = masks_[block] & (~std::uint64_t{0} << (from % kBlock));
-    const std::size_t blocks = (size_ + kBlock - 1) / kBlock;
-    while (mask == 0) {
-      if (++block >= blocks) return std::string_view::npos;
-      mask = masks_[block];
-    }
-    return block * kBlock + static_cast<std::size_t>(__builtin_ctzll(mask));
+// Bit i set where in[i] is a line feed, for the first `size` bytes (at most 64).
+std::uint64_t lineFeedMask(const char* in, std::size_t size) noexcept {
+#if defined(__SSE2__)
+  if (size == 64) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    const auto* at = reinterpret_cast<const __m128i*>(in);
+    const auto bits = [&](int i) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + i), feed))));
+    };
+    return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
   }
-
-  // The offset of the last line feed, or npos.
-  [[nodiscard]] std::size_t last() const noexcept {
-    for (std::size_t block = (size_ + kBlock - 1) / kBlock; block-- > 0;) {
-      if (masks_[block] != 0) return block * kBlock + 63 - static_cast<std::size_t>(__builtin_clzll(masks_[block]));
-    }
-    return std::string_view::npos;
+#endif
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (in[i] == '\n') mask |= std::uint64_t{1} << i;
   }
-
- private:
-  const std::uint64_t* masks_;
-  std::size_t size_;
-};
+  return mask;
+}
 
 }  // namespace
 
 void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventBatch& batch) {
-  // One pass copies the piece, finds its line feeds and notes where its bytes above 0x7F
-  // are (in which 64-byte blocks).
+  // The piece is copied whole into the batch, whose events point into it, noting on the
+  // way whether it holds a byte above 0x7F; the line feeds are found in the copy as the
+  // lines are read.
   const std::size_t size = piece.size();
   if (batch.bytesCapacity_ < size) {
     const std::size_t capacity = std::max({size, 2 * batch.bytesCapacity_, std::size_t{16'384}});
@@ -241,42 +221,18 @@ void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventB
   batch.side_.clear();
   batch.count_ = 0;
   char* const out = batch.bytes_.get();
-  const std::size_t whole = size / kBlock;
-  feeds_.resize(whole + 1);
-  std::size_t firstNonASCII = std::string_view::npos;
-  std::size_t lastNonASCII = 0;
-  for (std::size_t block = 0; block < whole; ++block) {
-    bool nonASCII;
-    feeds_[block] = copyBlock(piece.data() + block * kBlock, out + block * kBlock, nonASCII);
-    if (nonASCII) {
-      if (firstNonASCII == std::string_view::npos) firstNonASCII = block;
-      lastNonASCII = block;
-    }
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t i = whole * kBlock; i < size; ++i) {
-    out[i] = piece[i];
-    if (piece[i] == '\n') tail |= std::uint64_t{1} << (i - whole * kBlock);
-    if (static_cast<unsigned char>(piece[i]) >= 0x80) {
-      if (firstNonASCII == std::string_view::npos) firstNonASCII = whole;
-      lastNonASCII = whole;
-    }
-  }
-  feeds_[whole] = tail;
+  const bool nonASCII = copyNotingNonASCII(piece.data(), out, size);
 
   // The lines that begin and end in this piece are checked as one text: a line feed never
   // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
-  const LineFeeds feeds(feeds_.data(), size);
   std::size_t from = 0;
   if (!pending_.empty()) {
-    const std::size_t first = feeds.next(0);
-    from = first == std::string_view::npos ? size : first + 1;
+    const void* first = std::memchr(out, '\n', size);
+    from = first == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(first) - out) + 1;
   }
-  const std::size_t last = feeds.last();
-  const std::size_t to = last == std::string_view::npos ? 0 : last;
-  const bool allASCII = firstNonASCII == std::string_view::npos ||
-                        (lastNonASCII + 1) * kBlock <= from || firstNonASCII * kBlock >= to;
-  checkedFrom_ = from >= to || allASCII ||
+  const void* last = size == 0 ? nullptr : ::memrchr(out, '\n', size);
+  const std::size_t to = last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - out);
+  checkedFrom_ = from >= to || !nonASCII ||
                          ServerSentEventLines::isPlainText(std::string_view(out + from, to - from))
                      ? from
                      : std::string_view::npos;
@@ -398,7 +354,35 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   constexpr std::size_t bound = ServerSentEventParser::maxLine;
   startPiece(piece, batch);
   const std::string_view bytes(batch.bytes_.get(), batch.bytesSize_);
-  const LineFeeds feeds(feeds_.data(), bytes.size());
+  // The offset of the first line feed at or after `from`, or npos. The line feeds of the
+  // 64 bytes from a line's start are found at once and the mask kept: most lines of a
+  // stream are short, so the next few line ends are found in it without another search. A
+  // line that goes on past the next 64 bytes is searched on with a memchr.
+  // Bit i of `mask`: a line feed at maskFrom + i. None kept: every offset of the piece lies
+  // 64 or more (unsigned) past a maskFrom beyond it.
+  const std::size_t noMask = bytes.size() + 64;
+  std::size_t maskFrom = noMask;
+  std::uint64_t mask = 0;
+  const auto nextFeed = [&bytes, &maskFrom, &mask, noMask](std::size_t from) {
+    if (from >= bytes.size()) return npos;
+    if (from - maskFrom >= 64) {
+      maskFrom = from;
+      mask = lineFeedMask(bytes.data() + from, std::min<std::size_t>(64, bytes.size() - from));
+    }
+    const std::uint64_t ahead = mask >> (from - maskFrom);
+    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    // The next 64 bytes, where a line of usual length ends, take one more mask.
+    from = maskFrom + 64;
+    if (from >= bytes.size()) return npos;
+    maskFrom = from;
+    mask = lineFeedMask(bytes.data() + from, std::min<std::size_t>(64, bytes.size() - from));
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctzll(mask));
+    from += 64;
+    maskFrom = noMask;
+    if (from >= bytes.size()) return npos;
+    const void* feed = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
+    return feed == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data());
+  };
   const auto finish = [&](Outcome outcome) {
     endPiece(batch);
     return outcome;
@@ -408,7 +392,7 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   // A line begun in an earlier piece ends at this piece's first line feed, if it has one.
   // A line's bound counts its bytes before the line feed, a carriage return among them.
   if (!pending_.empty()) {
-    const std::size_t feed = feeds.next(0);
+    const std::size_t feed = nextFeed(0);
     if (pending_.size() + (feed == npos ? bytes.size() : feed) > bound) {
       return finish(Outcome::lineTooLong);
     }
@@ -425,7 +409,7 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
     start = feed + 1;
   }
   for (;;) {
-    const std::size_t feed = feeds.next(start);
+    const std::size_t feed = nextFeed(start);
     if (feed == npos) {
       if (bytes.size() - start > bound) return finish(Outcome::lineTooLong);
       pending_.assign(bytes.substr(start));

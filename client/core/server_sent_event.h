@@ -24,6 +24,8 @@
 
 namespace velto {
 
+struct ServerSentEventView;
+
 // One event of a Core event stream.
 //
 // A value; compared field by field. Copy cost: three strings.
@@ -38,6 +40,9 @@ struct ServerSentEvent {
   // Stores the three fields. Precondition "an event has a name ("message" when the server
   // gave none)": `event` is not empty; reported when broken, and the value is still built.
   ServerSentEvent(std::optional<std::string> id, std::string event, std::string data);
+
+  // Copies of the three fields of an event seen in place, each built where it is kept.
+  explicit ServerSentEvent(const ServerSentEventView& view);
 
   friend bool operator==(const ServerSentEvent&, const ServerSentEvent&) = default;
 };
@@ -271,9 +276,9 @@ class ServerSentEventBatch {
 // thread that receives the pieces: the rules of ServerSentEventLines feeding a
 // ServerSentEventParser (only a line feed ends a line, one carriage return before it is
 // dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
-// line), and at most maxData bytes of data in one event. Within a piece, line feeds are
-// found 64 bytes at a time, the piece's text is checked as UTF-8 once, and an event whose
-// data is one line is not copied again.
+// line), and at most maxData bytes of data in one event. A piece is copied once into its
+// batch, its text is checked as UTF-8 once, line ends are found 64 bytes at a time (a
+// memchr for a long line), and an event whose data is one line is not copied again.
 //
 // Not thread-safe; one reader owns it. Holds at most one line and one event's data between
 // pieces.
@@ -337,8 +342,6 @@ class ServerSentEventDecoder {
 
   // The bytes of the line being read (no line feed has come for them yet).
   std::string pending_;
-  // The line feeds of the piece: bit i of feeds_[b] for byte 64 * b + i.
-  std::vector<std::uint64_t> feeds_;
   // Where the piece's text is known to be well-formed UTF-8: from this offset of the piece
   // to its last line feed (npos: lines are checked one by one).
   std::size_t checkedFrom_ = std::string_view::npos;
@@ -374,7 +377,8 @@ struct EventBatchTraits<ServerSentEvent> {
   using Batch = ServerSentEventBatch;
   using View = ServerSentEventView;
   static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
-  static ServerSentEvent take(Batch& batch, std::size_t index) { return batch[index].owned(); }
+  // The event seen in place, which next() copies into the value it returns.
+  static View take(Batch& batch, std::size_t index) noexcept { return batch[index]; }
   static View view(const Batch& batch, std::size_t index) noexcept { return batch[index]; }
   static std::size_t weight(const Batch& batch) noexcept { return batch.weight(); }
   static void clear(Batch& batch) noexcept { batch.clear(); }

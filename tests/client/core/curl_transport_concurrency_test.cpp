@@ -1,4 +1,5 @@
-// Pausing a transfer from its body callback and resuming it from another thread.
+// Pausing a transfer from its body callback and resuming it from another thread; a step
+// of a started exchange interrupted from another thread.
 #include "client/core/curl_transport.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,45 @@ TEST(CurlTransport, APausedTransferEndsWhenCancelledOrStoppedWithoutAResumer) {
   exchange.request = &request;
   exchange.onBody = [](std::string_view) { return ReceiveStep::pause; };
   EXPECT_EQ(transport.perform(exchange).end, HTTPTransferResult::End::stoppedByReceiver);
+}
+
+// interrupt() ends the step under way and leaves the exchange going; a stop requested
+// during a later step ends the exchange as cancelled.
+TEST(CurlTransport, AnInterruptEndsAStepAndAStopTheExchange) {
+  FakeCoreServer server;
+  server.on("GET", "/stream", Reply::events({"data: a\n\n"}, std::chrono::milliseconds(0)).holdOpen());
+  CurlTransport transport;
+  HTTPRequest request;
+  request.url = server.url("/stream");
+  std::string body;
+  HTTPExchange exchange;
+  exchange.request = &request;
+  exchange.onBody = [&](std::string_view piece) {
+    body.append(piece);
+    return ReceiveStep::proceed;
+  };
+  const std::unique_ptr<HTTPTransfer> transfer = transport.start(exchange);
+  const std::stop_token never;
+  while (body.empty()) ASSERT_TRUE(transfer->step(never));
+  // The server holds the stream open: only the interrupt ends this step.
+  auto interrupter = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    transfer->interrupt();
+  });
+  EXPECT_TRUE(transfer->step(never));
+  interrupter.get();
+  transfer->interrupt();
+  EXPECT_TRUE(transfer->step(never)) << "an interrupt before a step ends it at once";
+
+  std::stop_source stop;
+  auto stopper = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.request_stop();
+  });
+  EXPECT_FALSE(transfer->step(stop.get_token()));
+  stopper.get();
+  EXPECT_EQ(transfer->result().end, HTTPTransferResult::End::cancelled);
+  EXPECT_EQ(body, "data: a\n\n");
 }
 
 }  // namespace

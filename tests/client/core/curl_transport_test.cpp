@@ -8,7 +8,9 @@
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -260,6 +262,55 @@ TEST(CurlTransport, EndsAnExchangeAtItsIdleOrTotalLimit) {
       EXPECT_EQ(body.size(), 6 * pieces.front().size());
     }
   }
+}
+
+// A started exchange goes over the wire only as its owner steps it, on the owner's thread:
+// each step hands over what the network had, and a receiver slower than the idle limit
+// between steps does not make the server look silent.
+TEST(CurlTransport, StepsAnExchangeOnTheCallingThreadAsItsOwnerAsks) {
+  FakeCoreServer server;
+  server.on("GET", "/stream", Reply::events({"data: a\n\n", "data: b\n\n", "data: c\n\n"},
+                                            std::chrono::milliseconds(30)));
+  CurlTransport transport;
+  HTTPRequest request;
+  request.url = server.url("/stream");
+  request.timeout = 0.2;
+  const std::thread::id owner = std::this_thread::get_id();
+  bool elsewhere = false;
+  std::string seen;
+  HTTPExchange exchange;
+  exchange.request = &request;
+  exchange.onHead = [&](const HTTPResponseHead&) {
+    elsewhere = elsewhere || std::this_thread::get_id() != owner;
+    seen += "head ";
+    return ReceiveStep::proceed;
+  };
+  exchange.onBody = [&](std::string_view piece) {
+    elsewhere = elsewhere || std::this_thread::get_id() != owner;
+    seen += std::string(piece.substr(6, 1)) + " ";
+    return ReceiveStep::proceed;
+  };
+  const std::unique_ptr<HTTPTransfer> transfer = transport.start(exchange);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(server.requestCount(), 0U) << "nothing before the first step";
+  std::vector<std::string> steps;
+  const std::stop_token never;
+  while (transfer->step(never)) {
+    steps.push_back(seen);
+    seen.clear();
+    // Longer than the idle limit: the pieces that arrived meanwhile are not silence.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  steps.push_back(seen);
+  EXPECT_EQ(transfer->result().end, HTTPTransferResult::End::completed)
+      << transfer->result().transportCode;
+  EXPECT_FALSE(transfer->step(never)) << "an ended exchange stays ended";
+  EXPECT_FALSE(elsewhere);
+  std::string all;
+  for (const std::string& step : steps) all += step;
+  EXPECT_EQ(all, "head a b c ");
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(steps.front().starts_with("head ")) << "the head comes with the first step";
 }
 
 TEST(ExchangeLimit, KeepsAnyTimeOutBetweenAMillisecondAndAYear) {

@@ -8,6 +8,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/core/core_client.h"
@@ -403,6 +404,20 @@ TEST(CoreClientEvents, ViewsShowTheSameEventsAsOwnedValues) {
   std::vector<ServerSentEvent> viewed;
   while (const auto view = stream.nextView()) viewed.push_back(view->owned());
   EXPECT_TRUE(viewed == expected) << viewed.size() << " events";
+}
+
+TEST(CoreClientEvents, TheConsumerReadsTheEventsOnItsOwnThread) {
+  FakeCoreServer server;
+  server.on("GET", kPath, Reply::events({": connected\n\n", "data: a\n\n", "data: b\n\n"}, 5ms));
+  const CoreClient client = clientFor(server, std::make_shared<CountingTokens>());
+  std::thread::id openedOn;
+  auto consumer = std::async(std::launch::async, [&] {
+    auto stream =
+        client.events({.path = kPath, .onOpen = [&] { openedOn = std::this_thread::get_id(); }});
+    EXPECT_THAT(drain(stream).events, ElementsAre(message("a"), message("b")));
+    return std::this_thread::get_id();
+  });
+  EXPECT_EQ(consumer.get(), openedOn) << "the connected line was read where the events were pulled";
 }
 
 TEST(CoreClientEvents, ASameOriginRedirectIsFollowed) {

@@ -246,13 +246,14 @@ TEST(ServerSentEventDecoder, DecodesEveryCaseAsTheParserDoesWholeAndSplitAtEachB
   }
 }
 
-// Lines longer than the 64 bytes the decoder scans at a time, with one byte that is not
-// UTF-8 moved through every offset and the body cut at every byte: the decoder reads what
-// the line reader and parser read.
+// Lines shorter and longer than the 64 bytes whose line feeds the decoder finds at once
+// (one past twice that, searched on), with one byte that is not UTF-8 moved through every
+// offset and the body cut at every byte: the decoder reads what the line reader and
+// parser read.
 TEST(ServerSentEventDecoder, MatchesTheLineReaderWithAnIllFormedByteAnywhere) {
   const std::string clean = "id: 1\r\ndata: " + std::string(70, 'a') + "\ndata: \xC3\xA9" +
                             std::string(60, 'b') + "\n\nevent: x\ndata: " + std::string(50, 'c') +
-                            "\n\n";
+                            "\ndata: " + std::string(130, 'd') + "\n\n";
   for (std::size_t bad = 0; bad < clean.size(); bad += 3) {
     std::string body = clean;
     body[bad] = '\xFF';

@@ -1820,6 +1820,10 @@ std::size_t json_value_testing::spareChunkBytes() noexcept {
 
 std::string JSONValue::encoded() const { return JSONWriter::write(*this); }
 
+double json_internal::readNumberToken(std::string_view token) {
+  return JSONValue::Internal::readNumber(token);
+}
+
 bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept {
   if (value.isDocumentRoot()) return !value.payload_.scalar.document->finite;
   switch (value.kind()) {

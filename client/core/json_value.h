@@ -165,6 +165,12 @@ struct DocumentHead;
 // written). Answers at once for a parsed document.
 [[nodiscard]] bool hasNonFiniteNumber(const JSONValue& value) noexcept;
 
+// The double JSONValue::parse reads from one number token (no white space around it), with
+// its rules: "-0" keeps its sign, too small a magnitude gives a signed zero. Throws
+// DecodingError (dataCorrupted, empty path) for a malformed token or one too large for a
+// double, as parse does.
+[[nodiscard]] double readNumberToken(std::string_view token);
+
 }  // namespace json_internal
 
 // Test seams of the parser's arena. For tests only; production code never calls them.
@@ -572,6 +578,7 @@ class JSONValue {
  private:
   friend struct json_internal::DocumentHead;
   friend bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept;
+  friend double json_internal::readNumberToken(std::string_view token);
   friend std::size_t json_value_testing::spareChunkBytes() noexcept;
 
   // A value is its payload alone: every form begins with the head word, whose low byte is the

@@ -20,6 +20,10 @@ constexpr std::size_t kMaxDepth = 1000;
 // Answers above this size get a parser and a buffer of their own, so no thread keeps a huge
 // one (as JSONValue::parse does).
 constexpr std::size_t kKeptCapacity = 16 * 1024 * 1024;
+// Keys up to this long are compared in place, reading past their end into the text or its
+// padding (the text's bytes after a key are at least its closing quote and the padding).
+constexpr std::size_t kQuickKey = 32;
+static_assert(kQuickKey < simdjson::SIMDJSON_PADDING);
 
 [[noreturn]] void unsure() { throw AnswerCursor::Unsure{}; }
 
@@ -335,9 +339,20 @@ bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
     auto result = *frame.member;
     check(result.error());
     od::field& field = result.value_unsafe();
-    const std::string_view key = plainKey(field.key());
-    // The key after the last one found first: members mostly come in one order.
+    // The key after the last one found first: members mostly come in one order. A declared
+    // key is plain ASCII, so a key that matches it byte for byte up to its closing quote is
+    // plain too; any other key is looked at whole.
     std::size_t at = index + 1 < count ? index + 1 : 0;
+    if (count != 0 && keys[at].size() <= kQuickKey) {
+      const char* const raw = field.key().raw();
+      const std::string_view expected = keys[at];
+      if (std::memcmp(raw, expected.data(), expected.size()) == 0 && raw[expected.size()] == '"') {
+        index = at;
+        state_->current = field.value();
+        return true;
+      }
+    }
+    const std::string_view key = plainKey(field.key());
     for (std::size_t tried = 0; tried < count; ++tried, at = at + 1 < count ? at + 1 : 0) {
       if (keys[at].size() == key.size() &&
           std::memcmp(keys[at].data(), key.data(), key.size()) == 0) {

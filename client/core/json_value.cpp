@@ -256,6 +256,19 @@ struct JSONValue::Internal {
       return spare.chunk == nullptr ? 0 : spare.chunk->size;
     }
 
+    // The parser for a huge document, held in `own` while it parses: the thread's kept one,
+    // or a new one.
+    static od::parser* largeParser(std::unique_ptr<od::parser>& own) {
+      own = spareParser != nullptr ? std::move(spareParser) : std::make_unique<od::parser>();
+      return own.get();
+    }
+    // Keeps the parser in `own` once its document is parsed, where spare memory is kept.
+    static void keepLargeParser(std::unique_ptr<od::parser>& own) noexcept {
+      if (own == nullptr || !kKeepsSpareChunk || threadEnding) return;
+      thread_local SpareChunkRelease release;
+      spareParser = std::move(own);
+    }
+
     // The size of the calling thread's spare mapping, 0 for none.
     static std::size_t spareMappingBytes() noexcept {
       return spareMapping.chunk == nullptr ? 0 : spareMapping.chunk->size;
@@ -284,6 +297,9 @@ struct JSONValue::Internal {
     // the spare chunk, and at releaseSpareMemory(). Its first page, with the chunk's header,
     // stays as it is.
     static inline thread_local Spare spareMapping{nullptr, 0};
+    // The parser of the last huge document, kept once it is done and given back with the
+    // spare mapping.
+    static inline thread_local std::unique_ptr<od::parser> spareParser;
     static inline thread_local bool threadEnding = false;
     struct SpareChunkRelease {
       ~SpareChunkRelease() {
@@ -313,6 +329,7 @@ struct JSONValue::Internal {
     static void releaseSpareMapping() noexcept {
       if (spareMapping.chunk != nullptr) deallocateChunk(std::exchange(spareMapping.chunk, nullptr));
       spareMapping.unused = 0;
+      spareParser.reset();
     }
 
     static void deallocateChunk(Chunk* chunk) noexcept {
@@ -986,8 +1003,8 @@ struct JSONValue::Internal {
   // ---- Parsing
 
   static constexpr std::size_t kMaxDepth = 1024;
-  // Documents above this size get a parser and a buffer of their own, so no thread keeps a
-  // huge one.
+  // Documents above this size get a parser of their own, which a thread keeps only with the
+  // mapping of such a document (and gives back with it).
   static constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
 
   [[noreturn]] static void notJSON(std::string_view why) {
@@ -1102,14 +1119,16 @@ struct JSONValue::Internal {
       text_ = copy;
       textEnd_ = copy + json.size();
 
-      // The parser is kept per thread between documents, but for huge ones.
+      // The parser is kept per thread between documents; the one for huge ones is kept and
+      // given back with the mapping of a huge document (Document::spareParser).
       std::unique_ptr<od::parser> own;
       thread_local od::parser kept;
       od::parser* parser = &kept;
-      if (json.size() > kKeptParserCapacity) {
-        own = std::make_unique<od::parser>();
-        parser = own.get();
-      }
+      if (json.size() > kKeptParserCapacity) parser = Document::largeParser(own);
+      struct KeepParser {
+        std::unique_ptr<od::parser>& own;
+        ~KeepParser() { Document::keepLargeParser(own); }
+      } keepParser{own};
       od::document source;
       check(parser->iterate(copy, json.size(), capacity).get(source));
       // Shapes pay off where objects repeat, which a short answer has too few of.

@@ -68,7 +68,7 @@ CoreClient eventClient() {
 
 // Reads the stream through CoreClient::events; the count of events.
 int readEvents(const CoreClient& client, bool owned) {
-  auto stream = client.events(kEventsPath);
+  auto stream = client.events({.path = kEventsPath});
   int count = 0;
   if (owned) {
     while (auto event = stream.next()) {

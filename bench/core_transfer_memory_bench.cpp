@@ -246,7 +246,7 @@ void BM_EventsWithASlowConsumer(benchmark::State& state) {
   const double baseline = statusMiB("VmRSS");
   resetPeakMemory();
   for (auto _ : state) {
-    auto stream = client.events(kEventsPath);
+    auto stream = client.events({.path = kEventsPath});
     std::uint64_t bytes = 0;
     std::uint64_t sum = 0;
     while (const auto event = stream.nextView()) {

@@ -22,7 +22,7 @@ endif()
 # velto_package(<name> LINK <item>... [INCLUDES <dir>...] [NO_MODULE] [LIBS <flag>...])
 #   Declares one dependency of the installed libraries for velto_link_packages: what CMake
 #   links for it (LINK), the include folders our sources need for it (INCLUDES), and what
-#   velto-client.pc needs so that a program linking our static libraries links it too.
+#   velto-client.pc needs so that a program linking our libraries links it too.
 #   <name> is its pkg-config module, which the .pc file requires; a package without a .pc
 #   file says NO_MODULE and gives the linker flags that follow our libraries in the .pc
 #   file's Libs (LIBS; none for headers in the system's include folder).
@@ -47,9 +47,17 @@ endfunction()
 # velto_link_packages(<target> <PUBLIC|PRIVATE> <name>...)
 #   Links an installed library with packages declared by velto_package, and records on the
 #   target what velto-client.pc must name for them: the modules in VELTO_PC_REQUIRES and
-#   the flags in VELTO_PC_LIBS (cmake/VeltoInstall.cmake reads both). Programs and
-#   libraries that are not installed link with target_link_libraries.
+#   the flags in VELTO_PC_LIBS, with _PRIVATE after both names for PRIVATE packages
+#   (cmake/VeltoInstall.cmake reads all four). Programs and libraries that are not installed
+#   link with target_link_libraries.
 function(velto_link_packages target scope)
+  if(scope STREQUAL "PUBLIC")
+    set(pc_suffix "")
+  elseif(scope STREQUAL "PRIVATE")
+    set(pc_suffix _PRIVATE)
+  else()
+    message(FATAL_ERROR "velto_link_packages(${target}): the scope is PUBLIC or PRIVATE")
+  endif()
   foreach(name IN LISTS ARGN)
     get_property(declared GLOBAL PROPERTY VELTO_PACKAGE_${name}_LINK SET)
     if(NOT declared)
@@ -64,10 +72,10 @@ function(velto_link_packages target scope)
       target_include_directories(${target} PRIVATE ${includes})
     endif()
     if(module)
-      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_REQUIRES ${module})
+      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_REQUIRES${pc_suffix} ${module})
     endif()
     if(libs)
-      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_LIBS ${libs})
+      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_LIBS${pc_suffix} ${libs})
     endif()
   endforeach()
 endfunction()

@@ -8,9 +8,15 @@ set(VELTO_INSTALLED_LIBRARIES VeltoClient VeltoContract)
 
 install(TARGETS ${VELTO_INSTALLED_LIBRARIES} EXPORT VeltoClientTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY contract client DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h")
+# The public headers. A folder named internal/ holds headers only the libraries' own sources
+# (and the programs and tests built with them) include, some naming third-party types
+# (spdlog, ICU, sd-bus); none is installed, and no installed header includes one
+# (tests/lint/installed_headers.py checks both, over the component "headers").
+install(DIRECTORY contract client DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT headers
+  FILES_MATCHING PATTERN "*.h"
+  PATTERN "internal" EXCLUDE)
 
 set(VELTO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VeltoClient)
 install(EXPORT VeltoClientTargets NAMESPACE Velto:: DESTINATION ${VELTO_CMAKE_DIR})
@@ -23,30 +29,50 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VeltoClientConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/VeltoClientConfigVersion.cmake
         DESTINATION ${VELTO_CMAKE_DIR})
 
-# The pkg-config file. Our libraries are static, so everything they link is part of what a
-# program links: the packages the targets were linked with (velto_link_packages) are named
-# in Requires, and the flags of those without a .pc file follow our libraries in Libs, so
-# that plain `pkg-config --cflags --libs velto-client` builds a program.
+# The pkg-config file. The packages the libraries were linked with (velto_link_packages) are
+# named by their modules, and the flags of those without a .pc file follow our libraries.
+# Static libraries leave what they link to the program, so for them every package goes in
+# Requires and Libs, and plain `pkg-config --cflags --libs velto-client` builds a program.
+# Shared libraries have linked their private packages already: those go in Requires.private
+# and Libs.private, which only `pkg-config --static` links (their Cflags still apply).
+#
+# The sanitizer flags of a sanitized build stay in Libs, shared or static: the program must
+# link the sanitizer runtime itself (see velto_target_defaults).
 function(velto_write_pkg_config_file)
   set(own_libs "")
-  set(requires "")
-  set(libs "")
+  foreach(kind REQUIRES LIBS REQUIRES_PRIVATE LIBS_PRIVATE)
+    set(${kind} "")
+  endforeach()
   foreach(library IN LISTS VELTO_INSTALLED_LIBRARIES)
     string(APPEND own_libs " -l${library}")
-    get_target_property(modules ${library} VELTO_PC_REQUIRES)
-    get_target_property(flags ${library} VELTO_PC_LIBS)
-    if(modules)
-      list(APPEND requires ${modules})
-    endif()
-    if(flags)
-      list(APPEND libs ${flags})
-    endif()
+    foreach(kind REQUIRES LIBS REQUIRES_PRIVATE LIBS_PRIVATE)
+      get_target_property(items ${library} VELTO_PC_${kind})
+      if(items)
+        list(APPEND ${kind} ${items})
+      endif()
+    endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES requires)
-  list(REMOVE_DUPLICATES libs)
+  if(NOT BUILD_SHARED_LIBS)
+    list(APPEND REQUIRES ${REQUIRES_PRIVATE})
+    list(APPEND LIBS ${LIBS_PRIVATE})
+    set(REQUIRES_PRIVATE "")
+    set(LIBS_PRIVATE "")
+  endif()
+  foreach(kind REQUIRES LIBS REQUIRES_PRIVATE LIBS_PRIVATE)
+    list(REMOVE_DUPLICATES ${kind})
+  endforeach()
+  # A module that Requires names needs no second mention in Requires.private.
+  if(REQUIRES AND REQUIRES_PRIVATE)
+    list(REMOVE_ITEM REQUIRES_PRIVATE ${REQUIRES})
+  endif()
+  if(LIBS AND LIBS_PRIVATE)
+    list(REMOVE_ITEM LIBS_PRIVATE ${LIBS})
+  endif()
   set(VELTO_PC_OWN_LIBS "${own_libs}")
-  string(JOIN ", " VELTO_PC_REQUIRES ${requires})
-  string(JOIN " " VELTO_PC_LIBS ${libs} ${VELTO_SANITIZER_FLAGS})
+  string(JOIN ", " VELTO_PC_REQUIRES ${REQUIRES})
+  string(JOIN ", " VELTO_PC_REQUIRES_PRIVATE ${REQUIRES_PRIVATE})
+  string(JOIN " " VELTO_PC_LIBS ${LIBS} ${VELTO_SANITIZER_FLAGS})
+  string(JOIN " " VELTO_PC_LIBS_PRIVATE ${LIBS_PRIVATE})
 
   # The prefix is found from the file's own folder, so that the file is right wherever
   # `cmake --install --prefix` puts the tree; folders given as absolute paths stay as given.

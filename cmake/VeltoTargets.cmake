@@ -30,11 +30,14 @@ function(velto_target_defaults target module)
   endif()
   target_compile_definitions(${target} PRIVATE VELTO_MODULE_NAME="${module}")
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
+  if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
     target_include_directories(${target} PUBLIC
       $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
       $<INSTALL_INTERFACE:include>)
-    # A sanitized static library needs the sanitizer runtime in whatever links it.
+    # A sanitized library needs the sanitizer runtime linked into whatever program uses it,
+    # shared or static: AddressSanitizer refuses to start unless its runtime comes first
+    # among the program's libraries, and a ThreadSanitizer library loaded by a program built
+    # without the flag crashes at its first thread.
     if(VELTO_SANITIZER_FLAGS)
       target_link_options(${target} INTERFACE ${VELTO_SANITIZER_FLAGS})
     endif()
@@ -48,3 +51,21 @@ endfunction()
 if(VELTO_BUILD_FUZZERS)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# velto_installed_library(<target> <export name>)
+#   One of the installed libraries, static or shared as BUILD_SHARED_LIBS says, exported as
+#   Velto::<export name>. A shared one is libVeltoClient.so.0.1.0 with the SONAME
+#   libVeltoClient.so.0.1: programs built against one minor version need that one, as the
+#   package's version file (SameMinorVersion) says for CMake consumers. Our headers mark no
+#   exports, so the library is compiled with the same flags either way (no <target>_EXPORTS),
+#   and installed it finds the other library beside itself.
+function(velto_installed_library target export_name)
+  set_target_properties(${target} PROPERTIES
+    EXPORT_NAME ${export_name}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+    DEFINE_SYMBOL "")
+  if(BUILD_SHARED_LIBS)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+endfunction()

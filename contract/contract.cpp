@@ -16,10 +16,10 @@
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
 
 #include "contract/check.h"
 #include "contract/internal/contract_testing.h"
+#include "contract/internal/host_log_sink.h"
 
 namespace velto {
 namespace {
@@ -257,13 +257,12 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
 constexpr std::string_view kLoggerName = "morvetta.velto.contract";
 
 std::shared_ptr<spdlog::logger> makeLogger(spdlog::sink_ptr sink) {
-  auto logger = std::make_shared<spdlog::logger>(std::string(kLoggerName), std::move(sink));
-  logger->set_pattern("%Y-%m-%dT%H:%M:%S.%eZ %l [%n] %v", spdlog::pattern_time_type::utc);
-  return logger;
+  return std::make_shared<spdlog::logger>(std::string(kLoggerName), std::move(sink));
 }
 
 // The logger of the violation handling: a private one (not in spdlog's registry) writing
-// to standard error, made at first use; tests may swap in one that captures.
+// to the host's log sink (standard error unless set), made at first use; tests may swap in
+// one that captures.
 struct LogSlot {
   std::mutex lock;
   std::shared_ptr<spdlog::logger> logger;
@@ -273,7 +272,7 @@ struct LogSlot {
 LogSlot& logSlot() {
   static auto* slot = [] {
     auto* made = new LogSlot;
-    made->logger = makeLogger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    made->logger = makeLogger(log_internal::hostSink());
     return made;
   }();
   return *slot;
@@ -577,7 +576,7 @@ void resetForTesting() {
   auto& log = logSlot();
   std::lock_guard guard(log.lock);
   log.capture.reset();
-  log.logger = makeLogger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  log.logger = makeLogger(log_internal::hostSink());
 }
 
 void setUptime(double seconds) {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "client/account/secret_store.h"
 #include "client/assistant/assistant_keychain.h"
-#include "client/assistant/secret_store.h"
 #include "client/core/defaults_store.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "client/access/authority_document.h"
+#include "client/account/secret_store.h"
 #include "client/assistant/assistant_keychain.h"
-#include "client/assistant/secret_store.h"
 #include "client/core/date.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"

@@ -86,10 +86,12 @@ std::string_view words(GrantSpan span) {
   return {};
 }
 
-MemoryGranted CapsAPI::grantMemory(const std::vector<std::string>& sources,
-                                   const std::vector<std::string>& handles,
-                                   const MemoryGrantTarget& to, const std::string& label,
-                                   GrantSpan lasts) const {
+MemoryGranted CapsAPI::grantMemory(const CapsGrantMemoryRequest& request) const {
+  const auto& sources = request.sources;
+  const auto& handles = request.handles;
+  const auto& to = request.to;
+  const auto& label = request.label;
+  const auto& lasts = request.lasts;
   const std::string_view trimmedLabel = text::trimmed(label);
   VELTO_REQUIRE(!sources.empty() || !handles.empty(),
                       "the memory shared names what it reaches");

@@ -4,7 +4,8 @@
 // sign-ins, sign-out, the phone hand-off, the probe, and the desktop browser sign-in
 // (attempts, their status, cancelling and the code exchange).
 //
-// Not a token store and not a tool-call client: the host app keeps the tokens. Request and
+// Not a token store and not a tool-call client: the session holder (session_tokens.h) keeps
+// the tokens a sign-in gives. Request and
 // answer bodies here carry secrets and never reach a log line or a failure report.
 #ifndef VELTO_CLIENT_ACCOUNT_SIGN_IN_API_H_
 #define VELTO_CLIENT_ACCOUNT_SIGN_IN_API_H_

@@ -48,12 +48,7 @@ JSONValue AgentSchedule::encoded() const {
   return object;
 }
 
-AgentEdit AgentEdit::make(std::optional<std::string> purpose, std::optional<std::string> responsibilities,
-                          std::optional<AgentSchedule> schedule,
-                          std::optional<std::map<std::string, std::int64_t>> budget,
-                          std::optional<bool> wakeByPeers, std::optional<bool> twoWay) {
-  AgentEdit edit{std::move(purpose), std::move(responsibilities), std::move(schedule), false,
-                 std::move(budget), wakeByPeers, twoWay};
+AgentEdit AgentEdit::make(AgentEdit edit) {
   VELTO_PRE(!edit.purpose || (!text::trimmed(*edit.purpose).empty() && text::characterCount(*edit.purpose) <= 300),
             "1 to 300 characters");
   VELTO_PRE(!edit.responsibilities || reading::hasCharacters(*edit.responsibilities, 0, 40000),

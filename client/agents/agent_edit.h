@@ -48,30 +48,27 @@ struct AgentSchedule {
 // A change to an agent's standing setup; a field left empty stays as it is. A value whose
 // fields may be changed after it is made; equality member by member.
 struct AgentEdit {
-  std::optional<std::string> purpose;
+  std::optional<std::string> purpose = std::nullopt;
   // The agent's standing words.
-  std::optional<std::string> responsibilities;
-  std::optional<AgentSchedule> schedule;
+  std::optional<std::string> responsibilities = std::nullopt;
+  std::optional<AgentSchedule> schedule = std::nullopt;
   // The edit removes the schedule.
   bool clearsSchedule = false;
   // Budget limits by name.
-  std::optional<std::map<std::string, std::int64_t>> budget;
-  std::optional<bool> wakeByPeers;
-  std::optional<bool> twoWay;
+  std::optional<std::map<std::string, std::int64_t>> budget = std::nullopt;
+  std::optional<bool> wakeByPeers = std::nullopt;
+  std::optional<bool> twoWay = std::nullopt;
 
   // The names of fields, in the order `fields` lists them.
   static constexpr std::array<std::string_view, 6> fieldNames{
       "purpose", "responsibilities", "schedule", "budget", "wakeByPeers", "twoWay"};
 
-  // An edit. Reports "1 to 300 characters" (a purpose not blank, at most 300 characters as
-  // given), "standing words of at most 40000 characters" and "limits are whole numbers, not
+  // The edit `edit`, built with designated initialisers
+  // (`AgentEdit::make({.purpose = "Plans trips", .twoWay = true})`), returned unchanged.
+  // Reports "1 to 300 characters" (a purpose not blank, at most 300 characters as given),
+  // "standing words of at most 40000 characters" and "limits are whole numbers, not
   // negative" (names not empty, values 0 or more) when broken; made all the same.
-  [[nodiscard]] static AgentEdit make(std::optional<std::string> purpose = std::nullopt,
-                                      std::optional<std::string> responsibilities = std::nullopt,
-                                      std::optional<AgentSchedule> schedule = std::nullopt,
-                                      std::optional<std::map<std::string, std::int64_t>> budget = std::nullopt,
-                                      std::optional<bool> wakeByPeers = std::nullopt,
-                                      std::optional<bool> twoWay = std::nullopt);
+  [[nodiscard]] static AgentEdit make(AgentEdit edit);
 
   // Whether the edit changes nothing.
   [[nodiscard]] bool isEmpty() const;

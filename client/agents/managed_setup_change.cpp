@@ -20,9 +20,12 @@ bool isKeyID(const std::optional<std::string>& id) { return !id || reading::hasC
 
 }  // namespace
 
-ManagedAdvanced ManagedAdvanced::make(std::optional<std::string> model, std::optional<std::string> effort,
-                                      std::optional<std::string> harness, std::optional<ManagedMachine> machine,
-                                      std::optional<std::int64_t> runsPerDay, bool namesEngine) {
+ManagedAdvanced ManagedAdvanced::make(ManagedAdvanced advanced) {
+  const auto& model = advanced.model;
+  const auto& effort = advanced.effort;
+  const auto& harness = advanced.harness;
+  const auto& machine = advanced.machine;
+  const auto& runsPerDay = advanced.runsPerDay;
   VELTO_PRE(!model || (!text::trimmed(*model).empty() && text::characterCount(*model) <= 120), "a model's name");
   VELTO_PRE(isOneOf(effort, efforts), "an effort Velto names");
   VELTO_PRE(isOneOf(harness, harnesses), "a harness agents run on");
@@ -30,8 +33,7 @@ ManagedAdvanced ManagedAdvanced::make(std::optional<std::string> model, std::opt
                 reading::hasCharacters(machine->deviceID, 1, 200),
             "a machine by its device id");
   VELTO_PRE(!runsPerDay || *runsPerDay >= 0, "a limit that is not negative");
-  return ManagedAdvanced{std::move(model), std::move(effort), std::move(harness), std::move(machine), runsPerDay,
-                         namesEngine};
+  return advanced;
 }
 
 JSONValue ManagedAdvanced::encoded() const {

@@ -40,26 +40,23 @@ struct ManagedField {
 // Advanced settings of a managed agent's engine. A value whose fields may be changed after
 // it is made; equality member by member.
 struct ManagedAdvanced {
-  std::optional<std::string> model;    // 1 to 120 characters, not blank
-  std::optional<std::string> effort;   // one of efforts
-  std::optional<std::string> harness;  // one of harnesses
-  std::optional<ManagedMachine> machine;
-  std::optional<std::int64_t> runsPerDay;  // 0 or more
+  std::optional<std::string> model = std::nullopt;    // 1 to 120 characters, not blank
+  std::optional<std::string> effort = std::nullopt;   // one of efforts
+  std::optional<std::string> harness = std::nullopt;  // one of harnesses
+  std::optional<ManagedMachine> machine = std::nullopt;
+  std::optional<std::int64_t> runsPerDay = std::nullopt;  // 0 or more
   // The change names the engine: model and harness are always written, null when absent.
   bool namesEngine = false;
 
   static constexpr std::array<std::string_view, 5> efforts{"low", "medium", "high", "xhigh", "max"};
   static constexpr std::array<std::string_view, 3> harnesses{"claude", "codex", "hosted"};
 
-  // Settings stored unchanged. Reports, in this order, "a model's name", "an effort Velto
-  // names", "a harness agents run on", "a machine by its device id" (1 to 200 characters)
-  // and "a limit that is not negative" when broken.
-  [[nodiscard]] static ManagedAdvanced make(std::optional<std::string> model = std::nullopt,
-                                            std::optional<std::string> effort = std::nullopt,
-                                            std::optional<std::string> harness = std::nullopt,
-                                            std::optional<ManagedMachine> machine = std::nullopt,
-                                            std::optional<std::int64_t> runsPerDay = std::nullopt,
-                                            bool namesEngine = false);
+  // The settings `advanced`, built with designated initialisers
+  // (`ManagedAdvanced::make({.model = "m1", .namesEngine = true})`), stored unchanged.
+  // Reports, in this order, "a model's name", "an effort Velto names", "a harness agents
+  // run on", "a machine by its device id" (1 to 200 characters) and "a limit that is not
+  // negative" when broken.
+  [[nodiscard]] static ManagedAdvanced make(ManagedAdvanced advanced);
 
   [[nodiscard]] bool isEmpty() const {
     return !namesEngine && !model && !effort && !harness && !machine && !runsPerDay;

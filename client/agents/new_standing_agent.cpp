@@ -47,14 +47,7 @@ bool budgetKept(const NewStandingAgent& agent) {
 
 }  // namespace
 
-NewStandingAgent NewStandingAgent::make(std::string slug, std::string purpose,
-                                        std::optional<std::string> responsibilities,
-                                        std::optional<AgentSchedule> schedule,
-                                        std::optional<std::map<std::string, std::int64_t>> budget,
-                                        std::optional<bool> wakeByPeers,
-                                        std::optional<std::vector<std::string>> spaces) {
-  NewStandingAgent agent{std::move(slug),   std::move(purpose),     std::move(responsibilities),
-                         std::move(schedule), std::move(budget), wakeByPeers, std::move(spaces)};
+NewStandingAgent NewStandingAgent::make(NewStandingAgent agent) {
   (void)VELTO_PRE(spacesKept(agent), kSpacesRule);
   (void)VELTO_PRE(isSlug(agent.slug), kSlugRule);
   (void)VELTO_PRE(purposeKept(agent), kPurposeRule);

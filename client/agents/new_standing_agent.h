@@ -25,27 +25,23 @@ struct NewStandingAgent {
   // Stored untrimmed.
   std::string purpose;
   // The agent's standing words; may be empty.
-  std::optional<std::string> responsibilities;
-  std::optional<AgentSchedule> schedule;
+  std::optional<std::string> responsibilities = std::nullopt;
+  std::optional<AgentSchedule> schedule = std::nullopt;
   // Named limits; the names are the caller's.
-  std::optional<std::map<std::string, std::int64_t>> budget;
+  std::optional<std::map<std::string, std::int64_t>> budget = std::nullopt;
   // Sent only when set.
-  std::optional<bool> wakeByPeers;
+  std::optional<bool> wakeByPeers = std::nullopt;
   // The ids of the spaces the agent joins.
-  std::optional<std::vector<std::string>> spaces;
+  std::optional<std::vector<std::string>> spaces = std::nullopt;
 
-  // The value, built from the fields unchanged. Reports each broken rule, in this order, and
+  // The value `agent`, built with designated initialisers
+  // (`NewStandingAgent::make({.slug = "trips", .purpose = "Plans trips"})`), unchanged. Reports each broken rule, in this order, and
   // builds it all the same: "1 to 20 spaces, each once, by their ids" (AgentSpace::isID),
   // "a slug: a lowercase letter, then 1 to 40 lowercase letters, digits or hyphens", "what
   // it is for, in 1 to 4000 characters" (not blank; at most 4000 as given), "standing words
   // of at most 40000 characters" and "limits are whole numbers, not negative" (names not
   // empty).
-  [[nodiscard]] static NewStandingAgent make(std::string slug, std::string purpose,
-                                             std::optional<std::string> responsibilities = std::nullopt,
-                                             std::optional<AgentSchedule> schedule = std::nullopt,
-                                             std::optional<std::map<std::string, std::int64_t>> budget = std::nullopt,
-                                             std::optional<bool> wakeByPeers = std::nullopt,
-                                             std::optional<std::vector<std::string>> spaces = std::nullopt);
+  [[nodiscard]] static NewStandingAgent make(NewStandingAgent agent);
 
   // Whether `text` is a slug: an ASCII lower-case letter, then 1 to 40 lower-case letters,
   // digits or hyphens.

@@ -43,7 +43,8 @@ AssistantAnswer AssistantActions::ask(std::string_view request,
   if (!isPlainID(conversation)) throw VeltoError::unreadable(DefaultConversation::tool);
 
   const std::string key = randomUUID();
-  const SendReceipt receipt = chat.send(conversation, key, text);
+  const SendReceipt receipt = chat.send(
+      {.conversationID = conversation, .key = key, .text = std::string(text)});
   const std::optional<std::string_view> turnID =
       receipt.turnID ? std::optional<std::string_view>(*receipt.turnID) : std::nullopt;
   const ThreadShowInput newest{conversation, std::nullopt, kNewestMessages, std::nullopt};

@@ -24,7 +24,7 @@ constexpr std::string_view kNoChat = "That space has no chat yet.";
 }  // namespace
 
 std::vector<SpaceSummary> AssistantActions::spaces() const {
-  std::vector<SpaceSummary> listed = api.spaces().list(std::nullopt, false);
+  std::vector<SpaceSummary> listed = api.spaces().list({});
   std::vector<SpaceSummary> spaces;
   std::set<std::string, std::less<>> seen;
   for (SpaceSummary& space : listed) {
@@ -52,8 +52,8 @@ void AssistantActions::send(std::string_view space, std::string_view text,
   if (!discussions.conversationID || !isPlainID(*discussions.conversationID)) {
     throw VeltoError(VeltoError::Code::notFound, std::string(kNoChat));
   }
-  (void)spaces.send(*discussions.conversationID, std::string(key), std::string(words),
-                    std::string(SpaceDiscussions::main));
+  (void)spaces.send({.conversationID = *discussions.conversationID, .key = std::string(key),
+                     .text = std::string(words), .discussion = std::string(SpaceDiscussions::main)});
 }
 
 }  // namespace velto

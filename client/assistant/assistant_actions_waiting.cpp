@@ -29,8 +29,8 @@ AssistantWaiting AssistantActions::waiting() const {
   {
     TaskGroup reads;
     reads.spawn([&] {
-      page = chat.cards(std::nullopt, CardState::waiting, std::nullopt, kShownCards, std::nullopt,
-                        true);
+      page = chat.cards(
+          {.state = CardState::waiting, .limit = kShownCards, .needsInput = true});
     });
     reads.spawn([&] { questions = chat.waitingQuestions(std::nullopt); });
     reads.waitAll();
@@ -51,8 +51,8 @@ AssistantWaiting AssistantActions::waiting() const {
 }
 
 std::vector<Card> AssistantActions::waitingCards() const {
-  const CardPage page = api.chat().cards(std::nullopt, CardState::waiting, std::nullopt,
-                                         kWaitingCards, std::nullopt, true);
+  const CardPage page = api.chat().cards(
+      {.state = CardState::waiting, .limit = kWaitingCards, .needsInput = true});
   std::vector<Card> cards;
   std::set<std::string> ids;
   bool once = true;

@@ -128,7 +128,7 @@ std::optional<AssistantSearchHit> AssistantActions::search(std::string_view quer
     throw VeltoError::invalidInput(std::string(kSayWhatToSearch));
   }
   const RecallPage page =
-      api.memory().recall(std::string(trimmed), std::nullopt, std::nullopt, kRecalled);
+      api.memory().recall({.query = std::string(trimmed), .limit = kRecalled});
   for (const Passage& passage : page.passages) {
     if (text::trimmed(passage.text.value_or("")).empty()) continue;
     AssistantSearchHit hit{shortened(*passage.text, spoken), std::nullopt};

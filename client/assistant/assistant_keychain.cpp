@@ -1,6 +1,5 @@
 #include "client/assistant/assistant_keychain.h"
 
-#include <exception>
 #include <utility>
 
 #include "client/core/answer_reading.h"
@@ -10,13 +9,15 @@
 namespace velto {
 namespace {
 
-// The JSON form of a session; none when it cannot be written.
-std::optional<std::string> encoded(const AssistantSession& session) {
-  try {
-    return StoredForm::encodeJSON(session);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+SecretItemName itemOf(const std::optional<std::string>& accessGroup) {
+  return {std::string(AssistantKeychain::service), std::string(AssistantKeychain::account),
+          accessGroup};
+}
+
+// Whether a kept session is a whole session of the voice assistant's agent.
+bool wholeAssistant(const KeptSession& kept) {
+  const auto session = AssistantKeychain::assistant(kept);
+  return session && session->isWhole();
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ std::optional<std::string> encoded(const AssistantSession& session) {
 AssistantKeychain::AssistantKeychain(std::optional<std::string> accessGroup,
                                      std::shared_ptr<SecretStore> store)
     : accessGroup_(std::move(accessGroup)),
-      store_(store ? std::move(store) : SecretStore::none()) {
+      sessions_(itemOf(accessGroup_), std::move(store), wholeAssistant) {
   VELTO_PRE(!accessGroup_ || (!accessGroup_->empty() && !accessGroup_->starts_with("$(")),
             "a resolved Keychain group, or none");
 }
@@ -39,40 +40,43 @@ std::shared_ptr<AssistantKeychain> AssistantKeychain::forThisApp(
   return std::make_shared<AssistantKeychain>(std::move(group), std::move(store));
 }
 
-SecretItemName AssistantKeychain::item() const {
-  return {std::string(service), std::string(account), accessGroup_};
+KeptSession AssistantKeychain::kept(const AssistantSession& session) {
+  return {.origin = session.origin,
+          .accessToken = session.accessToken,
+          .refreshToken = session.refreshToken,
+          .deviceID = session.deviceID,
+          .installID = session.installID,
+          .account = std::nullopt,
+          .agentID = session.agentID,
+          .name = session.name};
+}
+
+std::optional<AssistantSession> AssistantKeychain::assistant(const KeptSession& kept) {
+  if (!kept.agentID || !kept.name) return std::nullopt;
+  return AssistantSession{kept.origin,     kept.accessToken, kept.refreshToken, kept.deviceID,
+                          kept.installID,  *kept.agentID,    *kept.name};
 }
 
 AssistantKeychain::Kept AssistantKeychain::read() const {
-  const SecretRead read = store_->copy(item());
-  switch (read.status) {
-    case SecretStatus::notFound:
-    case SecretStatus::noStore:
+  SessionKeychain::Kept read = sessions_.read();
+  switch (read.kind) {
+    case SessionKeychain::Kept::Kind::missing:
       return Kept::missing();
-    case SecretStatus::failed:
+    case SessionKeychain::Kept::Kind::unreadable:
       return Kept::unreadable();
-    case SecretStatus::success:
+    case SessionKeychain::Kept::Kind::session:
       break;
   }
-  if (read.data.size() > maximumBytes) return Kept::unreadable();
-  try {
-    AssistantSession session = StoredForm::decodeJSON<AssistantSession>(read.data);
-    if (!session.isWhole()) return Kept::unreadable();
-    return Kept::of(std::move(session));
-  } catch (const std::exception&) {
-    return Kept::unreadable();
-  }
+  auto session = assistant(*read.session);
+  if (!session) return Kept::unreadable();  // never: the keychain's rule asks for both
+  return Kept::of(std::move(*session));
 }
 
 std::optional<AssistantSession> AssistantKeychain::load() const { return read().session; }
 
 bool AssistantKeychain::save(const AssistantSession& session) const {
   if (!VELTO_PRE(session.isWhole(), "a whole session")) return false;
-  const auto data = encoded(session);
-  if (!data) return false;
-  SecretStatus status = store_->update(item(), *data);
-  if (status == SecretStatus::notFound) status = store_->add(item(), *data);
-  return status == SecretStatus::success;
+  return sessions_.save(kept(session));
 }
 
 std::optional<AssistantSession> AssistantKeychain::replace(const AssistantSession& kept,
@@ -81,21 +85,12 @@ std::optional<AssistantSession> AssistantKeychain::replace(const AssistantSessio
                  "the same agent's whole session")) {
     return std::nullopt;
   }
-  const Kept stored = read();
-  if (stored.kind != Kept::Kind::session) return std::nullopt;
-  if (*stored.session == kept) {
-    const auto data = encoded(renewed);
-    if (!data || store_->update(item(), *data) != SecretStatus::success) return std::nullopt;
-    return renewed;
-  }
-  if (stored.session->sameAgent(kept)) return stored.session;
-  return std::nullopt;
+  const auto stored = sessions_.replace(AssistantKeychain::kept(kept),
+                                        AssistantKeychain::kept(renewed));
+  if (!stored) return std::nullopt;
+  return assistant(*stored);
 }
 
-bool AssistantKeychain::remove() const {
-  const SecretStatus status = store_->remove(item());
-  return status == SecretStatus::success || status == SecretStatus::notFound ||
-         status == SecretStatus::noStore;
-}
+bool AssistantKeychain::remove() const { return sessions_.remove(); }
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 // AssistantKeychain: reads, writes, replaces and deletes the one secret item that holds the
 // voice assistant's session (AssistantSession), in the access group the host app and the
-// widget share, and turns the store's statuses into what callers act on.
+// widget share: the session keychain (client/account/session_keychain.h) of that item, whose
+// sessions must also be whole assistant sessions.
 //
 // Not a cache: every operation goes to the store. Not a lock: replace() is a compare and
 // replace that protects against a session renewed elsewhere before its read, not during it.
@@ -13,8 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "client/account/kept_session.h"
+#include "client/account/secret_store.h"
+#include "client/account/session_keychain.h"
 #include "client/assistant/assistant_session.h"
-#include "client/assistant/secret_store.h"
 
 namespace velto {
 
@@ -30,7 +33,7 @@ class AssistantKeychain {
   static constexpr std::string_view account = "siri";
   static constexpr std::string_view groupKey = "VeltoAssistantKeychainGroup";
   // The largest item decoded, in bytes.
-  static constexpr std::size_t maximumBytes = 16'384;
+  static constexpr std::size_t maximumBytes = SessionKeychain::maximumBytes;
 
   // What reading the item gave.
   struct Kept {
@@ -67,6 +70,16 @@ class AssistantKeychain {
   }
   const std::optional<std::string>& accessGroup() const&& = delete;  // would dangle
 
+  // The session keychain of the item, whose sessions are those of the agent (account none,
+  // agentID and name set): what the token holder reads and renews.
+  [[nodiscard]] const SessionKeychain& sessions() const& noexcept { return sessions_; }
+  const SessionKeychain& sessions() const&& = delete;  // would dangle
+
+  // The session as the session keychain keeps it, and back: none when `kept` names no agent
+  // and its name (an account it names is dropped).
+  [[nodiscard]] static KeptSession kept(const AssistantSession& session);
+  [[nodiscard]] static std::optional<AssistantSession> assistant(const KeptSession& kept);
+
   // The item as the store holds it: missing when there is none or no store; unreadable when
   // the store failed, the item is over maximumBytes, is not the JSON form, or holds a
   // session that is not whole; else the session. Neither repairs nor deletes the item.
@@ -88,10 +101,8 @@ class AssistantKeychain {
   [[nodiscard]] bool remove() const;
 
  private:
-  [[nodiscard]] SecretItemName item() const;
-
   std::optional<std::string> accessGroup_;
-  std::shared_ptr<SecretStore> store_;
+  SessionKeychain sessions_;
 };
 
 }  // namespace velto

@@ -47,8 +47,10 @@ bool eachOnce(const TemplateGallery& gallery) {
 
 }  // namespace
 
-TemplateGallery CapsAPI::gallery(const std::optional<std::string>& query,
-                                 const std::optional<std::string>& category, bool all) const {
+TemplateGallery CapsAPI::gallery(const CapsGalleryRequest& request) const {
+  const auto& query = request.query;
+  const auto& category = request.category;
+  const auto& all = request.all;
   const std::string_view words = query ? text::trimmed(*query) : std::string_view();
   VELTO_REQUIRE(text::characterCount(words) <= kLongestQuery &&
                          (!category || text::characterCount(*category) <= kLongestCategory),

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "client/caps/callable_cap.h"
+#include "client/caps/caps_gallery_request.h"
+#include "client/caps/caps_grant_memory_request.h"
 #include "client/caps/cap_change.h"
 #include "client/caps/cap_change_review.h"
 #include "client/caps/cap_check.h"
@@ -143,9 +145,7 @@ struct CapsAPI {
   // The templates matching `query` in `category` (velto_cap_gallery with "q" trimmed and
   // left out when empty, "category" as given, "all" only when true). Precondition "short
   // words and a category" (at most 200 and 60 characters).
-  [[nodiscard]] TemplateGallery gallery(const std::optional<std::string>& query = std::nullopt,
-                                        const std::optional<std::string>& category = std::nullopt,
-                                        bool all = false) const;
+  [[nodiscard]] TemplateGallery gallery(const CapsGalleryRequest& request = {}) const;
   // What the key `keyID` makes possible (velto_cap_gallery with {"keyId"}). Precondition "a
   // key, by its id" (1 to 40 characters). More than three ready cards is unreadable.
   [[nodiscard]] TemplateMadeWith madeWith(const std::string& keyID) const;
@@ -283,10 +283,7 @@ struct CapsAPI {
   // address" (trimmed, holding "@", at most 254 characters; sent trimmed), "a conversation,
   // by its id" (1 to 200 characters) or "a space, by its id" (1 to 40 characters). Throws
   // the unreadable failure naming the tool when the answer has no readable "cap"."id".
-  [[nodiscard]] MemoryGranted grantMemory(const std::vector<std::string>& sources,
-                                          const std::vector<std::string>& handles,
-                                          const MemoryGrantTarget& to, const std::string& label,
-                                          GrantSpan lasts) const;
+  [[nodiscard]] MemoryGranted grantMemory(const CapsGrantMemoryRequest& request) const;
 };
 
 }  // namespace velto

@@ -27,6 +27,12 @@ bool ChatAPI::archiveOptionsFit(bool archived, std::optional<std::string_view> o
 }
 
 // The API root's getter of this area, defined here so that the root includes no area.
-ChatAPI VeltoAPI::chat() const { return {tools, core, std::nullopt}; }
+// The root keeps no account of its own: the token provider is what knows whose tokens these
+// are (a session holder knows it from the sign-in or the kept session), so the area expects
+// the account the provider names, learned without a call; a provider that names none gives
+// an area with no expected account.
+ChatAPI VeltoAPI::chat() const {
+  return {tools, core, core.tokens ? core.tokens->account() : std::nullopt};
+}
 
 }  // namespace velto

@@ -37,7 +37,13 @@
 #include "client/conversations/card_offer.h"
 #include "client/conversations/card_page.h"
 #include "client/conversations/card_wake.h"
+#include "client/conversations/chat_act_request.h"
+#include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_attachment.h"
+#include "client/conversations/chat_cards_request.h"
+#include "client/conversations/chat_search_request.h"
+#include "client/conversations/chat_send_request.h"
+#include "client/conversations/chat_thread_request.h"
 #include "client/conversations/chat_context_chip.h"
 #include "client/conversations/chat_mention.h"
 #include "client/conversations/chat_recipient.h"
@@ -82,7 +88,7 @@ enum class ChatSendLookup { found, absent };
 
 // The chat area of one account: made from its three values unchanged
 // (`ChatAPI{tools, core, expectedAccount}`), or handed out by VeltoAPI::chat()
-// with no expected account. A value, cheap to copy (copies share the token
+// expecting the account its token provider names (AccessTokenProvider::account()). A value, cheap to copy (copies share the token
 // provider, the HTTP client and the org scope); safe to share between threads.
 struct ChatAPI {
   // The tool client the chat operations call through.
@@ -90,9 +96,9 @@ struct ChatAPI {
   // The Core route client of the event streams, file transfers and history
   // reads.
   CoreClient core;
-  // The Core account the caller expects to act as; none from VeltoAPI::chat().
-  // The operations that need it (file upload, reactions, conversation sync)
-  // refuse without it.
+  // The Core account the caller expects to act as; from VeltoAPI::chat(), the
+  // token provider's account (none when it names none). The operations that
+  // need it (file upload, reactions, conversation sync) refuse without it.
   std::optional<std::string> expectedAccount;
 
   // The longest conversation id, in characters.
@@ -207,15 +213,7 @@ struct ChatAPI {
   // selected group. Your selection is kept." with the reason "group_send_not_supported"
   // and the refused status; every other failure unchanged. Defined in chat_send.cpp.
   // Blocks.
-  [[nodiscard]] SendReceipt send(
-      std::string_view conversationID, std::string_view key, std::string_view text,
-      const std::vector<ChatAttachment>& attachments = {},
-      std::optional<std::string_view> to = std::nullopt,
-      const std::optional<std::vector<std::string>>& recipientSessions = std::nullopt,
-      std::optional<std::string_view> replyTo = std::nullopt,
-      const std::vector<ChatMention>& mentions = {},
-      const std::vector<ChatContextChip>& context = {},
-      const std::optional<JSONValue>& continuation = std::nullopt) const;
+  [[nodiscard]] SendReceipt send(const ChatSendRequest& request) const;
 
   // Asks the server to stop routing the message `messageID` (the owner's recorded delivery
   // id, 1 to 200 characters) under the retry key `key` (1 to 200 characters, sent as
@@ -236,11 +234,7 @@ struct ChatAPI {
   // and "total" as a whole number. Throws UnexpectedFailure for a broken argument before
   // anything is sent, the unreadable failure naming the tool when "results" is not an
   // array, and the tool client's VeltoError. Defined in chat_search.cpp. Blocks.
-  [[nodiscard]] ChatSearchPage search(std::string_view words,
-                                      std::optional<std::string_view> conversationID = std::nullopt,
-                                      std::optional<std::string_view> discussionID = std::nullopt,
-                                      std::optional<std::string_view> cursor = std::nullopt,
-                                      std::optional<std::int64_t> limit = std::nullopt) const;
+  [[nodiscard]] ChatSearchPage search(const ChatSearchRequest& request) const;
 
   // The largest page of a thread.
   static constexpr std::int64_t maximumThreadPage = 200;
@@ -257,10 +251,7 @@ struct ChatAPI {
   // message once"); the unreadable failure naming "conversation snapshot cursor"; the
   // failures of the show call, the sync and the page readers (the show's first). Defined
   // in chat_thread_pages.cpp. Blocks.
-  [[nodiscard]] ThreadPage thread(std::string_view conversationID,
-                                  std::optional<std::string_view> before = std::nullopt,
-                                  std::optional<std::int64_t> limit = std::nullopt,
-                                  std::optional<std::string_view> discussionID = std::nullopt) const;
+  [[nodiscard]] ThreadPage thread(const ChatThreadRequest& request) const;
 
   // The facts of the conversation (or of one discussion in it) with a page of one
   // message: velto_conversation_show with "limit" 1 and never "before", read by
@@ -504,12 +495,7 @@ struct ChatAPI {
   // Rules: a conversation id that isConversationID accepts, a limit of 1 to 100, a
   // settled-since time not after now. A card the page lists twice is kept once, where it
   // first stands.
-  [[nodiscard]] CardPage cards(std::optional<std::string_view> conversationID,
-                               CardState state,
-                               std::optional<std::string_view> cursor = std::nullopt,
-                               std::optional<std::int64_t> limit = std::nullopt,
-                               std::optional<Date> settledSince = std::nullopt,
-                               bool needsInput = false) const;
+  [[nodiscard]] CardPage cards(const ChatCardsRequest& request) const;
 
   // The card `cardID`: velto_card_show, its "card" read with a "held" beside it folded in.
   // Throws the unreadable VeltoError naming velto_card_show when the answer holds no
@@ -519,21 +505,13 @@ struct ChatAPI {
   // Answers a card with an option (1 to 40 characters) and/or words (sent untrimmed; an
   // option or words that are not blank), the review stamp of an approved scope, and "hold"
   // only when true: velto_card_answer. Returns the answer unread.
-  [[nodiscard]] JSONValue answer(std::string_view cardID,
-                                 std::optional<std::string_view> option,
-                                 std::optional<std::string_view> text,
-                                 const std::optional<VeltoGrantReview> &review,
-                                 bool hold = false) const;
+  [[nodiscard]] JSONValue answer(const ChatAnswerRequest& request) const;
 
   // Acts on a card: velto_card_act with the action, until and version unchanged, "draft"
   // {"body"} whenever a body is given, and "hold" only when true. Rules, in order: a card
   // id; a send names its version; a snooze an until of 1 to 40 characters; an edit a body
   // that is not empty; only a send or discard is held. Returns the answer unread.
-  [[nodiscard]] JSONValue act(std::string_view cardID, CardAction action,
-                              std::optional<std::string_view> until = std::nullopt,
-                              std::optional<std::string_view> version = std::nullopt,
-                              std::optional<std::string_view> body = std::nullopt,
-                              bool hold = false) const;
+  [[nodiscard]] JSONValue act(const ChatActRequest& request) const;
 
   // Says a card was not useful, for `reason` and with `words` (at most 500 characters once
   // trimmed; sent trimmed, left out when blank): velto_card_act "not_useful".

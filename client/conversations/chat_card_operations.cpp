@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/optional_view.h"
 #include "client/agents/card_feedback.h"
 #include "client/conversations/chat_api.h"
 #include "client/core/answer_reading.h"
@@ -45,9 +46,13 @@ JSONValue::Object actInput(std::string_view cardID, CardAction action) {
 
 }  // namespace
 
-CardPage ChatAPI::cards(std::optional<std::string_view> conversationID, CardState state,
-                        std::optional<std::string_view> cursor, std::optional<std::int64_t> limit,
-                        std::optional<Date> settledSince, bool needsInput) const {
+CardPage ChatAPI::cards(const ChatCardsRequest& request) const {
+  const std::optional<std::string_view> conversationID = optionalView(request.conversationID);
+  const CardState state = request.state;
+  const std::optional<std::string_view> cursor = optionalView(request.cursor);
+  const std::optional<std::int64_t> limit = request.limit;
+  const std::optional<Date>& settledSince = request.settledSince;
+  const bool needsInput = request.needsInput;
   if (!VELTO_PRE(!conversationID || isConversationID(*conversationID),
                  "a conversation is named by its id") ||
       !VELTO_PRE(!limit || (*limit >= 1 && *limit <= 100), "a page of 1 to 100") ||
@@ -87,9 +92,12 @@ Card ChatAPI::card(std::string_view cardID) const {
   return std::move(*card);
 }
 
-JSONValue ChatAPI::answer(std::string_view cardID, std::optional<std::string_view> option,
-                          std::optional<std::string_view> text,
-                          const std::optional<VeltoGrantReview>& review, bool hold) const {
+JSONValue ChatAPI::answer(const ChatAnswerRequest& request) const {
+  const std::string_view cardID = request.cardID;
+  const std::optional<std::string_view> option = optionalView(request.option);
+  const std::optional<std::string_view> text = optionalView(request.text);
+  const std::optional<VeltoGrantReview>& review = request.review;
+  const bool hold = request.hold;
   requireCardID(cardID);
   if (!VELTO_PRE(!option || reading::hasCharacters(*option, 1, kLongestOptionID),
                  "an option is named by its id") ||
@@ -104,10 +112,13 @@ JSONValue ChatAPI::answer(std::string_view cardID, std::optional<std::string_vie
   return call(*this, kAnswerTool, std::move(input));
 }
 
-JSONValue ChatAPI::act(std::string_view cardID, CardAction action,
-                       std::optional<std::string_view> until,
-                       std::optional<std::string_view> version,
-                       std::optional<std::string_view> body, bool hold) const {
+JSONValue ChatAPI::act(const ChatActRequest& request) const {
+  const std::string_view cardID = request.cardID;
+  const CardAction action = request.action;
+  const std::optional<std::string_view> until = optionalView(request.until);
+  const std::optional<std::string_view> version = optionalView(request.version);
+  const std::optional<std::string_view> body = optionalView(request.body);
+  const bool hold = request.hold;
   requireCardID(cardID);
   if (!VELTO_PRE(action != CardAction::send || version.has_value(),
                  "a draft is sent bound to the version shown") ||

@@ -27,8 +27,10 @@ EventStream<ServerSentEvent> ChatAPI::historyEvents(std::optional<std::string> a
     const std::vector<URLQueryItem> query{URLQueryItem{"changes", "1"},
                                           URLQueryItem{"expectedAccount", *expectedAccount}};
     // A refused token is not renewed: the caller decides when to open the feed again.
-    return core.events(kFeedRoute, query, std::move(after), /*renewOnAuth=*/false,
-                       /*onOpen=*/nullptr, CallFailure::RefusedToken::fail);
+    return core.events({.path = std::string(kFeedRoute),
+                        .query = query,
+                        .lastEventID = std::move(after),
+                        .onRefusedToken = CallFailure::RefusedToken::fail});
   } catch (const UnexpectedFailure&) {
     // A broken rule ends the stream at once; nothing is sent.
     return EventStream<ServerSentEvent>::failed(std::current_exception());

@@ -5,7 +5,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/default_conversation.h"
-#include "client/core/log.h"
+#include "client/core/internal/logger.h"
 #include "client/core/no_input.h"
 #include "client/core/stored_form.h"
 #include "client/core/velto_error.h"

@@ -41,9 +41,12 @@ ConversationEventStream ChatAPI::events(std::string_view conversationID,
   // attempt's request id and the chat.live journey.
   EventStream<ServerSentEvent> events = JourneyContext::withCurrent(attempt.context, [&] {
     try {
-      return core.events(CoreClient::conversationEventsPath(text::lowercased(conversationID)),
-                         query, std::move(after), /*renewOnAuth=*/true,
-                         [opening] { ConversationEventStream::opened(*opening); });
+      return core.events(
+          {.path = CoreClient::conversationEventsPath(text::lowercased(conversationID)),
+           .query = std::move(query),
+           .lastEventID = std::move(after),
+           .renewOnAuth = true,
+           .onOpen = [opening] { ConversationEventStream::opened(*opening); }});
     } catch (...) {
       // An id that cannot be a path segment: the stream fails at its first next().
       return EventStream<ServerSentEvent>::failed(std::current_exception());

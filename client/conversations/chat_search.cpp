@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/optional_view.h"
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_search_hit.h"
 #include "client/core/answer_reading.h"
@@ -36,11 +37,12 @@ std::optional<std::string> copied(std::optional<std::string_view> text) {
 
 }  // namespace
 
-ChatSearchPage ChatAPI::search(std::string_view words,
-                               std::optional<std::string_view> conversationID,
-                               std::optional<std::string_view> discussionID,
-                               std::optional<std::string_view> cursor,
-                               std::optional<std::int64_t> limit) const {
+ChatSearchPage ChatAPI::search(const ChatSearchRequest& request) const {
+  const std::string_view words = request.words;
+  const std::optional<std::string_view> conversationID = optionalView(request.conversationID);
+  const std::optional<std::string_view> discussionID = optionalView(request.discussionID);
+  const std::optional<std::string_view> cursor = optionalView(request.cursor);
+  const std::optional<std::int64_t> limit = request.limit;
   VELTO_REQUIRE(!text::trimmed(words).empty() && text::characterCount(words) <= kLongestQuery,
                 "words to find, at most 200 characters");
   VELTO_REQUIRE(!conversationID || isConversationID(*conversationID),

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/core/optional_view.h"
 #include "client/conversations/chat_api.h"
 #include "client/core/journey.h"
 #include "client/core/stored_form.h"
@@ -90,14 +91,17 @@ std::optional<std::string> copied(std::optional<std::string_view> text) {
 
 }  // namespace
 
-SendReceipt ChatAPI::send(std::string_view conversationID, std::string_view key,
-                          std::string_view text, const std::vector<ChatAttachment>& attachments,
-                          std::optional<std::string_view> to,
-                          const std::optional<std::vector<std::string>>& recipientSessions,
-                          std::optional<std::string_view> replyTo,
-                          const std::vector<ChatMention>& mentions,
-                          const std::vector<ChatContextChip>& context,
-                          const std::optional<JSONValue>& continuation) const {
+SendReceipt ChatAPI::send(const ChatSendRequest& request) const {
+  const std::string_view conversationID = request.conversationID;
+  const std::string_view key = request.key;
+  const std::string_view text = request.text;
+  const std::vector<ChatAttachment>& attachments = request.attachments;
+  const std::optional<std::string_view> to = optionalView(request.to);
+  const std::optional<std::vector<std::string>>& recipientSessions = request.recipientSessions;
+  const std::optional<std::string_view> replyTo = optionalView(request.replyTo);
+  const std::vector<ChatMention>& mentions = request.mentions;
+  const std::vector<ChatContextChip>& context = request.context;
+  const std::optional<JSONValue>& continuation = request.continuation;
   const auto audio = std::count_if(attachments.begin(), attachments.end(),
                                    [](const ChatAttachment& a) { return a.isAudio(); });
   const bool group = recipientSessions.has_value();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/optional_view.h"
 #include "client/conversations/chat_api.h"
 #include "client/conversations/thread_page.h"
 #include "client/conversations/thread_show.h"
@@ -72,9 +73,11 @@ JSONValue showThread(const ToolClient& tools, const ThreadShowInput& input) {
   return tools.call<JSONValue>(Tool(std::string(ThreadPage::showTool)), input, kTimeout);
 }
 
-ThreadPage ChatAPI::thread(std::string_view conversationID, std::optional<std::string_view> before,
-                           std::optional<std::int64_t> limit,
-                           std::optional<std::string_view> discussionID) const {
+ThreadPage ChatAPI::thread(const ChatThreadRequest& request) const {
+  const std::string_view conversationID = request.conversationID;
+  const std::optional<std::string_view> before = optionalView(request.before);
+  const std::optional<std::int64_t> limit = request.limit;
+  const std::optional<std::string_view> discussionID = optionalView(request.discussionID);
   VELTO_REQUIRE(isConversationID(conversationID), "a conversation is named by its id");
   VELTO_REQUIRE(!limit || (*limit >= 1 && *limit <= maximumThreadPage), "a page of 1 to 200");
   const ThreadShowInput input{std::string(conversationID), copied(before), limit,

@@ -61,7 +61,7 @@ std::optional<ServerSentEvent> ConversationEventStream::next() {
     endOnce([&](const JourneyAttempt& attempt) { attempt.fail(error); });
     throw;
   } catch (...) {
-    endOnce([](const JourneyAttempt& attempt) { attempt.fail(JourneyOutcome::local); });
+    endOnce([](const JourneyAttempt& attempt) { attempt.fail({.outcome = JourneyOutcome::local}); });
     throw;
   }
   if (!event) {

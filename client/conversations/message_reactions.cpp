@@ -8,7 +8,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/thread_message.h"
 #include "client/conversations/thread_message_reaction.h"
-#include "client/core/log.h"
+#include "client/core/internal/logger.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"

@@ -16,7 +16,7 @@
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_page.h"
 #include "client/core/answer_reading.h"
-#include "client/core/log.h"
+#include "client/core/internal/logger.h"
 #include "client/core/velto_error.h"
 
 namespace velto {

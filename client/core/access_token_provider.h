@@ -1,11 +1,13 @@
 // AccessTokenProvider: where the tool client gets the bearer token it calls with, and a new
 // one when the server refused it.
 //
-// Not a token store and not sign-in: the host app and the voice-assistant token holder bring
-// their own providers, which decide how tokens are refreshed and shared.
+// Not a token store and not sign-in: the library's session holder (SessionTokens in
+// client/account/session_tokens.h) is one provider, and a host may bring its own, which
+// decides how tokens are refreshed and shared.
 #ifndef VELTO_CLIENT_CORE_ACCESS_TOKEN_PROVIDER_H_
 #define VELTO_CLIENT_CORE_ACCESS_TOKEN_PROVIDER_H_
 
+#include <optional>
 #include <string>
 
 namespace velto {
@@ -29,6 +31,10 @@ class AccessTokenProvider {
   // A token to use instead of `refused`, which the server answered 401. May hand back a
   // token another caller renewed meanwhile. May block and throw.
   [[nodiscard]] virtual std::string renewAccessToken(const std::string& refused) = 0;
+
+  // The Core account these tokens act as, when the provider knows it without a call (the
+  // API root's chat area expects it); none by default. Must not block or throw.
+  [[nodiscard]] virtual std::optional<std::string> account() const { return std::nullopt; }
 };
 
 }  // namespace velto

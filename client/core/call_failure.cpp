@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "client/core/text.h"
 #include "client/core/url_parts.h"
 #include "contract/check.h"
 
@@ -18,9 +19,7 @@ std::string CallFailure::serverName(std::string_view url) {
   const auto parts = URLParts::split(url);
   if (!parts || !parts->host || parts->host->empty()) return "the server";
   std::string name = *parts->host;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  text::lowercaseASCII(name);
   return name;
 }
 

@@ -633,21 +633,19 @@ std::string CoreClient::conversationEventsPath(std::string_view conversationID) 
   return std::string(kConversationsPrefix) + segment + "/events";
 }
 
-EventStream<ServerSentEvent> CoreClient::events(std::string_view path,
-                                                const std::vector<URLQueryItem>& query,
-                                                std::optional<std::string> lastEventID,
-                                                bool renewOnAuth,
-                                                std::function<void()> onOpen,
-                                                CallFailure::RefusedToken onRefusedToken) const {
+EventStream<ServerSentEvent> CoreClient::events(CoreEventsRequest request) const {
+  const std::string_view path = request.path;
+  std::optional<std::string>& lastEventID = request.lastEventID;
   if (!VELTO_PRE(isCoreRoute(path), kCoreRouteRule) ||
       !VELTO_PRE(!lastEventID || lastEventID->find_first_of("\r\n") == std::string::npos,
                  "an event id is one header line")) {
     return EventStream<ServerSentEvent>::failed(std::make_exception_ptr(UnexpectedFailure()));
   }
   return EventStream<ServerSentEvent>::start(
-      [client = *this, path = std::string(path), query, lastEventID = std::move(lastEventID),
-       renewOnAuth, onOpen = std::move(onOpen),
-       onRefusedToken](const ServerSentEventSink& sink) {
+      [client = *this, path = std::move(request.path), query = std::move(request.query),
+       lastEventID = std::move(lastEventID), renewOnAuth = request.renewOnAuth,
+       onOpen = std::move(request.onOpen),
+       onRefusedToken = request.onRefusedToken](const ServerSentEventSink& sink) {
         JourneyAttemptScope::run([&] {
           EventStreamReader(client, path, query, lastEventID, renewOnAuth, onOpen,
                             onRefusedToken, sink)

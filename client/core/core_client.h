@@ -21,6 +21,7 @@
 
 #include "client/core/access_token_provider.h"
 #include "client/core/call_failure.h"
+#include "client/core/core_events_request.h"
 #include "client/core/event_stream.h"
 #include "client/core/http_answer.h"
 #include "client/core/http_request.h"
@@ -168,11 +169,7 @@ class CoreClient {
   // outside 2xx, a line over ServerSentEventParser::maxLine bytes or an event whose data
   // passes ServerSentEventDecoder::maxData bytes; transport failures (with a live phase on
   // the "chat.live" journey). It finishes at the end of the body.
-  [[nodiscard]] EventStream<ServerSentEvent> events(
-      std::string_view path, const std::vector<URLQueryItem>& query = {},
-      std::optional<std::string> lastEventID = std::nullopt, bool renewOnAuth = false,
-      std::function<void()> onOpen = nullptr,
-      CallFailure::RefusedToken onRefusedToken = CallFailure::RefusedToken::renewOnce) const;
+  [[nodiscard]] EventStream<ServerSentEvent> events(CoreEventsRequest request) const;
 
   // The route of one conversation's live event stream: "/api/conversations/", the id
   // percent-encoded as exactly one path segment, "/events". Throws `UnexpectedFailure`

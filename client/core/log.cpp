@@ -1,27 +1,22 @@
 #include "client/core/log.h"
 
 #include <spdlog/logger.h>
-#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/dist_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/sinks/sink.h>
 
 #include <map>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <utility>
+
+#include "client/core/internal/logger.h"
+#include "contract/internal/host_log_sink.h"
 
 namespace velto {
 namespace {
 
 constexpr std::string_view kSubsystem = "morvetta.velto";
-
-// Standard error with the client's line shape: UTC time, level, logger name, message.
-spdlog::sink_ptr stderrSink() {
-  auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-  sink->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-      "%Y-%m-%dT%H:%M:%S.%eZ %l [%n] %v", spdlog::pattern_time_type::utc));
-  return sink;
-}
 
 // Keeps each formatted line in memory, for tests.
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
@@ -47,10 +42,38 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
   std::vector<std::string> lines_;
 };
 
-// Every category's logger writes to one switchable sink, so tests can capture them all.
+// Hands each line to its target, which tests switch to capture. No lock is held while the
+// target writes, so a host's log sink runs under no lock of ours and may log in turn.
+class SwitchSink final : public spdlog::sinks::sink {
+ public:
+  explicit SwitchSink(spdlog::sink_ptr target) : target_(std::move(target)) {}
+
+  void switchTo(spdlog::sink_ptr target) {
+    std::lock_guard guard(lock_);
+    target_ = std::move(target);
+  }
+
+  void log(const spdlog::details::log_msg& msg) override { target()->log(msg); }
+  void flush() override { target()->flush(); }
+  // The shape of a line is the target's.
+  void set_pattern(const std::string&) override {}
+  void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
+
+ private:
+  spdlog::sink_ptr target() {
+    std::lock_guard guard(lock_);
+    return target_;
+  }
+
+  std::mutex lock_;
+  spdlog::sink_ptr target_;
+};
+
+// Every category's logger writes to one switchable sink, so tests can capture them all; its
+// target is the host's log sink otherwise.
 struct Loggers {
   std::mutex lock;
-  std::shared_ptr<spdlog::sinks::dist_sink_mt> sink;
+  std::shared_ptr<SwitchSink> sink;
   std::shared_ptr<CaptureSink> capture;
   std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> byCategory;
 };
@@ -59,8 +82,7 @@ Loggers& loggers() {
   // Never destroyed: lines may be written from threads that outlive static destruction.
   static auto* made = [] {
     auto* value = new Loggers;
-    value->sink = std::make_shared<spdlog::sinks::dist_sink_mt>();
-    value->sink->add_sink(stderrSink());
+    value->sink = std::make_shared<SwitchSink>(log_internal::hostSink());
     return value;
   }();
   return *made;
@@ -88,7 +110,7 @@ void captureLog() {
   auto& all = loggers();
   auto capture = std::make_shared<CaptureSink>();
   std::lock_guard guard(all.lock);
-  all.sink->set_sinks({capture});
+  all.sink->switchTo(capture);
   all.capture = std::move(capture);
 }
 
@@ -105,7 +127,7 @@ std::vector<std::string> capturedLog() {
 void stopCapturing() {
   auto& all = loggers();
   std::lock_guard guard(all.lock);
-  all.sink->set_sinks({stderrSink()});
+  all.sink->switchTo(log_internal::hostSink());
   all.capture.reset();
 }
 

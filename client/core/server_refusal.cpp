@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "client/core/log.h"
+#include "client/core/internal/logger.h"
 
 namespace velto::reading {
 namespace {

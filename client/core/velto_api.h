@@ -59,6 +59,8 @@ struct WorldFilingAPI;
 //   VeltoAPI api(server, tokens, VeltoHTTP(options), std::nullopt, activeOrg);
 //   const SpacesAPI spaces = api.spaces();
 //
+// A host's `tokens` are usually its session holder (client/account/session_tokens.h).
+//
 // An immutable value, cheap to copy: copies, the roots made by inOrg() and every area record
 // share one token provider, one HTTP transport, one progress clock and one org scope.
 // Safe to share between threads; what is shared is guarded where it lives. Nothing here
@@ -95,7 +97,8 @@ struct VeltoAPI {
   [[nodiscard]] VeltoAPI inOrg(std::string_view org) const;
 
   // The area records, each made from this root's clients. All hold the tool client except
-  // authority() (the Core route client only) and chat() (both, with no expected account).
+  // authority() (the Core route client only) and chat() (both, expecting the account the
+  // token provider names: AccessTokenProvider::account(), none when it names none).
   [[nodiscard]] VeltoAccessAPI access() const;
   [[nodiscard]] AccountAPI account() const;
   [[nodiscard]] AgentsAPI agents() const;

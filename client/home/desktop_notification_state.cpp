@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/core/sd_bus_owners.h"
+#include "client/core/internal/sd_bus_owners.h"
 
 namespace velto {
 namespace {

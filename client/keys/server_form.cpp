@@ -30,20 +30,18 @@ JSONValue objectOf(const std::map<std::string, std::string>& entries) {
 
 }  // namespace
 
-ServerForm::ServerForm(std::string url, std::string title, Auth auth, std::string token,
-                       std::map<std::string, std::string> headers,
-                       std::map<std::string, std::string> arguments, std::string clientID,
-                       std::string clientSecret, std::string scope)
-    : url(std::string(text::trimmed(url))),
-      title(std::string(text::trimmed(title))),
-      auth(auth),
-      token(std::string(text::trimmed(token))),
-      headers(named(std::move(headers))),
-      arguments(named(std::move(arguments))),
-      clientID(std::string(text::trimmed(clientID))),
-      clientSecret(std::string(text::trimmed(clientSecret))),
-      scope(std::string(text::trimmed(scope))) {
-  VELTO_PRE(text::characterCount(url) <= kAddress && text::characterCount(title) <= kTitle,
+ServerForm::ServerForm(ServerFormFields fields)
+    : url(std::string(text::trimmed(fields.url))),
+      title(std::string(text::trimmed(fields.title))),
+      auth(fields.auth),
+      token(std::string(text::trimmed(fields.token))),
+      headers(named(std::move(fields.headers))),
+      arguments(named(std::move(fields.arguments))),
+      clientID(std::string(text::trimmed(fields.clientID))),
+      clientSecret(std::string(text::trimmed(fields.clientSecret))),
+      scope(std::string(text::trimmed(fields.scope))) {
+  VELTO_PRE(text::characterCount(fields.url) <= kAddress &&
+                text::characterCount(fields.title) <= kTitle,
             "an address and a title the route takes");
 }
 

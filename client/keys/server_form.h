@@ -14,6 +14,7 @@
 #include <string>
 
 #include "client/core/json_value.h"
+#include "client/keys/server_form_fields.h"
 #include "contract/raw_value.h"
 
 namespace velto {
@@ -22,7 +23,7 @@ namespace velto {
 // trimming and check apply to what it is given. A value; equality field by field.
 struct ServerForm {
   // How the client signs in to the server; `automatic` is the raw value "auto".
-  enum class Auth { automatic, none, bearer, headers };
+  using Auth = ServerFormAuth;
 
   std::string url;
   // The name to show, or empty.
@@ -44,11 +45,7 @@ struct ServerForm {
   // once spaces and tabs are trimmed (names and values kept as given). Precondition "an
   // address and a title the route takes" (`url` at most 2,000 characters and `title` at
   // most 80, as given) is reported when broken and the form is made all the same.
-  explicit ServerForm(std::string url, std::string title = {}, Auth auth = Auth::automatic,
-                      std::string token = {}, std::map<std::string, std::string> headers = {},
-                      std::map<std::string, std::string> arguments = {},
-                      std::string clientID = {}, std::string clientSecret = {},
-                      std::string scope = {});
+  explicit ServerForm(ServerFormFields fields);
 
   // The body: "url" and "auth" always; "title" when not empty; "token" when not empty and
   // the form signs in at all (`auth` is not none: a form that signs in with nothing sends

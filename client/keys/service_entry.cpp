@@ -37,16 +37,14 @@ std::string namesDescription(std::string_view type, const JSONValue::Object& bod
 
 }  // namespace keys_internal
 
-ServiceEntry::ServiceEntry(std::string token, std::string username, std::string password,
-                           std::string clientID, std::string clientSecret,
-                           std::map<std::string, std::string> site)
-    : token(std::string(text::trimmed(token))),
-      username(std::string(text::trimmed(username))),
-      password(std::string(text::trimmed(password))),
-      clientID(std::string(text::trimmed(clientID))),
-      clientSecret(std::string(text::trimmed(clientSecret))) {
-  VELTO_PRE(namesTheHostsParts(site), "a host's parts by their names");
-  for (auto& [name, value] : site) this->site.emplace(name, std::string(text::trimmed(value)));
+ServiceEntry::ServiceEntry(ServiceEntryFields fields)
+    : token(std::string(text::trimmed(fields.token))),
+      username(std::string(text::trimmed(fields.username))),
+      password(std::string(text::trimmed(fields.password))),
+      clientID(std::string(text::trimmed(fields.clientID))),
+      clientSecret(std::string(text::trimmed(fields.clientSecret))) {
+  VELTO_PRE(namesTheHostsParts(fields.site), "a host's parts by their names");
+  for (auto& [name, value] : fields.site) this->site.emplace(name, std::string(text::trimmed(value)));
 }
 
 JSONValue::Object ServiceEntry::body() const {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/core/json_value.h"
+#include "client/keys/service_entry_fields.h"
 
 namespace velto {
 
@@ -32,9 +33,7 @@ struct ServiceEntry {
   // names stay as given. Precondition "a host's parts by their names" (every site name
   // follows WayForm::isSiteName) is reported when broken and the entry is made all the
   // same.
-  explicit ServiceEntry(std::string token = {}, std::string username = {},
-                        std::string password = {}, std::string clientID = {},
-                        std::string clientSecret = {}, std::map<std::string, std::string> site = {});
+  explicit ServiceEntry(ServiceEntryFields fields = {});
 
   // The body: "token", "username", "password", "client_id", "client_secret" for the
   // fields that are not empty, and "site_" followed by the name for each site value that

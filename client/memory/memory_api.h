@@ -19,8 +19,15 @@
 #include "client/memory/browse_page.h"
 #include "client/memory/coverage.h"
 #include "client/memory/first_read.h"
+#include "client/memory/memory_browse_request.h"
+#include "client/memory/memory_choose_suggestion_request.h"
 #include "client/memory/memory_person.h"
 #include "client/memory/memory_project.h"
+#include "client/memory/memory_recall_request.h"
+#include "client/memory/memory_review_project_request.h"
+#include "client/memory/memory_review_takeaway_request.h"
+#include "client/memory/memory_unfiled_sessions_request.h"
+#include "client/memory/memory_views_request.h"
 #include "client/memory/originals_page.h"
 #include "client/memory/recall_page.h"
 #include "client/memory/remembered.h"
@@ -57,10 +64,7 @@ struct MemoryAPI {
   // query not blank, at most 4,000 characters), "a source is named" (1 to 200), "a cursor
   // the last page gave" (1 to 1,000), "a page of 1 to 50". Unreadable unless every passage
   // has a non-empty handle and a text (an empty one counts).
-  [[nodiscard]] RecallPage recall(const std::string& query,
-                                  const std::optional<std::string>& source = std::nullopt,
-                                  const std::optional<std::string>& cursor = std::nullopt,
-                                  std::optional<std::int64_t> limit = std::nullopt) const;
+  [[nodiscard]] RecallPage recall(const MemoryRecallRequest& request) const;
 
   // A stretch of the text of the item `handle` names (velto_show), from `start` (the `next`
   // of an earlier stretch), `chars` characters long. Preconditions: "a handle to read: a/,
@@ -83,17 +87,13 @@ struct MemoryAPI {
   // "newest"). Preconditions: "a source is named" (1 to 200), "a cursor the last page gave"
   // (1 to 1,000), "a page of 1 to 100". Unreadable unless every entry's handle, where it has
   // one, passes isHandle.
-  [[nodiscard]] BrowsePage browse(const std::optional<std::string>& source = std::nullopt,
-                                  const std::optional<std::string>& cursor = std::nullopt,
-                                  std::optional<std::int64_t> limit = std::nullopt) const;
+  [[nodiscard]] BrowsePage browse(const MemoryBrowseRequest& request = {}) const;
 
   // The views Velto keeps, optionally found by words (velto_view_list; no argument sends
   // {}). Preconditions: "words to find views by" (not blank, at most 8,000 characters), "a
   // cursor the last page gave" (1 to 2,048), "a page of 1 to 200". Unreadable when two views
   // share an id.
-  [[nodiscard]] ViewsPage views(const std::optional<std::string>& query = std::nullopt,
-                                const std::optional<std::string>& cursor = std::nullopt,
-                                std::optional<std::int64_t> limit = std::nullopt) const;
+  [[nodiscard]] ViewsPage views(const MemoryViewsRequest& request = {}) const;
 
   // Whether `text` has at least 3 characters and begins with "a/", "o/" or "v/" (exactly;
   // no upper bound on the length).
@@ -150,13 +150,7 @@ struct MemoryAPI {
   // exactly), "who works on it is said by the collaborators action alone", "at most 50
   // people, each named in up to 200 characters" (not blank), "the heads the person saw, each
   // a UUID, once" (ProjectHeads::valid), "one key per choice, a UUID". The answer as read.
-  [[nodiscard]] ProjectReviewed reviewProject(
-      const std::string& projectID, ProjectReview action,
-      const std::optional<std::string>& name = std::nullopt,
-      const std::optional<std::string>& into = std::nullopt,
-      const std::optional<std::vector<std::string>>& people = std::nullopt,
-      const std::optional<std::vector<std::string>>& expectedHeads = std::nullopt,
-      const std::optional<std::string>& idempotencyKey = std::nullopt) const;
+  [[nodiscard]] ProjectReviewed reviewProject(const MemoryReviewProjectRequest& request) const;
 
   // The passages memory holds for a project (velto_project_evidence). Precondition "a
   // project is named by its id". Unreadable when a passage's handle is empty.
@@ -250,9 +244,8 @@ struct MemoryAPI {
 
   // A page of the sessions filed under no project (velto_unfiled_sessions). Preconditions as
   // projectSessions for the cursor and the page.
-  [[nodiscard]] SessionsPage unfiledSessions(const std::optional<std::string>& cursor = std::nullopt,
-                                             std::optional<std::int64_t> limit = std::nullopt,
-                                             std::optional<bool> summary = std::nullopt) const;
+  [[nodiscard]] SessionsPage unfiledSessions(
+      const MemoryUnfiledSessionsRequest& request = {}) const;
 
   // Files the session day or whole session `scope` under `project`, or under none (sent as
   // "none") (velto_session_file). Preconditions: "a session's day or the whole session" (1 to
@@ -279,10 +272,7 @@ struct MemoryAPI {
   // takeaways view", "a line by its identity" (a UUID), "a correction, and only a correction,
   // says the line in the person's words", "one line of up to 2,000 characters", "one key per
   // choice, a UUID".
-  [[nodiscard]] TakeawayReviewed reviewTakeaway(const std::string& viewKey,
-                                                const std::string& lineID, TakeawayChoice action,
-                                                const std::optional<std::string>& text,
-                                                const std::string& idempotencyKey) const;
+  [[nodiscard]] TakeawayReviewed reviewTakeaway(const MemoryReviewTakeawayRequest& request) const;
 
   // The projects Core suggests tracking (velto_project_suggestions, {}).
   [[nodiscard]] SuggestionsRead projectSuggestions() const;
@@ -303,12 +293,7 @@ struct MemoryAPI {
   // up to 200 characters" (UTF-16 code units), "an add, and only an add, names a tracked
   // project", "a tracked project, by its id", "a note of up to 4,000 characters, or none",
   // "one key per choice, a UUID".
-  [[nodiscard]] SuggestionChosen chooseSuggestion(const std::string& suggestion,
-                                                  SuggestionChoice choice,
-                                                  const std::optional<std::string>& name,
-                                                  const std::optional<std::string>& projectID,
-                                                  const std::optional<std::string>& note,
-                                                  const std::string& idempotencyKey) const;
+  [[nodiscard]] SuggestionChosen chooseSuggestion(const MemoryChooseSuggestionRequest& request) const;
 };
 
 }  // namespace velto

@@ -169,9 +169,11 @@ bool MemoryAPI::isObservation(std::string_view text) {
   });
 }
 
-RecallPage MemoryAPI::recall(const std::string& query, const std::optional<std::string>& source,
-                             const std::optional<std::string>& cursor,
-                             std::optional<std::int64_t> limit) const {
+RecallPage MemoryAPI::recall(const MemoryRecallRequest& request) const {
+  const auto& query = request.query;
+  const auto& source = request.source;
+  const auto& cursor = request.cursor;
+  const auto& limit = request.limit;
   VELTO_REQUIRE(isWords(query, 4000), "something to recall");
   VELTO_REQUIRE(absentOrLength(source, 200), "a source is named");
   VELTO_REQUIRE(absentOrLength(cursor, 1000), "a cursor the last page gave");
@@ -217,9 +219,10 @@ OriginalsPage MemoryAPI::searchOriginals(const std::string& query,
   return page;
 }
 
-BrowsePage MemoryAPI::browse(const std::optional<std::string>& source,
-                             const std::optional<std::string>& cursor,
-                             std::optional<std::int64_t> limit) const {
+BrowsePage MemoryAPI::browse(const MemoryBrowseRequest& request) const {
+  const auto& source = request.source;
+  const auto& cursor = request.cursor;
+  const auto& limit = request.limit;
   VELTO_REQUIRE(absentOrLength(source, 200), "a source is named");
   VELTO_REQUIRE(absentOrLength(cursor, 1000), "a cursor the last page gave");
   VELTO_REQUIRE(absentOrPage(limit, 100), "a page of 1 to 100");
@@ -229,9 +232,10 @@ BrowsePage MemoryAPI::browse(const std::optional<std::string>& source,
   return page;
 }
 
-ViewsPage MemoryAPI::views(const std::optional<std::string>& query,
-                           const std::optional<std::string>& cursor,
-                           std::optional<std::int64_t> limit) const {
+ViewsPage MemoryAPI::views(const MemoryViewsRequest& request) const {
+  const auto& query = request.query;
+  const auto& cursor = request.cursor;
+  const auto& limit = request.limit;
   VELTO_REQUIRE(!query || isWords(*query, 8000), "words to find views by");
   VELTO_REQUIRE(absentOrLength(cursor, 2048), "a cursor the last page gave");
   VELTO_REQUIRE(absentOrPage(limit, 200), "a page of 1 to 200");

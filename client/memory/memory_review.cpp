@@ -131,12 +131,14 @@ ProjectsRead MemoryAPI::projects(const std::optional<std::string>& state) const 
   return read;
 }
 
-ProjectReviewed MemoryAPI::reviewProject(const std::string& projectID, ProjectReview action,
-                                         const std::optional<std::string>& name,
-                                         const std::optional<std::string>& into,
-                                         const std::optional<std::vector<std::string>>& people,
-                                         const std::optional<std::vector<std::string>>& expectedHeads,
-                                         const std::optional<std::string>& idempotencyKey) const {
+ProjectReviewed MemoryAPI::reviewProject(const MemoryReviewProjectRequest& request) const {
+  const auto& projectID = request.projectID;
+  const auto& action = request.action;
+  const auto& name = request.name;
+  const auto& into = request.into;
+  const auto& people = request.people;
+  const auto& expectedHeads = request.expectedHeads;
+  const auto& idempotencyKey = request.idempotencyKey;
   VELTO_REQUIRE(isID(projectID), "a project is named by its id");
   VELTO_REQUIRE(!name || isWords(*name, 200), "a name of up to 200 characters");
   VELTO_REQUIRE(name || action != ProjectReview::rename, "a rename says the new name");

@@ -11,7 +11,7 @@
 #include "client/core/bounded_fetch.h"
 #include "client/core/curl_transport.h"
 #include "client/core/defaults_store.h"
-#include "client/core/log.h"
+#include "client/core/internal/logger.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

@@ -9,8 +9,8 @@
 
 #include "client/core/app_group_container.h"
 #include "client/core/id_checks.h"
+#include "client/core/internal/logger.h"
 #include "client/core/journey_attempt_scope.h"
-#include "client/core/log.h"
 #include "client/core/task.h"
 #include "client/core/url_encoding.h"
 #include "client/telemetry/failure_files.h"

@@ -140,9 +140,10 @@ SessionsWeek MemoryAPI::sessionsWeek() const {
   return week;
 }
 
-SessionsPage MemoryAPI::unfiledSessions(const std::optional<std::string>& cursor,
-                                        std::optional<std::int64_t> limit,
-                                        std::optional<bool> summary) const {
+SessionsPage MemoryAPI::unfiledSessions(const MemoryUnfiledSessionsRequest& request) const {
+  const auto& cursor = request.cursor;
+  const auto& limit = request.limit;
+  const auto& summary = request.summary;
   VELTO_REQUIRE(isCursor(cursor), "a cursor the last page gave");
   VELTO_REQUIRE(isPage(limit), "a page of 1 to 50");
   JSONValue::Object input = pageInput(cursor, limit);
@@ -217,10 +218,12 @@ TakeawaysBrief MemoryAPI::takeawaysBrief() const {
   return brief;
 }
 
-TakeawayReviewed MemoryAPI::reviewTakeaway(const std::string& viewKey, const std::string& lineID,
-                                           TakeawayChoice action,
-                                           const std::optional<std::string>& text,
-                                           const std::string& idempotencyKey) const {
+TakeawayReviewed MemoryAPI::reviewTakeaway(const MemoryReviewTakeawayRequest& request) const {
+  const auto& viewKey = request.viewKey;
+  const auto& lineID = request.lineID;
+  const auto& action = request.action;
+  const auto& text = request.text;
+  const auto& idempotencyKey = request.idempotencyKey;
   VELTO_REQUIRE(isTakeawaysView(viewKey), "a takeaways view");
   VELTO_REQUIRE(isUUIDString(lineID), "a line by its identity");
   VELTO_REQUIRE(text.has_value() == (action == TakeawayChoice::correct),
@@ -266,12 +269,13 @@ std::string MemoryAPI::chooseCollaborator(const std::string& suggestion, Collabo
   return std::string(*said);
 }
 
-SuggestionChosen MemoryAPI::chooseSuggestion(const std::string& suggestion,
-                                             SuggestionChoice choice,
-                                             const std::optional<std::string>& name,
-                                             const std::optional<std::string>& projectID,
-                                             const std::optional<std::string>& note,
-                                             const std::string& idempotencyKey) const {
+SuggestionChosen MemoryAPI::chooseSuggestion(const MemoryChooseSuggestionRequest& request) const {
+  const auto& suggestion = request.suggestion;
+  const auto& choice = request.choice;
+  const auto& name = request.name;
+  const auto& projectID = request.projectID;
+  const auto& note = request.note;
+  const auto& idempotencyKey = request.idempotencyKey;
   VELTO_REQUIRE(SuggestionKey::valid(suggestion), "a suggestion, by its id");
   VELTO_REQUIRE(name.has_value() == (choice == SuggestionChoice::track),
                          "a track, and only a track, says the project's name");

@@ -77,10 +77,12 @@ JSONValue SpacesAPI::checkSharedAnswer(JSONValue answer, bool needsBasis) {
   return answer;
 }
 
-JSONValue SpacesAPI::projectRead(const std::string& tool, const std::string& spaceID,
-                                 const std::optional<std::string>& connectionID,
-                                 const std::optional<std::string>& cursor,
-                                 const std::optional<std::string>& handle) const {
+JSONValue SpacesAPI::projectRead(const SpacesProjectReadRequest& request) const {
+  const auto& tool = request.tool;
+  const auto& spaceID = request.spaceID;
+  const auto& connectionID = request.connectionID;
+  const auto& cursor = request.cursor;
+  const auto& handle = request.handle;
   VELTO_REQUIRE(std::find(kSharedReads.begin(), kSharedReads.end(), tool) !=
                            kSharedReads.end(),
                        "a shared project read");
@@ -107,7 +109,10 @@ SpaceProjectCode SpacesAPI::projectCode(const std::string& spaceID,
                                         const std::string& folder) const {
   VELTO_REQUIRE(SpaceProjectSource::isCode(folder), "a code folder's handle");
   const JSONValue answer =
-      projectRead("velto_space_project_sources", spaceID, connectionID, std::nullopt, folder);
+      projectRead({.tool = "velto_space_project_sources",
+                   .spaceID = spaceID,
+                   .connectionID = connectionID,
+                   .handle = folder});
   const auto code = reading::items(answer["code"], 2);
   if (code.size() != 1) throw VeltoError::unreadable("shared project code");
   return SpaceProjectCode::read(code.front());
@@ -117,7 +122,11 @@ SpaceProjectSourcePage SpacesAPI::projectSource(const std::string& spaceID,
                                                 const std::string& connectionID,
                                                 const std::string& handle,
                                                 const std::optional<std::string>& cursor) const {
-  const JSONValue answer = projectRead("velto_space_source", spaceID, connectionID, cursor, handle);
+  const JSONValue answer = projectRead({.tool = "velto_space_source",
+                                        .spaceID = spaceID,
+                                        .connectionID = connectionID,
+                                        .cursor = cursor,
+                                        .handle = handle});
   return SpaceProjectSourcePage::read(answer, handle);
 }
 

@@ -202,10 +202,13 @@ BoardItemDetail SpacesAPI::boardShow(const std::optional<std::string>& spaceID,
   return BoardItemDetail::read(answer);
 }
 
-BoardItem SpacesAPI::boardPut(const std::optional<std::string>& spaceID,
-                              const std::string& title, const std::string& why,
-                              const std::string& needs, const std::string& repository,
-                              const std::string& key) const {
+BoardItem SpacesAPI::boardPut(const SpacesBoardPutRequest& request) const {
+  const auto& spaceID = request.spaceID;
+  const auto& title = request.title;
+  const auto& why = request.why;
+  const auto& needs = request.needs;
+  const auto& repository = request.repository;
+  const auto& key = request.key;
   checkSpace(spaceID);
   VELTO_REQUIRE(!text::trimmed(title).empty() && text::hasCharacterCount(title, 1, 300) &&
                           text::hasCharacterCount(why, 0, 4000),
@@ -276,10 +279,12 @@ void SpacesAPI::boardStopRun(const std::string& run) const {
   (void)tools.call<JSONValue>("velto_work_stop", StopInput{run, BoardWords::key()}, kTimeout);
 }
 
-void SpacesAPI::boardComplete(const std::optional<std::string>& spaceID,
-                              const std::string& item, std::optional<std::int64_t> epoch,
-                              const std::string& outcome,
-                              const std::vector<std::string>& evidence) const {
+void SpacesAPI::boardComplete(const SpacesBoardCompleteRequest& request) const {
+  const auto& spaceID = request.spaceID;
+  const auto& item = request.item;
+  const auto& epoch = request.epoch;
+  const auto& outcome = request.outcome;
+  const auto& evidence = request.evidence;
   checkSpace(spaceID);
   checkItem(item);
   VELTO_REQUIRE(!text::trimmed(outcome).empty() && text::hasCharacterCount(outcome, 1, 8000),

@@ -18,11 +18,14 @@ using spaces_internal::isOrgID;
 using spaces_internal::isRequestKey;
 using spaces_internal::kTimeout;
 
-SpaceMade SpacesAPI::create(const std::string& name, const std::optional<std::string>& about,
-                            const std::optional<std::string>& preset,
-                            const std::optional<std::string>& draft,
-                            std::optional<std::int64_t> draftVersion, const std::string& key,
-                            const std::optional<std::string>& org) const {
+SpaceMade SpacesAPI::create(const SpacesCreateRequest& request) const {
+  const auto& name = request.name;
+  const auto& about = request.about;
+  const auto& preset = request.preset;
+  const auto& draft = request.draft;
+  const auto& draftVersion = request.draftVersion;
+  const auto& key = request.key;
+  const auto& org = request.org;
   const std::string_view trimmedName = text::trimmed(name);
   VELTO_REQUIRE(hasCharacters(trimmedName, 1, 80),
                        "a space has a name of up to 80 characters");
@@ -79,7 +82,9 @@ JSONValue SpacesAPI::rename(const std::string& spaceID, const std::string& name)
                                kTimeout);
 }
 
-std::string SpacesAPI::leave(const std::string& spaceID, bool close) const {
+std::string SpacesAPI::leave(const SpacesLeaveRequest& request) const {
+  const auto& spaceID = request.spaceID;
+  const auto& close = request.close;
   VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   JSONValue::Object input{{"spaceId", spaceID}};
   if (close) input.insertOrAssign("close", true);

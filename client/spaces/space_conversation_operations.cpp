@@ -123,10 +123,13 @@ SpaceDiscussion SpacesAPI::archiveDiscussion(const std::string& spaceID, const s
   return answeredDiscussion(answer, "velto_discussion_archive", rootID);
 }
 
-JSONValue SpacesAPI::send(const std::string& conversationID, const std::string& key,
-                          const std::string& text, const std::string& discussion,
-                          const std::vector<SpaceMentionTarget>& mentions,
-                          const std::optional<std::string>& replyTo) const {
+JSONValue SpacesAPI::send(const SpacesSendRequest& request) const {
+  const auto& conversationID = request.conversationID;
+  const auto& key = request.key;
+  const auto& text = request.text;
+  const auto& discussion = request.discussion;
+  const auto& mentions = request.mentions;
+  const auto& replyTo = request.replyTo;
   VELTO_REQUIRE(isID(conversationID), "a space's conversation is named by its id");
   VELTO_REQUIRE(hasCharacters(key, 1, 200), "a client message key");
   VELTO_REQUIRE(!text::trimmed(text).empty() && text::characterCount(text) <= 10000,

@@ -126,9 +126,12 @@ std::vector<HeldAnswer> SpacesAPI::heldAnswers(const std::string& space) const {
   return answers;
 }
 
-JSONValue SpacesAPI::decideAnswer(const std::string& answer, const std::string& space, bool send,
-                                  const std::optional<std::string>& text,
-                                  std::optional<bool> sharedOnly) const {
+JSONValue SpacesAPI::decideAnswer(const SpacesDecideAnswerRequest& request) const {
+  const auto& answer = request.answer;
+  const auto& space = request.space;
+  const auto& send = request.send;
+  const auto& text = request.text;
+  const auto& sharedOnly = request.sharedOnly;
   VELTO_REQUIRE(isID(space) && !answer.empty(), "an answer in a space");
   VELTO_REQUIRE(!text || hasCharacters(*text, 1, 10000), "words, when there are any");
   JSONValue::Object input{{"spaceId", space}, {"answerId", answer}, {"send", send}};

@@ -100,8 +100,11 @@ bool SpacesAPI::cancel(const std::string& inviteID) const {
   return reading::flag(answer["cancelled"], true);
 }
 
-JSONValue SpacesAPI::setMember(const std::string& spaceID, const std::string& userID,
-                               const std::optional<std::string>& role, bool remove) const {
+JSONValue SpacesAPI::setMember(const SpacesSetMemberRequest& request) const {
+  const auto& spaceID = request.spaceID;
+  const auto& userID = request.userID;
+  const auto& role = request.role;
+  const auto& remove = request.remove;
   VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   VELTO_REQUIRE(hasCharacters(userID, 1, 200), "someone, by their user id");
   VELTO_REQUIRE(role.has_value() != remove, "a role, or taking them out");

@@ -16,8 +16,9 @@ using spaces_internal::kTimeout;
 
 std::string SpacesAPI::serverOrigin() const { return tools.server().origin(); }
 
-std::vector<SpaceSummary> SpacesAPI::list(const std::optional<std::string>& tag,
-                                          bool working) const {
+std::vector<SpaceSummary> SpacesAPI::list(const SpacesListRequest& request) const {
+  const auto& tag = request.tag;
+  const auto& working = request.working;
   VELTO_REQUIRE(!tag || hasCharacters(*tag, 1, 40), "a tag of 1 to 40 characters");
   JSONValue::Object input;
   if (tag) input.insertOrAssign("tag", *tag);
@@ -27,7 +28,7 @@ std::vector<SpaceSummary> SpacesAPI::list(const std::optional<std::string>& tag,
     answer = tools.call<JSONValue>("velto_spaces", JSONValue(std::move(input)), kTimeout);
   } catch (const VeltoError& error) {
     // A server that does not know "working" refuses it; the plain list is what it can give.
-    if (working && error.code == VeltoError::Code::invalidInput) return list(tag, false);
+    if (working && error.code == VeltoError::Code::invalidInput) return list({.tag = tag});
     throw;
   }
   if (!answer["spaces"].array()) throw VeltoError::unreadable("velto_spaces");
@@ -75,8 +76,11 @@ std::vector<SpaceTagChip> SpacesAPI::tagChips() const {
   return chips;
 }
 
-bool SpacesAPI::setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
-                       bool remove) const {
+bool SpacesAPI::setTag(const SpacesSetTagRequest& request) const {
+  const auto& spaceID = request.spaceID;
+  const auto& tag = request.tag;
+  const auto& scope = request.scope;
+  const auto& remove = request.remove;
   VELTO_REQUIRE(isID(spaceID), "a space is named by its id");
   VELTO_REQUIRE(hasCharacters(tag, 1, 40), "a tag of 1 to 40 characters");
   JSONValue::Object input{

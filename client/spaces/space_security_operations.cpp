@@ -90,11 +90,12 @@ SpaceSecurityVerdict SpacesAPI::securityCheck(const std::string& spaceID, const 
   return SpaceSecurityVerdict::read(answer);
 }
 
-BuilderStarted SpacesAPI::startSecurityDraft(const std::optional<std::string>& spaceID,
-                                             const std::optional<std::string>& name,
-                                             const std::optional<std::string>& about,
-                                             const std::string& request,
-                                             const std::optional<std::string>& draftID) const {
+BuilderStarted SpacesAPI::startSecurityDraft(const SpacesStartSecurityDraftRequest& draft) const {
+  const auto& spaceID = draft.spaceID;
+  const auto& name = draft.name;
+  const auto& about = draft.about;
+  const auto& request = draft.request;
+  const auto& draftID = draft.draftID;
   constexpr std::string_view tool = "velto_space_security_author";
   VELTO_REQUIRE(!spaceID || isID(*spaceID), "a space is named by its id");
   VELTO_REQUIRE(!spaceID || (!name && !about), "a space that is has its own name");

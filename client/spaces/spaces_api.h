@@ -62,6 +62,17 @@
 #include "client/spaces/spaces_settings.h"
 #include "client/waiting/approval_decision.h"
 #include "client/waiting/stream_event.h"
+#include "client/spaces/spaces_list_request.h"
+#include "client/spaces/spaces_set_tag_request.h"
+#include "client/spaces/spaces_create_request.h"
+#include "client/spaces/spaces_leave_request.h"
+#include "client/spaces/spaces_set_member_request.h"
+#include "client/spaces/spaces_decide_answer_request.h"
+#include "client/spaces/spaces_send_request.h"
+#include "client/spaces/spaces_board_put_request.h"
+#include "client/spaces/spaces_board_complete_request.h"
+#include "client/spaces/spaces_start_security_draft_request.h"
+#include "client/spaces/spaces_project_read_request.h"
 
 namespace velto {
 
@@ -117,8 +128,7 @@ struct SpacesAPI {
   // and "working" true when `working`). Rule "a tag of 1 to 40 characters" (as given). When
   // `working` is refused as invalid_input, the list is asked for again without it. Throws
   // VeltoError unreadable naming velto_spaces when "spaces" is not an array.
-  [[nodiscard]] std::vector<SpaceSummary> list(const std::optional<std::string>& tag = std::nullopt,
-                                               bool working = false) const;
+  [[nodiscard]] std::vector<SpaceSummary> list(const SpacesListRequest& request = {}) const;
   // One page of the management list (velto_spaces with {"management": filter}); none when
   // the answer does not read as a page.
   [[nodiscard]] std::optional<SpaceManagementPage> management(
@@ -137,8 +147,7 @@ struct SpacesAPI {
   // Sets (or with `remove`, removes) `tag` of `scope` on the space `spaceID`
   // (velto_space_tag_set); whether the server changed anything. Rules "a space is named by
   // its id", then "a tag of 1 to 40 characters" (as given, sent untrimmed).
-  [[nodiscard]] bool setTag(const std::string& spaceID, const std::string& tag, SpaceTagScope scope,
-                            bool remove = false) const;
+  [[nodiscard]] bool setTag(const SpacesSetTagRequest& request) const;
 
   // ---- Making, changing and leaving a space (space_change_operations.cpp). Texts go as
   // given unless said otherwise.
@@ -152,11 +161,7 @@ struct SpacesAPI {
   // and "an org by its id" (1 to 64 characters, no white space or control character).
   // Throws VeltoError unreadable naming velto_space_create without an identifier in
   // "space"."id".
-  [[nodiscard]] SpaceMade create(const std::string& name, const std::optional<std::string>& about,
-                                 const std::optional<std::string>& preset,
-                                 const std::optional<std::string>& draft,
-                                 std::optional<std::int64_t> draftVersion, const std::string& key,
-                                 const std::optional<std::string>& org = std::nullopt) const;
+  [[nodiscard]] SpaceMade create(const SpacesCreateRequest& request) const;
   // Changes what the space is for, its tags or whether it is a shelf (velto_space_update,
   // each only when given; an empty list goes as []); the answer as it came. Rules "a space
   // is named by its id", "what it is for, its tags, or whether it's a shelf" (one given),
@@ -173,7 +178,7 @@ struct SpacesAPI {
   // Leaves the space, or with `close` closes it (velto_space_leave, "close" true only when
   // closing); the answer's "status" text, else "closed" or "left". Rule "a space is named by
   // its id".
-  [[nodiscard]] std::string leave(const std::string& spaceID, bool close = false) const;
+  [[nodiscard]] std::string leave(const SpacesLeaveRequest& request) const;
   // Has the person act as the org `orgID` in the space (velto_space_as). Rules "a space, by
   // its id", "an org by its id". Throws VeltoError unreadable naming velto_space_as when
   // "as" is not an org badge; "capsOut" that is not an array counts 0.
@@ -217,9 +222,7 @@ struct SpacesAPI {
   // (velto_space_member_set, "role" only when given, "remove" true only when removing); the
   // answer as it came. Rules "a space is named by its id", "someone, by their user id",
   // "a role, or taking them out" (exactly one), "admin or member".
-  [[nodiscard]] JSONValue setMember(const std::string& spaceID, const std::string& userID,
-                                    const std::optional<std::string>& role,
-                                    bool remove = false) const;
+  [[nodiscard]] JSONValue setMember(const SpacesSetMemberRequest& request) const;
   // Joins a space by its shared link, sent trimmed (velto_space_join); any status. Rule "a
   // space's link" (1 to 2,000 characters once trimmed). Throws VeltoError unreadable naming
   // velto_space_join without a "status" or "spaceId" text.
@@ -326,10 +329,7 @@ struct SpacesAPI {
   // as it came. Rules "an answer in a space" (the space an id, the answer not empty) and
   // "words, when there are any" (`text` 1 to 10,000 characters untrimmed, tested whether or
   // not it is sent).
-  [[nodiscard]] JSONValue decideAnswer(const std::string& answer, const std::string& space,
-                                       bool send,
-                                       const std::optional<std::string>& text = std::nullopt,
-                                       std::optional<bool> sharedOnly = std::nullopt) const;
+  [[nodiscard]] JSONValue decideAnswer(const SpacesDecideAnswerRequest& request) const;
 
   // ---- Bringing caps into a space (space_bring_operations.cpp).
 
@@ -477,10 +477,7 @@ struct SpacesAPI {
   // "words, of at most 10,000 characters" (not blank; counted untrimmed), "a discussion is
   // named by its root message, or main", "at most 20 mentions", "a reply names its exact
   // source message" (none or an id).
-  [[nodiscard]] JSONValue send(const std::string& conversationID, const std::string& key,
-                               const std::string& text, const std::string& discussion,
-                               const std::vector<SpaceMentionTarget>& mentions = {},
-                               const std::optional<std::string>& replyTo = std::nullopt) const;
+  [[nodiscard]] JSONValue send(const SpacesSendRequest& request) const;
   // One page of 80 messages of the main chat ("main") or a discussion, going back from
   // `before` (velto_conversation_show). Rules "a space's conversation is named by its id",
   // "a discussion is named by its root message, or main", "a cursor to page back from".
@@ -558,10 +555,7 @@ struct SpacesAPI {
   // not blank) and "a retry key" (`key` of 8 to 190 characters). Title, why and repository
   // are sent trimmed; a blank why is left out, a repository only goes with "start_work".
   // Throws the unreadable VeltoError naming "the item" without a readable item.
-  [[nodiscard]] BoardItem boardPut(const std::optional<std::string>& spaceID,
-                                   const std::string& title, const std::string& why,
-                                   const std::string& needs, const std::string& repository,
-                                   const std::string& key) const;
+  [[nodiscard]] BoardItem boardPut(const SpacesBoardPutRequest& request) const;
   // Takes the item for the person. Throws the unreadable VeltoError naming "the claim"
   // without a readable outcome.
   [[nodiscard]] BoardClaim boardClaim(const std::optional<std::string>& spaceID,
@@ -582,9 +576,7 @@ struct SpacesAPI {
   // Completes the item. Rules "an outcome" (not blank, at most 8,000 characters; sent
   // trimmed) and "one to ten lines of evidence" (each not empty, at most 2,000 characters;
   // sent unchanged).
-  void boardComplete(const std::optional<std::string>& spaceID, const std::string& item,
-                     std::optional<std::int64_t> epoch, const std::string& outcome,
-                     const std::vector<std::string>& evidence) const;
+  void boardComplete(const SpacesBoardCompleteRequest& request) const;
   // Releases the item to the board, or to the one person at `to`. Rule "an email": `to` is
   // none, or holds "@" and has at most 254 characters.
   void boardRelease(const std::optional<std::string>& spaceID, const std::string& item,
@@ -666,11 +658,7 @@ struct SpacesAPI {
   // "the person's words, at most 4,000 characters" (not blank; counted untrimmed). A
   // "running" answer gives its "runId" (unreadable naming the tool without one of at most 40
   // characters); any other answer is given whole.
-  [[nodiscard]] BuilderStarted startSecurityDraft(const std::optional<std::string>& spaceID,
-                                                  const std::optional<std::string>& name,
-                                                  const std::optional<std::string>& about,
-                                                  const std::string& request,
-                                                  const std::optional<std::string>& draftID) const;
+  [[nodiscard]] BuilderStarted startSecurityDraft(const SpacesStartSecurityDraftRequest& request) const;
   // One look at the writing run `runID`, holding up to 15 s for news when `after` (the lines
   // the app has) is given: BuilderRunsAPI::show, with its rules and failures.
   [[nodiscard]] BuilderRun securityRun(const std::string& runID,
@@ -747,10 +735,7 @@ struct SpacesAPI {
   // continuation" (1 to 2,000), "an exact bounded source handle" (1 to 600). The answer is
   // checked by checkSharedAnswer; a basis is needed except for velto_space_projects and a
   // code handle.
-  [[nodiscard]] JSONValue projectRead(const std::string& tool, const std::string& spaceID,
-                                      const std::optional<std::string>& connectionID,
-                                      const std::optional<std::string>& cursor,
-                                      const std::optional<std::string>& handle) const;
+  [[nodiscard]] JSONValue projectRead(const SpacesProjectReadRequest& request) const;
 
   // The code folder `folder` as read on the machine of `connectionID` (a UUID: this read
   // always names the connection). Precondition "a code folder's handle". Throws unreadable

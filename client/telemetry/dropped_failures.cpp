@@ -17,7 +17,7 @@
 #include <system_error>
 #include <utility>
 
-#include "client/core/log.h"
+#include "client/core/internal/logger.h"
 #include "client/core/private_files.h"
 #include "client/core/random_uuid.h"
 #include "client/telemetry/dropped_failures_testing.h"

@@ -20,9 +20,9 @@
 #include <utility>
 
 #include "client/core/app_group_container.h"
+#include "client/core/internal/logger.h"
 #include "client/core/json_value.h"
 #include "client/core/library_info.h"
-#include "client/core/log.h"
 #include "client/core/random_uuid.h"
 #include "client/core/sha256.h"
 #include "client/core/text.h"

@@ -13,9 +13,12 @@ void JourneyAttempt::ok(std::optional<bool> cached) const {
                        cached);
 }
 
-void JourneyAttempt::fail(JourneyOutcome outcome, std::optional<int> status,
-                          std::optional<std::string> code, std::optional<std::string> check,
-                          std::optional<bool> cached) const {
+void JourneyAttempt::fail(JourneyAttemptFailure failure) const {
+  const JourneyOutcome outcome = failure.outcome;
+  const std::optional<int> status = failure.status;
+  std::optional<std::string>& code = failure.code;
+  std::optional<std::string>& check = failure.check;
+  const std::optional<bool> cached = failure.cached;
   VELTO_PRE(outcome != JourneyOutcome::ok, "a failure is not ok");
   VELTO_PRE(JourneyCatalog::acceptsCheck(journey, check),
             "a check of " + std::string(rawValue(journey)) + ", not " + check.value_or(""));
@@ -49,7 +52,11 @@ void JourneyAttempt::fail(const VeltoError& error, std::optional<std::string> ch
     default:
       break;
   }
-  fail(outcome, status, std::move(code), std::move(check), cached);
+  fail({.outcome = outcome,
+        .status = status,
+        .code = std::move(code),
+        .check = std::move(check),
+        .cached = cached});
 }
 
 void JourneyAttempt::leave() const { abandon(true); }

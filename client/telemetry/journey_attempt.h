@@ -14,6 +14,7 @@
 #include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/velto_error.h"
+#include "client/telemetry/journey_attempt_failure.h"
 
 namespace velto {
 
@@ -40,16 +41,13 @@ struct JourneyAttempt {
   // `cached`: whether the caller served the result from a local cache.
   void ok(std::optional<bool> cached = std::nullopt) const;
 
-  // Ends the attempt as a failure with `outcome`, queued for upload with the optional
-  // status, code, check word and cached flag. Preconditions, reported and never stopping
+  // Ends the attempt as a failure with the failure's `outcome`, queued for upload with its
+  // optional status, code, check word and cached flag. Preconditions, reported and never stopping
   // the ending from being recorded as given: "a failure is not ok"; "a check of <journey>,
   // not <check>" (the check is one of the journey's check words). A timeout of a
   // "chat.list" attempt without a code takes the word of the directory phase its context
   // last set as the code; a code given always wins.
-  void fail(JourneyOutcome outcome, std::optional<int> status = std::nullopt,
-            std::optional<std::string> code = std::nullopt,
-            std::optional<std::string> check = std::nullopt,
-            std::optional<bool> cached = std::nullopt) const;
+  void fail(JourneyAttemptFailure failure) const;
 
   // Ends the attempt as the failure `error` (`JourneyReporter::outcome`), with the error's
   // own failure word as code where the journey has one: "chat.list" its credential

@@ -12,8 +12,8 @@
 #include <tuple>
 
 #include "client/core/date_time_text.h"
+#include "client/core/internal/logger.h"
 #include "client/core/json_writer.h"
-#include "client/core/log.h"
 #include "client/core/private_files.h"
 #include "client/telemetry/journey_reporter.h"
 #include "client/telemetry/journey_reporter_testing.h"

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "client/core/clock.h"
+#include "client/core/internal/logger.h"
 #include "client/core/json_writer.h"
-#include "client/core/log.h"
 #include "client/core/random_uuid.h"
 #include "client/core/task.h"
 #include "client/telemetry/journey_reporter_internal.h"
@@ -267,7 +267,7 @@ void JourneyReporter::endThrown(const JourneyAttempt& attempt, std::exception_pt
   } catch (const VeltoError& failure) {
     attempt.fail(failure, check, cached);
   } catch (...) {
-    attempt.fail(JourneyOutcome::local, std::nullopt, std::nullopt, check, cached);
+    attempt.fail({.outcome = JourneyOutcome::local, .check = check, .cached = cached});
   }
 }
 
@@ -275,7 +275,7 @@ void JourneyReporter::fail(Journey journey, JourneyOutcome outcome,
                            std::optional<std::string> check) {
   VELTO_PRE(outcome != JourneyOutcome::ok && JourneyCatalog::acceptsCheck(journey, check),
             "a failure of the journey, with its check");
-  begin(journey).fail(outcome, std::nullopt, std::nullopt, std::move(check), std::nullopt);
+  begin(journey).fail({.outcome = outcome, .check = std::move(check)});
 }
 
 void JourneyReporter::sweep() {

@@ -62,14 +62,11 @@ std::string capitalized(std::string_view words) {
 
 }  // namespace
 
-ApprovalHistoryRequest::ApprovalHistoryRequest(std::string query,
-                                               std::optional<std::string> before,
-                                               std::optional<std::string> accessBefore,
-                                               std::int64_t attempt)
-    : query(std::move(query)),
-      before(std::move(before)),
-      accessBefore(std::move(accessBefore)),
-      attempt(attempt) {
+ApprovalHistoryRequest::ApprovalHistoryRequest(ApprovalHistoryRequestFields fields)
+    : query(std::move(fields.query)),
+      before(std::move(fields.before)),
+      accessBefore(std::move(fields.accessBefore)),
+      attempt(fields.attempt) {
   VELTO_PRE(!(this->before && this->accessBefore) && this->attempt >= 0,
             "one history continuation and a nonnegative retry count");
 }

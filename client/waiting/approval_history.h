@@ -17,6 +17,7 @@
 
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
+#include "client/waiting/approval_history_request_fields.h"
 
 namespace velto {
 
@@ -38,10 +39,7 @@ struct ApprovalHistoryRequest {
   // Builds the request from its fields unchanged. Precondition "one history continuation and
   // a nonnegative retry count" (not both continuations, attempt 0 or more) is reported when
   // broken; the request is built all the same.
-  explicit ApprovalHistoryRequest(std::string query = {},
-                                  std::optional<std::string> before = std::nullopt,
-                                  std::optional<std::string> accessBefore = std::nullopt,
-                                  std::int64_t attempt = 0);
+  explicit ApprovalHistoryRequest(ApprovalHistoryRequestFields fields = {});
 
   friend bool operator==(const ApprovalHistoryRequest&, const ApprovalHistoryRequest&) = default;
 };

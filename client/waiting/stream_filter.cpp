@@ -15,16 +15,13 @@ bool namesID(const std::optional<std::string>& id) {
 
 }  // namespace
 
-StreamFilter::StreamFilter(std::optional<std::string> capId, std::optional<std::string> keyId,
-                           std::optional<std::string> agentId,
-                           std::optional<std::string> personId,
-                           std::optional<std::string> spaceId, std::optional<std::string> kind)
-    : capId(std::move(capId)),
-      keyId(std::move(keyId)),
-      agentId(std::move(agentId)),
-      personId(std::move(personId)),
-      spaceId(std::move(spaceId)),
-      kind(std::move(kind)) {
+StreamFilter::StreamFilter(StreamFilterFields fields)
+    : capId(std::move(fields.capId)),
+      keyId(std::move(fields.keyId)),
+      agentId(std::move(fields.agentId)),
+      personId(std::move(fields.personId)),
+      spaceId(std::move(fields.spaceId)),
+      kind(std::move(fields.kind)) {
   VELTO_PRE(namesID(this->capId) && namesID(this->keyId) && namesID(this->agentId) &&
                 namesID(this->personId) && namesID(this->spaceId),
             "a filter names an id of up to 40 characters");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/core/stored_form.h"
+#include "client/waiting/stream_filter_fields.h"
 
 namespace velto {
 
@@ -39,12 +40,7 @@ struct StreamFilter {
   // Builds the filter from the given values unchanged. Precondition "a filter names an id of
   // up to 40 characters" (each of the five ids none or 1 to 40 characters) is reported when
   // broken; the filter is built all the same and the server judges the ids.
-  explicit StreamFilter(std::optional<std::string> capId,
-                        std::optional<std::string> keyId = std::nullopt,
-                        std::optional<std::string> agentId = std::nullopt,
-                        std::optional<std::string> personId = std::nullopt,
-                        std::optional<std::string> spaceId = std::nullopt,
-                        std::optional<std::string> kind = std::nullopt);
+  explicit StreamFilter(StreamFilterFields fields);
 
   friend bool operator==(const StreamFilter&, const StreamFilter&) = default;
 };

@@ -38,7 +38,7 @@ bool isSnooze(const WaitingReadAction& action, const JSONValue::Object& input) {
 
 JSONValue::Object WaitingAPI::input(const WaitingReadAction& action,
                                     const std::optional<std::string>& chosen, Date now,
-                                    const icu::TimeZone& zone) {
+                                    std::string_view zone) {
   VELTO_PRE(action.tool.has_value(), "only an answer with a tool has an input");
   JSONValue::Object input = action.input(chosen);
   if (!isSnooze(action, input)) return input;
@@ -51,7 +51,7 @@ JSONValue::Object WaitingAPI::input(const WaitingReadAction& action,
 
 std::optional<HeldAllow> WaitingAPI::answer(const WaitingReadAction& action,
                                             const std::optional<std::string>& chosen, Date now,
-                                            const icu::TimeZone& zone,
+                                            std::string_view zone,
                                             const std::shared_ptr<const Clock>& clock) const {
   VELTO_REQUIRE(action.tool && WaitingReadTool::isName(action.tool->name.rawValue) &&
                     !action.open,

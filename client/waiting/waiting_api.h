@@ -6,8 +6,6 @@
 #ifndef VELTO_CLIENT_WAITING_WAITING_API_H_
 #define VELTO_CLIENT_WAITING_WAITING_API_H_
 
-#include <unicode/timezone.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,16 +47,18 @@ struct WaitingAPI {
   static constexpr std::string_view snoozeAction = "snooze";
 
   // Answers `action`: calls its tool, through this API's tool client, with input(action,
-  // chosen, now, zone). For a holdable action, the held Allow of the answer read against
-  // `clock`'s time when it arrived (HeldAllow::of), none when Core did not hold it; none
-  // for every other action, whose answer is not read.
+  // chosen, now, zone), `zone` being the person's IANA zone id ("Europe/Berlin"). For a
+  // holdable action, the held Allow of the answer read against `clock`'s time when it
+  // arrived (HeldAllow::of), none when Core did not hold it; none for every other action,
+  // whose answer is not read.
   // Throws UnexpectedFailure before sending when the action has no tool whose name is
   // "velto_" and 1 to 80 of a-z and "_", or opens a page ("only an answer with a tool, and
-  // no page, is sent"), and when `chosen` is not the value of one of its options ("only an
-  // option offered is sent"); then what the tool call throws, unchanged.
+  // no page, is sent"), when `chosen` is not the value of one of its options ("only an
+  // option offered is sent"), and when input throws; then what the tool call throws,
+  // unchanged.
   [[nodiscard]] std::optional<HeldAllow> answer(
       const WaitingReadAction& action, const std::optional<std::string>& chosen, Date now,
-      const icu::TimeZone& zone,
+      std::string_view zone,
       const std::shared_ptr<const Clock>& clock = Clock::system()) const;
 
   // The input `answer` sends: action.input(chosen), and for a card's snooze (tool
@@ -66,10 +66,12 @@ struct WaitingAPI {
   // set to WaitingLater::until(now, zone) written in UTC with whole seconds. A usable
   // "until", and every input that is not a snooze, is kept as it is. Reports "only an
   // answer with a tool has an input" for an action without a tool, and "a snooze ends after
-  // now" should the end not lie after `now`; the input is returned all the same.
+  // now" should the end not lie after `now`; the input is returned all the same. Throws
+  // UnexpectedFailure when a snooze's "until" is to be set and `zone` is not an id the
+  // time-zone database knows, as WaitingLater::until does; `zone` is not read otherwise.
   [[nodiscard]] static JSONValue::Object input(const WaitingReadAction& action,
                                                const std::optional<std::string>& chosen,
-                                               Date now, const icu::TimeZone& zone);
+                                               Date now, std::string_view zone);
 
   // Brings back the cleared entry `id` with velto_waiting_bring_back {"item": id}; the
   // answer is not read. Throws UnexpectedFailure before sending unless `id` is "card:" or

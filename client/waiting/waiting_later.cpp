@@ -2,13 +2,18 @@
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "client/core/localized_date.h"
+#include "client/waiting/internal/later_in_zone.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -110,28 +115,39 @@ bool isNine(icu::Calendar& calendar, Date time) {
          calendar.get(UCAL_MINUTE, status) == 0 && U_SUCCESS(status);
 }
 
+// The zone of the IANA id `id`. ICU makes an unknown id into "Etc/Unknown", which reads as
+// UTC, so the id is looked up first and an unknown one refused.
+std::unique_ptr<icu::TimeZone> knownZone(std::string_view id) {
+  VELTO_REQUIRE(LocalizedDate::isKnownTimeZone(id), "a zone the time-zone database knows");
+  return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+      icu::StringPiece(id.data(), static_cast<std::int32_t>(id.size())))));
+}
+
 }  // namespace
 
-Date WaitingLater::until(Date now, const icu::TimeZone& zone) {
+namespace waiting_internal {
+
+Date laterUntil(Date now, const icu::TimeZone& zone) {
   const auto calendar = calendarIn(zone);
   Date result = now;
   if (calendar) {
     const std::vector<UDate> found = candidates(*calendar, now);
     if (!found.empty()) result = fromUDate(found.back());
     for (const UDate candidate : found) {
-      if (fromUDate(candidate) - now >= leastAhead) {
+      if (fromUDate(candidate) - now >= WaitingLater::leastAhead) {
         result = fromUDate(candidate);
         break;
       }
     }
   }
   const auto ahead = result - now;
-  VELTO_POST(ahead >= leastAhead && ahead <= mostAhead && calendar && isNine(*calendar, result),
+  VELTO_POST(ahead >= WaitingLater::leastAhead && ahead <= WaitingLater::mostAhead && calendar &&
+                 isNine(*calendar, result),
              "09:00 there, an hour to a day and two hours ahead");
   return result;
 }
 
-std::string WaitingLater::words(Date until, Date now, const icu::TimeZone& zone) {
+std::string laterWords(Date until, Date now, const icu::TimeZone& zone) {
   const auto calendar = calendarIn(zone);
   std::optional<Day> untilDay;
   std::optional<Day> nowDay;
@@ -140,9 +156,19 @@ std::string WaitingLater::words(Date until, Date now, const icu::TimeZone& zone)
     nowDay = dayAt(*calendar, toUDate(now));
   }
   const bool sameDay = nowDay.has_value() && untilDay == nowDay;
-  std::string words(sameDay ? thisMorning : tomorrowMorning);
+  std::string words(sameDay ? WaitingLater::thisMorning : WaitingLater::tomorrowMorning);
   VELTO_POST(words.starts_with("Back "), "the words of Later");
   return words;
+}
+
+}  // namespace waiting_internal
+
+Date WaitingLater::until(Date now, std::string_view zone) {
+  return waiting_internal::laterUntil(now, *knownZone(zone));
+}
+
+std::string WaitingLater::words(Date until, Date now, std::string_view zone) {
+  return waiting_internal::laterWords(until, now, *knownZone(zone));
 }
 
 }  // namespace velto

@@ -2,11 +2,10 @@
 // person is, at least an hour ahead) and how that moment is said on the button.
 //
 // Not the snooze itself (WaitingAPI::answer sends it). All calendar work is done in a
-// Gregorian calendar of the zone given, never in the process's own zone.
+// Gregorian calendar of the zone given by its IANA id ("Europe/Berlin"), never in the
+// process's own zone.
 #ifndef VELTO_CLIENT_WAITING_WAITING_LATER_H_
 #define VELTO_CLIENT_WAITING_WAITING_LATER_H_
-
-#include <unicode/timezone.h>
 
 #include <chrono>
 #include <string>
@@ -17,7 +16,10 @@
 namespace velto {
 
 // The moment a snoozed card comes back, and its words. Static members only; pure functions
-// of their arguments (no clock is read), safe on any thread; nothing throws.
+// of their arguments (no clock is read), safe on any thread. `zone` is an IANA id the
+// system's time-zone database knows (LocalizedDate::isKnownTimeZone); any other id, custom
+// offsets ("GMT+05:00") included, breaks "a zone the time-zone database knows" and the
+// call throws UnexpectedFailure. Nothing else throws.
 struct WaitingLater {
   // The words of a return later on the day of the snooze, and on another day.
   static constexpr std::string_view thisMorning = "Back this morning";
@@ -33,11 +35,11 @@ struct WaitingLater {
   // occurs twice the earlier counts. A result that is not 09:00 there, or not an hour to a
   // day and two hours ahead, breaks "09:00 there, an hour to a day and two hours ahead"
   // (reported; the result is returned all the same).
-  [[nodiscard]] static Date until(Date now, const icu::TimeZone& zone);
+  [[nodiscard]] static Date until(Date now, std::string_view zone);
 
   // "Back this morning" when `until` lies on the calendar day of `now` in `zone`, else
   // "Back tomorrow morning".
-  [[nodiscard]] static std::string words(Date until, Date now, const icu::TimeZone& zone);
+  [[nodiscard]] static std::string words(Date until, Date now, std::string_view zone);
 };
 
 }  // namespace velto

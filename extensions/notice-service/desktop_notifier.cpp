@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "client/core/sd_bus_owners.h"
+#include "client/core/internal/sd_bus_owners.h"
 
 namespace velto::notice_service {
 

@@ -158,7 +158,7 @@ std::vector<Operation> agentsOperations() {
        }},
       {"AgentsAPI::edit",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.agents().edit(kAgent, 4, AgentEdit::make(std::string("Keep the inbox tidy")),
+         static_cast<void>(api.agents().edit(kAgent, 4, AgentEdit::make({.purpose = std::string("Keep the inbox tidy")}),
                                              std::string("Clearer purpose"), true));
        }},
       {"AgentsAPI::instructions",
@@ -297,7 +297,8 @@ std::vector<Operation> agentsOperations() {
        }},
       {"AgentsAPI::create",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.agents().create(NewStandingAgent::make("scout", "Keep the inbox tidy")));
+         static_cast<void>(api.agents().create(NewStandingAgent::make({.slug = "scout",
+                                                                       .purpose = "Keep the inbox tidy"})));
        }},
       {"AgentsAPI::conversation", [](const VeltoAPI& api) { static_cast<void>(api.agents().conversation(kAgent)); }},
       {"AgentsAPI::revoke",

@@ -78,7 +78,9 @@ std::vector<Operation> capsOperations() {
       {"CapsAPI::guestPage", [](const VeltoAPI& api) { static_cast<void>(api.caps().guestPage(kCapULID)); }},
       {"CapsAPI::gallery",
        [](const VeltoAPI& api) {
-         const TemplateGallery gallery = api.caps().gallery(std::string("calendar"), std::string("work"), true);
+         const TemplateGallery gallery = api.caps().gallery({.query = std::string("calendar"),
+                                                             .category = std::string("work"),
+                                                             .all = true});
          keepsBound(gallery.categories);
          checkCards(gallery.ready);
          checkCards(gallery.connect);
@@ -136,8 +138,9 @@ std::vector<Operation> capsOperations() {
        }},
       {"CapsAPI::grantMemory",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.caps().grantMemory({"source-1"}, {}, MemoryGrantTarget::person("bo@example.com"),
-                                                  "Trip notes", GrantSpan::week));
+         static_cast<void>(api.caps().grantMemory({.sources = {"source-1"},
+                                                   .to = MemoryGrantTarget::person("bo@example.com"),
+                                                   .label = "Trip notes", .lasts = GrantSpan::week}));
        }},
 
       {"SharedAPI::granted", [](const VeltoAPI& api) { keepsBound(api.shared().granted()); }},

@@ -145,19 +145,26 @@ std::vector<Operation> conversationsOperations() {
        }},
       {"ChatAPI::send",
        [](const VeltoAPI& api) {
-         (void)api.chat().send(kConversation, kKey, "See you Friday", {}, std::nullopt,
-                               std::nullopt, kMessage);
+         (void)api.chat().send({.conversationID = kConversation,
+                                .key = kKey,
+                                .text = "See you Friday",
+                                .replyTo = kMessage});
        }},
       {"ChatAPI::stopRouting",
        [](const VeltoAPI& api) { (void)api.chat().stopRouting("delivery-1", kKey); }},
       {"ChatAPI::search",
        [](const VeltoAPI& api) {
-         const ChatSearchPage page = api.chat().search("shed", kConversation, kMessage, "c1", 20);
+         const ChatSearchPage page = api.chat().search({.words = "shed",
+                                                       .conversationID = kConversation,
+                                                       .discussionID = kMessage,
+                                                       .cursor = "c1",
+                                                       .limit = 20});
          keepsBound(page.hits, 20);
        }},
       {"ChatAPI::thread",
        [](const VeltoAPI& api) {
-         checkThread(chatAs(api).thread(kConversation, std::nullopt, 50, kMessage));
+         checkThread(chatAs(api).thread(
+             {.conversationID = kConversation, .limit = 50, .discussionID = kMessage}));
        }},
       {"ChatAPI::threadFacts",
        [](const VeltoAPI& api) { checkThread(api.chat().threadFacts(kConversation, kMessage)); }},
@@ -264,18 +271,24 @@ std::vector<Operation> conversationsOperations() {
 
       {"ChatAPI::cards",
        [](const VeltoAPI& api) {
-         const CardPage page = api.chat().cards(kConversation, CardState::waiting, "c1", 50);
+         const CardPage page = api.chat().cards(
+             {.conversationID = kConversation, .state = CardState::waiting, .cursor = "c1",
+              .limit = 50});
          keepsBound(page.cards, 50);
          for (const Card& card : page.cards) checkCard(card);
        }},
       {"ChatAPI::card", [](const VeltoAPI& api) { checkCard(api.chat().card("card-1")); }},
       {"ChatAPI::answer",
        [](const VeltoAPI& api) {
-         (void)api.chat().answer("card-1", "yes", "Friday works", std::nullopt, false);
+         (void)api.chat().answer({.cardID = "card-1", .option = "yes", .text = "Friday works"});
        }},
       {"ChatAPI::act",
        [](const VeltoAPI& api) {
-         (void)api.chat().act("card-1", CardAction::send, std::nullopt, "v1", "Hello", true);
+         (void)api.chat().act({.cardID = "card-1",
+                               .action = CardAction::send,
+                               .version = "v1",
+                               .body = "Hello",
+                               .hold = true});
        }},
       {"ChatAPI::notUseful",
        [](const VeltoAPI& api) {

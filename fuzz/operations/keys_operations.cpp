@@ -73,7 +73,7 @@ std::vector<Operation> keysOperations() {
        }},
       {"KeysAPI::connect",
        [](const VeltoAPI& api) {
-         const ServiceConnected connected = api.keys().connect("gmail", "token", ServiceEntry("token-1"));
+         const ServiceConnected connected = api.keys().connect("gmail", "token", ServiceEntry({.token = "token-1"}));
          opensOnly(connected.signInURL(), links::https);
        }},
       {"KeysAPI::addOfficial",
@@ -81,7 +81,8 @@ std::vector<Operation> keysOperations() {
       {"KeysAPI::removeService", [](const VeltoAPI& api) { static_cast<void>(api.keys().removeService("org-tracker")); }},
       {"KeysAPI::connect",
        [](const VeltoAPI& api) {
-         opensOnly(api.keys().connect(ServerForm("https://mcp.example.com/sse", "Tracker")).signInURL(), links::https);
+         opensOnly(api.keys().connect(ServerForm({.url = "https://mcp.example.com/sse",
+                                                  .title = "Tracker"})).signInURL(), links::https);
        }},
       {"KeysAPI::addWebhook",
        [](const VeltoAPI& api) {

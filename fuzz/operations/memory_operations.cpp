@@ -113,7 +113,8 @@ std::vector<Operation> memoryOperations() {
   return {
       {"MemoryAPI::recall",
        [](const VeltoAPI& api) {
-         checkPassages(api.memory().recall("the budget", "gmail", "c1", 20).passages);
+         checkPassages(api.memory().recall({.query = "the budget", .source = "gmail",
+                                            .cursor = "c1", .limit = 20}).passages);
        }},
       {"MemoryAPI::show",
        [](const VeltoAPI& api) {
@@ -123,11 +124,11 @@ std::vector<Operation> memoryOperations() {
        [](const VeltoAPI& api) { checkHits(api.memory().searchOriginals("budget", "gmail", 20)); }},
       {"MemoryAPI::browse",
        [](const VeltoAPI& api) {
-         keepsBound(api.memory().browse("gmail", "c1", 20).entries, kRead);
+         keepsBound(api.memory().browse({.source = "gmail", .cursor = "c1", .limit = 20}).entries, kRead);
        }},
       {"MemoryAPI::views",
        [](const VeltoAPI& api) {
-         keepsBound(api.memory().views("budget", "c1", 20).views, kRead);
+         keepsBound(api.memory().views({.query = "budget", .cursor = "c1", .limit = 20}).views, kRead);
        }},
       {"MemoryAPI::remember",
        [](const VeltoAPI& api) {
@@ -160,9 +161,10 @@ std::vector<Operation> memoryOperations() {
        }},
       {"MemoryAPI::reviewProject",
        [](const VeltoAPI& api) {
-         checkReviewed(api.memory().reviewProject(kProject, ProjectReview::merge, std::nullopt,
-                                                  "beta-2", std::nullopt,
-                                                  std::vector<std::string>{kHead}, kKey));
+         checkReviewed(api.memory().reviewProject({.projectID = kProject,
+                                                   .action = ProjectReview::merge, .into = "beta-2",
+                                                   .expectedHeads = std::vector<std::string>{kHead},
+                                                   .idempotencyKey = kKey}));
        }},
       {"MemoryAPI::projectEvidence",
        [](const VeltoAPI& api) { checkPassages(api.memory().projectEvidence(kProject).passages); }},
@@ -217,7 +219,9 @@ std::vector<Operation> memoryOperations() {
                     static_cast<std::int64_t>(projectListBound));
        }},
       {"MemoryAPI::unfiledSessions",
-       [](const VeltoAPI& api) { checkSessions(api.memory().unfiledSessions("c1", 20, true)); }},
+       [](const VeltoAPI& api) { checkSessions(api.memory().unfiledSessions({.cursor = "c1",
+                                                                             .limit = 20,
+                                                                             .summary = true})); }},
       {"MemoryAPI::fileSession",
        [](const VeltoAPI& api) {
          const SessionFiled filed = api.memory().fileSession("session:s1", kProject, kKey);
@@ -238,8 +242,9 @@ std::vector<Operation> memoryOperations() {
        }},
       {"MemoryAPI::reviewTakeaway",
        [](const VeltoAPI& api) {
-         (void)api.memory().reviewTakeaway("takeaways:alpha-1", kHead, TakeawayChoice::correct,
-                                           "We ship on Fridays", kKey);
+         (void)api.memory().reviewTakeaway({.viewKey = "takeaways:alpha-1", .lineID = kHead,
+                                            .action = TakeawayChoice::correct,
+                                            .text = "We ship on Fridays", .idempotencyKey = kKey});
        }},
       {"MemoryAPI::projectSuggestions",
        [](const VeltoAPI& api) {
@@ -265,9 +270,10 @@ std::vector<Operation> memoryOperations() {
        }},
       {"MemoryAPI::chooseSuggestion",
        [](const VeltoAPI& api) {
-         (void)api.memory().chooseSuggestion("g-0123456789abcdef0123456789abcdef",
-                                             SuggestionChoice::track, "Garden shed", std::nullopt,
-                                             "From the folders", kKey);
+         (void)api.memory().chooseSuggestion({.suggestion = "g-0123456789abcdef0123456789abcdef",
+                                              .choice = SuggestionChoice::track,
+                                              .name = "Garden shed", .note = "From the folders",
+                                              .idempotencyKey = kKey});
        }},
 
       {"MemoryMapAPI::read",

@@ -92,7 +92,7 @@ std::vector<Operation> spacesOperations() {
       {"SpacesAPI::serverOrigin", [](const VeltoAPI& api) { (void)api.spaces().serverOrigin(); }},
       {"SpacesAPI::list",
        [](const VeltoAPI& api) {
-         const auto spaces = api.spaces().list("work", true);
+         const auto spaces = api.spaces().list({.tag = "work", .working = true});
          keepsBound(spaces);
          for (const SpaceSummary& space : spaces) keepsBound(space.members);
        }},
@@ -116,13 +116,13 @@ std::vector<Operation> spacesOperations() {
        }},
       {"SpacesAPI::setTag",
        [](const VeltoAPI& api) {
-         (void)api.spaces().setTag(kSpace, "work", SpaceTagScope::mine, false);
+         (void)api.spaces().setTag({.spaceID = kSpace, .tag = "work", .scope = SpaceTagScope::mine});
        }},
 
       {"SpacesAPI::create",
        [](const VeltoAPI& api) {
-         (void)api.spaces().create("Garden", "Planning the shed", "team", std::nullopt,
-                                   std::nullopt, "req-1", "org-1");
+         (void)api.spaces().create({.name = "Garden", .about = "Planning the shed",
+                                    .preset = "team", .key = "req-1", .org = "org-1"});
        }},
       {"SpacesAPI::update",
        [](const VeltoAPI& api) {
@@ -130,7 +130,7 @@ std::vector<Operation> spacesOperations() {
        }},
       {"SpacesAPI::rename",
        [](const VeltoAPI& api) { (void)api.spaces().rename(kSpace, "Garden shed"); }},
-      {"SpacesAPI::leave", [](const VeltoAPI& api) { (void)api.spaces().leave(kSpace, false); }},
+      {"SpacesAPI::leave", [](const VeltoAPI& api) { (void)api.spaces().leave({.spaceID = kSpace}); }},
       {"SpacesAPI::hereAs",
        [](const VeltoAPI& api) { (void)api.spaces().hereAs(kSpace, "org-1"); }},
       {"SpacesAPI::orgAdmin", [](const VeltoAPI& api) { (void)api.spaces().orgAdmin(); }},
@@ -148,7 +148,8 @@ std::vector<Operation> spacesOperations() {
        [](const VeltoAPI& api) { keepsBound(api.spaces().inviteCandidates(kSpace)); }},
       {"SpacesAPI::cancel", [](const VeltoAPI& api) { (void)api.spaces().cancel("inv-1"); }},
       {"SpacesAPI::setMember",
-       [](const VeltoAPI& api) { (void)api.spaces().setMember(kSpace, kUUID, "member", false); }},
+       [](const VeltoAPI& api) { (void)api.spaces().setMember({.spaceID = kSpace, .userID = kUUID,
+                                                               .role = "member"}); }},
       {"SpacesAPI::join",
        [](const VeltoAPI& api) { (void)api.spaces().join("https://velto.example/j/abc"); }},
       {"SpacesAPI::acceptJoin",
@@ -215,7 +216,8 @@ std::vector<Operation> spacesOperations() {
        [](const VeltoAPI& api) { keepsBound(api.spaces().heldAnswers(kSpace)); }},
       {"SpacesAPI::decideAnswer",
        [](const VeltoAPI& api) {
-         (void)api.spaces().decideAnswer("answer-1", kSpace, true, "Yes, Friday", true);
+         (void)api.spaces().decideAnswer({.answer = "answer-1", .space = kSpace, .send = true,
+                                          .text = "Yes, Friday", .sharedOnly = true});
        }},
 
       {"SpacesAPI::addable",
@@ -300,8 +302,10 @@ std::vector<Operation> spacesOperations() {
        [](const VeltoAPI& api) { (void)api.spaces().archiveDiscussion(kSpace, kRoot, true); }},
       {"SpacesAPI::send",
        [](const VeltoAPI& api) {
-         (void)api.spaces().send(kConversation, kKey, "See you Friday", kRoot,
-                                 {SpaceMentionTarget::person(kUUID)}, "msg-1");
+         (void)api.spaces().send({.conversationID = kConversation, .key = kKey,
+                                  .text = "See you Friday", .discussion = kRoot,
+                                  .mentions = {SpaceMentionTarget::person(kUUID)},
+                                  .replyTo = "msg-1"});
        }},
       {"SpacesAPI::page",
        [](const VeltoAPI& api) { checkPage(api.spaces().page(kConversation, "main", "msg-1")); }},
@@ -347,8 +351,9 @@ std::vector<Operation> spacesOperations() {
        }},
       {"SpacesAPI::boardPut",
        [](const VeltoAPI& api) {
-         checkBoardItem(api.spaces().boardPut(kSpace, "Order boards", "Roof first", "start_work",
-                                              "ana/shed", "put-key-1"));
+         checkBoardItem(api.spaces().boardPut({.spaceID = kSpace, .title = "Order boards",
+                                               .why = "Roof first", .needs = "start_work",
+                                               .repository = "ana/shed", .key = "put-key-1"}));
        }},
       {"SpacesAPI::boardClaim",
        [](const VeltoAPI& api) { (void)api.spaces().boardClaim(kSpace, "#12"); }},
@@ -361,7 +366,8 @@ std::vector<Operation> spacesOperations() {
       {"SpacesAPI::boardStopRun", [](const VeltoAPI& api) { api.spaces().boardStopRun(kUUID); }},
       {"SpacesAPI::boardComplete",
        [](const VeltoAPI& api) {
-         api.spaces().boardComplete(kSpace, "12", 3, "Boards ordered", {"Order 5521"});
+         api.spaces().boardComplete({.spaceID = kSpace, .item = "12", .epoch = 3,
+                                     .outcome = "Boards ordered", .evidence = {"Order 5521"}});
        }},
       {"SpacesAPI::boardRelease",
        [](const VeltoAPI& api) { api.spaces().boardRelease(kSpace, "12", "ana@example.com"); }},
@@ -430,8 +436,9 @@ std::vector<Operation> spacesOperations() {
        [](const VeltoAPI& api) { (void)api.spaces().securityCheck(kSpace, "agent-1", "mail"); }},
       {"SpacesAPI::startSecurityDraft",
        [](const VeltoAPI& api) {
-         (void)api.spaces().startSecurityDraft(kSpace, std::nullopt, std::nullopt,
-                                               "Only mail from the team", "draft-1");
+         (void)api.spaces().startSecurityDraft({.spaceID = kSpace,
+                                                .request = "Only mail from the team",
+                                                .draftID = "draft-1"});
        }},
       // No lines asked after: a look that does not hold for news.
       {"SpacesAPI::securityRun",
@@ -480,7 +487,8 @@ std::vector<Operation> spacesOperations() {
 
       {"SpacesAPI::projectRead",
        [](const VeltoAPI& api) {
-         (void)api.spaces().projectRead("velto_space_projects", kSpace, kUUID, "c1", std::nullopt);
+         (void)api.spaces().projectRead({.tool = "velto_space_projects", .spaceID = kSpace,
+                                         .connectionID = kUUID, .cursor = "c1"});
        }},
       {"SpacesAPI::projectCode",
        [](const VeltoAPI& api) {

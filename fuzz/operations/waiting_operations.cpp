@@ -2,8 +2,6 @@
 // calls the server, with valid arguments (a follow that asks the server to hold nothing), and
 // the lists and site paths of what came back checked against their bounds and the site-path
 // rule.
-#include <unicode/timezone.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -28,8 +26,7 @@ constexpr std::int64_t bound(Size size) {
 }
 
 StreamFilter filter() {
-  return StreamFilter("cap-1", std::nullopt, std::nullopt, std::nullopt,
-                      "01HZX3K5V9Q8W7E6R5T4Y3M2N1");
+  return StreamFilter({.capId = "cap-1", .spaceId = "01HZX3K5V9Q8W7E6R5T4Y3M2N1"});
 }
 
 void checkParty(const std::optional<StreamParty>& party) {
@@ -133,9 +130,8 @@ std::vector<Operation> waitingOperations() {
              .tool = WaitingReadTool{"velto_card_act", {{"cardId", JSONValue("c-1")}}},
              .holdable = true,
              .choice = std::nullopt};
-         const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("Etc/UTC"));
-         const auto held =
-             api.waiting().answer(action, std::nullopt, std::chrono::system_clock::now(), *zone);
+         const auto held = api.waiting().answer(action, std::nullopt,
+                                                std::chrono::system_clock::now(), "Etc/UTC");
          if (held) keepsBound(held->undoInput, 20);
        }},
       {"WaitingAPI::bringBack", [](const VeltoAPI& api) { api.waiting().bringBack("card:c-1"); }},
@@ -149,7 +145,8 @@ std::vector<Operation> waitingOperations() {
       {"WaitingAPI::approvalHistory",
        [](const VeltoAPI& api) {
          const ApprovalHistoryPage page =
-             api.waiting().approvalHistory(ApprovalHistoryRequest("github", "c1"));
+             api.waiting().approvalHistory(ApprovalHistoryRequest({.query = "github",
+                                                                   .before = "c1"}));
          checkHistory(page.entries);
          if (page.access) checkHistory(*page.access);
        }},

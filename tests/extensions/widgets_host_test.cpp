@@ -12,8 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "client/account/secret_store.h"
 #include "client/assistant/assistant_session.h"
-#include "client/assistant/secret_store.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "tests/support/fake_core_server.h"

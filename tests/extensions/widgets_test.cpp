@@ -14,7 +14,7 @@
 #include "extensions/widgets/velto_intent_links.h"
 #include "extensions/widgets/velto_place.h"
 #include "extensions/widgets/whats_waiting_widget.h"
-#include "tests/client/assistant/fake_secret_store.h"
+#include "tests/support/fake_secret_store.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
 

@@ -33,9 +33,9 @@ std::vector<std::string> texts(const char* stem, int count) {
 
 TEST_F(MemoryGrantTest, SendsTheExactGrantAndReadsTheCap) {
   answer(kTool, R"({"cap":{"id":7,"status":" active ","url":"https://v.app/c/7"}})");
-  const MemoryGranted granted = api.grantMemory(
-      {"s1", " s2 "}, {"h1"}, MemoryGrantTarget::person("  ann@example.com \n"), "  Notes ",
-      GrantSpan::week);
+  const MemoryGranted granted = api.grantMemory({.sources = {"s1", " s2 "}, .handles = {"h1"},
+                                                 .to = MemoryGrantTarget::person("  ann@example.com \n"),
+                                                 .label = "  Notes ", .lasts = GrantSpan::week});
   EXPECT_EQ(onlyBody(kTool),
             R"({"key":"memory","label":"Notes","scope":{"handles":["h1"],"sources":["s1"," s2 "]},)"
             R"("to":{"email":"ann@example.com"},"ttlSeconds":604800})");
@@ -56,15 +56,16 @@ TEST_F(MemoryGrantTest, SendsEachTargetAndSpanAsItsOwnMember) {
   const std::vector<Case> cases = {
       {"one handle, a conversation, until revoked",
        [&] {
-         return api.grantMemory({}, {"h"}, MemoryGrantTarget::conversation(" c1 "), "L",
-                                GrantSpan::untilRevoked);
+         return api.grantMemory({.handles = {"h"}, .to = MemoryGrantTarget::conversation(" c1 "),
+                                 .label = "L", .lasts = GrantSpan::untilRevoked});
        },
        R"({"forever":true,"key":"memory","label":"L","scope":{"handles":["h"]},)"
        R"("to":{"conversationId":" c1 "}})"},
       {"the most sources and handles, a space of 40, an hour",
        [&] {
-         return api.grantMemory(texts("s", 50), texts("h", 200), MemoryGrantTarget::space(space40),
-                                label200, GrantSpan::hour);
+         return api.grantMemory({.sources = texts("s", 50), .handles = texts("h", 200),
+                                 .to = MemoryGrantTarget::space(space40), .label = label200,
+                                 .lasts = GrantSpan::hour});
        },
        ""},
   };
@@ -115,7 +116,8 @@ TEST_F(MemoryGrantTest, BrokenRulesSendNothing) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.phrase);
     EXPECT_TRUE(failureOf<UnexpectedFailure>(
-        [&] { (void)api.grantMemory(c.sources, c.handles, c.to, c.label, GrantSpan::day); }));
+        [&] { (void)api.grantMemory({.sources = c.sources, .handles = c.handles, .to = c.to,
+                                     .label = c.label, .lasts = GrantSpan::day}); }));
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), i + 1);
     EXPECT_THAT(violations.back(), IsViolation(ContractKind::precondition, c.phrase, kFile));
@@ -129,7 +131,8 @@ TEST_F(MemoryGrantTest, AnAnswerWithoutACapIsUnreadable) {
     SCOPED_TRACE(body);
     answer(kTool, body);
     const auto failure = failureOf<VeltoError>(
-        [&] { (void)api.grantMemory({"s"}, {}, MemoryGrantTarget::space("sp"), "L", GrantSpan::day); });
+        [&] { (void)api.grantMemory({.sources = {"s"}, .to = MemoryGrantTarget::space("sp"),
+                                     .label = "L", .lasts = GrantSpan::day}); });
     ASSERT_TRUE(failure);
     EXPECT_THAT(*failure, IsVeltoError(VeltoError::Code::unreadable,
                                        "Velto's answer to velto_cap_grant couldn't be read. This "

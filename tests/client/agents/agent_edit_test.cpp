@@ -67,22 +67,25 @@ TEST(AgentSchedule, ReportsEachBrokenRule) {
 
 TEST(AgentEdit, NamesItsFieldsAndReportsItsRules) {
   ScopedContractRecorder contracts;
-  AgentEdit clears = AgentEdit::make();
+  AgentEdit clears = AgentEdit::make({});
   EXPECT_TRUE(clears.isEmpty());
   clears.clearsSchedule = true;
   EXPECT_FALSE(clears.isEmpty());
   EXPECT_THAT(clears.fields(), ElementsAre("schedule"));
-  const auto all = AgentEdit::make("p", "r", std::nullopt, std::map<std::string, std::int64_t>{{"runs", 0}}, true, false);
+  const auto all = AgentEdit::make({.purpose = "p", .responsibilities = "r",
+                                    .budget = std::map<std::string, std::int64_t>{{"runs", 0}},
+                                    .wakeByPeers = true, .twoWay = false});
   EXPECT_THAT(all.fields(), ElementsAre("purpose", "responsibilities", "budget", "wakeByPeers", "twoWay"));
-  (void)AgentEdit::make(std::string(300, 'p'), std::string(40000, 'r'));
+  (void)AgentEdit::make({.purpose = std::string(300, 'p'),
+                         .responsibilities = std::string(40000, 'r')});
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
-  const auto long301 = AgentEdit::make(std::string(301, 'p'));
+  const auto long301 = AgentEdit::make({.purpose = std::string(301, 'p')});
   EXPECT_EQ(long301.purpose->size(), 301u);
-  (void)AgentEdit::make(std::string("   "));
-  (void)AgentEdit::make(std::nullopt, std::string(40001, 'r'));
-  (void)AgentEdit::make(std::nullopt, std::nullopt, std::nullopt, std::map<std::string, std::int64_t>{{"", 1}});
-  (void)AgentEdit::make(std::nullopt, std::nullopt, std::nullopt, std::map<std::string, std::int64_t>{{"runs", -1}});
+  (void)AgentEdit::make({.purpose = std::string("   ")});
+  (void)AgentEdit::make({.responsibilities = std::string(40001, 'r')});
+  (void)AgentEdit::make({.budget = std::map<std::string, std::int64_t>{{"", 1}}});
+  (void)AgentEdit::make({.budget = std::map<std::string, std::int64_t>{{"runs", -1}}});
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition, "1 to 300 characters", kFile),
                           IsViolation(ContractKind::precondition, "1 to 300 characters", kFile),

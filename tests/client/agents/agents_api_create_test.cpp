@@ -15,7 +15,8 @@ using AgentCreateTest = testing::AgentsAPITest;
 
 TEST_F(AgentCreateTest, MakesTheAgentUnderTheSlugAskedFor) {
   answer("velto_agent_create", R"({"agent":{"slug":"My-Agent","id":"a1"},"replayed":false})");
-  const AgentCreated created = api.create(NewStandingAgent::make("my-agent", "Watch CI"));
+  const AgentCreated created = api.create(NewStandingAgent::make({.slug = "my-agent",
+                                                                  .purpose = "Watch CI"}));
   EXPECT_EQ(onlyBody("velto_agent_create"), R"({"purpose":"Watch CI","slug":"my-agent"})");
   EXPECT_EQ(created.slug(), "My-Agent");
   EXPECT_EQ(created.replayed, false);
@@ -23,7 +24,8 @@ TEST_F(AgentCreateTest, MakesTheAgentUnderTheSlugAskedFor) {
                            R"({"agent":{"id":"a1"}})", R"({"agent":{"slug":"my-agent"},"replayed":1})"}) {
     SCOPED_TRACE(body);
     answer("velto_agent_create", body);
-    EXPECT_THAT([&] { (void)api.create(NewStandingAgent::make("my-agent", "Watch CI")); },
+    EXPECT_THAT([&] { (void)api.create(NewStandingAgent::make({.slug = "my-agent",
+                                                               .purpose = "Watch CI"})); },
                 testing::throwsUnreadable("velto_agent_create"));
   }
 }

@@ -20,10 +20,13 @@ using AgentEditTest = testing::AgentsAPITest;
 
 TEST_F(AgentEditTest, SpreadsTheEditIntoItsInput) {
   answer("velto_agent_edit", R"({"revision":4})");
-  AgentEdit clears = AgentEdit::make();
+  AgentEdit clears = AgentEdit::make({});
   clears.clearsSchedule = true;
-  const AgentEdit full = AgentEdit::make(" Sort mail ", "Answer Ann", AgentSchedule::make("FREQ=DAILY", "Daily", "owner", std::nullopt),
-                                         std::map<std::string, std::int64_t>{{"runsPerDay", 0}}, true, false);
+  const AgentEdit full = AgentEdit::make({.purpose = " Sort mail ",
+                                          .responsibilities = "Answer Ann",
+                                          .schedule = AgentSchedule::make("FREQ=DAILY", "Daily", "owner", std::nullopt),
+                                          .budget = std::map<std::string, std::int64_t>{{"runsPerDay", 0}},
+                                          .wakeByPeers = true, .twoWay = false});
   const testing::SendCase cases[] = {
       {"remove the schedule", [&] { (void)api.edit("a1", 0, clears); }, "velto_agent_edit",
        R"({"agent":"a1","expectedRevision":0,"schedule":null})"},
@@ -42,15 +45,15 @@ TEST_F(AgentEditTest, SpreadsTheEditIntoItsInput) {
 }
 
 TEST_F(AgentEditTest, RefusesBrokenEditsWithoutSending) {
-  AgentEdit both = AgentEdit::make(std::nullopt, std::nullopt, AgentSchedule::make("FREQ=DAILY", "d", "owner", std::nullopt));
+  AgentEdit both = AgentEdit::make({.schedule = AgentSchedule::make("FREQ=DAILY", "d", "owner", std::nullopt)});
   both.clearsSchedule = true;
-  AgentEdit negative = AgentEdit::make("p");
+  AgentEdit negative = AgentEdit::make({.purpose = "p"});
   negative.budget = std::map<std::string, std::int64_t>{{"runs", -1}};
-  const AgentEdit purpose = AgentEdit::make("p");
+  const AgentEdit purpose = AgentEdit::make({.purpose = "p"});
   const testing::RefusedCase cases[] = {
       {"a spaced agent", [&] { (void)api.edit("a 1", 0, purpose); }, "an agent is named by its id or @slug"},
       {"revision -1", [&] { (void)api.edit("a1", -1, purpose); }, "a revision is not negative"},
-      {"an empty edit", [&] { (void)api.edit("a1", 0, AgentEdit::make()); }, "an edit changes something"},
+      {"an empty edit", [&] { (void)api.edit("a1", 0, AgentEdit::make({})); }, "an edit changes something"},
       {"a negative limit", [&] { (void)api.edit("a1", 0, negative); }, "limits are whole numbers, not negative"},
       {"a reason of 2001", [&] { (void)api.edit("a1", 0, purpose, std::string(2001, 'w')); },
        "a reason of at most 2000 characters"},

@@ -30,7 +30,7 @@ TEST(ManagedSetupChange, EncodesOnlyWhatItChanges) {
     ManagedSetupChange change;
     std::string json;
   } cases[] = {
-      {"an empty advanced", change([](auto& c) { c.advanced = ManagedAdvanced::make(); }), head + "}"},
+      {"an empty advanced", change([](auto& c) { c.advanced = ManagedAdvanced::make({}); }), head + "}"},
       {"a cleared cadence", change([](auto& c) { c.cadence = ManagedField<AgentSchedule>::clear(); }),
        R"({"agent":"@scout","cadence":null,"expectedRevision":3})"},
       {"a set cadence",
@@ -55,16 +55,19 @@ TEST(ManagedSetupChange, EncodesOnlyWhatItChanges) {
        }),
        R"({"adopt":false,"agent":"@scout","capCeiling":"reads","events":["email"],"expectedRevision":3,"finish":true,)"
        R"("name":"","org":"o1","personalMail":")" + std::string(64, 'k') + R"(","sendReplies":"k2"})"},
-      {"the engine named", change([](auto& c) { c.advanced = ManagedAdvanced::make({}, {}, {}, {}, {}, true); }),
+      {"the engine named", change([](auto& c) { c.advanced = ManagedAdvanced::make({.namesEngine = true}); }),
        R"({"advanced":{"harness":null,"model":null},"agent":"@scout","expectedRevision":3})"},
-      {"a model only", change([](auto& c) { c.advanced = ManagedAdvanced::make("opus"); }),
+      {"a model only", change([](auto& c) { c.advanced = ManagedAdvanced::make({.model = "opus"}); }),
        R"({"advanced":{"model":"opus"},"agent":"@scout","expectedRevision":3})"},
       {"anywhere, no runs",
-       change([](auto& c) { c.advanced = ManagedAdvanced::make({}, "max", "hosted", ManagedMachine::anywhere(), 0); }),
+       change([](auto& c) { c.advanced = ManagedAdvanced::make({.effort = "max",
+                                                                .harness = "hosted",
+                                                                .machine = ManagedMachine::anywhere(),
+                                                                .runsPerDay = 0}); }),
        R"({"advanced":{"budget":{"cycles_per_day":0},"effort":"max","harness":"hosted","machine":null},)"
        R"("agent":"@scout","expectedRevision":3})"},
       {"on a computer",
-       change([](auto& c) { c.advanced = ManagedAdvanced::make({}, {}, {}, ManagedMachine::on("m1", false)); }),
+       change([](auto& c) { c.advanced = ManagedAdvanced::make({.machine = ManagedMachine::on("m1", false)}); }),
        R"({"advanced":{"machine":{"deviceId":"m1","required":false}},"agent":"@scout","expectedRevision":3})"},
       {"restricted access", change([](auto& c) { c.computerAccess = ComputerAccessChange::restricted(); }),
        R"({"agent":"@scout","computerAccess":{"access":"restricted"},"expectedRevision":3})"},
@@ -124,7 +127,10 @@ TEST(ManagedSetupChange, ReportsBrokenInitialValuesAndKeepsThem) {
   EXPECT_EQ(made.agent, "a b");
   EXPECT_EQ(made.expectedRevision, 0);
   EXPECT_TRUE(made.isEmpty());
-  const ManagedAdvanced advanced = ManagedAdvanced::make("  ", "Max", "gemini", ManagedMachine::on("", true), -1);
+  const ManagedAdvanced advanced = ManagedAdvanced::make({.model = "  ", .effort = "Max",
+                                                          .harness = "gemini",
+                                                          .machine = ManagedMachine::on("", true),
+                                                          .runsPerDay = -1});
   EXPECT_EQ(advanced.effort, "Max");
   (void)ManagedCapChoice::make(std::string(81, 'c'), true);
   std::vector<std::string> phrases;
@@ -133,7 +139,7 @@ TEST(ManagedSetupChange, ReportsBrokenInitialValuesAndKeepsThem) {
                                               "a model's name", "an effort Velto names", "a harness agents run on",
                                               "a machine by its device id", "a limit that is not negative",
                                               "a cap by its id"));
-  EXPECT_TRUE(ManagedAdvanced::make({}, {}, {}, {}, {}, false).isEmpty());
+  EXPECT_TRUE(ManagedAdvanced::make({}).isEmpty());
   EXPECT_EQ(ManagedField<int>::set(1), ManagedField<int>::set(1));
   EXPECT_NE(ManagedField<int>::set(1), ManagedField<int>::clear());
 }

@@ -34,40 +34,50 @@ TEST(NewStandingAgent, ReportsEachBrokenRuleAndStillBuildsTheValue) {
     NewStandingAgent (*make)();
     const char* phrase;  // none when every rule holds
   } const cases[] = {
-      {"slug and purpose", [] { return NewStandingAgent::make("ab", "Watch"); }, nullptr},
-      {"4000 characters", [] { return NewStandingAgent::make("ab", std::string(4000, 'p')); }, nullptr},
+      {"slug and purpose", [] { return NewStandingAgent::make({.slug = "ab", .purpose = "Watch"}); }, nullptr},
+      {"4000 characters", [] { return NewStandingAgent::make({.slug = "ab",
+                                                              .purpose = std::string(4000, 'p')}); }, nullptr},
       {"empty words and budget",
-       [] { return NewStandingAgent::make("ab", "p", "", std::nullopt, std::map<std::string, std::int64_t>{{"runs", 0}}); },
+       [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p", .responsibilities = "",
+                                           .budget = std::map<std::string, std::int64_t>{{"runs", 0}}}); },
        nullptr},
-      {"40000 words", [] { return NewStandingAgent::make("ab", "p", std::string(40000, 'w')); }, nullptr},
+      {"40000 words", [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p",
+                                                          .responsibilities = std::string(40000, 'w')}); }, nullptr},
       {"20 spaces",
        [] {
          std::vector<std::string> ids;
          for (int i = 0; i < 20; ++i) ids.push_back("s" + std::to_string(i));
-         return NewStandingAgent::make("ab", "p", std::nullopt, std::nullopt, std::nullopt, std::nullopt, ids);
+         return NewStandingAgent::make({.slug = "ab", .purpose = "p", .spaces = ids});
        },
        nullptr},
-      {"a short slug", [] { return NewStandingAgent::make("a", "p"); },
+      {"a short slug", [] { return NewStandingAgent::make({.slug = "a", .purpose = "p"}); },
        "a slug: a lowercase letter, then 1 to 40 lowercase letters, digits or hyphens"},
-      {"a blank purpose", [] { return NewStandingAgent::make("ab", " \n "); }, "what it is for, in 1 to 4000 characters"},
-      {"4001 characters", [] { return NewStandingAgent::make("ab", " " + std::string(3999, 'p') + " "); },
+      {"a blank purpose", [] { return NewStandingAgent::make({.slug = "ab", .purpose = " \n "}); }, "what it is for, in 1 to 4000 characters"},
+      {"4001 characters", [] { return NewStandingAgent::make({.slug = "ab",
+                                                              .purpose = " " + std::string(3999, 'p') + " "}); },
        "what it is for, in 1 to 4000 characters"},
-      {"40001 words", [] { return NewStandingAgent::make("ab", "p", std::string(40001, 'w')); },
+      {"40001 words", [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p",
+                                                          .responsibilities = std::string(40001, 'w')}); },
        "standing words of at most 40000 characters"},
       {"a negative limit",
-       [] { return NewStandingAgent::make("ab", "p", std::nullopt, std::nullopt, std::map<std::string, std::int64_t>{{"runs", -1}}); },
+       [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p",
+                                           .budget = std::map<std::string, std::int64_t>{{"runs", -1}}}); },
        "limits are whole numbers, not negative"},
       {"an unnamed limit",
-       [] { return NewStandingAgent::make("ab", "p", std::nullopt, std::nullopt, std::map<std::string, std::int64_t>{{"", 1}}); },
+       [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p",
+                                           .budget = std::map<std::string, std::int64_t>{{"", 1}}}); },
        "limits are whole numbers, not negative"},
       {"no spaces",
-       [] { return NewStandingAgent::make("ab", "p", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::vector<std::string>{}); },
+       [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p",
+                                           .spaces = std::vector<std::string>{}}); },
        "1 to 20 spaces, each once, by their ids"},
       {"a space twice",
-       [] { return NewStandingAgent::make("ab", "p", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::vector<std::string>{"s", "s"}); },
+       [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p",
+                                           .spaces = std::vector<std::string>{"s", "s"}}); },
        "1 to 20 spaces, each once, by their ids"},
       {"a space of 41",
-       [] { return NewStandingAgent::make("ab", "p", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::vector<std::string>{std::string(41, 's')}); },
+       [] { return NewStandingAgent::make({.slug = "ab", .purpose = "p",
+                                           .spaces = std::vector<std::string>{std::string(41, 's')}}); },
        "1 to 20 spaces, each once, by their ids"},
   };
   for (const Case& c : cases) {
@@ -84,10 +94,13 @@ TEST(NewStandingAgent, ReportsEachBrokenRuleAndStillBuildsTheValue) {
 }
 
 TEST(NewStandingAgent, EncodesOnlyTheFieldsThatAreSet) {
-  EXPECT_EQ(NewStandingAgent::make("ab", "p").encoded(), JSONValue::parse(R"({"purpose":"p","slug":"ab"})"));
-  const NewStandingAgent full = NewStandingAgent::make(
-      "ab", " p ", "", AgentSchedule::make("FREQ=DAILY", "Every day", "owner", std::nullopt),
-      std::map<std::string, std::int64_t>{}, false, std::vector<std::string>{"s1"});
+  EXPECT_EQ(NewStandingAgent::make({.slug = "ab", .purpose = "p"}).encoded(), JSONValue::parse(R"({"purpose":"p","slug":"ab"})"));
+  const NewStandingAgent full = NewStandingAgent::make({.slug = "ab", .purpose = " p ",
+                                                        .responsibilities = "",
+                                                        .schedule = AgentSchedule::make("FREQ=DAILY", "Every day", "owner", std::nullopt),
+                                                        .budget = std::map<std::string, std::int64_t>{},
+                                                        .wakeByPeers = false,
+                                                        .spaces = std::vector<std::string>{"s1"}});
   EXPECT_EQ(full.encoded(), JSONValue::parse(R"({"budget":{},"purpose":" p ","responsibilities":"",)"
                                              R"("schedule":{"rrule":"FREQ=DAILY","tz_mode":"owner","words":"Every day"},)"
                                              R"("slug":"ab","spaces":["s1"],"wakeByPeers":false})"));

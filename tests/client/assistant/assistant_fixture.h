@@ -11,28 +11,18 @@
 #include "client/assistant/assistant.h"
 #include "client/assistant/assistant_keychain.h"
 #include "client/core/velto_http.h"
-#include "tests/client/assistant/fake_secret_store.h"
+#include "tests/client/account/session_refresh_support.h"
+#include "tests/support/fake_secret_store.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
 
 namespace velto::testing {
 
-inline constexpr std::string_view kRefreshPath = "/auth/desktop/refresh";
-
 class AssistantTest : public ContractRecorderTest {
  protected:
-  // The answer of a refresh that renews to `access`/`refresh`.
-  static Reply renewedTo(const std::string& access, const std::string& refresh) {
-    return Reply::json(R"({"access_token":")" + access + R"(","refresh_token":")" + refresh +
-                       R"(","expires_in":3600})");
-  }
-
   // The kept session with other tokens.
   [[nodiscard]] AssistantSession keptWith(std::string access, std::string refresh) const {
-    AssistantSession session = kept;
-    session.accessToken = std::move(access);
-    session.refreshToken = std::move(refresh);
-    return session;
+    return withTokens(kept, std::move(access), std::move(refresh));
   }
 
   FakeCoreServer core;

@@ -8,7 +8,7 @@
 
 #include "client/core/json_value.h"
 #include "client/people/bundle.h"
-#include "tests/client/assistant/fake_secret_store.h"
+#include "tests/support/fake_secret_store.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/temp_folder.h"
 

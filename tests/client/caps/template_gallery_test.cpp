@@ -110,14 +110,15 @@ TEST_F(CapsAPITest, SearchesTheGalleryWithTheWordsGiven) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THAT(ids(api.gallery(c.query, c.category, c.all).ready), ElementsAre("a"));
+    EXPECT_THAT(ids(api.gallery({.query = c.query, .category = c.category, .all = c.all}).ready), ElementsAre("a"));
     EXPECT_EQ(lastBody("velto_cap_gallery"), c.body);
   }
   const std::size_t sent = core.requestCount();
   for (const auto& [query, category] :
        {std::pair{std::optional(repeated("q", 201)), std::optional<std::string>()},
         std::pair{std::optional<std::string>(), std::optional(repeated("c", 61))}}) {
-    EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.gallery(query, category); }));
+    EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.gallery({.query = query,
+                                                                      .category = category}); }));
   }
   EXPECT_EQ(core.requestCount(), sent);
   EXPECT_THAT(contracts.violations(),

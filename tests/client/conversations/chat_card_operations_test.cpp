@@ -47,7 +47,9 @@ TEST_F(ChatCardOperationsTest, CardsSendsTheListInputAndReadsThePage) {
   answer("velto_card_list",
          R"({"cards": [{"id": "a", "title": "t"}], "counts": {"waiting": 4}, "next": "n2"})");
   const Date settled = *VeltoTime::date("2026-01-05T09:30:00.750Z");
-  const CardPage page = api.cards("conv-1", CardState::all, "n1", 100, settled, true);
+  const CardPage page = api.cards({.conversationID = "conv-1", .state = CardState::all,
+                                   .cursor = "n1", .limit = 100, .settledSince = settled,
+                                   .needsInput = true});
   EXPECT_EQ(onlyBody("velto_card_list"),
             R"({"conversationId":"conv-1","cursor":"n1","limit":100,"needsInput":true,)"
             R"("settledSince":"2026-01-05T09:30:00Z","state":"all"})");
@@ -55,23 +57,23 @@ TEST_F(ChatCardOperationsTest, CardsSendsTheListInputAndReadsThePage) {
   EXPECT_EQ(page.waiting, 4);
   EXPECT_EQ(page.next, "n2");
 
-  const CardPage bare = api.cards(std::nullopt, CardState::waiting, std::nullopt, 1);
+  const CardPage bare = api.cards({.state = CardState::waiting, .limit = 1});
   EXPECT_EQ(lastBody("velto_card_list"), R"({"limit":1,"state":"waiting"})");
   EXPECT_EQ(bare.cards.size(), 1u);
-  (void)api.cards(std::nullopt, CardState::waiting, std::nullopt, std::nullopt, Date::clock::now());
+  (void)api.cards({.state = CardState::waiting, .settledSince = Date::clock::now()});
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST_F(ChatCardOperationsTest, CardsRefusesBrokenArgumentsBeforeSending) {
   const auto future = Date::clock::now() + std::chrono::seconds(1);
-  expectRefused([&] { (void)api.cards(std::nullopt, CardState::all, std::nullopt, 0); },
+  expectRefused([&] { (void)api.cards({.state = CardState::all, .limit = 0}); },
                 "a page of 1 to 100");
-  expectRefused([&] { (void)api.cards(std::nullopt, CardState::all, std::nullopt, 101); },
+  expectRefused([&] { (void)api.cards({.state = CardState::all, .limit = 101}); },
                 "a page of 1 to 100");
-  expectRefused([&] { (void)api.cards("a b", CardState::all); },
+  expectRefused([&] { (void)api.cards({.conversationID = "a b", .state = CardState::all}); },
                 "a conversation is named by its id");
   expectRefused(
-      [&] { (void)api.cards(std::nullopt, CardState::all, std::nullopt, std::nullopt, future); },
+      [&] { (void)api.cards({.state = CardState::all, .settledSince = future}); },
       "settled since a time already past");
 }
 
@@ -106,25 +108,27 @@ TEST_F(ChatCardOperationsTest, CardRefusesBeforeSending) {
 TEST_F(ChatCardOperationsTest, AnswerSendsWhatIsGiven) {
   answer("velto_card_answer", R"({"ok": true})");
   const JSONValue result =
-      api.answer("c1", "yes", " as said ", VeltoGrantReview{2, 5, std::string(64, 'a')}, true);
+      api.answer({.cardID = "c1", .option = "yes", .text = " as said ",
+                  .review = VeltoGrantReview{2, 5, std::string(64, 'a')}, .hold = true});
   EXPECT_EQ(onlyBody("velto_card_answer"),
             R"({"cardId":"c1","hold":true,"option":"yes","review":{"revision":5,"scope_hash":")" +
                 std::string(64, 'a') + R"(","version":2},"text":" as said "})");
   EXPECT_EQ(result, JSONValue::parse(R"({"ok": true})"));
-  (void)api.answer("c1", "yes", std::nullopt, std::nullopt);
+  (void)api.answer({.cardID = "c1", .option = "yes"});
   EXPECT_EQ(lastBody("velto_card_answer"), R"({"cardId":"c1","option":"yes"})");
 }
 
 TEST_F(ChatCardOperationsTest, AnswerRefusesBeforeSending) {
-  expectRefused([&] { (void)api.answer("c1", std::nullopt, "   ", std::nullopt); },
+  expectRefused([&] { (void)api.answer({.cardID = "c1", .text = "   "}); },
                 "an option or words");
-  expectRefused([&] { (void)api.answer("c1", std::nullopt, std::nullopt, std::nullopt); },
+  expectRefused([&] { (void)api.answer({.cardID = "c1"}); },
                 "an option or words");
-  expectRefused([&] { (void)api.answer("c1", std::string(41, 'o'), "w", std::nullopt); },
+  expectRefused([&] { (void)api.answer({.cardID = "c1", .option = std::string(41, 'o'),
+                                        .text = "w"}); },
                 "an option is named by its id");
-  expectRefused([&] { (void)api.answer("c1", "", "w", std::nullopt); },
+  expectRefused([&] { (void)api.answer({.cardID = "c1", .option = "", .text = "w"}); },
                 "an option is named by its id");
-  expectRefused([&] { (void)api.answer("", "yes", std::nullopt, std::nullopt); },
+  expectRefused([&] { (void)api.answer({.cardID = "", .option = "yes"}); },
                 "a card is named by its id");
 }
 
@@ -135,19 +139,21 @@ TEST_F(ChatCardOperationsTest, ActSendsTheAction) {
     const char* body;
   };
   const Case cases[] = {
-      {[&] { (void)api.act("c1", CardAction::send, std::nullopt, "v3", std::nullopt, true); },
+      {[&] { (void)api.act({.cardID = "c1", .action = CardAction::send, .version = "v3",
+                            .hold = true}); },
        R"({"action":"send","cardId":"c1","hold":true,"version":"v3"})"},
-      {[&] { (void)api.act("c1", CardAction::done, std::nullopt, std::nullopt, "text"); },
+      {[&] { (void)api.act({.cardID = "c1", .action = CardAction::done, .body = "text"}); },
        R"({"action":"done","cardId":"c1","draft":{"body":"text"}})"},
-      {[&] { (void)api.act("c1", CardAction::edit, std::nullopt, "v2", " "); },
+      {[&] { (void)api.act({.cardID = "c1", .action = CardAction::edit, .version = "v2",
+                            .body = " "}); },
        R"({"action":"edit","cardId":"c1","draft":{"body":" "},"version":"v2"})"},
-      {[&] { (void)api.act("c1", CardAction::snooze, "tomorrow"); },
+      {[&] { (void)api.act({.cardID = "c1", .action = CardAction::snooze, .until = "tomorrow"}); },
        R"({"action":"snooze","cardId":"c1","until":"tomorrow"})"},
       {[&] {
-         (void)api.act("c1", CardAction::discard, std::nullopt, std::nullopt, std::nullopt, true);
+         (void)api.act({.cardID = "c1", .action = CardAction::discard, .hold = true});
        },
        R"({"action":"discard","cardId":"c1","hold":true})"},
-      {[&] { (void)api.act("c1", CardAction::checkAgain); },
+      {[&] { (void)api.act({.cardID = "c1", .action = CardAction::checkAgain}); },
        R"({"action":"check_again","cardId":"c1"})"},
   };
   for (const Case& c : cases) {
@@ -159,16 +165,18 @@ TEST_F(ChatCardOperationsTest, ActSendsTheAction) {
 }
 
 TEST_F(ChatCardOperationsTest, ActRefusesBeforeSendingInOrder) {
-  expectRefused([&] { (void)api.act("c 1", CardAction::send); }, "a card is named by its id");
-  expectRefused([&] { (void)api.act("c1", CardAction::send); },
+  expectRefused([&] { (void)api.act({.cardID = "c 1", .action = CardAction::send}); }, "a card is named by its id");
+  expectRefused([&] { (void)api.act({.cardID = "c1", .action = CardAction::send}); },
                 "a draft is sent bound to the version shown");
-  expectRefused([&] { (void)api.act("c1", CardAction::snooze); }, "a snooze says until when");
-  expectRefused([&] { (void)api.act("c1", CardAction::snooze, std::string(41, 'u')); },
+  expectRefused([&] { (void)api.act({.cardID = "c1", .action = CardAction::snooze}); }, "a snooze says until when");
+  expectRefused([&] { (void)api.act({.cardID = "c1", .action = CardAction::snooze,
+                                     .until = std::string(41, 'u')}); },
                 "a snooze says until when");
-  expectRefused([&] { (void)api.act("c1", CardAction::edit, std::nullopt, "v", ""); },
+  expectRefused([&] { (void)api.act({.cardID = "c1", .action = CardAction::edit, .version = "v",
+                                     .body = ""}); },
                 "an edit says what the draft says");
   expectRefused(
-      [&] { (void)api.act("c1", CardAction::done, std::nullopt, std::nullopt, std::nullopt, true); },
+      [&] { (void)api.act({.cardID = "c1", .action = CardAction::done, .hold = true}); },
       "only a Send or Discard is held");
 }
 

@@ -42,7 +42,8 @@ TEST_F(ChatSearchTest, SendsTheWordsUntrimmedAndReadsThePage) {
                 R"({"messageId":"m2"},)"
                 R"({"conversationId":"c","messageId":"m1","snippet":{"text":"again"}}],)"
                 R"("next":77,"total":"12"})");
-  const ChatSearchPage page = api.search("  plans", "c1", "d1", "cur", 3);
+  const ChatSearchPage page = api.search({.words = "  plans", .conversationID = "c1",
+                                          .discussionID = "d1", .cursor = "cur", .limit = 3});
   EXPECT_EQ(JSONValue::parse(onlyBody(kTool)),
             JSONValue::parse(R"({"query":"  plans","conversationId":"c1","discussionId":"d1",)"
                              R"("cursor":"cur","limit":3})"));
@@ -52,7 +53,7 @@ TEST_F(ChatSearchTest, SendsTheWordsUntrimmedAndReadsThePage) {
   EXPECT_EQ(page.total, 12);
 
   answer(kTool, R"({"results":[]})");
-  const ChatSearchPage empty = api.search(std::string(200, 'w'));
+  const ChatSearchPage empty = api.search({.words = std::string(200, 'w')});
   EXPECT_EQ(JSONValue::parse(lastBody(kTool)),
             JSONValue(JSONValue::Object{{"query", std::string(200, 'w')}}));
   EXPECT_EQ(empty, ChatSearchPage{});
@@ -68,7 +69,7 @@ TEST_F(ChatSearchTest, ResultsBeyondTheBoundAreCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent);
     answer(kTool, R"({"results":)" + results(c.sent) + "}");
-    const ChatSearchPage page = api.search("x", std::nullopt, std::nullopt, std::nullopt, c.limit);
+    const ChatSearchPage page = api.search({.words = "x", .limit = c.limit});
     ASSERT_EQ(page.hits.size(), c.kept);
     EXPECT_EQ(page.hits.back().messageID, "m" + std::to_string(c.kept - 1));
   }
@@ -79,7 +80,7 @@ TEST_F(ChatSearchTest, AnAnswerWithoutAResultsArrayIsUnreadable) {
   for (const char* body : {R"({"results":{}})", R"({"hits":[]})"}) {
     SCOPED_TRACE(body);
     answer(kTool, body);
-    EXPECT_THAT([&] { (void)api.search("x"); },
+    EXPECT_THAT([&] { (void)api.search({.words = "x"}); },
                 Throws<VeltoError>(IsVeltoError(
                     VeltoError::Code::unreadable,
                     "Velto's answer to velto_conversation_search couldn't be read. This app may "
@@ -93,13 +94,14 @@ TEST_F(ChatSearchTest, BrokenArgumentsThrowBeforeSending) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"words to find, at most 200 characters", [&] { (void)api.search(" \n\t"); }},
-      {"words to find, at most 200 characters", [&] { (void)api.search(std::string(201, 'w')); }},
-      {"a conversation is named by its id", [&] { (void)api.search("x", "c 1"); }},
+      {"words to find, at most 200 characters", [&] { (void)api.search({.words = " \n\t"}); }},
+      {"words to find, at most 200 characters", [&] { (void)api.search({.words = std::string(201, 'w')}); }},
+      {"a conversation is named by its id", [&] { (void)api.search({.words = "x",
+                                                                    .conversationID = "c 1"}); }},
       {"a discussion narrows one conversation",
-       [&] { (void)api.search("x", std::nullopt, "d1"); }},
-      {"a page of 1 to 50", [&] { (void)api.search("x", std::nullopt, std::nullopt, std::nullopt, 0); }},
-      {"a page of 1 to 50", [&] { (void)api.search("x", std::nullopt, std::nullopt, std::nullopt, 51); }},
+       [&] { (void)api.search({.words = "x", .discussionID = "d1"}); }},
+      {"a page of 1 to 50", [&] { (void)api.search({.words = "x", .limit = 0}); }},
+      {"a page of 1 to 50", [&] { (void)api.search({.words = "x", .limit = 51}); }},
   };
   expectRefusedBeforeSending(cases, "chat_search.cpp");
 }

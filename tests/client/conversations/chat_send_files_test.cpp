@@ -63,8 +63,8 @@ TEST_F(ChatSendFilesTest, OriginalsGoUpFirstAndTheMessageNamesTheirManifests) {
   const ChatStoredFile first = keep("first bytes", "a.pdf");
   const ChatStoredFile second = keep("second bytes", "b.pdf");
   const ChatAttachment photo{"image/png", "aGk=", std::nullopt, std::nullopt};
-  const SendReceipt receipt = api.send(
-      "c1", "k1", "", {ChatAttachment::make(first), photo, ChatAttachment::make(second)});
+  const SendReceipt receipt = api.send({.conversationID = "c1", .key = "k1", .text = "",
+                                        .attachments = {ChatAttachment::make(first), photo, ChatAttachment::make(second)}});
   EXPECT_EQ(receipt.turnID, "t1");
 
   const std::string put1 = "PUT /api/conversations/c1/files/" + first.id + "/bytes";
@@ -98,8 +98,8 @@ TEST_F(ChatSendFilesTest, AFailedUploadSendsNoMessage) {
   core.onMatch("PUT", "/api/conversations/c1/files/*/bytes",
                Reply::json(R"({"error":"unavailable"})", 503));
   try {
-    (void)api.send("c1", "k1", "see these",
-                   {ChatAttachment::make(first), ChatAttachment::make(second)});
+    (void)api.send({.conversationID = "c1", .key = "k1", .text = "see these",
+                    .attachments = {ChatAttachment::make(first), ChatAttachment::make(second)}});
     ADD_FAILURE() << "expected the upload's failure";
   } catch (const VeltoError& error) {
     EXPECT_EQ(error.status, 503);

@@ -74,7 +74,7 @@ class ChatSendTest : public testing::ToolClientTest {
 
 TEST_F(ChatSendTest, WordsAloneGoUntrimmedAndTheAnswerBecomesTheReceipt) {
   answer(kSend, R"({"turn":{"id":"t1","state":"queued"},"duplicate":true})");
-  const SendReceipt receipt = api.send("c1", " key-1 ", " hi ");
+  const SendReceipt receipt = api.send({.conversationID = "c1", .key = " key-1 ", .text = " hi "});
   EXPECT_EQ(lastInput(kSend),
             JSONValue::parse(R"({"conversationId":"c1","clientMessageKey":" key-1 ","text":" hi "})"));
   EXPECT_EQ(receipt.key, " key-1 ");
@@ -95,9 +95,10 @@ TEST_F(ChatSendTest, InlineAttachmentsAndEveryOtherMember) {
   answer(kSend, R"({"turnId":"t2","state":"running"})");
   const ChatMention mention = ChatMention::agent(kAgent, std::nullopt);
   const SendReceipt receipt =
-      api.send("c1", "k", "   ", {photo(), memo()}, "@ada", std::nullopt, "m0", {mention},
-               {projectChip("v2"), originalChip(kHash)},
-               JSONValue::parse(R"({"resume":"x"})"));
+      api.send({.conversationID = "c1", .key = "k", .text = "   ", .attachments = {photo(), memo()},
+                .to = "@ada", .replyTo = "m0", .mentions = {mention},
+                .context = {projectChip("v2"), originalChip(kHash)},
+                .continuation = JSONValue::parse(R"({"resume":"x"})")});
   EXPECT_EQ(receipt.turnID, "t2");
   EXPECT_EQ(receipt.state, "running");
   EXPECT_FALSE(receipt.duplicate);
@@ -116,7 +117,7 @@ TEST_F(ChatSendTest, InlineAttachmentsAndEveryOtherMember) {
   ASSERT_EQ(recent.size(), 1U);
   EXPECT_EQ(recent[0].journey, "voice.send");
 
-  (void)api.send("c1", "k", "", {photo()});
+  (void)api.send({.conversationID = "c1", .key = "k", .text = "", .attachments = {photo()}});
   EXPECT_EQ(lastInput(kSend),
             JSONValue::parse(R"({"conversationId":"c1","clientMessageKey":"k",
                 "attachments":[{"mediaType":"image/png","data":"aGk="}]})"))
@@ -126,10 +127,11 @@ TEST_F(ChatSendTest, InlineAttachmentsAndEveryOtherMember) {
 TEST_F(ChatSendTest, AGroupGoesToTheGroupTool) {
   answer(kGroup, R"({"turnId":"t3"})");
   const std::vector<std::string> keys = {"a::b:c", "a:b:c:d"};
-  (void)api.send("c1", "k", "hello", {}, std::nullopt, keys);
+  (void)api.send({.conversationID = "c1", .key = "k", .text = "hello", .recipientSessions = keys});
   EXPECT_EQ(lastInput(kGroup), JSONValue::parse(R"({"conversationId":"c1","clientMessageKey":"k",
       "text":"hello","recipientSessions":["a::b:c","a:b:c:d"]})"));
-  (void)api.send("c1", "k", "hello", {}, std::nullopt, sessions(20));
+  (void)api.send({.conversationID = "c1", .key = "k", .text = "hello",
+                  .recipientSessions = sessions(20)});
   const JSONValue twenty = lastInput(kGroup);
   EXPECT_EQ(twenty["recipientSessions"].array()->size(), 20U);
 }
@@ -138,7 +140,8 @@ TEST_F(ChatSendTest, AnUnknownGroupToolKeepsTheSelection) {
   const std::string unknown = R"({"error":"unknown_tool","message":"No such tool."})";
   core.on("POST", testing::toolPath(kGroup), Reply::json(unknown, 404));
   try {
-    (void)api.send("c1", "k", "hello", {}, std::nullopt, sessions(1));
+    (void)api.send({.conversationID = "c1", .key = "k", .text = "hello",
+                    .recipientSessions = sessions(1)});
     ADD_FAILURE() << "expected the group failure";
   } catch (const VeltoError& error) {
     EXPECT_EQ(error.code, VeltoError::Code::unknownTool);
@@ -153,7 +156,7 @@ TEST_F(ChatSendTest, AnUnknownGroupToolKeepsTheSelection) {
   // The same failure of an ordinary send is the server's own.
   core.on("POST", testing::toolPath(kSend), Reply::json(unknown, 404));
   try {
-    (void)api.send("c1", "k", "hello");
+    (void)api.send({.conversationID = "c1", .key = "k", .text = "hello"});
     ADD_FAILURE() << "expected the server's failure";
   } catch (const VeltoError& error) {
     EXPECT_EQ(error.code, VeltoError::Code::unknownTool);
@@ -172,19 +175,30 @@ TEST_F(ChatSendTest, BrokenArgumentsThrowBeforeAnythingIsSent) {
   ChatContextChip both = projectChip();
   both.artifactId = "a1";
   const auto group = [&](std::vector<std::string> keys) {
-    return [&api = api, keys] { (void)api.send("c1", "k", "hi", {}, std::nullopt, keys); };
+    return [&api = api, keys] { (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                                                .recipientSessions = keys}); };
   };
   const Case cases[] = {
-      {"a conversation is named by its id", [&] { (void)api.send("c 1", "k", "hi"); }},
-      {"a client message key", [&] { (void)api.send("c1", "", "hi"); }},
-      {"a client message key", [&] { (void)api.send("c1", std::string(201, 'k'), "hi"); }},
-      {"words or a photo", [&] { (void)api.send("c1", "k", " \n "); }},
+      {"a conversation is named by its id", [&] { (void)api.send({.conversationID = "c 1",
+                                                                  .key = "k", .text = "hi"}); }},
+      {"a client message key", [&] { (void)api.send({.conversationID = "c1", .key = "",
+                                                     .text = "hi"}); }},
+      {"a client message key", [&] { (void)api.send({.conversationID = "c1",
+                                                     .key = std::string(201, 'k'), .text = "hi"}); }},
+      {"words or a photo", [&] { (void)api.send({.conversationID = "c1", .key = "k",
+                                                 .text = " \n "}); }},
       {"bounded photos and one voice memo",
-       [&] { (void)api.send("c1", "k", "", std::vector<ChatAttachment>(6, photo())); }},
-      {"bounded photos and one voice memo", [&] { (void)api.send("c1", "k", "", {memo(), memo()}); }},
-      {"a recipient is an @slug or a session", [&] { (void)api.send("c1", "k", "hi", {}, ""); }},
+       [&] { (void)api.send({.conversationID = "c1", .key = "k", .text = "",
+                             .attachments = std::vector<ChatAttachment>(6, photo())}); }},
+      {"bounded photos and one voice memo", [&] { (void)api.send({.conversationID = "c1",
+                                                                  .key = "k", .text = "",
+                                                                  .attachments = {memo(), memo()}}); }},
+      {"a recipient is an @slug or a session", [&] { (void)api.send({.conversationID = "c1",
+                                                                     .key = "k", .text = "hi",
+                                                                     .to = ""}); }},
       {"a recipient is an @slug or a session",
-       [&] { (void)api.send("c1", "k", "hi", {}, std::string(201, 'r')); }},
+       [&] { (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                             .to = std::string(201, 'r')}); }},
       {"an explicit bounded set of exact session keys", group({"a:b:" + std::string(197, 'c')})},
       {"an explicit bounded set of exact session keys", group({"@a:b:c"})},
       {"an explicit bounded set of exact session keys", group({"a:b:c", "a:b:c"})},
@@ -193,36 +207,40 @@ TEST_F(ChatSendTest, BrokenArgumentsThrowBeforeAnythingIsSent) {
       {"an explicit bounded set of exact session keys", group({"a:b"})},
       {"an explicit bounded set of exact session keys", group({"a::b"})},
       {"an explicit group carries words alone and no other route",
-       [&] { (void)api.send("c1", "k", "hi", {}, std::nullopt, sessions(1), "m0"); }},
+       [&] { (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                             .recipientSessions = sessions(1), .replyTo = "m0"}); }},
       {"at most twenty mentions and twenty chips",
        [&] {
-         (void)api.send("c1", "k", "hi", {}, std::nullopt, std::nullopt, std::nullopt,
-                        std::vector<ChatMention>(21, ChatMention::ownVelto(std::nullopt)));
+         (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                         .mentions = std::vector<ChatMention>(21, ChatMention::ownVelto(std::nullopt))});
        }},
       {"each mention with exactly its kind's fields",
-       [&] { (void)api.send("c1", "k", "hi", {}, std::nullopt, std::nullopt, std::nullopt, {noUser}); }},
+       [&] { (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                             .mentions = {noUser}}); }},
       {"each chip a project, or an original named exactly",
        [&] {
-         (void)api.send("c1", "k", "hi", {}, std::nullopt, std::nullopt, std::nullopt, {},
-                        {originalChip(std::string(63, 'a'))});
+         (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                         .context = {originalChip(std::string(63, 'a'))}});
        }},
       {"each chip a project, or an original named exactly",
        [&] {
-         (void)api.send("c1", "k", "hi", {}, std::nullopt, std::nullopt, std::nullopt, {},
-                        {originalChip(std::string(63, 'a') + "g")});
+         (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                         .context = {originalChip(std::string(63, 'a') + "g")}});
        }},
       {"each chip a project, or an original named exactly",
-       [&] { (void)api.send("c1", "k", "hi", {}, std::nullopt, std::nullopt, std::nullopt, {}, {both}); }},
+       [&] { (void)api.send({.conversationID = "c1", .key = "k", .text = "hi", .context = {both}}); }},
       {"each chip a project, or an original named exactly",
        [&] {
-         (void)api.send("c1", "k", "hi", {}, std::nullopt, std::nullopt, std::nullopt, {},
-                        {projectChip(std::string(101, 'v'))});
+         (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                         .context = {projectChip(std::string(101, 'v'))}});
        }},
-      {"each attachment with its original bytes", [&] { (void)api.send("c1", "k", "hi", {photo("")}); }},
+      {"each attachment with its original bytes", [&] { (void)api.send({.conversationID = "c1",
+                                                                        .key = "k", .text = "hi",
+                                                                        .attachments = {photo("")}}); }},
       {"a continuation is Core's object",
        [&] {
-         (void)api.send("c1", "k", "hi", {}, std::nullopt, std::nullopt, std::nullopt, {}, {},
-                        JSONValue::parse("[]"));
+         (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                         .continuation = JSONValue::parse("[]")});
        }},
   };
   for (const Case& c : cases) {

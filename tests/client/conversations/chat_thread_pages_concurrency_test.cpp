@@ -36,7 +36,7 @@ TEST_F(ChatThreadPagesConcurrencyTest, BothRequestsAreInFlightTogether) {
   core.on("POST", testing::toolPath("velto_conversation_show"), afterBoth(Reply::json(kShowAnswer)));
   core.on("POST", testing::toolPath("velto_conversation_sync"),
           afterBoth(Reply::json(R"({"cursor":3,"snapshot":{"messages":[]}})")));
-  const ThreadPage page = api.thread("c1");
+  const ThreadPage page = api.thread({.conversationID = "c1"});
   EXPECT_TRUE(page.messages.empty());
   EXPECT_EQ(core.requestCount(), 2U);
 }
@@ -51,7 +51,7 @@ TEST_F(ChatThreadPagesConcurrencyTest, AFailedShowCancelsTheSyncAndWaitsForIt) {
   auto outcome = failed.get_future();
   auto caller = spawn([&] {
     try {
-      (void)api.thread("c1");
+      (void)api.thread({.conversationID = "c1"});
       failed.set_value(std::nullopt);
     } catch (const VeltoError& error) {
       failed.set_value(error.code);
@@ -69,7 +69,7 @@ TEST_F(ChatThreadPagesConcurrencyTest, CancellingTheCallerCancelsBothChildren) {
   auto outcome = cancelled.get_future();
   auto caller = spawn([&] {
     try {
-      (void)api.thread("c1");
+      (void)api.thread({.conversationID = "c1"});
       cancelled.set_value(false);
     } catch (const CancellationError&) {
       cancelled.set_value(true);

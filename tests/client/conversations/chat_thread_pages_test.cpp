@@ -51,7 +51,8 @@ class ChatThreadPagesTest : public testing::ToolClientTest {
 
 TEST_F(ChatThreadPagesTest, AnOlderPageIsTheShowPageAlone) {
   answer(kShow, kShowAnswer);
-  const ThreadPage page = withoutAccount.thread("c1", "b0", 200);
+  const ThreadPage page = withoutAccount.thread({.conversationID = "c1", .before = "b0",
+                                                 .limit = 200});
   EXPECT_EQ(JSONValue::parse(onlyBody(kShow)),
             JSONValue::parse(R"({"conversationId":"c1","before":"b0","limit":200})"));
   EXPECT_EQ(page, ThreadPage::read(JSONValue::parse(kShowAnswer), "c1"));
@@ -62,7 +63,7 @@ TEST_F(ChatThreadPagesTest, TheNewestPageAppliesTheSnapshotAtItsCursor) {
   answer(kSync, R"({"cursor":0,"snapshot":{"messages":[
       {"id":"m2","role":"assistant","text":"two, edited"},
       {"id":"m3","role":"user","text":"three"}]}})");
-  const ThreadPage page = api.thread("c1");
+  const ThreadPage page = api.thread({.conversationID = "c1"});
   EXPECT_EQ(bodyTo(kShow), JSONValue::parse(R"({"conversationId":"c1"})"));
   const JSONValue sync = bodyTo(kSync);
   EXPECT_EQ(sync["action"].string(), "changes");
@@ -78,7 +79,7 @@ TEST_F(ChatThreadPagesTest, ADiscussionPageOnlyRefreshesItsOwnMessages) {
   answer(kSync, R"({"cursor":5,"snapshot":{"messages":[
       {"id":"m2","role":"assistant","text":"two, edited"},
       {"id":"m9","role":"user","text":"elsewhere"}]}})");
-  const ThreadPage page = api.thread("c1", std::nullopt, 20, "d1");
+  const ThreadPage page = api.thread({.conversationID = "c1", .limit = 20, .discussionID = "d1"});
   EXPECT_EQ(bodyTo(kShow),
             JSONValue::parse(R"({"conversationId":"c1","limit":20,"discussionId":"d1"})"));
   EXPECT_THAT(idsOf(page), ElementsAre("m1", "m2"));
@@ -89,7 +90,7 @@ TEST_F(ChatThreadPagesTest, ADiscussionPageOnlyRefreshesItsOwnMessages) {
 TEST_F(ChatThreadPagesTest, WithoutASnapshotTheShowPageStands) {
   answer(kShow, kShowAnswer);
   answer(kSync, R"({"cursor":"not read","changes":[]})");
-  EXPECT_EQ(api.thread("c1"), ThreadPage::read(JSONValue::parse(kShowAnswer), "c1"));
+  EXPECT_EQ(api.thread({.conversationID = "c1"}), ThreadPage::read(JSONValue::parse(kShowAnswer), "c1"));
 }
 
 TEST_F(ChatThreadPagesTest, ASnapshotNeedsAWholeCursorOfAtLeastZero) {
@@ -97,7 +98,7 @@ TEST_F(ChatThreadPagesTest, ASnapshotNeedsAWholeCursorOfAtLeastZero) {
   for (const char* cursor : {R"("cursor":-1,)", R"("cursor":2.5,)", R"("cursor":"3",)", ""}) {
     SCOPED_TRACE(cursor);
     answer(kSync, std::string("{") + cursor + R"("snapshot":{"messages":[]}})");
-    EXPECT_THAT([&] { (void)api.thread("c1"); },
+    EXPECT_THAT([&] { (void)api.thread({.conversationID = "c1"}); },
                 Throws<VeltoError>(IsVeltoError(
                     VeltoError::Code::unreadable,
                     "Velto's answer to conversation snapshot cursor couldn't be read. This app "
@@ -105,7 +106,7 @@ TEST_F(ChatThreadPagesTest, ASnapshotNeedsAWholeCursorOfAtLeastZero) {
   }
   // A null snapshot is a snapshot: it reaches the snapshot reader, which cannot read it.
   answer(kSync, R"({"cursor":1,"snapshot":null})");
-  EXPECT_THAT([&] { (void)api.thread("c1"); },
+  EXPECT_THAT([&] { (void)api.thread({.conversationID = "c1"}); },
               Throws<VeltoError>(IsVeltoError(
                   VeltoError::Code::unreadable,
                   VeltoError::unreadable(ThreadPage::snapshotAnswer).message)));
@@ -131,7 +132,7 @@ TEST_F(ChatThreadPagesTest, TheShowFailureComesFirstThenTheSyncs) {
     core.on("POST", testing::toolPath(kShow), c.show);
     core.on("POST", testing::toolPath(kSync), c.sync);
     try {
-      (void)api.thread("c1");
+      (void)api.thread({.conversationID = "c1"});
       ADD_FAILURE() << "expected a failure";
     } catch (const VeltoError& error) {
       EXPECT_EQ(error.code, c.code);
@@ -141,11 +142,11 @@ TEST_F(ChatThreadPagesTest, TheShowFailureComesFirstThenTheSyncs) {
 
 TEST_F(ChatThreadPagesTest, WithoutAnAccountOnlyTheNewestPageIsRefused) {
   answer(kShow, kShowAnswer);
-  EXPECT_THAT([&] { (void)withoutAccount.thread("c1"); },
+  EXPECT_THAT([&] { (void)withoutAccount.thread({.conversationID = "c1"}); },
               Throws<VeltoError>(IsVeltoError(
                   VeltoError::Code::unauthorized,
                   "Connect an account before synchronizing this conversation.")));
-  EXPECT_NO_THROW((void)withoutAccount.thread("c1", "b1"));
+  EXPECT_NO_THROW((void)withoutAccount.thread({.conversationID = "c1", .before = "b1"}));
   EXPECT_NO_THROW((void)withoutAccount.threadFacts("c1"));
 }
 
@@ -166,9 +167,10 @@ TEST_F(ChatThreadPagesTest, BrokenArgumentsThrowBeforeSending) {
     std::function<void()> call;
   };
   const Case cases[] = {
-      {"a conversation is named by its id", [&] { (void)api.thread(""); }},
-      {"a page of 1 to 200", [&] { (void)api.thread("c1", std::nullopt, 0); }},
-      {"a page of 1 to 200", [&] { (void)api.thread("c1", "b1", 201); }},
+      {"a conversation is named by its id", [&] { (void)api.thread({.conversationID = ""}); }},
+      {"a page of 1 to 200", [&] { (void)api.thread({.conversationID = "c1", .limit = 0}); }},
+      {"a page of 1 to 200", [&] { (void)api.thread({.conversationID = "c1", .before = "b1",
+                                                     .limit = 201}); }},
       {"a scoped conversation", [&] { (void)api.threadFacts("c 1"); }},
   };
   expectRefusedBeforeSending(cases, "chat_thread_pages.cpp");

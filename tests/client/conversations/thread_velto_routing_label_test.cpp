@@ -153,7 +153,8 @@ TEST(ThreadVeltoRoutingLabel, TaskWordsUseTheAsker) {
 // A thread page over the loopback server whose routings carry words with a dangling separator.
 class ThreadVeltoRoutingLabelPageTest : public testing::ToolClientTest {
  protected:
-  [[nodiscard]] ThreadPage page() const { return api.thread("c1", "b0", 20); }
+  [[nodiscard]] ThreadPage page() const { return api.thread({.conversationID = "c1", .before = "b0",
+                                                             .limit = 20}); }
 
   CoreClient coreClient{VeltoServer::fromOrigin(core.origin()), tokens, http};
   ChatAPI api{tools, coreClient, std::nullopt};

@@ -240,11 +240,11 @@ TEST(CallFailure, TheRenewalRuleOfEveryRoute) {
       {"download", "GET", kBytes, Reply::generated(5), true,
        [](const CoreClient& core, const ToolClient&) { (void)core.fileBytes(kBytes); }},
       {"event stream", "GET", kEvents, Reply::events({"data: a\n\n"}, 0ms), true,
-       [&](const CoreClient& core, const ToolClient&) { drain(core.events(kEvents)); }},
+       [&](const CoreClient& core, const ToolClient&) { drain(core.events({.path = kEvents})); }},
       {"event stream that must not renew (the change feed's rule)", "GET", kEvents,
        Reply::events({"data: a\n\n"}, 0ms), false,
        [&](const CoreClient& core, const ToolClient&) {
-         drain(core.events(kEvents, {}, std::nullopt, false, nullptr, RefusedToken::fail));
+         drain(core.events({.path = kEvents, .onRefusedToken = RefusedToken::fail}));
        }},
   };
   for (const Case& c : cases) {

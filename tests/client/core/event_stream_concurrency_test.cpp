@@ -134,7 +134,8 @@ TEST(CoreClientEvents, ReadsEventsAndOpensOnce) {
     server.on("GET", kPath, Reply::events(c.pieces, 5ms));
     const CoreClient client = clientFor(server, std::make_shared<CountingTokens>());
     std::atomic<int> opened = 0;
-    auto stream = client.events(kPath, {{"since", "x y"}}, "41", false, [&] { ++opened; });
+    auto stream = client.events({.path = kPath, .query = {{"since", "x y"}}, .lastEventID = "41",
+                                 .onOpen = [&] { ++opened; }});
     const Drained drained = drain(stream);
     EXPECT_EQ(drained.failure, nullptr);
     EXPECT_EQ(drained.events, c.events);
@@ -161,7 +162,8 @@ TEST(CoreClientEvents, AuthEventRenewsAndEndsCleanlyWhereverTheBodyIsCut) {
     server.on("GET", kPath, Reply::events({body.substr(0, cut), body.substr(cut)}, 1ms).holdOpen());
     auto tokens = std::make_shared<CountingTokens>();
     std::atomic<int> opened = 0;
-    auto stream = clientFor(server, tokens).events(kPath, {}, std::nullopt, true, [&] { ++opened; });
+    auto stream = clientFor(server, tokens).events({.path = kPath, .renewOnAuth = true,
+                                                    .onOpen = [&] { ++opened; }});
     const Drained drained = drain(stream);
     EXPECT_EQ(drained.failure, nullptr);
     EXPECT_THAT(drained.events, ElementsAre(message("a")));
@@ -176,7 +178,8 @@ TEST(CoreClientEvents, ANameWithoutDataNeitherDeliversNorOpens) {
   server.on("GET", kPath, Reply::events({"event: ready\n\n", ": keep-alive\n\n", "event: auth\n\n"}, 0ms));
   auto tokens = std::make_shared<CountingTokens>();
   std::atomic<int> opened = 0;
-  auto stream = clientFor(server, tokens).events(kPath, {}, std::nullopt, true, [&] { ++opened; });
+  auto stream = clientFor(server, tokens).events({.path = kPath, .renewOnAuth = true,
+                                                  .onOpen = [&] { ++opened; }});
   const Drained drained = drain(stream);
   EXPECT_EQ(drained.failure, nullptr);
   EXPECT_THAT(drained.events, IsEmpty());
@@ -191,7 +194,7 @@ TEST(CoreClientEvents, A401RenewsOnceThenFailsFromTheSecondAnswer) {
   auto tokens = std::make_shared<CountingTokens>();
   const CoreClient client = clientFor(server, tokens);
   {
-    auto stream = client.events(kPath);
+    auto stream = client.events({.path = kPath});
     const Drained drained = drain(stream);
     EXPECT_EQ(drained.failure, nullptr);
     EXPECT_THAT(drained.events, ElementsAre(message("a")));
@@ -200,7 +203,7 @@ TEST(CoreClientEvents, A401RenewsOnceThenFailsFromTheSecondAnswer) {
               server.requests()[1].header("x-velto-request-id"));
   }
   server.on("GET", kPath, Reply::withStatus(401));
-  auto stream = client.events(kPath);
+  auto stream = client.events({.path = kPath});
   const auto failure = veltoFailure(drain(stream));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, VeltoError::Code::unauthorized);
@@ -214,7 +217,7 @@ TEST(CoreClientEvents, AnErrorBodyIsReadUpTo4096BytesWithItsRetryAfter) {
   // fail as a transport failure instead of the answer's own.
   server.on("GET", kPath,
             Reply::json(std::string(10'000, ' '), 503).header("Retry-After", "120").dropAfter(5'000));
-  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
   const auto before = Date::clock::now();
   const auto failure = veltoFailure(drain(stream));
   ASSERT_TRUE(failure);
@@ -242,7 +245,7 @@ TEST(CoreClientEvents, UnreadableAnswers) {
     SCOPED_TRACE(c.name);
     FakeCoreServer server;
     server.on("GET", kPath, c.reply);
-    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
     const Drained drained = drain(stream);
     EXPECT_THAT(drained.events, IsEmpty());
     EXPECT_EQ(veltoFailure(drained), VeltoError::unreadable(kPath));
@@ -280,7 +283,7 @@ TEST(CoreClientEvents, ALineOverTheBoundAfterOpeningEndsTheStreamAsUnreadable) {
     SCOPED_TRACE(c.name);
     FakeCoreServer server;
     server.on("GET", kPath, Reply::events(c.pieces, 5ms));
-    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
     const Drained drained = drain(stream);
     EXPECT_TRUE(drained.events == c.events) << drained.events.size() << " events";
     if (c.fails) {
@@ -311,7 +314,7 @@ TEST(CoreClientEvents, ALongRunOfEventsArrivesWholeAndInOrder) {
     for (std::size_t i = 0; i < body.size(); i += pieceSize) pieces.push_back(body.substr(i, pieceSize));
     FakeCoreServer server;
     server.on("GET", kPath, Reply::events(pieces, 0ms));
-    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
     const Drained drained = drain(stream);
     EXPECT_EQ(drained.failure, nullptr);
     ASSERT_EQ(drained.events.size(), expected.size());
@@ -329,7 +332,7 @@ TEST(CoreClientEvents, AnEventWhoseDataNeverEndsEndsTheStreamAsUnreadable) {
   }
   FakeCoreServer server;
   server.on("GET", kPath, Reply::events(std::move(pieces), 0ms));
-  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
   const Drained drained = drain(stream);
   EXPECT_THAT(drained.events, ElementsAre(message("a")));
   EXPECT_EQ(veltoFailure(drained), VeltoError::unreadable(kPath));
@@ -353,7 +356,7 @@ TEST(CoreClientEvents, AConsumerThatFallsBehindHoldsTheReaderBack) {
     SCOPED_TRACE(drainAfterwards ? "the consumer catches up" : "the consumer ends the stream");
     FakeCoreServer server;
     server.on("GET", kPath, Reply::events(numberedEvents(count), 0ms).holdOpen());
-    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+    auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
     ASSERT_EQ(stream.next(), message(std::string(1000, 'd'), "0"));
 
     ASSERT_TRUE(stream.waitUntilReaderHeldBack(5s));
@@ -395,7 +398,7 @@ TEST(CoreClientEvents, ViewsShowTheSameEventsAsOwnedValues) {
   for (std::size_t i = 0; i < body.size(); i += 777) pieces.push_back(body.substr(i, 777));
   FakeCoreServer server;
   server.on("GET", kPath, Reply::events(pieces, 0ms));
-  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events(kPath);
+  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
   std::vector<ServerSentEvent> viewed;
   while (const auto view = stream.nextView()) viewed.push_back(view->owned());
   EXPECT_TRUE(viewed == expected) << viewed.size() << " events";
@@ -405,7 +408,7 @@ TEST(CoreClientEvents, ASameOriginRedirectIsFollowed) {
   FakeCoreServer server;
   server.on("GET", "/api/conversations/c1/moved", Reply::redirect(307, kPath));
   server.on("GET", kPath, Reply::events({"data: a\n\n"}, 0ms));
-  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events("/api/conversations/c1/moved");
+  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = "/api/conversations/c1/moved"});
   EXPECT_THAT(drain(stream).events, ElementsAre(message("a")));
 }
 
@@ -431,7 +434,7 @@ TEST(CoreClientEvents, LivePhasesOfADroppedConnection) {
     const std::optional<Journey> journey =
         c.live ? std::optional<Journey>(Journey::chatLive) : std::nullopt;
     auto stream = JourneyContext::withCurrent(JourneyContext::fresh(journey),
-                                              [&] { return client.events(kPath); });
+                                              [&] { return client.events({.path = kPath}); });
     const Drained drained = drain(stream);
     EXPECT_EQ(drained.events.size(), c.delivered);
     const auto failure = veltoFailure(drained);
@@ -449,7 +452,7 @@ TEST(CoreClientEvents, LivePhasesOfADroppedConnection) {
   const CoreClient client(VeltoServer::fromOrigin(origin), std::make_shared<CountingTokens>(),
                           VeltoHTTP(VeltoHTTP::Options{}));
   auto stream = JourneyContext::withCurrent(JourneyContext::fresh(Journey::chatLive),
-                                            [&] { return client.events(kPath); });
+                                            [&] { return client.events({.path = kPath}); });
   const auto failure = veltoFailure(drain(stream));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->livePhase, Phase::beforeHeaders);
@@ -462,7 +465,7 @@ TEST(CoreClientEvents, EndingTheStreamStopsTheReader) {
   server.on("GET", kPath, Reply::events({": connected\n\n", "data: a\n\n"}, 0ms).holdOpen());
   const CoreClient client = clientFor(server, std::make_shared<CountingTokens>());
   auto stream = JourneyContext::withCurrent(JourneyContext::fresh(Journey::chatLive),
-                                            [&] { return client.events(kPath); });
+                                            [&] { return client.events({.path = kPath}); });
   EXPECT_EQ(stream.next(), message("a"));
   // The server holds the stream open; only cancelling the reader can end its transfer.
   stream.terminate();
@@ -474,9 +477,9 @@ TEST(CoreClientEvents, BrokenRulesFailAtOnceAndSendNothing) {
   server.onPrefix("GET", "/", Reply::events({"data: a\n\n"}, 0ms));
   const CoreClient client = clientFor(server, std::make_shared<CountingTokens>());
   ScopedContractRecorder contracts;
-  auto offRoute = client.events("/apis/c1/events");
+  auto offRoute = client.events({.path = "/apis/c1/events"});
   EXPECT_THROW((void)offRoute.next(), UnexpectedFailure);
-  auto twoLines = client.events(kPath, {}, std::string("7\r"));
+  auto twoLines = client.events({.path = kPath, .lastEventID = std::string("7\r")});
   EXPECT_THROW((void)twoLines.next(), UnexpectedFailure);
   EXPECT_EQ(server.requestCount(), 0U);
   EXPECT_THAT(contracts.violations(),

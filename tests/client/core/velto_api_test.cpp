@@ -8,12 +8,15 @@
 #include <string>
 
 #include "client/access/authority_api.h"
+#include "client/account/session_keychain.h"
+#include "client/account/session_tokens.h"
 #include "client/agents/agents_api.h"
 #include "client/conversations/chat_api.h"
 #include "client/spaces/spaces_api.h"
 #include "tests/client/core/api_root_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
+#include "tests/support/fake_secret_store.h"
 #include "tests/support/fake_token_provider.h"
 
 namespace velto {
@@ -101,6 +104,42 @@ TEST_F(VeltoAPITest, AreasShareOneSessionAndOneTokenProvider) {
   EXPECT_EQ(tokens->fetches(), 4);
   EXPECT_EQ(transport->timeouts().size(), 4u);
   EXPECT_EQ(core.requestCount(), 4u);
+}
+
+TEST_F(VeltoAPITest, TheChatAreaActsAsTheSessionHoldersAccount) {
+  constexpr std::string_view kPerson = "0a0a0a0a-0000-4000-8000-00000000000a";
+  constexpr std::string_view kMessage = "0c0c0c0c-0000-4000-8000-00000000000c";
+  // The server acts only for the account its token belongs to.
+  core.on("POST", "/agent/api/v1/velto_message_react", [&](const RecordedRequest& request) {
+    const JSONValue body = JSONValue::parse(request.body);
+    const JSONValueRef account = body["expectedAccount"];
+    if (request.header("authorization") != "Bearer access-1" || !account ||
+        *account.get() != JSONValue(std::string(kPerson))) {
+      return Reply::json(R"({"error":"account_mismatch"})", 403);
+    }
+    return Reply::json(std::string(R"({"messageId":")") + std::string(kMessage) +
+                       R"(","emoji":"+1","actor":{"userId":")" + std::string(kPerson) +
+                       R"(","agentId":null},"reactions":[]})");
+  });
+  const auto keychain = std::make_shared<SessionKeychain>(
+      SecretItemName{"com.velto.app", "session", std::nullopt},
+      std::make_shared<testing::FakeSecretStore>());
+  ASSERT_TRUE(keychain->save({.origin = core.origin(),
+                              .accessToken = "access-1",
+                              .refreshToken = "refresh-1",
+                              .deviceID = "d",
+                              .installID = "i",
+                              .account = std::string(kPerson),
+                              .agentID = std::nullopt,
+                              .name = std::nullopt}));
+  const auto session = SessionTokens::reopen(http, keychain);
+  ASSERT_TRUE(session);
+  const VeltoAPI api(session->server(), session, http);
+
+  const ChatAPI chat = api.chat();
+  EXPECT_EQ(chat.expectedAccount, std::optional<std::string>(kPerson));
+  EXPECT_NO_THROW(chat.react("c1", kMessage, kPerson, "+1"));
+  EXPECT_EQ(api.inOrg("o1").chat().expectedAccount, std::optional<std::string>(kPerson));
 }
 
 }  // namespace

@@ -76,14 +76,16 @@ TEST_F(KeysAPITest, SendsEachConnectingOperationsExactRequest) {
       {"service", [&] { (void)api.service("google"); }, "/agent/api/v1/velto_service_show",
        R"({"serviceId":"google"})"},
       {"connect a service",
-       [&] { (void)api.connect("google", "w1", ServiceEntry(" tok ", "", "", "", "", {{"zone", "eu"}})); },
+       [&] { (void)api.connect("google", "w1", ServiceEntry({.token = " tok ",
+                                                             .site = {{"zone", "eu"}}})); },
        "/api/v1/keys/services/google", R"({"site_zone":"eu","token":"tok","way":"w1"})"},
       {"official", [&] { (void)api.addOfficial("github"); }, "/agent/api/v1/velto_key_add",
        R"({"server":"github","service":"official_mcp"})"},
       {"remove connector", [&] { (void)api.removeService("org-acme_crm"); },
        "/agent/api/v1/velto_service_remove", R"({"serviceId":"org-acme_crm"})"},
       {"server form",
-       [&] { (void)api.connect(ServerForm("https://mcp.example/sse", "", ServerForm::Auth::bearer, "tok")); },
+       [&] { (void)api.connect(ServerForm({.url = "https://mcp.example/sse",
+                                           .auth = ServerForm::Auth::bearer, .token = "tok"})); },
        "/api/v1/keys/mcp", R"({"auth":"bearer","token":"tok","url":"https://mcp.example/sse"})"},
       {"webhook", [&] { (void)api.addWebhook(" Alerts ", " https://hooks.example/T1 \n", ""); },
        "/api/v1/keys/webhook", R"({"name":"Alerts","notes":"","url":"https://hooks.example/T1"})"},
@@ -110,7 +112,7 @@ TEST_F(KeysAPITest, SendsEachConnectingOperationsExactRequest) {
 
 TEST_F(KeysAPITest, RefusesBrokenRulesBeforeSendingAnything) {
   core.onPrefix("POST", "/", Reply::json("{}"));
-  const ServiceEntry entry("tok");
+  const ServiceEntry entry({.token = "tok"});
   const struct {
     const char* name;
     std::function<void()> call;
@@ -171,8 +173,8 @@ TEST_F(KeysAPITest, AddressesAPersonEntersMustBeWebAddresses) {
       {"no scheme", [&] { (void)api.connect(std::string("mcp.example/sse")); }, server},
       {"a file", [&] { (void)api.connect(std::string("file:///etc/passwd")); }, server},
       {"a control character", [&] { (void)api.connect(std::string("https://m.example/\x01")); }, server},
-      {"form without host", [&] { (void)api.connect(ServerForm("https:///sse")); }, server},
-      {"form with javascript", [&] { (void)api.connect(ServerForm("javascript:alert(1)")); }, server},
+      {"form without host", [&] { (void)api.connect(ServerForm({.url = "https:///sse"})); }, server},
+      {"form with javascript", [&] { (void)api.connect(ServerForm({.url = "javascript:alert(1)"})); }, server},
       {"webhook ftp", [&] { (void)api.addWebhook("", "ftp://h.example/x", ""); }, webhook},
       {"webhook with a line break", [&] { (void)api.addWebhook("", "https://h.example/a\nb", ""); },
        webhook},
@@ -223,12 +225,12 @@ TEST_F(KeysAPITest, AnswersThatBreakAConnectingRuleAreUnreadable) {
        page("google", kWay, R"({"keyId":"k1","handle":"h","wayId":"w9","enabled":true})"),
        [&] { (void)api.service("google"); }, "velto_service_show"},
       {"connected a service without a key", "/api/v1/keys/services/google", R"({"status":"connected"})",
-       [&] { (void)api.connect("google", "w1", ServiceEntry("tok")); }, "POST /api/v1/keys/services"},
+       [&] { (void)api.connect("google", "w1", ServiceEntry({.token = "tok"})); }, "POST /api/v1/keys/services"},
       {"a service status outside the three", "/api/v1/keys/services/google", R"({"status":"web"})",
-       [&] { (void)api.connect("google", "w1", ServiceEntry("tok")); }, "POST /api/v1/keys/services"},
+       [&] { (void)api.connect("google", "w1", ServiceEntry({.token = "tok"})); }, "POST /api/v1/keys/services"},
       {"a service sign-in without a page", "/api/v1/keys/services/google",
        R"({"status":"sign_in","url":"not a page"})",
-       [&] { (void)api.connect("google", "w1", ServiceEntry("tok")); }, "POST /api/v1/keys/services"},
+       [&] { (void)api.connect("google", "w1", ServiceEntry({.token = "tok"})); }, "POST /api/v1/keys/services"},
       {"an official sign-in without url", "/agent/api/v1/velto_key_add", R"({"status":"sign_in"})",
        [&] { (void)api.addOfficial("github"); }, "velto_key_add"},
       {"an official account", "/agent/api/v1/velto_key_add", R"({"status":"account"})",
@@ -238,9 +240,9 @@ TEST_F(KeysAPITest, AnswersThatBreakAConnectingRuleAreUnreadable) {
       {"not removed", "/agent/api/v1/velto_service_remove", R"({"title":"CRM"})",
        [&] { (void)api.removeService("org-acme"); }, "velto_service_remove"},
       {"a server account", "/api/v1/keys/mcp", R"({"status":"account"})",
-       [&] { (void)api.connect(ServerForm("https://m.example")); }, "POST /api/v1/keys/mcp"},
+       [&] { (void)api.connect(ServerForm({.url = "https://m.example"})); }, "POST /api/v1/keys/mcp"},
       {"a server connected without a key", "/api/v1/keys/mcp", R"({"status":"connected"})",
-       [&] { (void)api.connect(ServerForm("https://m.example")); }, "POST /api/v1/keys/mcp"},
+       [&] { (void)api.connect(ServerForm({.url = "https://m.example"})); }, "POST /api/v1/keys/mcp"},
       {"a webhook key without id", "/api/v1/keys/webhook", R"({"key":{"id":"","handle":"h"}})",
        [&] { (void)api.addWebhook("", "https://h.example", ""); }, "POST /api/v1/keys/webhook"},
       {"a webhook answer without key", "/api/v1/keys/webhook", R"({"id":"k1"})",
@@ -271,7 +273,7 @@ TEST_F(KeysAPITest, ConnectingAnswersThatPass) {
               R"({"status":"sign_in","url":"https://accounts.example/o?c=1","wayId":"w1"})");
   EXPECT_EQ(api.connect("google", "w1", ServiceEntry()).signInURL(), "https://accounts.example/o?c=1");
   answerRoute("/api/v1/keys/mcp", R"({"status":"sign_in","url":"https://gh.example/login"})");
-  EXPECT_EQ(api.connect(ServerForm("https://m.example")).key, std::nullopt);
+  EXPECT_EQ(api.connect(ServerForm({.url = "https://m.example"})).key, std::nullopt);
   answer("velto_key_add", R"({"status":"sign_in","url":"https://gh.example/login"})");
   EXPECT_EQ(api.addOfficial("github").signInURL(), "https://gh.example/login");
   answer("velto_service_remove", R"({"removed":true,"title":"  "})");
@@ -300,9 +302,12 @@ TEST_F(KeysAPITest, TypedSecretsReachNoLogOrFailure) {
   });
   const std::vector<std::string> secrets{"tok-5e1", "pw-9x2", "sec-4k7", "hdr-3q8", "url-key-77",
                                          "hook-T9", "zone-eu4"};
-  const ServiceEntry entry("tok-5e1", "ann", "pw-9x2", "app", "sec-4k7", {{"zone", "zone-eu4"}});
-  const ServerForm form("https://m.example/?k=url-key-77", "", ServerForm::Auth::headers, "",
-                        {{"X-Api-Key", "hdr-3q8"}}, {}, "app", "sec-4k7");
+  const ServiceEntry entry({.token = "tok-5e1", .username = "ann", .password = "pw-9x2",
+                            .clientID = "app", .clientSecret = "sec-4k7",
+                            .site = {{"zone", "zone-eu4"}}});
+  const ServerForm form({.url = "https://m.example/?k=url-key-77",
+                         .auth = ServerForm::Auth::headers, .headers = {{"X-Api-Key", "hdr-3q8"}},
+                         .clientID = "app", .clientSecret = "sec-4k7"});
   std::string seen;
   for (const auto& call : std::vector<std::function<void()>>{
            [&] { (void)api.connect("google", "w1", entry); },

@@ -21,7 +21,8 @@ std::string bodyOf(const JSONValue::Object& body) { return JSONValue(body).encod
 
 TEST(ServiceEntry, TrimsWhatWasTypedAndSendsWhatIsLeft) {
   ScopedContractRecorder contracts;
-  const ServiceEntry entry("  tok-123 \n", "", " ", "app-1", "", {{"zone", " eu "}, {"team", " \t"}});
+  const ServiceEntry entry({.token = "  tok-123 \n", .password = " ", .clientID = "app-1",
+                            .site = {{"zone", " eu "}, {"team", " \t"}}});
   EXPECT_EQ(entry.token, "tok-123");
   EXPECT_EQ(bodyOf(entry.body()), R"({"client_id":"app-1","site_zone":"eu","token":"tok-123"})");
   EXPECT_EQ(entry.description(), "ServiceEntry(client_id, site_zone, token)");
@@ -31,12 +32,12 @@ TEST(ServiceEntry, TrimsWhatWasTypedAndSendsWhatIsLeft) {
   const ServiceEntry empty;
   EXPECT_EQ(empty.body().size(), 0u);
   EXPECT_EQ(empty.description(), "ServiceEntry(empty)");
-  EXPECT_EQ(ServiceEntry("t", "", "", "c").description(), "ServiceEntry(client_id, token)");
+  EXPECT_EQ(ServiceEntry({.token = "t", .clientID = "c"}).description(), "ServiceEntry(client_id, token)");
 }
 
 TEST(ServiceEntry, AReportedSiteNameIsStillSent) {
   ScopedContractRecorder contracts;
-  const ServiceEntry entry("", "", "", "", "", {{"My-Zone", "eu"}});
+  const ServiceEntry entry({.site = {{"My-Zone", "eu"}}});
   EXPECT_EQ(bodyOf(entry.body()), R"({"site_My-Zone":"eu"})");
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition, "a host's parts by their names",
@@ -45,39 +46,45 @@ TEST(ServiceEntry, AReportedSiteNameIsStillSent) {
 
 TEST(ServerForm, BuildsItsBody) {
   ScopedContractRecorder contracts;
-  const ServerForm form(" https://mcp.example.com/sse\n", " GitHub ", ServerForm::Auth::headers, "",
-                        {{"   ", "dropped"}, {"\n", "kept"}, {" X-Key ", "v"}}, {{"org", "acme"}});
+  const ServerForm form({.url = " https://mcp.example.com/sse\n", .title = " GitHub ",
+                         .auth = ServerForm::Auth::headers,
+                         .headers = {{"   ", "dropped"}, {"\n", "kept"}, {" X-Key ", "v"}},
+                         .arguments = {{"org", "acme"}}});
   EXPECT_EQ(form.url, "https://mcp.example.com/sse");
   EXPECT_EQ(bodyOf(form.body()),
             R"({"arguments":{"org":"acme"},"auth":"headers","headers":{"\n":"kept"," X-Key ":"v"},)"
             R"("title":"GitHub","url":"https://mcp.example.com/sse"})");
   EXPECT_EQ(form.description(), "ServerForm(arguments, auth, headers, title, url)");
 
-  const ServerForm secretOnly("https://m.example", "", ServerForm::Auth::automatic, "", {}, {}, "",
-                              "s3cret", "read");
+  const ServerForm secretOnly({.url = "https://m.example", .clientSecret = "s3cret",
+                               .scope = "read"});
   EXPECT_EQ(bodyOf(secretOnly.body()), R"({"auth":"auto","url":"https://m.example"})");
-  const ServerForm client("https://m.example", "", ServerForm::Auth::bearer, "", {}, {}, "app", "", "");
+  const ServerForm client({.url = "https://m.example", .auth = ServerForm::Auth::bearer,
+                           .clientID = "app"});
   EXPECT_EQ(bodyOf(client.body()),
             R"({"auth":"bearer","oauthClient":{"clientId":"app","clientSecret":"","scope":""},)"
             R"("url":"https://m.example"})");
   EXPECT_EQ(client.description(), "ServerForm(auth, oauthClient, url)");
-  EXPECT_EQ(ServerForm("https://m.example", "T", ServerForm::Auth::bearer, "tok").description(),
+  EXPECT_EQ(ServerForm({.url = "https://m.example", .title = "T", .auth = ServerForm::Auth::bearer,
+                        .token = "tok"}).description(),
             "ServerForm(auth, title, token, url)");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
 TEST(ServerForm, AFormThatSignsInWithNothingSendsNoToken) {
-  const ServerForm none("https://m.example", "", ServerForm::Auth::none, "tok-123");
+  const ServerForm none({.url = "https://m.example", .auth = ServerForm::Auth::none,
+                         .token = "tok-123"});
   EXPECT_EQ(bodyOf(none.body()), R"({"auth":"none","url":"https://m.example"})");
-  const ServerForm automatic("https://m.example", "", ServerForm::Auth::automatic, "tok-123");
+  const ServerForm automatic({.url = "https://m.example", .token = "tok-123"});
   EXPECT_EQ(bodyOf(automatic.body()), R"({"auth":"auto","token":"tok-123","url":"https://m.example"})");
 }
 
 TEST(ServerForm, ReportsAnAddressOrTitleTooLongAndIsBuilt) {
   ScopedContractRecorder contracts;
-  const ServerForm longAddress("https://m.example/" + std::string(1983, 'a'));
-  const ServerForm longTitle("https://m.example", std::string(81, 't'));
-  const ServerForm fits("https://m.example/" + std::string(1982, 'a'), std::string(80, 't'));
+  const ServerForm longAddress({.url = "https://m.example/" + std::string(1983, 'a')});
+  const ServerForm longTitle({.url = "https://m.example", .title = std::string(81, 't')});
+  const ServerForm fits({.url = "https://m.example/" + std::string(1982, 'a'),
+                         .title = std::string(80, 't')});
   EXPECT_EQ(longAddress.url.size(), 2001u);
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition,
@@ -92,9 +99,13 @@ TEST(ServerForm, ReportsAnAddressOrTitleTooLongAndIsBuilt) {
 }
 
 TEST(ConnectionForms, TextFormsNeverShowValues) {
-  const ServiceEntry entry("tok-123", "ann", "pw-456", "app-1", "sec-789", {{"zone", "eu-zone"}});
-  const ServerForm form("https://m.example/?k=url-key", "T", ServerForm::Auth::bearer, "tok-123",
-                        {{"X-Key", "hdr-val"}}, {{"a", "arg-val"}}, "app-1", "sec-789", "scope-x");
+  const ServiceEntry entry({.token = "tok-123", .username = "ann", .password = "pw-456",
+                            .clientID = "app-1", .clientSecret = "sec-789",
+                            .site = {{"zone", "eu-zone"}}});
+  const ServerForm form({.url = "https://m.example/?k=url-key", .title = "T",
+                         .auth = ServerForm::Auth::bearer, .token = "tok-123",
+                         .headers = {{"X-Key", "hdr-val"}}, .arguments = {{"a", "arg-val"}},
+                         .clientID = "app-1", .clientSecret = "sec-789", .scope = "scope-x"});
   std::ostringstream out;
   out << entry << " " << form;
   const std::string shown = out.str() + ::testing::PrintToString(entry) +

@@ -52,11 +52,15 @@ TEST_F(MemoryAPITest, SendsEachOperationsInputObjectAsGiven) {
     const char* tool;
     std::string body;
   } cases[] = {
-      {"recall, query only, spaces kept", [&] { (void)api.recall("  plans  "); }, "velto_recall",
+      {"recall, query only, spaces kept", [&] { (void)api.recall({.query = "  plans  "}); }, "velto_recall",
        R"({"query":"  plans  "})"},
-      {"recall, every argument", [&] { (void)api.recall("q", " s", "c1", 50); }, "velto_recall",
+      {"recall, every argument", [&] { (void)api.recall({.query = "q", .source = " s",
+                                                         .cursor = "c1", .limit = 50}); }, "velto_recall",
        R"({"cursor":"c1","limit":50,"query":"q","source":" s"})"},
-      {"recall, 4,000 characters and a page of 1", [&] { (void)api.recall(query4000, {}, {}, 1); },
+      {"recall, 4,000 characters and a page of 1", [&] { (void)api.recall({.query = query4000,
+                                                                           .source = {},
+                                                                           .cursor = {},
+                                                                           .limit = 1}); },
        "velto_recall",
        R"({"limit":1,"query":")" + std::string(" ") + std::string(3998, 'q') + R"(\n"})"},
       {"show, handle only", [&] { (void)api.show("a/x"); }, "velto_show", R"({"handle":"a/x"})"},
@@ -66,11 +70,12 @@ TEST_F(MemoryAPITest, SendsEachOperationsInputObjectAsGiven) {
        R"({"limit":100,"query":"q ","source":"drive"})"},
       {"browse, nothing given", [&] { (void)api.browse(); }, "velto_source_browse",
        R"({"order":"newest"})"},
-      {"browse, every argument", [&] { (void)api.browse("s", "c", 1); }, "velto_source_browse",
+      {"browse, every argument", [&] { (void)api.browse({.source = "s", .cursor = "c", .limit = 1}); }, "velto_source_browse",
        R"({"cursor":"c","limit":1,"order":"newest","source":"s"})"},
       {"views, nothing given", [&] { (void)api.views(); }, "velto_view_list", "{}"},
       {"views, every argument at its bound",
-       [&] { (void)api.views(std::string(8000, 'w'), std::string(2048, 'c'), 200); },
+       [&] { (void)api.views({.query = std::string(8000, 'w'), .cursor = std::string(2048, 'c'),
+                              .limit = 200}); },
        "velto_view_list",
        R"({"cursor":")" + std::string(2048, 'c') + R"(","limit":200,"query":")" +
            std::string(8000, 'w') + R"("})"},
@@ -105,18 +110,22 @@ TEST_F(MemoryAPITest, RefusesBrokenPreconditionsWithoutSending) {
     std::function<void()> call;
     const char* phrase;
   } cases[] = {
-      {"recall, blank query", [&] { (void)api.recall(" \n\t "); }, "something to recall"},
-      {"recall, 4,001 characters", [&] { (void)api.recall(std::string(4001, 'q')); },
+      {"recall, blank query", [&] { (void)api.recall({.query = " \n\t "}); }, "something to recall"},
+      {"recall, 4,001 characters", [&] { (void)api.recall({.query = std::string(4001, 'q')}); },
        "something to recall"},
-      {"recall, empty source", [&] { (void)api.recall("q", ""); }, "a source is named"},
-      {"recall, source of 201", [&] { (void)api.recall("q", std::string(201, 's')); },
+      {"recall, empty source", [&] { (void)api.recall({.query = "q", .source = ""}); }, "a source is named"},
+      {"recall, source of 201", [&] { (void)api.recall({.query = "q",
+                                                        .source = std::string(201, 's')}); },
        "a source is named"},
-      {"recall, empty cursor", [&] { (void)api.recall("q", {}, ""); },
+      {"recall, empty cursor", [&] { (void)api.recall({.query = "q", .source = {}, .cursor = ""}); },
        "a cursor the last page gave"},
-      {"recall, cursor of 1,001", [&] { (void)api.recall("q", {}, std::string(1001, 'c')); },
+      {"recall, cursor of 1,001", [&] { (void)api.recall({.query = "q", .source = {},
+                                                          .cursor = std::string(1001, 'c')}); },
        "a cursor the last page gave"},
-      {"recall, page of 0", [&] { (void)api.recall("q", {}, {}, 0); }, "a page of 1 to 50"},
-      {"recall, page of 51", [&] { (void)api.recall("q", {}, {}, 51); }, "a page of 1 to 50"},
+      {"recall, page of 0", [&] { (void)api.recall({.query = "q", .source = {}, .cursor = {},
+                                                    .limit = 0}); }, "a page of 1 to 50"},
+      {"recall, page of 51", [&] { (void)api.recall({.query = "q", .source = {}, .cursor = {},
+                                                     .limit = 51}); }, "a page of 1 to 50"},
       {"show, prefix alone", [&] { (void)api.show("a/"); },
        "a handle to read: a/, o/ or v/ and its id"},
       {"show, upper-case prefix", [&] { (void)api.show("A/x"); },
@@ -133,15 +142,16 @@ TEST_F(MemoryAPITest, RefusesBrokenPreconditionsWithoutSending) {
       {"search, empty source", [&] { (void)api.searchOriginals("q", ""); }, "a source is named"},
       {"search, page of 101", [&] { (void)api.searchOriginals("q", {}, 101); },
        "a page of 1 to 100"},
-      {"browse, empty source", [&] { (void)api.browse(""); }, "a source is named"},
-      {"browse, empty cursor", [&] { (void)api.browse({}, ""); }, "a cursor the last page gave"},
-      {"browse, page of 0", [&] { (void)api.browse({}, {}, 0); }, "a page of 1 to 100"},
-      {"views, blank query", [&] { (void)api.views(" "); }, "words to find views by"},
-      {"views, query of 8,001", [&] { (void)api.views(std::string(8001, 'w')); },
+      {"browse, empty source", [&] { (void)api.browse({.source = ""}); }, "a source is named"},
+      {"browse, empty cursor", [&] { (void)api.browse({.source = {}, .cursor = ""}); }, "a cursor the last page gave"},
+      {"browse, page of 0", [&] { (void)api.browse({.source = {}, .cursor = {}, .limit = 0}); }, "a page of 1 to 100"},
+      {"views, blank query", [&] { (void)api.views({.query = " "}); }, "words to find views by"},
+      {"views, query of 8,001", [&] { (void)api.views({.query = std::string(8001, 'w')}); },
        "words to find views by"},
-      {"views, cursor of 2,049", [&] { (void)api.views({}, std::string(2049, 'c')); },
+      {"views, cursor of 2,049", [&] { (void)api.views({.query = {},
+                                                        .cursor = std::string(2049, 'c')}); },
        "a cursor the last page gave"},
-      {"views, page of 201", [&] { (void)api.views({}, {}, 201); }, "a page of 1 to 200"},
+      {"views, page of 201", [&] { (void)api.views({.query = {}, .cursor = {}, .limit = 201}); }, "a page of 1 to 200"},
       {"remember, blank text", [&] { (void)api.remember(" \n", {}, {}, "k"); },
        "words to remember, at most 20,000 characters"},
       {"remember, 20,001 characters",
@@ -184,7 +194,8 @@ TEST_F(MemoryAPITest, RefusesBrokenPreconditionsWithoutSending) {
 }
 
 TEST_F(MemoryAPITest, TestsArgumentsInOrderAndReportsOnlyTheFirstBrokenRule) {
-  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.recall("", "", "", 0); }));
+  EXPECT_TRUE(failureOf<UnexpectedFailure>([&] { (void)api.recall({.query = "", .source = "",
+                                                                   .cursor = "", .limit = 0}); }));
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition, "something to recall", kFile)));
   EXPECT_EQ(core.requestCount(), 0u);
@@ -209,7 +220,7 @@ TEST_F(MemoryAPITest, AcceptsArgumentsAtTheirBounds) {
 TEST_F(MemoryAPITest, ReadsEachAnswerIntoItsRecord) {
   answer("velto_recall", R"({"passages":[{"handle":"o/1","text":"Moved to Lyon","source":"chat",
     "title":"Move"}],"cursor":"c2","coverage":{"mail":{"status":"unavailable"}}})");
-  const RecallPage page = api.recall("where do I live");
+  const RecallPage page = api.recall({.query = "where do I live"});
   ASSERT_EQ(page.passages.size(), 1u);
   EXPECT_EQ(page.passages[0].handle, "o/1");
   EXPECT_EQ(page.passages[0].text, "Moved to Lyon");
@@ -229,15 +240,15 @@ TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
   const std::string upperObservation = "O/12345678-1234-1234-1234-123456789ABC";
   const testing::AnswerCase cases[] = {
       {"recall, a passage without text", "velto_recall", R"({"passages":[{"handle":"o/1"}]})",
-       [&] { (void)api.recall("q"); }, true},
+       [&] { (void)api.recall({.query = "q"}); }, true},
       {"recall, a passage with an empty handle", "velto_recall",
-       R"({"passages":[{"handle":"","text":"t"}]})", [&] { (void)api.recall("q"); }, true},
+       R"({"passages":[{"handle":"","text":"t"}]})", [&] { (void)api.recall({.query = "q"}); }, true},
       {"recall, a passage lacking its handle", "velto_recall", R"({"passages":[{"text":"t"}]})",
-       [&] { (void)api.recall("q"); }, true},
+       [&] { (void)api.recall({.query = "q"}); }, true},
       {"recall, a cursor that is a number", "velto_recall", R"({"passages":[],"cursor":3})",
-       [&] { (void)api.recall("q"); }, true},
+       [&] { (void)api.recall({.query = "q"}); }, true},
       {"recall, a passage with an empty text", "velto_recall",
-       R"({"passages":[{"handle":"o/1","text":""}]})", [&] { (void)api.recall("q"); }, false},
+       R"({"passages":[{"handle":"o/1","text":""}]})", [&] { (void)api.recall({.query = "q"}); }, false},
       {"show, another version of the original", "velto_show", R"({"handle":"a/x@v2","text":"t"})",
        [&] { (void)api.show("a/x"); }, false},
       {"show, another item", "velto_show", R"({"handle":"a/y","text":"t"})",
@@ -287,15 +298,15 @@ TEST_F(MemoryAPITest, TestsEachAnswerBeforeItIsReturned) {
 TEST_F(MemoryAPITest, KeepsOnlyContinuationsTheNextCallAccepts) {
   const std::string cursor1000 = std::string(999, 'c') + "\u00e9";
   answer("velto_recall", R"({"passages":[],"cursor":")" + cursor1000 + R"("})");
-  const RecallPage page = api.recall("q");
+  const RecallPage page = api.recall({.query = "q"});
   ASSERT_EQ(page.cursor, cursor1000);
-  (void)api.recall("q", {}, page.cursor);
+  (void)api.recall({.query = "q", .source = {}, .cursor = page.cursor});
   EXPECT_EQ(lastBody("velto_recall"), R"({"cursor":")" + cursor1000 + R"(","query":"q"})");
 
   answer("velto_recall", R"({"passages":[],"cursor":")" + std::string(1001, 'c') + R"("})");
-  EXPECT_EQ(api.recall("q").cursor, std::nullopt);
+  EXPECT_EQ(api.recall({.query = "q"}).cursor, std::nullopt);
   answer("velto_recall", R"({"passages":[],"cursor":""})");
-  EXPECT_EQ(api.recall("q").cursor, std::nullopt);
+  EXPECT_EQ(api.recall({.query = "q"}).cursor, std::nullopt);
 
   answer("velto_show", R"({"handle":"a/x","text":"t","next":")" + std::string(201, 'n') + R"("})");
   EXPECT_EQ(api.show("a/x").next, std::nullopt);
@@ -314,7 +325,7 @@ TEST_F(MemoryAPITest, KeepsOnlyContinuationsTheNextCallAccepts) {
   EXPECT_EQ(api.views().next, std::nullopt);
   answer("velto_view_list", R"({"views":[],"next":")" + std::string(2048, 'n') + R"("})");
   const ViewsPage views = api.views();
-  (void)api.views({}, views.next);
+  (void)api.views({.query = {}, .cursor = views.next});
   EXPECT_EQ(lastBody("velto_view_list"), R"({"cursor":")" + std::string(2048, 'n') + R"("})");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }

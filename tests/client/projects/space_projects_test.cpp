@@ -127,7 +127,7 @@ TEST(SpaceProjectSourcePage, ReadsFoundAndMissingPages) {
 
 TEST_F(SpacesAPITest, ReadsSharedProjectsWithTheSharedInput) {
   answer("velto_space_projects", R"({"projects":[],"cursor":null})");
-  (void)api.projectRead("velto_space_projects", kSpace, std::nullopt, std::nullopt, std::nullopt);
+  (void)api.projectRead({.tool = "velto_space_projects", .spaceID = kSpace});
   EXPECT_EQ(onlyBody("velto_space_projects"), R"({"limit":50,"spaceId":")" + kSpace + R"("})");
   core.clearRequests();
   answer("velto_space_source", R"({"found":true,"text":"hello","machine":"mac"})");
@@ -172,7 +172,7 @@ TEST_F(SpacesAPITest, ChecksEverySharedAnswer) {
     SCOPED_TRACE(c.name);
     answer(c.tool, c.answer);
     const auto read = [&] {
-      (void)api.projectRead(c.tool, kSpace, std::nullopt, std::nullopt, c.handle);
+      (void)api.projectRead({.tool = c.tool, .spaceID = kSpace, .handle = c.handle});
     };
     if (c.failure) {
       EXPECT_EQ(unreadableName(read), c.failure);
@@ -206,25 +206,29 @@ TEST_F(SpacesAPITest, RefusesBrokenSharedReadsWithoutSending) {
     const char* phrase;
   } cases[] = {
       {"another tool",
-       [&] { (void)api.projectRead("velto_spaces", kSpace, {}, {}, {}); }, "a shared project read"},
+       [&] { (void)api.projectRead({.tool = "velto_spaces", .spaceID = kSpace}); }, "a shared project read"},
       {"space of 25",
-       [&] { (void)api.projectRead("velto_space_projects", kSpace.substr(1), {}, {}, {}); },
+       [&] { (void)api.projectRead({.tool = "velto_space_projects", .spaceID = kSpace.substr(1)}); },
        "a Space id"},
       {"space of 27",
-       [&] { (void)api.projectRead("velto_space_projects", kSpace + "X", {}, {}, {}); },
+       [&] { (void)api.projectRead({.tool = "velto_space_projects", .spaceID = kSpace + "X"}); },
        "a Space id"},
       {"connection not a UUID",
-       [&] { (void)api.projectRead("velto_space_projects", kSpace, "c1", {}, {}); },
+       [&] { (void)api.projectRead({.tool = "velto_space_projects", .spaceID = kSpace,
+                                    .connectionID = "c1"}); },
        "an opaque connection id"},
-      {"empty cursor", [&] { (void)api.projectRead("velto_space_projects", kSpace, {}, "", {}); },
+      {"empty cursor", [&] { (void)api.projectRead({.tool = "velto_space_projects",
+                                                    .spaceID = kSpace, .cursor = ""}); },
        "a bounded continuation"},
       {"cursor of 2,001",
        [&] {
-         (void)api.projectRead("velto_space_projects", kSpace, {}, std::string(2001, 'c'), {});
+         (void)api.projectRead({.tool = "velto_space_projects", .spaceID = kSpace,
+                                .cursor = std::string(2001, 'c')});
        },
        "a bounded continuation"},
       {"handle of 601",
-       [&] { (void)api.projectRead("velto_space_source", kSpace, {}, {}, std::string(601, 'h')); },
+       [&] { (void)api.projectRead({.tool = "velto_space_source", .spaceID = kSpace,
+                                    .handle = std::string(601, 'h')}); },
        "an exact bounded source handle"},
       {"code folder without code:",
        [&] { (void)api.projectCode(kSpace, kConnection, "repo"); }, "a code folder's handle"},

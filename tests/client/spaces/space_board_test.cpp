@@ -84,10 +84,15 @@ TEST_F(SpaceBoardTest, SendsEachOperationsInput) {
        R"({"since":0,"view":"all","waitSeconds":15})", nullptr},
       {"show", [&] { (void)api.boardShow(kSpace, "#12"); }, "velto_board_show",
        R"({"item":"#12","spaceId":"01HSPACE0000000000000000AB"})", nullptr},
-      {"put trims and leaves out", [&] { (void)api.boardPut(std::nullopt, "  Fix it \n", "   ", "answer", "velto/app", "key-0001"); },
+      {"put trims and leaves out", [&] { (void)api.boardPut({.title = "  Fix it \n", .why = "   ",
+                                                             .needs = "answer",
+                                                             .repository = "velto/app",
+                                                             .key = "key-0001"}); },
        "velto_board_put", R"({"idempotencyKey":"key-0001","needs":"answer","title":"Fix it"})",
        nullptr},
-      {"put repository work", [&] { (void)api.boardPut(kSpace, "Fix", " why ", "start_work", " velto/app ", key190); },
+      {"put repository work", [&] { (void)api.boardPut({.spaceID = kSpace, .title = "Fix",
+                                                        .why = " why ", .needs = "start_work",
+                                                        .repository = " velto/app ", .key = key190}); },
        "velto_board_put",
        R"({"idempotencyKey":")" + key190 + R"(","needs":"start_work","repository":"velto/app",)"
        R"("spaceId":"01HSPACE0000000000000000AB","title":"Fix","why":"why"})",
@@ -102,11 +107,13 @@ TEST_F(SpaceBoardTest, SendsEachOperationsInput) {
       {"stop run", [&] { api.boardStopRun(kRun); }, "velto_work_stop",
        R"({"controlKey":"KEY","conversationId":"DDDDDDDD-0000-4000-8000-000000000004"})",
        "controlKey"},
-      {"complete", [&] { api.boardComplete(std::nullopt, "3", std::nullopt, "  merged  ", {"  ", "ci"}); },
+      {"complete", [&] { api.boardComplete({.item = "3", .outcome = "  merged  ",
+                                            .evidence = {"  ", "ci"}}); },
        "velto_board_complete",
        R"({"evidence":["  ","ci"],"idempotencyKey":"KEY","item":"3","outcome":"merged"})",
        "idempotencyKey"},
-      {"complete with epoch", [&] { api.boardComplete(kSpace, "3", 7, "ok", {"ci"}); },
+      {"complete with epoch", [&] { api.boardComplete({.spaceID = kSpace, .item = "3", .epoch = 7,
+                                                       .outcome = "ok", .evidence = {"ci"}}); },
        "velto_board_complete",
        R"({"epoch":7,"evidence":["ci"],"idempotencyKey":"KEY","item":"3","outcome":"ok",)"
        R"("spaceId":"01HSPACE0000000000000000AB"})",
@@ -153,32 +160,44 @@ TEST_F(SpaceBoardTest, RefusesBrokenRulesWithoutSending) {
     const char* phrase;
   } cases[] = {
       {"watch since -1", [&] { (void)api.boardWatch(kSpace, -1); }, "a revision"},
-      {"blank title", [&] { (void)api.boardPut(std::nullopt, " \n", "", "answer", "", "key-0001"); },
+      {"blank title", [&] { (void)api.boardPut({.title = " \n", .why = "", .needs = "answer",
+                                                .repository = "", .key = "key-0001"}); },
        "a title"},
-      {"title of 301", [&] { (void)api.boardPut(std::nullopt, std::string(301, 't'), "", "answer", "", "key-0001"); },
+      {"title of 301", [&] { (void)api.boardPut({.title = std::string(301, 't'), .why = "",
+                                                 .needs = "answer", .repository = "",
+                                                 .key = "key-0001"}); },
        "a title"},
-      {"why of 4001", [&] { (void)api.boardPut(std::nullopt, "t", std::string(4001, 'w'), "answer", "", "key-0001"); },
+      {"why of 4001", [&] { (void)api.boardPut({.title = "t", .why = std::string(4001, 'w'),
+                                                .needs = "answer", .repository = "",
+                                                .key = "key-0001"}); },
        "a title"},
-      {"unknown kind", [&] { (void)api.boardPut(std::nullopt, "t", "", "paint", "", "key-0001"); },
+      {"unknown kind", [&] { (void)api.boardPut({.title = "t", .why = "", .needs = "paint",
+                                                 .repository = "", .key = "key-0001"}); },
        "a kind the board holds, with its repository for repository work"},
-      {"repository of spaces", [&] { (void)api.boardPut(std::nullopt, "t", "", "start_work", "  ", "key-0001"); },
+      {"repository of spaces", [&] { (void)api.boardPut({.title = "t", .why = "",
+                                                         .needs = "start_work", .repository = "  ",
+                                                         .key = "key-0001"}); },
        "a kind the board holds, with its repository for repository work"},
-      {"key of 7", [&] { (void)api.boardPut(std::nullopt, "t", "", "answer", "", "key-001"); },
+      {"key of 7", [&] { (void)api.boardPut({.title = "t", .why = "", .needs = "answer",
+                                             .repository = "", .key = "key-001"}); },
        "a retry key"},
-      {"key of 191", [&] { (void)api.boardPut(std::nullopt, "t", "", "answer", "", std::string(191, 'k')); },
+      {"key of 191", [&] { (void)api.boardPut({.title = "t", .why = "", .needs = "answer",
+                                               .repository = "", .key = std::string(191, 'k')}); },
        "a retry key"},
       {"run not a UUID", [&] { api.boardStopRun("run-1"); }, "a run"},
-      {"blank outcome", [&] { api.boardComplete(std::nullopt, "3", std::nullopt, "  ", {"ci"}); },
+      {"blank outcome", [&] { api.boardComplete({.item = "3", .outcome = "  ", .evidence = {"ci"}}); },
        "an outcome"},
-      {"outcome of 8001", [&] { api.boardComplete(std::nullopt, "3", std::nullopt, std::string(8001, 'o'), {"ci"}); },
+      {"outcome of 8001", [&] { api.boardComplete({.item = "3", .outcome = std::string(8001, 'o'),
+                                                   .evidence = {"ci"}}); },
        "an outcome"},
-      {"no evidence", [&] { api.boardComplete(std::nullopt, "3", std::nullopt, "ok", {}); },
+      {"no evidence", [&] { api.boardComplete({.item = "3", .outcome = "ok", .evidence = {}}); },
        "one to ten lines of evidence"},
-      {"eleven lines", [&] { api.boardComplete(std::nullopt, "3", std::nullopt, "ok", eleven); },
+      {"eleven lines", [&] { api.boardComplete({.item = "3", .outcome = "ok", .evidence = eleven}); },
        "one to ten lines of evidence"},
-      {"empty line", [&] { api.boardComplete(std::nullopt, "3", std::nullopt, "ok", {"ci", ""}); },
+      {"empty line", [&] { api.boardComplete({.item = "3", .outcome = "ok", .evidence = {"ci", ""}}); },
        "one to ten lines of evidence"},
-      {"line of 2001", [&] { api.boardComplete(std::nullopt, "3", std::nullopt, "ok", {std::string(2001, 'e')}); },
+      {"line of 2001", [&] { api.boardComplete({.item = "3", .outcome = "ok",
+                                                .evidence = {std::string(2001, 'e')}}); },
        "one to ten lines of evidence"},
       {"to without @", [&] { api.boardRelease(std::nullopt, "3", "ada.x.org"); }, "an email"},
       {"to of 255", [&] { api.boardRelease(std::nullopt, "3", "a@" + std::string(253, 'x')); },
@@ -262,7 +281,8 @@ TEST_F(SpaceBoardTest, ReadsTheAnswersOfShowPutAndClaims) {
                                                " couldn't be read. This app may need an update."));
   };
   EXPECT_THAT([&] { (void)api.boardShow(kSpace, "1"); }, unreadable("the item"));
-  EXPECT_THAT([&] { (void)api.boardPut(kSpace, "t", "", "answer", "", "key-0001"); },
+  EXPECT_THAT([&] { (void)api.boardPut({.spaceID = kSpace, .title = "t", .why = "",
+                                        .needs = "answer", .repository = "", .key = "key-0001"}); },
               unreadable("the item"));
   EXPECT_THAT([&] { (void)api.boardClaim(kSpace, "1"); }, unreadable("the claim"));
   EXPECT_THAT([&] { (void)api.boardVeltoTake(kSpace, "1"); }, unreadable("the answer"));
@@ -273,7 +293,8 @@ TEST_F(SpaceBoardTest, ReadsTheAnswersOfShowPutAndClaims) {
   answer("velto_board_put", R"({"item":)" + kItemJSON + "}");
   answer("velto_board_claim", R"({"outcome":"queued","words":"  Your Velto has it. "})");
   EXPECT_EQ(api.boardShow(kSpace, "1").history.size(), 1u);
-  EXPECT_EQ(api.boardPut(kSpace, "t", "", "answer", "", "key-0001").id, kItemID);
+  EXPECT_EQ(api.boardPut({.spaceID = kSpace, .title = "t", .why = "", .needs = "answer",
+                          .repository = "", .key = "key-0001"}).id, kItemID);
   EXPECT_EQ(api.boardVeltoTakeNext(std::nullopt), (BoardClaim{"queued", "  Your Velto has it. "}));
 }
 

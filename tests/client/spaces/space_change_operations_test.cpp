@@ -38,13 +38,14 @@ TEST_F(SpacesAPITest, SendsEachMakeAndChangeInputObject) {
     std::string body;
   } cases[] = {
       {"create trimmed", [&] {
-         (void)api.create("  Team \n", " For planning ", std::nullopt, std::nullopt, std::nullopt, "k-1_A");
+         (void)api.create({.name = "  Team \n", .about = " For planning ", .key = "k-1_A"});
        }, "velto_space_create", R"({"about":"For planning","clientRequestKey":"k-1_A","name":"Team"})"},
       {"create with a blank about", [&] {
-         (void)api.create("Team", " \t ", "", std::nullopt, std::nullopt, "k");
+         (void)api.create({.name = "Team", .about = " \t ", .preset = "", .key = "k"});
        }, "velto_space_create", R"({"clientRequestKey":"k","name":"Team","preset":""})"},
       {"create from a draft in an org", [&] {
-         (void)api.create("Team", std::nullopt, std::nullopt, " d1 ", 3, "k", org64);
+         (void)api.create({.name = "Team", .draft = " d1 ", .draftVersion = 3, .key = "k",
+                           .org = org64});
        }, "velto_space_create",
        R"({"clientRequestKey":"k","draft":" d1 ","draftVersion":3,"name":"Team","org":")" + org64 + R"("})"},
       {"update shelf only", [&] { (void)api.update("s1", std::nullopt, std::nullopt, false); },
@@ -56,8 +57,8 @@ TEST_F(SpacesAPITest, SendsEachMakeAndChangeInputObject) {
        R"({"about":" )" + std::string(999, 'a') + R"(","spaceId":"s1","tags":[)" + twentyTags + "]}"},
       {"rename untrimmed", [&] { (void)api.rename("s1", name80); }, "velto_space_update",
        R"({"name":")" + name80 + R"(","spaceId":"s1"})"},
-      {"leave", [&] { (void)api.leave("s1"); }, "velto_space_leave", R"({"spaceId":"s1"})"},
-      {"close", [&] { (void)api.leave("s1", true); }, "velto_space_leave",
+      {"leave", [&] { (void)api.leave({.spaceID = "s1"}); }, "velto_space_leave", R"({"spaceId":"s1"})"},
+      {"close", [&] { (void)api.leave({.spaceID = "s1", .close = true}); }, "velto_space_leave",
        R"({"close":true,"spaceId":"s1"})"},
       {"here as", [&] { (void)api.hereAs("s1", org64); }, "velto_space_as",
        R"({"orgId":")" + org64 + R"(","spaceId":"s1"})"},
@@ -73,27 +74,43 @@ TEST_F(SpacesAPITest, RefusesBrokenMakeAndChangeArgumentsBeforeSending) {
     std::function<void()> call;
     const char* phrase;
   } cases[] = {
-      {"blank name", [&] { (void)api.create(" \n ", none, none, none, none, "k"); },
+      {"blank name", [&] { (void)api.create({.name = " \n ", .about = none, .preset = none,
+                                             .draft = none, .draftVersion = none, .key = "k"}); },
        "a space has a name of up to 80 characters"},
       {"81 characters once trimmed",
-       [&] { (void)api.create(" " + std::string(81, 'n') + " ", none, none, none, none, "k"); },
+       [&] { (void)api.create({.name = " " + std::string(81, 'n') + " ", .about = none,
+                               .preset = none, .draft = none, .draftVersion = none, .key = "k"}); },
        "a space has a name of up to 80 characters"},
       {"about of 1,001 before trimming",
-       [&] { (void)api.create("T", " " + std::string(999, 'a') + " ", none, none, none, "k"); },
+       [&] { (void)api.create({.name = "T", .about = " " + std::string(999, 'a') + " ",
+                               .preset = none, .draft = none, .draftVersion = none, .key = "k"}); },
        "what it is for, in at most 1,000 characters"},
-      {"empty preset and draft", [&] { (void)api.create("T", none, "", "", none, "k"); },
+      {"empty preset and draft", [&] { (void)api.create({.name = "T", .about = none, .preset = "",
+                                                         .draft = "", .draftVersion = none,
+                                                         .key = "k"}); },
        "a preset or a draft, never both"},
-      {"key with a colon", [&] { (void)api.create("T", none, none, none, none, "app:1"); },
+      {"key with a colon", [&] { (void)api.create({.name = "T", .about = none, .preset = none,
+                                                   .draft = none, .draftVersion = none,
+                                                   .key = "app:1"}); },
        "a request key of letters, digits, - and _"},
-      {"empty key", [&] { (void)api.create("T", none, none, none, none, ""); },
+      {"empty key", [&] { (void)api.create({.name = "T", .about = none, .preset = none,
+                                            .draft = none, .draftVersion = none, .key = ""}); },
        "a request key of letters, digits, - and _"},
-      {"key of 201", [&] { (void)api.create("T", none, none, none, none, std::string(201, 'k')); },
+      {"key of 201", [&] { (void)api.create({.name = "T", .about = none, .preset = none,
+                                             .draft = none, .draftVersion = none,
+                                             .key = std::string(201, 'k')}); },
        "a request key of letters, digits, - and _"},
-      {"org with a space", [&] { (void)api.create("T", none, none, none, none, "k", "o 1"); },
+      {"org with a space", [&] { (void)api.create({.name = "T", .about = none, .preset = none,
+                                                   .draft = none, .draftVersion = none, .key = "k",
+                                                   .org = "o 1"}); },
        "an org by its id"},
-      {"org with a tab", [&] { (void)api.create("T", none, none, none, none, "k", "o\t1"); },
+      {"org with a tab", [&] { (void)api.create({.name = "T", .about = none, .preset = none,
+                                                 .draft = none, .draftVersion = none, .key = "k",
+                                                 .org = "o\t1"}); },
        "an org by its id"},
-      {"org of 65", [&] { (void)api.create("T", none, none, none, none, "k", std::string(65, 'o')); },
+      {"org of 65", [&] { (void)api.create({.name = "T", .about = none, .preset = none,
+                                            .draft = none, .draftVersion = none, .key = "k",
+                                            .org = std::string(65, 'o')}); },
        "an org by its id"},
       {"update a bad space", [&] { (void)api.update("s 1", "a"); }, "a space is named by its id"},
       {"update nothing", [&] { (void)api.update("s1", none, none, none); },
@@ -109,7 +126,7 @@ TEST_F(SpacesAPITest, RefusesBrokenMakeAndChangeArgumentsBeforeSending) {
       {"rename blank", [&] { (void)api.rename("s1", "   "); }, "a name of up to 80 characters"},
       {"rename to 81", [&] { (void)api.rename("s1", " " + std::string(80, 'n')); },
        "a name of up to 80 characters"},
-      {"leave a bad space", [&] { (void)api.leave(""); }, "a space is named by its id"},
+      {"leave a bad space", [&] { (void)api.leave({.spaceID = ""}); }, "a space is named by its id"},
       {"here as a bad space", [&] { (void)api.hereAs("s 1", "o1"); }, "a space, by its id"},
       {"here as an org of 65", [&] { (void)api.hereAs("s1", std::string(65, 'o')); },
        "an org by its id"},
@@ -121,7 +138,7 @@ TEST_F(SpacesAPITest, RefusesBrokenMakeAndChangeArgumentsBeforeSending) {
 TEST_F(SpacesAPITest, CreateReadsTheSpaceOrgAndNote) {
   answer("velto_space_create", R"({"space":{"id":" s9 "},"org":{"id":"o1","name":"Acme"},
     "security":{"noAccount":[{"label":"Maps","words":"Connect it first."}]}})");
-  const SpaceMade made = api.create("Team", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "k");
+  const SpaceMade made = api.create({.name = "Team", .key = "k"});
   EXPECT_EQ(made.id, "s9");
   EXPECT_THAT(made.note, Optional(std::string("Maps. Connect it first.")));
   ASSERT_TRUE(made.org);
@@ -130,7 +147,7 @@ TEST_F(SpacesAPITest, CreateReadsTheSpaceOrgAndNote) {
   for (const char* body : {R"({"space":{"name":"Team"}})", R"({"space":{"id":"s 9"}})", R"({"id":"s9"})"}) {
     SCOPED_TRACE(body);
     answer("velto_space_create", body);
-    EXPECT_THAT([&] { (void)api.create("Team", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "k"); },
+    EXPECT_THAT([&] { (void)api.create({.name = "Team", .key = "k"}); },
                 ::testing::Throws<VeltoError>(IsUnreadableAnswerTo("velto_space_create")));
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
@@ -176,10 +193,10 @@ TEST(SpaceMade, BuildsTheNoteFromTheSecurityReport) {
 
 TEST_F(SpacesAPITest, LeaveAndHereAsReadTheirAnswers) {
   answer("velto_space_leave", R"({})");
-  EXPECT_EQ(api.leave("s1"), "left");
-  EXPECT_EQ(api.leave("s1", true), "closed");
+  EXPECT_EQ(api.leave({.spaceID = "s1"}), "left");
+  EXPECT_EQ(api.leave({.spaceID = "s1", .close = true}), "closed");
   answer("velto_space_leave", R"({"status":" archived "})");
-  EXPECT_EQ(api.leave("s1"), "archived");
+  EXPECT_EQ(api.leave({.spaceID = "s1"}), "archived");
 
   std::string many = "[";
   for (int i = 0; i < 12000; ++i) many += i ? ",0" : "0";

@@ -33,7 +33,7 @@ TEST_F(SpacesAPITest, SendsEachOperationsInputObject) {
     std::string body;
   } cases[] = {
       {"list", [&] { (void)api.list(); }, "velto_spaces", "{}"},
-      {"list by tag, working", [&] { (void)api.list(tag40, true); }, "velto_spaces",
+      {"list by tag, working", [&] { (void)api.list({.tag = tag40, .working = true}); }, "velto_spaces",
        R"({"tag":")" + tag40 + R"(","working":true})"},
       {"management, empty filter", [&] { (void)api.management(SpaceManagementFilter{}); },
        "velto_spaces", R"({"management":{}})"},
@@ -44,9 +44,11 @@ TEST_F(SpacesAPITest, SendsEachOperationsInputObject) {
       {"mark read", [&] { (void)api.markRead("c1", "m\t9"); }, "velto_conversation_read",
        R"({"conversationId":"c1","upTo":"m\t9"})"},
       {"tag chips", [&] { (void)api.tagChips(); }, "velto_space_tag_list", "{}"},
-      {"set tag", [&] { (void)api.setTag("s1", " Work ", SpaceTagScope::mine); },
+      {"set tag", [&] { (void)api.setTag({.spaceID = "s1", .tag = " Work ",
+                                          .scope = SpaceTagScope::mine}); },
        "velto_space_tag_set", R"({"scope":"mine","spaceId":"s1","tag":" Work "})"},
-      {"remove tag", [&] { (void)api.setTag("s1", "w", SpaceTagScope::space, true); },
+      {"remove tag", [&] { (void)api.setTag({.spaceID = "s1", .tag = "w",
+                                             .scope = SpaceTagScope::space, .remove = true}); },
        "velto_space_tag_set", R"({"remove":true,"scope":"space","spaceId":"s1","tag":"w"})"},
   };
   expectSends(cases);
@@ -59,19 +61,22 @@ TEST_F(SpacesAPITest, RefusesBrokenArgumentsBeforeSending) {
     std::function<void()> call;
     const char* phrase;
   } cases[] = {
-      {"empty tag", [&] { (void)api.list(std::string()); }, "a tag of 1 to 40 characters"},
-      {"41-character tag", [&] { (void)api.list(std::string(41, 't'), true); },
+      {"empty tag", [&] { (void)api.list({.tag = std::string()}); }, "a tag of 1 to 40 characters"},
+      {"41-character tag", [&] { (void)api.list({.tag = std::string(41, 't'), .working = true}); },
        "a tag of 1 to 40 characters"},
       {"empty upTo", [&] { (void)api.markRead("c1", ""); },
        "a conversation and one of its messages, by their ids"},
       {"upTo with a space", [&] { (void)api.markRead("c1", "m 1"); },
        "a conversation and one of its messages, by their ids"},
-      {"space id with a space", [&] { (void)api.setTag("s 1", "t", SpaceTagScope::mine); },
+      {"space id with a space", [&] { (void)api.setTag({.spaceID = "s 1", .tag = "t",
+                                                        .scope = SpaceTagScope::mine}); },
        "a space is named by its id"},
-      {"empty tag to set", [&] { (void)api.setTag("s1", "", SpaceTagScope::mine); },
+      {"empty tag to set", [&] { (void)api.setTag({.spaceID = "s1", .tag = "",
+                                                   .scope = SpaceTagScope::mine}); },
        "a tag of 1 to 40 characters"},
       {"41-character tag to set",
-       [&] { (void)api.setTag("s1", std::string(41, 't'), SpaceTagScope::mine); },
+       [&] { (void)api.setTag({.spaceID = "s1", .tag = std::string(41, 't'),
+                               .scope = SpaceTagScope::mine}); },
        "a tag of 1 to 40 characters"},
   };
   for (const auto& c : cases) {
@@ -112,7 +117,7 @@ TEST_F(SpacesAPITest, ListAsksAgainWithoutWorkingOnlyWhenRefusedAsInvalidInput) 
           FakeCoreServer::inTurn(
               {Reply::json(R"({"error":{"code":"invalid_input","message":"No."}})", 400),
                Reply::json(R"({"spaces":[{"spaceId":"s1","name":"One"}]})")}));
-  const auto spaces = api.list("t", true);
+  const auto spaces = api.list({.tag = "t", .working = true});
   ASSERT_EQ(spaces.size(), 1u);
   const auto requests = core.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -121,7 +126,7 @@ TEST_F(SpacesAPITest, ListAsksAgainWithoutWorkingOnlyWhenRefusedAsInvalidInput) 
 
   core.clearRequests();
   core.on("POST", toolPath("velto_spaces"), Reply::withStatus(401));
-  const auto failure = failureOf<VeltoError>([&] { (void)api.list("t", true); });
+  const auto failure = failureOf<VeltoError>([&] { (void)api.list({.tag = "t", .working = true}); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, VeltoError::Code::unauthorized);
   // The refused token is renewed once and sent again; no call without "working" follows.
@@ -163,7 +168,7 @@ TEST_F(SpacesAPITest, SetTagReadsChangedAsABooleanOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     answer("velto_space_tag_set", c.answer);
-    EXPECT_EQ(api.setTag("s1", "t", SpaceTagScope::space), c.expected);
+    EXPECT_EQ(api.setTag({.spaceID = "s1", .tag = "t", .scope = SpaceTagScope::space}), c.expected);
   }
 }
 

@@ -56,16 +56,20 @@ TEST_F(SpacesAPITest, SendsEachConversationAndCapInputObject) {
       {"archive", [&] { (void)api.archiveDiscussion("s1", root, true); },
        "velto_discussion_archive",
        R"({"archived":true,"rootId":")" + root + R"(","spaceId":"s1"})"},
-      {"send to main", [&] { (void)api.send("c1", "k1", "  hi  ", "main"); },
+      {"send to main", [&] { (void)api.send({.conversationID = "c1", .key = "k1", .text = "  hi  ",
+                                             .discussion = "main"}); },
        "velto_message_send", R"({"clientMessageKey":"k1","conversationId":"c1","text":"  hi  "})"},
       {"send to a discussion with an agent and a reply",
        [&] {
-         (void)api.send("c1", "k1", "hi", "r1", {SpaceMentionTarget::agent("a1")}, "m0");
+         (void)api.send({.conversationID = "c1", .key = "k1", .text = "hi", .discussion = "r1",
+                         .mentions = {SpaceMentionTarget::agent("a1")}, .replyTo = "m0"});
        },
        "velto_message_send",
        R"({"clientMessageKey":"k1","conversationId":"c1","discussionId":"r1",)"
        R"("mentions":[{"agentId":"a1","kind":"agent"}],"replyTo":"m0","text":"hi"})"},
-      {"send with 20 mentions", [&] { (void)api.send("c1", "k", "hi", "main", mentions(20)); },
+      {"send with 20 mentions", [&] { (void)api.send({.conversationID = "c1", .key = "k",
+                                                      .text = "hi", .discussion = "main",
+                                                      .mentions = mentions(20)}); },
        "velto_message_send", [] {
          std::string list;
          for (int i = 0; i < 20; ++i) list += std::string(i ? "," : "") + R"({"kind":"person","userId":"u1"})";
@@ -130,18 +134,25 @@ TEST_F(SpacesAPITest, RefusesBrokenConversationAndCapArgumentsBeforeSending) {
        "a space and one of its discussions, by their ids", "space_conversation_operations.cpp"},
       {"archive with a bad space", [&] { (void)api.archiveDiscussion("", "r1", true); },
        "a space and one of its discussions, by their ids", "space_conversation_operations.cpp"},
-      {"send to a bad conversation", [&] { (void)api.send("c 1", "k", "hi", "main"); },
+      {"send to a bad conversation", [&] { (void)api.send({.conversationID = "c 1", .key = "k",
+                                                           .text = "hi", .discussion = "main"}); },
        "a space's conversation is named by its id", "space_conversation_operations.cpp"},
-      {"send blank words", [&] { (void)api.send("c1", "k", " \n ", "main"); },
+      {"send blank words", [&] { (void)api.send({.conversationID = "c1", .key = "k", .text = " \n ",
+                                                 .discussion = "main"}); },
        "words, of at most 10,000 characters", "space_conversation_operations.cpp"},
       {"send 10,001 characters", [&] {
-         (void)api.send("c1", "k", " " + std::string(9999, 'w') + " ", "main");
+         (void)api.send({.conversationID = "c1", .key = "k",
+                         .text = " " + std::string(9999, 'w') + " ", .discussion = "main"});
        }, "words, of at most 10,000 characters", "space_conversation_operations.cpp"},
-      {"send to a bad discussion", [&] { (void)api.send("c1", "k", "hi", ""); },
+      {"send to a bad discussion", [&] { (void)api.send({.conversationID = "c1", .key = "k",
+                                                         .text = "hi", .discussion = ""}); },
        "a discussion is named by its root message, or main", "space_conversation_operations.cpp"},
-      {"send 21 mentions", [&] { (void)api.send("c1", "k", "hi", "main", mentions(21)); },
+      {"send 21 mentions", [&] { (void)api.send({.conversationID = "c1", .key = "k", .text = "hi",
+                                                 .discussion = "main", .mentions = mentions(21)}); },
        "at most 20 mentions", "space_conversation_operations.cpp"},
-      {"reply to an empty id", [&] { (void)api.send("c1", "k", "hi", "main", {}, ""); },
+      {"reply to an empty id", [&] { (void)api.send({.conversationID = "c1", .key = "k",
+                                                     .text = "hi", .discussion = "main",
+                                                     .replyTo = ""}); },
        "a reply names its exact source message", "space_conversation_operations.cpp"},
       {"page with a bad cursor", [&] { (void)api.page("c1", "main", "b 1"); },
        "a cursor to page back from", "space_conversation_operations.cpp"},

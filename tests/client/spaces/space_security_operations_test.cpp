@@ -58,9 +58,13 @@ TEST_F(SpacesAPITest, SendsEachSecurityInputAsGiven) {
        "velto_space_security_preview", R"({"draftId":" "})"},
       {"check", [&] { (void)api.securityCheck("s1", " guest ", "send"); }, "velto_space_security_check",
        R"({"action":"send","asker":" guest ","spaceId":"s1"})"},
-      {"write for a new space", [&] { (void)api.startSecurityDraft(std::nullopt, " Team", "About", " calm ", std::nullopt); },
+      {"write for a new space", [&] { (void)api.startSecurityDraft({.name = " Team",
+                                                                    .about = "About",
+                                                                    .request = " calm "}); },
        "velto_space_security_author", R"({"about":"About","name":" Team","request":" calm ","run":true})"},
-      {"write again for a space", [&] { (void)api.startSecurityDraft("s1", std::nullopt, std::nullopt, "calm", "d1"); },
+      {"write again for a space", [&] { (void)api.startSecurityDraft({.spaceID = "s1",
+                                                                      .request = "calm",
+                                                                      .draftID = "d1"}); },
        "velto_space_security_author", R"({"draftId":"d1","request":"calm","run":true,"spaceId":"s1"})"},
       {"keep", [&] { api.keepSecurityDraft("d1", name60); }, "velto_space_security_keep",
        R"({"draftId":"d1","name":")" + name60 + R"("})"},
@@ -88,15 +92,20 @@ TEST_F(SpacesAPITest, RefusesBrokenSecurityArgumentsBeforeSending) {
        "a space, who asks and what they ask"},
       {"check without action", [&] { (void)api.securityCheck("s1", "g", ""); },
        "a space, who asks and what they ask"},
-      {"write in a bad space", [&] { (void)api.startSecurityDraft("s 1", std::nullopt, std::nullopt, "w", std::nullopt); },
+      {"write in a bad space", [&] { (void)api.startSecurityDraft({.spaceID = "s 1",
+                                                                   .request = "w"}); },
        "a space is named by its id"},
-      {"write naming a space that is", [&] { (void)api.startSecurityDraft("s1", "Team", std::nullopt, "w", std::nullopt); },
+      {"write naming a space that is", [&] { (void)api.startSecurityDraft({.spaceID = "s1",
+                                                                           .name = "Team",
+                                                                           .request = "w"}); },
        "a space that is has its own name"},
-      {"write about a space that is", [&] { (void)api.startSecurityDraft("s1", std::nullopt, "", "w", std::nullopt); },
+      {"write about a space that is", [&] { (void)api.startSecurityDraft({.spaceID = "s1",
+                                                                          .about = "",
+                                                                          .request = "w"}); },
        "a space that is has its own name"},
-      {"write blank words", [&] { (void)api.startSecurityDraft(std::nullopt, std::nullopt, std::nullopt, " \n ", std::nullopt); },
+      {"write blank words", [&] { (void)api.startSecurityDraft({.request = " \n "}); },
        "the person's words, at most 4,000 characters"},
-      {"write 4,001 characters", [&] { (void)api.startSecurityDraft(std::nullopt, std::nullopt, std::nullopt, words4000 + " ", std::nullopt); },
+      {"write 4,001 characters", [&] { (void)api.startSecurityDraft({.request = words4000 + " "}); },
        "the person's words, at most 4,000 characters"},
       {"keep a name of 61", [&] { api.keepSecurityDraft("d1", std::string(61, 'n')); }, "a draft and a short name"},
       {"keep without a name", [&] { api.keepSecurityDraft("d1", ""); }, "a draft and a short name"},
@@ -106,7 +115,7 @@ TEST_F(SpacesAPITest, RefusesBrokenSecurityArgumentsBeforeSending) {
   expectRefusedBeforeSending(cases, kFile);
 
   core.on("POST", toolPath("velto_space_security_author"), Reply::json("{}"));
-  EXPECT_NO_THROW((void)api.startSecurityDraft(std::nullopt, std::nullopt, std::nullopt, words4000, std::nullopt));
+  EXPECT_NO_THROW((void)api.startSecurityDraft({.request = words4000}));
   EXPECT_EQ(lastBody("velto_space_security_author"), R"({"request":")" + words4000 + R"(","run":true})");
 }
 
@@ -183,7 +192,7 @@ TEST_F(SpacesAPITest, StartsASecurityDraftAsARunOrAWholeAnswer) {
     SCOPED_TRACE(c.name);
     answer("velto_space_security_author", c.answer);
     const auto start = [&] {
-      return api.startSecurityDraft(std::nullopt, std::nullopt, std::nullopt, "calm", std::nullopt);
+      return api.startSecurityDraft({.request = "calm"});
     };
     if (c.started) {
       EXPECT_EQ(start(), *c.started);

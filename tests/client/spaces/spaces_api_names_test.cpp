@@ -29,8 +29,7 @@ static_assert(std::is_same_v<decltype(&SpacesAPI::decideProposal),
 static_assert(std::is_same_v<decltype(&SpacesAPI::decideMemoryAsk),
                              std::string (SpacesAPI::*)(const std::string&, bool) const>);
 static_assert(std::is_same_v<decltype(&SpacesAPI::decideAnswer),
-                             JSONValue (SpacesAPI::*)(const std::string&, const std::string&, bool,
-                                                      OptionalText, std::optional<bool>) const>);
+                             JSONValue (SpacesAPI::*)(const SpacesDecideAnswerRequest&) const>);
 static_assert(std::is_same_v<decltype(&SpacesAPI::inviteEmail),
                              JSONValue (SpacesAPI::*)(const std::string&, const std::string&,
                                                       const std::string&) const>);
@@ -60,7 +59,8 @@ static_assert(std::is_same_v<DecideShareResult<const ProjectShareReview&, bool>,
 template <typename... Args>
 concept DecidesAnswer =
     requires(const SpacesAPI& api, Args... args) { api.decideAnswer(args...); };
-static_assert(DecidesAnswer<std::string, std::string, bool>);
+static_assert(DecidesAnswer<SpacesDecideAnswerRequest>);
+static_assert(!DecidesAnswer<std::string, std::string, bool>);
 static_assert(!DecidesAnswer<std::string, bool>);
 static_assert(!DecidesAnswer<std::string, ApprovalDecision>);
 

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < each; ++i) {
       const auto attempt = JourneyReporter::begin(Journey::chatOpen);
       if (failSome && i % 4 == 0) {
-        attempt.fail(JourneyOutcome::timeout);
+        attempt.fail({.outcome = JourneyOutcome::timeout});
       } else {
         attempt.ok();
       }

@@ -33,7 +33,7 @@ TEST_F(JourneyReporterTest, EveryEndingIsRecordedOnceUnderRacingEndingsAndSweeps
         if (t % 2 == 0) {
           attempt.ok();
         } else {
-          attempt.fail(JourneyOutcome::timeout);
+          attempt.fail({.outcome = JourneyOutcome::timeout});
         }
       }
     });

@@ -97,14 +97,14 @@ TEST_F(JourneyReporterTest, AnEndingRecordsTheSendsMadeAndRaisesTheCounter) {
   const auto twoSends = JourneyReporter::begin(Journey::chatOpen);
   EXPECT_EQ(twoSends.context.nextSend(), 1);
   EXPECT_EQ(twoSends.context.nextSend(), 2);
-  twoSends.fail(JourneyOutcome::timeout);
+  twoSends.fail({.outcome = JourneyOutcome::timeout});
   // The ending read 2 and raised the counter to 3 in the same hold: a request still under
   // way numbers on after it.
   EXPECT_EQ(twoSends.context.nextSend(), 4);
 
   // No send: the ending reads 0, recorded as 1, and raises the counter to 1.
   const auto noSend = JourneyReporter::begin(Journey::chatOpen);
-  noSend.fail(JourneyOutcome::http, 500);
+  noSend.fail({.outcome = JourneyOutcome::http, .status = 500});
   EXPECT_EQ(noSend.context.nextSend(), 2);
 
   const auto okEnding = JourneyReporter::begin(Journey::chatOpen);
@@ -285,10 +285,11 @@ TEST_F(JourneyReporterTest, AChatListTimeoutNamesItsDirectoryPhase) {
     attempt.context.setDirectoryPhase(phase);
     return attempt;
   };
-  withPhase(DirectoryTimeoutPhase::responseStarted).fail(JourneyOutcome::timeout);
-  withPhase(DirectoryTimeoutPhase::responseStarted).fail(JourneyOutcome::timeout, std::nullopt, "mine");
-  withPhase(std::nullopt).fail(JourneyOutcome::timeout);
-  withPhase(DirectoryTimeoutPhase::transport).fail(JourneyOutcome::offline);
+  withPhase(DirectoryTimeoutPhase::responseStarted).fail({.outcome = JourneyOutcome::timeout});
+  withPhase(DirectoryTimeoutPhase::responseStarted).fail({.outcome = JourneyOutcome::timeout,
+                                                          .code = "mine"});
+  withPhase(std::nullopt).fail({.outcome = JourneyOutcome::timeout});
+  withPhase(DirectoryTimeoutPhase::transport).fail({.outcome = JourneyOutcome::offline});
   std::vector<std::optional<std::string>> codes;
   for (const auto& outcome : queue().outcomes) codes.push_back(outcome.code);
   EXPECT_THAT(codes, ElementsAre("directory_response_started", "mine", std::nullopt, std::nullopt));
@@ -365,7 +366,7 @@ TEST_F(JourneyReporterTest, AnAttemptIsRecordedOnceHoweverOftenItEnds) {
   const auto attempt = JourneyReporter::begin(Journey::chatOpen);
   const auto copy = attempt;
   attempt.ok();
-  copy.fail(JourneyOutcome::timeout);
+  copy.fail({.outcome = JourneyOutcome::timeout});
   attempt.abandon(false);
   const auto q = queue();
   EXPECT_THAT(q.counts, ElementsAre(JourneyReporter::Count{"chat.open", kHour, 1, 0}));
@@ -377,7 +378,7 @@ TEST_F(JourneyReporterTest, BeforeConfigurationNothingIsCountedButASaveIsSchedul
   SaveQueueBlocker blocker;
   const auto attempt = JourneyReporter::begin(Journey::chatOpen);
   EXPECT_TRUE(journey_reporter_testing::state().open.contains(attempt.requestID));
-  attempt.fail(JourneyOutcome::timeout);
+  attempt.fail({.outcome = JourneyOutcome::timeout});
   const auto state = journey_reporter_testing::state();
   EXPECT_THAT(state.open, IsEmpty());
   EXPECT_EQ(state.queue, JourneyReporter::Queue{});
@@ -390,7 +391,7 @@ TEST_F(JourneyReporterTest, SaveRequestsWhileOneIsPendingCostOneWrite) {
   configure();
   SaveQueueBlocker blocker;
   JourneyReporter::begin(Journey::chatOpen).ok();
-  JourneyReporter::begin(Journey::chatOpen).fail(JourneyOutcome::timeout);  // main thread
+  JourneyReporter::begin(Journey::chatOpen).fail({.outcome = JourneyOutcome::timeout});  // main thread
   for (int i = 0; i < 50; ++i) JourneyReporter::scheduleSave();
   EXPECT_EQ(journey_reporter_testing::saveQueue().pending(), 1u);
   EXPECT_EQ(journey_reporter_testing::flushRequests(), 1) << "a queued failure asks for an upload";
@@ -433,7 +434,7 @@ TEST_F(JourneyReporterTest, CountsAreKeptPerJourneyAndUTCHour) {
   configure();
   JourneyReporter::begin(Journey::chatOpen).ok();
   JourneyReporter::begin(Journey::chatSend).ok();
-  JourneyReporter::begin(Journey::chatOpen).fail(JourneyOutcome::timeout);
+  JourneyReporter::begin(Journey::chatOpen).fail({.outcome = JourneyOutcome::timeout});
   clock->advance(53min + 52s);  // 05:59:59
   JourneyReporter::begin(Journey::chatOpen).ok();
   clock->advance(1s);  // 06:00:00
@@ -450,7 +451,8 @@ TEST_F(JourneyReporterTest, AQueuedOutcomeCarriesTheEndingsFacts) {
   journey_reporter_testing::setNetwork("wifi");
   const auto attempt = JourneyReporter::begin(Journey::chatSend);
   clock->advance(1500ms);
-  attempt.fail(JourneyOutcome::http, 503, "upstream", std::nullopt, false);
+  attempt.fail({.outcome = JourneyOutcome::http, .status = 503, .code = "upstream",
+                .cached = false});
   EXPECT_THAT(queue().outcomes,
               ElementsAre(JourneyReporter::Outcome{"chat.send", "http", 503, "upstream",
                                                    std::nullopt, attempt.requestID, 1, 1500,
@@ -466,7 +468,7 @@ TEST_F(JourneyReporterTest, QueuingAFailurePrunesTheQueue) {
   }
   full.outcomes.front().at = "2025-02-25T05:06:06Z";  // a second older than 7 days
   journey_reporter_testing::setQueue(full);
-  JourneyReporter::begin(Journey::chatOpen).fail(JourneyOutcome::dns);
+  JourneyReporter::begin(Journey::chatOpen).fail({.outcome = JourneyOutcome::dns});
   const auto q = queue();
   EXPECT_THAT(q.outcomes, SizeIs(500));
   EXPECT_EQ(q.outcomes.front().requestID, "id-1");
@@ -482,7 +484,7 @@ TEST_F(JourneyReporterTest, DiagnosticsTextNamesTheInstallFirst) {
   const auto ok = JourneyReporter::begin(Journey::chatOpen);
   ok.ok();
   const auto missing = JourneyReporter::begin(Journey::chatOpen);
-  missing.fail(JourneyOutcome::http, 404);
+  missing.fail({.outcome = JourneyOutcome::http, .status = 404});
   EXPECT_EQ(JourneyReporter::diagnosticsText(),
             "mac/1.4.0 (812)\ninstall 0b3f6d2e-54a1-4c9e-9f27-7d1e2a3b4c5d\n" + std::string(kAt) +
                 "  chat.open  ok  " + ok.requestID + "\n" + kAt + "  chat.open  http 404  " +

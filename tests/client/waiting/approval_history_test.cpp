@@ -86,16 +86,17 @@ TEST(ApprovalHistoryEntry, SitePathsAreTheFourPagesAsAWhole) {
 
 TEST(ApprovalHistoryRequest, EqualAndHashedOverAllFields) {
   ScopedContractRecorder contracts;
-  const ApprovalHistoryRequest first("mail", "n1");
+  const ApprovalHistoryRequest first({.query = "mail", .before = "n1"});
   ApprovalHistoryRequest retried = first;
   retried.attempt = 1;
   EXPECT_NE(first, retried);
   const std::unordered_set<ApprovalHistoryRequest> requests{first, retried,
-                                                            ApprovalHistoryRequest("mail", "n1")};
+                                                            ApprovalHistoryRequest({.query = "mail",
+                                                                                    .before = "n1"})};
   EXPECT_EQ(requests.size(), 2u);
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
-  (void)ApprovalHistoryRequest("", std::nullopt, std::nullopt, -1);
+  (void)ApprovalHistoryRequest({.query = "", .attempt = -1});
   EXPECT_EQ(contracts.violations().size(), 1u);
 }
 

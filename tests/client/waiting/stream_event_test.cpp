@@ -152,13 +152,12 @@ TEST(StreamTimes, ReadsInternetDateTimesWithOrWithoutAFraction) {
 
 TEST(StreamFilter, ReportsAnIDLongerThanFortyCharacters) {
   ScopedContractRecorder contracts;
-  const StreamFilter kindOnly(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                              std::nullopt, "cap.used");
-  const StreamFilter longest(std::string(40, 'c'));
+  const StreamFilter kindOnly({.kind = "cap.used"});
+  const StreamFilter longest({.capId = std::string(40, 'c')});
   EXPECT_THAT(contracts.violations(), IsEmpty());
 
-  const StreamFilter tooLong(std::string(41, 'c'));
-  const StreamFilter empty(std::nullopt, std::nullopt, std::nullopt, std::nullopt, "");
+  const StreamFilter tooLong({.capId = std::string(41, 'c')});
+  const StreamFilter empty({.spaceId = ""});
   EXPECT_EQ(tooLong.capId, std::string(41, 'c'));
   const auto broken = IsViolation(ContractKind::precondition,
                                   "a filter names an id of up to 40 characters",
@@ -168,7 +167,8 @@ TEST(StreamFilter, ReportsAnIDLongerThanFortyCharacters) {
 
 TEST(StreamAPIInput, EncodesFlatWithAbsentMembersLeftOut) {
   EXPECT_EQ(StoredForm::encodeJSON(StreamAPI::Input{}), "{}");
-  StreamAPI::Input full{StreamFilter("c", "k", "a", "p", "s", "x"), "b", "f", 15000, 5};
+  StreamAPI::Input full{StreamFilter({.capId = "c", .keyId = "k", .agentId = "a", .personId = "p",
+                                      .spaceId = "s", .kind = "x"}), "b", "f", 15000, 5};
   EXPECT_EQ(StoredForm::encodeJSON(full),
             R"({"after":"f","agentId":"a","before":"b","capId":"c","keyId":"k","kind":"x",)"
             R"("limit":5,"personId":"p","spaceId":"s","waitMs":15000})");

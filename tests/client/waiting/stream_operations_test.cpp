@@ -49,8 +49,7 @@ TEST_F(WaitingAreaTest, PagesTheStreamWithTheFilterCursorAndLimit) {
        R"({"before":"c-9","limit":200,"spaceId":"s1"})"},
       {"only a kind",
        [&] {
-         return stream.page(StreamFilter(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                         std::nullopt, "cap.used"));
+         return stream.page(StreamFilter({.kind = "cap.used"}));
        },
        R"({"kind":"cap.used"})"},
   };
@@ -73,7 +72,7 @@ TEST_F(WaitingAreaTest, PagesTheStreamWithTheFilterCursorAndLimit) {
 
 TEST_F(WaitingAreaTest, FollowsFromACursorWithAWaitOfUpToFifteenSeconds) {
   answer("velto_stream_list", kPage);
-  const StreamPage page = stream.follow("l-2", StreamFilter("cap-1"), 15000, 1000);
+  const StreamPage page = stream.follow("l-2", StreamFilter({.capId = "cap-1"}), 15000, 1000);
   EXPECT_EQ(onlyRequest().body, R"({"after":"l-2","capId":"cap-1","limit":1000,"waitMs":15000})");
   EXPECT_EQ(page.events.size(), 2u);
 
@@ -111,7 +110,7 @@ TEST_F(WaitingAreaTest, RefusesBrokenStreamPreconditionsWithoutSending) {
 TEST_F(WaitingAreaTest, SendsAFilterWithAnOverlongIDForTheServerToJudge) {
   answer("velto_stream_list", kPage);
   const std::string id41(41, 'c');
-  (void)stream.page(StreamFilter(id41));
+  (void)stream.page(StreamFilter({.capId = id41}));
   EXPECT_EQ(onlyRequest().body, R"({"capId":")" + id41 + R"("})");
   EXPECT_THAT(contracts.violations(),
               ElementsAre(IsViolation(ContractKind::precondition,

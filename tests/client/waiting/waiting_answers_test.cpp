@@ -1,5 +1,3 @@
-#include <unicode/timezone.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,7 +35,7 @@ WaitingReadAction actionOf(const std::string& json) {
 
 class WaitingAnswersTest : public WaitingAreaTest {
  protected:
-  std::unique_ptr<icu::TimeZone> utc{icu::TimeZone::createTimeZone("Etc/UTC")};
+  const std::string utc = "Etc/UTC";
   // The device clock stands an hour after the `now` the person snoozed at.
   const Date now = at("2026-01-02T10:00:00Z");
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at("2026-01-02T11:00:00Z"));
@@ -57,7 +55,7 @@ TEST_F(WaitingAnswersTest, AnswersWithThePickAndHoldAndReadsTheHeldAllowAtArriva
   answer("velto_card_answer",
          R"({"status":"held","effectiveAt":"2026-01-02T11:01:30Z",)"
          R"("undo":{"tool":"velto_card_act","input":{"cardId":"c1","undo":true}}})");
-  const auto held = waiting.answer(allow, "always", now, *utc, clock);
+  const auto held = waiting.answer(allow, "always", now, utc, clock);
   EXPECT_EQ(onlyBody("velto_card_answer"), R"({"cardId":"c1","hold":true,"option":"always"})");
   ASSERT_TRUE(held.has_value());
   EXPECT_EQ(held->effectiveAt, at("2026-01-02T11:01:30Z"));
@@ -92,7 +90,7 @@ TEST_F(WaitingAnswersTest, AnAnswerCoreDidNotHoldGivesNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answer("velto_card_answer", c.answer);
-    EXPECT_EQ(waiting.answer(*c.action, std::nullopt, now, *utc, clock), std::nullopt);
+    EXPECT_EQ(waiting.answer(*c.action, std::nullopt, now, utc, clock), std::nullopt);
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
@@ -108,7 +106,7 @@ TEST_F(WaitingAnswersTest, RefusesWhatCannotBeSentBeforeSending) {
   const char* sent = "only an answer with a tool, and no page, is sent";
   const char* offered = "only an option offered is sent";
   const auto answering = [&](const WaitingReadAction& action, std::optional<std::string> pick) {
-    return [&, pick] { (void)waiting.answer(action, pick, now, *utc, clock); };
+    return [&, pick] { (void)waiting.answer(action, pick, now, utc, clock); };
   };
   const RefusedCase cases[] = {
       {"a page", answering(page, std::nullopt), sent},
@@ -148,27 +146,47 @@ TEST_F(WaitingAnswersTest, ASnoozeWithoutAnEndOfItsOwnComesBackAtNine) {
     SCOPED_TRACE(c.name);
     const WaitingReadAction action = actionOf(
         R"({"label":"Later","tool":{"name":"velto_card_act","input":)" + c.input + "}}");
-    EXPECT_EQ(JSONValue(WaitingAPI::input(action, std::nullopt, now, *utc)).encoded(), c.sent);
+    EXPECT_EQ(JSONValue(WaitingAPI::input(action, std::nullopt, now, utc)).encoded(), c.sent);
   }
   // Another tool's snooze is left alone.
   const WaitingReadAction other = actionOf(
       R"({"label":"Later","tool":{"name":"velto_task_act","input":{"action":"snooze"}}})");
-  EXPECT_EQ(JSONValue(WaitingAPI::input(other, std::nullopt, now, *utc)).encoded(),
+  EXPECT_EQ(JSONValue(WaitingAPI::input(other, std::nullopt, now, utc)).encoded(),
             R"({"action":"snooze"})");
 
   // And the answer sends it so, at 09:00 in the person's zone, not the device's.
-  const std::unique_ptr<icu::TimeZone> tokyo{icu::TimeZone::createTimeZone("Asia/Tokyo")};
   answer("velto_card_act", R"({"status":"held"})");
-  EXPECT_EQ(waiting.answer(snooze, std::nullopt, now, *tokyo, clock), std::nullopt);
+  EXPECT_EQ(waiting.answer(snooze, std::nullopt, now, "Asia/Tokyo", clock), std::nullopt);
   EXPECT_EQ(onlyBody("velto_card_act"),
             R"({"action":"snooze","cardId":"c1","until":"2026-01-03T00:00:00Z"})");
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+TEST_F(WaitingAnswersTest, AZoneTheDatabaseDoesNotKnowStopsASnoozeBeforeSending) {
+  // ICU would read each of these as UTC.
+  for (const char* zone : {"Mars/Olympus", "", "GMT+05:00", "asia/tokyo ", "Etc/Unknown"}) {
+    SCOPED_TRACE(zone);
+    const std::size_t before = contracts.violations().size();
+    EXPECT_THAT([&] { (void)waiting.answer(snooze, std::nullopt, now, zone, clock); },
+                Throws<UnexpectedFailure>());
+    const auto violations = contracts.violations();
+    ASSERT_EQ(violations.size(), before + 1);
+    EXPECT_THAT(violations.back(),
+                IsViolation(ContractKind::precondition, "a zone the time-zone database knows",
+                            "VeltoClient/waiting_later.cpp"));
+  }
+  EXPECT_EQ(core.requestCount(), 0u);
+
+  // An answer that needs no end never reads the zone.
+  answer("velto_card_answer", R"({"status":"done"})");
+  EXPECT_EQ(waiting.answer(allow, "once", now, "Mars/Olympus", clock), std::nullopt);
+  EXPECT_EQ(onlyBody("velto_card_answer"), R"({"cardId":"c1","hold":true,"option":"once"})");
+}
+
 TEST_F(WaitingAnswersTest, PassesFailuresOfTheToolOn) {
   core.on("POST", testing::toolPath("velto_card_answer"),
           Reply::json(R"({"error":{"code":"conflict","message":"Already answered."}})", 409));
-  EXPECT_THAT([&] { (void)waiting.answer(allow, "once", now, *utc, clock); },
+  EXPECT_THAT([&] { (void)waiting.answer(allow, "once", now, utc, clock); },
               Throws<VeltoError>(::testing::Field(&VeltoError::status, 409)));
 }
 
@@ -202,7 +220,8 @@ TEST_F(WaitingAnswersTest, PagesTheApprovalHistory) {
          R"("card":"card:1","message":null,"extra":1}],"next":null,)"
          R"("access":[{"id":"a2","title":"Mail","status":"allowed","decidedAt":"x"}],)"
          R"("nextAccess":"k2"})");
-  const ApprovalHistoryPage page = waiting.approvalHistory(ApprovalHistoryRequest("mail", "n1"));
+  const ApprovalHistoryPage page = waiting.approvalHistory(ApprovalHistoryRequest({.query = "mail",
+                                                                                   .before = "n1"}));
   EXPECT_EQ(onlyBody("velto_approval_history"), R"({"before":"n1","query":"mail"})");
   ASSERT_EQ(page.entries.size(), 1u);
   EXPECT_EQ(page.entries[0].id, "a1");
@@ -219,7 +238,8 @@ TEST_F(WaitingAnswersTest, PagesTheApprovalHistory) {
   // A request out of bounds is reported and sent as it stands; the retry count stays home.
   core.clearRequests();
   answer("velto_approval_history", R"({"entries":[]})");
-  const ApprovalHistoryRequest both(std::string(201, 'q'), "n1", "k1", 3);
+  const ApprovalHistoryRequest both({.query = std::string(201, 'q'), .before = "n1",
+                                     .accessBefore = "k1", .attempt = 3});
   EXPECT_EQ(contracts.violations().size(), 1u);
   EXPECT_EQ(waiting.approvalHistory(both), ApprovalHistoryPage{});
   EXPECT_EQ(onlyBody("velto_approval_history"),

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "client/core/velto_time.h"
+#include "client/waiting/internal/later_in_zone.h"
+#include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {
@@ -17,8 +19,14 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Throws;
+using waiting_internal::laterUntil;
+using waiting_internal::laterWords;
 
 constexpr std::int32_t kHourMs = 3'600'000;
+
+// Zones no database holds, with clocks that skip or repeat 09:00, go through the ICU form of
+// WaitingLater; the zone ids through WaitingLater itself.
 
 // A zone of UTC in winter and UTC+`savingMinutes` in summer: the clocks go forward on 10
 // March at `forwardAt` and back on 3 November at `backAt` (both wall times, in hours), every
@@ -87,9 +95,9 @@ TEST(WaitingLater, NineOClockWhereThePersonIsAtLeastAnHourAhead) {
   };
   for (const LaterCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Date until = WaitingLater::until(at(c.now), *c.zone);
+    const Date until = laterUntil(at(c.now), *c.zone);
     EXPECT_EQ(until, at(c.until));
-    EXPECT_EQ(WaitingLater::words(until, at(c.now), *c.zone), c.words);
+    EXPECT_EQ(laterWords(until, at(c.now), *c.zone), c.words);
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
@@ -107,9 +115,9 @@ TEST(WaitingLater, ADayWithoutNineOClockIsPassedOver) {
   for (const LaterCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedContractRecorder contracts;
-    const Date until = WaitingLater::until(at(c.now), *c.zone);
+    const Date until = laterUntil(at(c.now), *c.zone);
     EXPECT_EQ(until, at(c.until));
-    EXPECT_EQ(WaitingLater::words(until, at(c.now), *c.zone), c.words);
+    EXPECT_EQ(laterWords(until, at(c.now), *c.zone), c.words);
     // More than a day and two hours ahead: the moment is kept and the rule reported.
     EXPECT_THAT(contracts.violations(),
                 ElementsAre(IsViolation(ContractKind::postcondition,
@@ -118,16 +126,44 @@ TEST(WaitingLater, ADayWithoutNineOClockIsPassedOver) {
   }
 }
 
+TEST(WaitingLater, TakesTheZoneByItsId) {
+  ScopedContractRecorder contracts;
+  const Date now = at("2026-01-02T00:10:00Z");  // 09:10 in Tokyo, 01:10 in Paris
+  EXPECT_EQ(WaitingLater::until(now, "Asia/Tokyo"), at("2026-01-03T00:00:00Z"));
+  EXPECT_EQ(WaitingLater::until(now, "Europe/Paris"), at("2026-01-02T08:00:00Z"));
+  // An old alias is the zone it names.
+  EXPECT_EQ(WaitingLater::until(now, "Japan"), at("2026-01-03T00:00:00Z"));
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 TEST(WaitingLater, WordsSayOnlyWhetherItIsTheSameDay) {
   ScopedContractRecorder contracts;
-  const auto paris = namedZone("Europe/Paris");
   const Date now = at("2026-01-02T05:00:00Z");  // 06:00 in Paris
-  EXPECT_EQ(WaitingLater::words(at("2026-01-02T22:59:59Z"), now, *paris), "Back this morning");
-  EXPECT_EQ(WaitingLater::words(at("2026-01-02T23:00:00Z"), now, *paris),
+  EXPECT_EQ(WaitingLater::words(at("2026-01-02T22:59:59Z"), now, "Europe/Paris"),
+            "Back this morning");
+  EXPECT_EQ(WaitingLater::words(at("2026-01-02T23:00:00Z"), now, "Europe/Paris"),
             "Back tomorrow morning");
-  EXPECT_EQ(WaitingLater::words(at("2026-01-09T08:00:00Z"), now, *paris),
+  EXPECT_EQ(WaitingLater::words(at("2026-01-09T08:00:00Z"), now, "Europe/Paris"),
             "Back tomorrow morning");
   EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST(WaitingLater, AZoneTheDatabaseDoesNotKnowIsRefused) {
+  // ICU reads an id it does not know as UTC; none of these may pass as UTC.
+  const Date now = at("2026-01-02T00:10:00Z");
+  for (const char* zone : {"Mars/Olympus", "", "GMT+05:00", "Europe/Paris ", "Etc/Unknown"}) {
+    SCOPED_TRACE(zone);
+    ScopedContractRecorder contracts;
+    EXPECT_THAT([&] { (void)WaitingLater::until(now, zone); }, Throws<UnexpectedFailure>());
+    EXPECT_THAT([&] { (void)WaitingLater::words(now, now, zone); }, Throws<UnexpectedFailure>());
+    EXPECT_THAT(contracts.violations(),
+                ElementsAre(IsViolation(ContractKind::precondition,
+                                        "a zone the time-zone database knows",
+                                        "waiting_later.cpp"),
+                            IsViolation(ContractKind::precondition,
+                                        "a zone the time-zone database knows",
+                                        "waiting_later.cpp")));
+  }
 }
 
 }  // namespace

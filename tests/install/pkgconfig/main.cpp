@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "client/assistant/secret_store.h"
+#include "client/account/secret_store.h"
 #include "client/conversations/chat_portable_image.h"
 #include "client/core/json_value.h"
 #include "client/core/tool_client.h"

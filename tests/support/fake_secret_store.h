@@ -1,7 +1,7 @@
-// An in-memory secret store for the voice assistant's tests: items by name, statuses that a
-// test can force per operation, and a count of writes.
-#ifndef VELTO_TESTS_CLIENT_ASSISTANT_FAKE_SECRET_STORE_H_
-#define VELTO_TESTS_CLIENT_ASSISTANT_FAKE_SECRET_STORE_H_
+// An in-memory secret store for the tests of what keeps secret items: items by name,
+// statuses that a test can force per operation, and a count of writes.
+#ifndef VELTO_TESTS_SUPPORT_FAKE_SECRET_STORE_H_
+#define VELTO_TESTS_SUPPORT_FAKE_SECRET_STORE_H_
 
 #include <map>
 #include <mutex>
@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "client/assistant/secret_store.h"
+#include "client/account/secret_store.h"
 
 namespace velto::testing {
 
@@ -71,4 +71,4 @@ class FakeSecretStore final : public SecretStore {
 
 }  // namespace velto::testing
 
-#endif  // VELTO_TESTS_CLIENT_ASSISTANT_FAKE_SECRET_STORE_H_
+#endif  // VELTO_TESTS_SUPPORT_FAKE_SECRET_STORE_H_

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/assistant/secret_store.h"
+#include "client/account/secret_store.h"
 #include "client/core/app_group_container.h"
 
 namespace velto {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "client/assistant/assistant_keychain.h"
-#include "client/assistant/secret_store.h"
+#include "client/account/secret_store.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/private_bus.h"

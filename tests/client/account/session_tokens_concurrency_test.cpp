@@ -1,4 +1,4 @@
-// The token holder under many callers at once; also run under ThreadSanitizer.
+// The session holder under many callers at once; also run under ThreadSanitizer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,9 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/assistant/assistant.h"
-#include "client/assistant/assistant_tokens.h"
-#include "tests/client/assistant/assistant_fixture.h"
+#include "client/account/session_tokens.h"
+#include "tests/client/account/session_tokens_fixture.h"
 
 namespace velto {
 namespace {
@@ -17,8 +16,9 @@ namespace {
 using ::testing::Each;
 using ::testing::Eq;
 using testing::kRefreshPath;
+using testing::renewedTo;
 
-class AssistantTokensConcurrencyTest : public testing::AssistantTest {
+class SessionTokensConcurrencyTest : public testing::SessionTokensTest {
  protected:
   void SetUp() override { ASSERT_TRUE(keychain->save(kept)); }
 
@@ -40,10 +40,11 @@ class AssistantTokensConcurrencyTest : public testing::AssistantTest {
     return got;
   }
 
-  AssistantTokens tokens{keychain, SignInAPI(VeltoServer::fromOrigin(core.origin()), http)};
+  SessionTokens tokens{keychain, SignInAPI(VeltoServer::fromOrigin(core.origin()), http),
+                       kept.account};
 };
 
-TEST_F(AssistantTokensConcurrencyTest, CallersRefusedAtOnceShareOneRefresh) {
+TEST_F(SessionTokensConcurrencyTest, CallersRefusedAtOnceShareOneRefresh) {
   core.on("POST", std::string(kRefreshPath),
           renewedTo("access-2", "refresh-2").delayed(std::chrono::milliseconds(200)));
   EXPECT_THAT(renewAtOnce(8, "access-1"), Each(Eq("access-2")));
@@ -52,13 +53,13 @@ TEST_F(AssistantTokensConcurrencyTest, CallersRefusedAtOnceShareOneRefresh) {
   EXPECT_EQ(keychain->load(), keptWith("access-2", "refresh-2"));
 }
 
-TEST_F(AssistantTokensConcurrencyTest, EveryWaitingCallerHearsTheRefusedRefresh) {
+TEST_F(SessionTokensConcurrencyTest, EveryWaitingCallerHearsTheRefusedRefresh) {
   core.on("POST", std::string(kRefreshPath),
           Reply::json("{}", 401).delayed(std::chrono::milliseconds(200)));
   EXPECT_THAT(renewAtOnce(4, "access-1"),
-              Each(Eq(std::string(Assistant::turnOnFirst))));
+              Each(Eq(SessionTokens::hostWords().signedOut.message)));
   EXPECT_EQ(core.requestCount(), 1u);
-  EXPECT_EQ(keychain->read(), AssistantKeychain::Kept::missing());
+  EXPECT_EQ(keychain->read(), SessionKeychain::Kept::missing());
   EXPECT_FALSE(tokens.renewing());
 }
 

@@ -1,8 +1,9 @@
 // Owners of what sd-bus hands out, and the names of the freedesktop notification service, for
 // the parts of the client that speak to the session bus (the desktop's notification state,
-// the notice service's notifier).
-#ifndef VELTO_CLIENT_CORE_SD_BUS_OWNERS_H_
-#define VELTO_CLIENT_CORE_SD_BUS_OWNERS_H_
+// the notice service's notifier). Internal to the project: used by the library's sources
+// and the programs built with it, never installed.
+#ifndef VELTO_CLIENT_CORE_INTERNAL_SD_BUS_OWNERS_H_
+#define VELTO_CLIENT_CORE_INTERNAL_SD_BUS_OWNERS_H_
 
 #include <systemd/sd-bus.h>
 
@@ -40,4 +41,4 @@ struct Error {
 
 }  // namespace velto::sdbus
 
-#endif  // VELTO_CLIENT_CORE_SD_BUS_OWNERS_H_
+#endif  // VELTO_CLIENT_CORE_INTERNAL_SD_BUS_OWNERS_H_

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "client/assistant/secret_store.h"
+#include "client/account/secret_store.h"
 #include "client/core/private_files.h"
 #include "client/core/url_encoding.h"
 

@@ -1,13 +1,14 @@
-// SecretStore: where the client keeps a small secret item on this device (the voice
-// assistant's session): four operations on one item named by a service, an account and an
-// optional access group, and the statuses they end with. On Linux the desktop's Secret
+// SecretStore: where the client keeps a small secret item on this device (a signed-in
+// session: a host's, through client/account/session_keychain.h, or the voice
+// assistant's): four operations on one item named by a service, an account and an optional
+// access group, and the statuses they end with. On Linux the desktop's Secret
 // Service (libsecret) keeps the items where the session bus offers one, else a folder of
 // private files does.
 //
 // Not a reader of what an item holds: the owner of an item decodes its bytes. Nothing here
 // logs an item's bytes.
-#ifndef VELTO_CLIENT_ASSISTANT_SECRET_STORE_H_
-#define VELTO_CLIENT_ASSISTANT_SECRET_STORE_H_
+#ifndef VELTO_CLIENT_ACCOUNT_SECRET_STORE_H_
+#define VELTO_CLIENT_ACCOUNT_SECRET_STORE_H_
 
 #include <filesystem>
 #include <memory>
@@ -99,4 +100,4 @@ class FileSecretStore final : public SecretStore {
 
 }  // namespace velto
 
-#endif  // VELTO_CLIENT_ASSISTANT_SECRET_STORE_H_
+#endif  // VELTO_CLIENT_ACCOUNT_SECRET_STORE_H_

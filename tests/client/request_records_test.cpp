@@ -1,0 +1,296 @@
+// The request records of the public operations, default-built: each member a caller leaves
+// out holds what the operation took when the argument was left out.
+#include <functional>
+#include <optional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/agents/agent_edit.h"
+#include "client/agents/managed_setup_change.h"
+#include "client/agents/new_standing_agent.h"
+#include "client/caps/caps_gallery_request.h"
+#include "client/caps/caps_grant_memory_request.h"
+#include "client/conversations/chat_act_request.h"
+#include "client/conversations/chat_answer_request.h"
+#include "client/conversations/chat_cards_request.h"
+#include "client/conversations/chat_search_request.h"
+#include "client/conversations/chat_send_request.h"
+#include "client/conversations/chat_thread_request.h"
+#include "client/core/core_events_request.h"
+#include "client/keys/server_form.h"
+#include "client/keys/service_entry.h"
+#include "client/memory/memory_browse_request.h"
+#include "client/memory/memory_choose_suggestion_request.h"
+#include "client/memory/memory_recall_request.h"
+#include "client/memory/memory_review_project_request.h"
+#include "client/memory/memory_review_takeaway_request.h"
+#include "client/memory/memory_unfiled_sessions_request.h"
+#include "client/memory/memory_views_request.h"
+#include "client/spaces/spaces_board_complete_request.h"
+#include "client/spaces/spaces_board_put_request.h"
+#include "client/spaces/spaces_create_request.h"
+#include "client/spaces/spaces_decide_answer_request.h"
+#include "client/spaces/spaces_leave_request.h"
+#include "client/spaces/spaces_list_request.h"
+#include "client/spaces/spaces_project_read_request.h"
+#include "client/spaces/spaces_send_request.h"
+#include "client/spaces/spaces_set_member_request.h"
+#include "client/spaces/spaces_set_tag_request.h"
+#include "client/spaces/spaces_start_security_draft_request.h"
+#include "client/telemetry/journey_attempt_failure.h"
+#include "client/waiting/approval_history.h"
+#include "client/waiting/stream_filter.h"
+
+namespace velto {
+namespace {
+
+using ::testing::IsEmpty;
+
+// One record: the checks of its default-built value against the old defaults.
+struct Row {
+  const char* record;
+  std::function<void()> check;
+};
+
+TEST(RequestRecords, LeftOutMembersHoldTheOldDefaults) {
+  const Row rows[] = {
+      {"ChatSendRequest",
+       [] {
+         const ChatSendRequest r{};
+         EXPECT_THAT(r.attachments, IsEmpty());
+         EXPECT_EQ(r.to, std::nullopt);
+         EXPECT_EQ(r.recipientSessions, std::nullopt);
+         EXPECT_EQ(r.replyTo, std::nullopt);
+         EXPECT_THAT(r.mentions, IsEmpty());
+         EXPECT_THAT(r.context, IsEmpty());
+         EXPECT_EQ(r.continuation, std::nullopt);
+       }},
+      {"ChatSearchRequest",
+       [] {
+         const ChatSearchRequest r{};
+         EXPECT_EQ(r.conversationID, std::nullopt);
+         EXPECT_EQ(r.discussionID, std::nullopt);
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.limit, std::nullopt);
+       }},
+      {"ChatThreadRequest",
+       [] {
+         const ChatThreadRequest r{};
+         EXPECT_EQ(r.before, std::nullopt);
+         EXPECT_EQ(r.limit, std::nullopt);
+         EXPECT_EQ(r.discussionID, std::nullopt);
+       }},
+      {"ChatCardsRequest",
+       [] {
+         const ChatCardsRequest r{};
+         EXPECT_EQ(r.conversationID, std::nullopt);
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.limit, std::nullopt);
+         EXPECT_EQ(r.settledSince, std::nullopt);
+         EXPECT_FALSE(r.needsInput);
+       }},
+      {"ChatAnswerRequest",
+       [] {
+         const ChatAnswerRequest r{};
+         EXPECT_EQ(r.option, std::nullopt);
+         EXPECT_EQ(r.text, std::nullopt);
+         EXPECT_EQ(r.review, std::nullopt);
+         EXPECT_FALSE(r.hold);
+       }},
+      {"ChatActRequest",
+       [] {
+         const ChatActRequest r{};
+         EXPECT_EQ(r.until, std::nullopt);
+         EXPECT_EQ(r.version, std::nullopt);
+         EXPECT_EQ(r.body, std::nullopt);
+         EXPECT_FALSE(r.hold);
+       }},
+      {"CoreEventsRequest",
+       [] {
+         const CoreEventsRequest r{};
+         EXPECT_THAT(r.query, IsEmpty());
+         EXPECT_EQ(r.lastEventID, std::nullopt);
+         EXPECT_FALSE(r.renewOnAuth);
+         EXPECT_FALSE(r.onOpen);
+         EXPECT_EQ(r.onRefusedToken, CallFailure::RefusedToken::renewOnce);
+       }},
+      {"ServerFormFields",
+       [] {
+         const ServerForm form({.url = "https://m.example"});
+         EXPECT_EQ(form.title, "");
+         EXPECT_EQ(form.auth, ServerForm::Auth::automatic);
+         EXPECT_EQ(form.token, "");
+         EXPECT_THAT(form.headers, IsEmpty());
+         EXPECT_THAT(form.arguments, IsEmpty());
+         EXPECT_EQ(form.clientID, "");
+         EXPECT_EQ(form.clientSecret, "");
+         EXPECT_EQ(form.scope, "");
+       }},
+      {"ServiceEntryFields",
+       [] {
+         const ServiceEntry entry;
+         EXPECT_EQ(entry.body(), JSONValue::Object());
+         EXPECT_THAT(entry.site, IsEmpty());
+       }},
+      {"MemoryRecallRequest",
+       [] {
+         const MemoryRecallRequest r{};
+         EXPECT_EQ(r.source, std::nullopt);
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.limit, std::nullopt);
+       }},
+      {"MemoryBrowseRequest",
+       [] {
+         const MemoryBrowseRequest r{};
+         EXPECT_EQ(r.source, std::nullopt);
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.limit, std::nullopt);
+       }},
+      {"MemoryViewsRequest",
+       [] {
+         const MemoryViewsRequest r{};
+         EXPECT_EQ(r.query, std::nullopt);
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.limit, std::nullopt);
+       }},
+      {"MemoryReviewProjectRequest",
+       [] {
+         const MemoryReviewProjectRequest r{};
+         EXPECT_EQ(r.name, std::nullopt);
+         EXPECT_EQ(r.into, std::nullopt);
+         EXPECT_EQ(r.people, std::nullopt);
+         EXPECT_EQ(r.expectedHeads, std::nullopt);
+         EXPECT_EQ(r.idempotencyKey, std::nullopt);
+       }},
+      {"MemoryUnfiledSessionsRequest",
+       [] {
+         const MemoryUnfiledSessionsRequest r{};
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.limit, std::nullopt);
+         EXPECT_EQ(r.summary, std::nullopt);
+       }},
+      {"MemoryReviewTakeawayRequest",
+       [] { EXPECT_EQ(MemoryReviewTakeawayRequest{}.text, std::nullopt); }},
+      {"MemoryChooseSuggestionRequest",
+       [] {
+         const MemoryChooseSuggestionRequest r{};
+         EXPECT_EQ(r.name, std::nullopt);
+         EXPECT_EQ(r.projectID, std::nullopt);
+         EXPECT_EQ(r.note, std::nullopt);
+       }},
+      {"CapsGalleryRequest",
+       [] {
+         const CapsGalleryRequest r{};
+         EXPECT_EQ(r.query, std::nullopt);
+         EXPECT_EQ(r.category, std::nullopt);
+         EXPECT_FALSE(r.all);
+       }},
+      {"CapsGrantMemoryRequest",
+       [] {
+         const CapsGrantMemoryRequest r{};
+         EXPECT_THAT(r.sources, IsEmpty());
+         EXPECT_THAT(r.handles, IsEmpty());
+       }},
+      {"AgentEdit", [] { EXPECT_TRUE(AgentEdit::make({}).isEmpty()); }},
+      {"ManagedAdvanced", [] { EXPECT_TRUE(ManagedAdvanced::make({}).isEmpty()); }},
+      {"NewStandingAgent",
+       [] {
+         const NewStandingAgent r{.slug = "ab", .purpose = "p"};
+         EXPECT_EQ(r.responsibilities, std::nullopt);
+         EXPECT_EQ(r.schedule, std::nullopt);
+         EXPECT_EQ(r.budget, std::nullopt);
+         EXPECT_EQ(r.wakeByPeers, std::nullopt);
+         EXPECT_EQ(r.spaces, std::nullopt);
+       }},
+      {"JourneyAttemptFailure",
+       [] {
+         const JourneyAttemptFailure r{.outcome = JourneyOutcome::http};
+         EXPECT_EQ(r.status, std::nullopt);
+         EXPECT_EQ(r.code, std::nullopt);
+         EXPECT_EQ(r.check, std::nullopt);
+         EXPECT_EQ(r.cached, std::nullopt);
+       }},
+      {"ApprovalHistoryRequestFields",
+       [] {
+         const ApprovalHistoryRequest r;
+         EXPECT_EQ(r.query, "");
+         EXPECT_EQ(r.before, std::nullopt);
+         EXPECT_EQ(r.accessBefore, std::nullopt);
+         EXPECT_EQ(r.attempt, 0);
+       }},
+      {"StreamFilterFields",
+       [] {
+         const StreamFilter r({.capId = "c1"});
+         EXPECT_EQ(r.keyId, std::nullopt);
+         EXPECT_EQ(r.agentId, std::nullopt);
+         EXPECT_EQ(r.personId, std::nullopt);
+         EXPECT_EQ(r.spaceId, std::nullopt);
+         EXPECT_EQ(r.kind, std::nullopt);
+       }},
+      {"SpacesListRequest",
+       [] {
+         const SpacesListRequest r{};
+         EXPECT_EQ(r.tag, std::nullopt);
+         EXPECT_FALSE(r.working);
+       }},
+      {"SpacesSetTagRequest", [] { EXPECT_FALSE(SpacesSetTagRequest{}.remove); }},
+      {"SpacesCreateRequest",
+       [] {
+         const SpacesCreateRequest r{};
+         EXPECT_EQ(r.about, std::nullopt);
+         EXPECT_EQ(r.preset, std::nullopt);
+         EXPECT_EQ(r.draft, std::nullopt);
+         EXPECT_EQ(r.draftVersion, std::nullopt);
+         EXPECT_EQ(r.org, std::nullopt);
+       }},
+      {"SpacesLeaveRequest", [] { EXPECT_FALSE(SpacesLeaveRequest{}.close); }},
+      {"SpacesSetMemberRequest",
+       [] {
+         const SpacesSetMemberRequest r{};
+         EXPECT_EQ(r.role, std::nullopt);
+         EXPECT_FALSE(r.remove);
+       }},
+      {"SpacesDecideAnswerRequest",
+       [] {
+         const SpacesDecideAnswerRequest r{};
+         EXPECT_EQ(r.text, std::nullopt);
+         EXPECT_EQ(r.sharedOnly, std::nullopt);
+       }},
+      {"SpacesSendRequest",
+       [] {
+         const SpacesSendRequest r{};
+         EXPECT_THAT(r.mentions, IsEmpty());
+         EXPECT_EQ(r.replyTo, std::nullopt);
+       }},
+      {"SpacesBoardPutRequest", [] { EXPECT_EQ(SpacesBoardPutRequest{}.spaceID, std::nullopt); }},
+      {"SpacesBoardCompleteRequest",
+       [] {
+         const SpacesBoardCompleteRequest r{};
+         EXPECT_EQ(r.spaceID, std::nullopt);
+         EXPECT_EQ(r.epoch, std::nullopt);
+       }},
+      {"SpacesStartSecurityDraftRequest",
+       [] {
+         const SpacesStartSecurityDraftRequest r{};
+         EXPECT_EQ(r.spaceID, std::nullopt);
+         EXPECT_EQ(r.name, std::nullopt);
+         EXPECT_EQ(r.about, std::nullopt);
+         EXPECT_EQ(r.draftID, std::nullopt);
+       }},
+      {"SpacesProjectReadRequest",
+       [] {
+         const SpacesProjectReadRequest r{};
+         EXPECT_EQ(r.connectionID, std::nullopt);
+         EXPECT_EQ(r.cursor, std::nullopt);
+         EXPECT_EQ(r.handle, std::nullopt);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+}  // namespace
+}  // namespace velto

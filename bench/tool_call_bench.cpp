@@ -23,6 +23,7 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/per_iteration.h"
+#include "client/core/answer_cursor.h"
 #include "client/core/random_uuid.h"
 #include "client/core/tool_client.h"
 #include "client/core/velto_error.h"
@@ -382,17 +383,23 @@ BENCHMARK(BM_AnswerDecodedOverBare)
     ->UseRealTime();
 
 // The decoding step of the 1 MB answer alone: its text decoded into the record as a tool call
-// decodes it (range(0) 0: StoredForm::decodeAnswerJSON, straight from the text; 1: through a
+// decodes it (range(0) 0: StoredForm::decodeAnswerBody, straight from the body; 1: through a
 // parsed JSONValue), beside simdjson's DOM parse of the same bytes (padded once, its parser
 // kept warm); one of each per iteration, in turn. "ratio" is the decode's time over the DOM
 // parse's; "allocations" are those of one decode.
 void BM_StoredDecodeOverDOM(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const std::string text = sizedAnswer(1024 * 1024);
+  const std::string answer = sizedAnswer(1024 * 1024);
+  // The body as VeltoHTTP holds an answer of an announced length: with the room after it
+  // that the one pass reads, so it is read where it lies.
+  std::string text;
+  text.reserve(answer.size() + AnswerCursor::padding);
+  text.assign(answer);
+  AnswerCursor::zeroRoomAfter(text);
   const bool throughTree = state.range(0) != 0;
   const auto decode = [&] {
     return throughTree ? StoredForm::decodeAnswer<BenchAgents>(JSONValue::parse(text))
-                       : StoredForm::decodeAnswerJSON<BenchAgents>(text);
+                       : StoredForm::decodeAnswerBody<BenchAgents>(text);
   };
   const simdjson::padded_string padded(text);
   simdjson::dom::parser parser;

@@ -1,6 +1,7 @@
-// Decodes arbitrary bytes as a tool's answer straight from the text (StoredForm::decodeAnswerJSON)
-// and through a parsed JSONValue (StoredForm::decodeAnswer), as records of every kind of field
-// and lists of them: both roads must give the same value, or fail with the same kind, path and
+// Decodes arbitrary bytes as a tool's answer straight from the text (StoredForm::decodeAnswerJSON),
+// straight from a body with the room after it to be read in place (decodeAnswerBody), and
+// through a parsed JSONValue (StoredForm::decodeAnswer), as records of every kind of field and
+// lists of them: every road must give the same value, or fail with the same kind, path and
 // description.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/answer_cursor.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 
@@ -82,21 +84,33 @@ std::string outcome(const Decode& decode) {
   }
 }
 
+// The input as an answer body read whole holds it: with the room after it that the one pass
+// reads in place.
+std::string bodyOf(std::string_view input) {
+  std::string body;
+  body.reserve(input.size() + velto::AnswerCursor::padding);
+  body.assign(input);
+  velto::AnswerCursor::zeroRoomAfter(body);
+  return body;
+}
+
 template <typename T>
-void bothRoads(std::string_view input) {
+void everyRoad(std::string_view input, const std::string& body) {
   const std::string straight = outcome([&] { return velto::StoredForm::decodeAnswerJSON<T>(input); });
+  const std::string inPlace = outcome([&] { return velto::StoredForm::decodeAnswerBody<T>(body); });
   const std::string parsed = outcome([&] {
     return velto::StoredForm::decodeAnswer<T>(velto::JSONValue::parse(input));
   });
-  if (straight != parsed) std::abort();
+  if (straight != parsed || inPlace != parsed) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  bothRoads<velto::fuzz_answer::Page>(input);
-  bothRoads<velto::fuzz_answer::Row>(input);
-  bothRoads<std::vector<velto::fuzz_answer::Leaf>>(input);
+  const std::string body = bodyOf(input);
+  everyRoad<velto::fuzz_answer::Page>(input, body);
+  everyRoad<velto::fuzz_answer::Row>(input, body);
+  everyRoad<std::vector<velto::fuzz_answer::Leaf>>(input, body);
   return 0;
 }

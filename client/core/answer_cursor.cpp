@@ -24,6 +24,7 @@ constexpr std::size_t kKeptCapacity = 16 * 1024 * 1024;
 // padding (the text's bytes after a key are at least its closing quote and the padding).
 constexpr std::size_t kQuickKey = 32;
 static_assert(kQuickKey < simdjson::SIMDJSON_PADDING);
+static_assert(AnswerCursor::padding == simdjson::SIMDJSON_PADDING);
 
 [[noreturn]] void unsure() { throw AnswerCursor::Unsure{}; }
 
@@ -118,9 +119,11 @@ void validate(od::value& value, std::size_t depth) {
   }
 }
 
-// One open array or object: its iterator and end, as a range-for over it keeps them.
+// One open array or object: its iterator and end, as a range-for over it keeps them. Made
+// member by member (each iterator starts empty), not zeroed whole: one is made per record.
 struct Frame {
-  bool isArray = false;
+  explicit Frame(bool array) noexcept : isArray(array) {}
+  bool isArray;
   bool started = false;
   od::array_iterator element;
   od::array_iterator elementsEnd;
@@ -129,6 +132,11 @@ struct Frame {
 };
 
 std::uint64_t& openedWalks() {
+  thread_local std::uint64_t count = 0;
+  return count;
+}
+
+std::uint64_t& inPlaceWalks() {
   thread_local std::uint64_t count = 0;
   return count;
 }
@@ -167,28 +175,35 @@ struct AnswerCursor::State {
   }
 };
 
-AnswerCursor::AnswerCursor(std::string_view json) {
+AnswerCursor::AnswerCursor(std::string_view json, std::size_t roomAfter) {
   thread_local State state;
   if (state.busy) return;
   state.busy = true;
   try {
-    const std::size_t needed = json.size() + simdjson::SIMDJSON_PADDING;
-    if (state.capacity < needed) {
-      state.buffer.reset();
-      state.buffer = std::make_unique_for_overwrite<char[]>(needed);
-      state.capacity = needed;
+    const char* text = json.data();
+    std::size_t readable = json.size() + roomAfter;
+    if (roomAfter < simdjson::SIMDJSON_PADDING) {
+      const std::size_t needed = json.size() + simdjson::SIMDJSON_PADDING;
+      if (state.capacity < needed) {
+        state.buffer.reset();
+        state.buffer = std::make_unique_for_overwrite<char[]>(needed);
+        state.capacity = needed;
+      }
+      char* const copy = state.buffer.get();
+      if (!json.empty()) std::memcpy(copy, json.data(), json.size());
+      std::memset(copy + json.size(), 0, simdjson::SIMDJSON_PADDING);
+      text = copy;
+      readable = state.capacity;
+    } else {
+      ++inPlaceWalks();
     }
-    char* const copy = state.buffer.get();
-    if (!json.empty()) std::memcpy(copy, json.data(), json.size());
-    std::memset(copy + json.size(), 0, simdjson::SIMDJSON_PADDING);
     od::parser* parser = &state.parser;
     if (json.size() > kKeptCapacity) {
       state.ownParser = std::make_unique<od::parser>();
       parser = state.ownParser.get();
     }
     od::json_type type{};
-    if (parser->iterate(copy, json.size(), state.capacity).get(state.document) !=
-            simdjson::SUCCESS ||
+    if (parser->iterate(text, json.size(), readable).get(state.document) != simdjson::SUCCESS ||
         state.document.type().get(type) != simdjson::SUCCESS ||
         (type != od::json_type::array && type != od::json_type::object)) {
       state.release();
@@ -288,8 +303,7 @@ void AnswerCursor::enterArray() {
   } else {
     check(state_->current.get_array().get(array));
   }
-  Frame& frame = state_->frames.emplace_back();
-  frame.isArray = true;
+  Frame& frame = state_->frames.emplace_back(true);
   check(array.begin().get(frame.element));
   check(array.end().get(frame.elementsEnd));
 }
@@ -317,7 +331,7 @@ void AnswerCursor::enterObject() {
   } else {
     check(state_->current.get_object().get(object));
   }
-  Frame& frame = state_->frames.emplace_back();
+  Frame& frame = state_->frames.emplace_back(false);
   check(object.begin().get(frame.member));
   check(object.end().get(frame.membersEnd));
 }
@@ -371,7 +385,16 @@ void AnswerCursor::finish() {
   if (state_->document.current_location().get(location) != simdjson::OUT_OF_BOUNDS) unsure();
 }
 
+void AnswerCursor::zeroRoomAfter(std::string& text) noexcept {
+  const std::size_t size = text.size();
+  if (text.capacity() - size < padding) return;
+  // Within the capacity: neither call allocates, and shortening leaves the zeros in place.
+  text.append(padding, '\0');
+  text.resize(size);
+}
+
 std::uint64_t AnswerCursor::openedCount() noexcept { return openedWalks(); }
+std::uint64_t AnswerCursor::inPlaceCount() noexcept { return inPlaceWalks(); }
 std::uint64_t AnswerCursor::unsureCount() noexcept { return unsureWalks(); }
 void AnswerCursor::countUnsure() noexcept { ++unsureWalks(); }
 

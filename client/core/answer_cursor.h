@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velto {
@@ -23,9 +24,19 @@ class AnswerCursor {
   // What the walk throws where it cannot vouch for the value.
   struct Unsure {};
 
+  // The bytes the walk may read past the end of its text. Text with at least this many
+  // readable bytes after it (an answer body VeltoHTTP read whole keeps them) is walked where
+  // it lies; any other text is copied first.
+  static constexpr std::size_t padding = 64;
+
   // A walk over `json`, at its root value. Not opened (nothing read, nothing thrown) when the
-  // root is not an array or an object, or another walk is open on this thread.
-  explicit AnswerCursor(std::string_view json);
+  // root is not an array or an object, or another walk is open on this thread. `roomAfter`
+  // is the number of bytes after the text's end that may be read (at least `padding` for the
+  // walk to read the text in place), and must stay valid with the text.
+  explicit AnswerCursor(std::string_view json, std::size_t roomAfter = 0);
+  // A walk over `text`, in place when its spare capacity holds `padding` bytes.
+  explicit AnswerCursor(const std::string& text)
+      : AnswerCursor(std::string_view(text), text.capacity() - text.size()) {}
   ~AnswerCursor();
   AnswerCursor(const AnswerCursor&) = delete;
   AnswerCursor& operator=(const AnswerCursor&) = delete;
@@ -65,8 +76,14 @@ class AnswerCursor {
   // Throws Unsure unless the root has been read whole and nothing but white space follows.
   void finish();
 
-  // Walks opened on the calling thread so far, and those that ended in Unsure. For tests.
+  // Gives `text` the room after it that a walk reads in place, zeroed, when its capacity
+  // already holds it (reserve `padding` bytes more than the text will take for that).
+  static void zeroRoomAfter(std::string& text) noexcept;
+
+  // Walks opened on the calling thread so far, those of them that read their text in place,
+  // and those that ended in Unsure. For tests.
   [[nodiscard]] static std::uint64_t openedCount() noexcept;
+  [[nodiscard]] static std::uint64_t inPlaceCount() noexcept;
   [[nodiscard]] static std::uint64_t unsureCount() noexcept;
   // Counts a walk that ended in Unsure (the decoder calls it when it gives up).
   static void countUnsure() noexcept;

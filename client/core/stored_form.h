@@ -241,14 +241,15 @@ constexpr bool readFromAnswerText();
 // T read straight from the JSON text `json` with every list and map cut at `bound`: the value
 // decoding JSONValue::parse(json) with that bound gives. None (the caller then takes the
 // JSONValue path, which decides) wherever the walk cannot vouch for that: any failure, a key
-// with an escape or a byte past ASCII, a key met twice.
+// with an escape or a byte past ASCII, a key met twice. `roomAfter`: the bytes after the
+// text that may be read (AnswerCursor), so the text is read in place.
 template <typename T>
-std::optional<T> readAnswerText(std::string_view json, std::size_t bound);
+std::optional<T> readAnswerText(std::string_view json, std::size_t bound, std::size_t roomAfter);
 // T decoded from the JSON text `json` with every list and map cut at `bound`: read straight
 // from the text where readFromAnswerText<T>() and readAnswerText vouches for it, else through
 // JSONValue::parse (whose failures it throws).
 template <typename T>
-T decodeText(std::string_view json, std::size_t bound);
+T decodeText(std::string_view json, std::size_t bound, std::size_t roomAfter = 0);
 
 }  // namespace stored_form_internal
 
@@ -373,6 +374,14 @@ struct StoredForm {
   [[nodiscard]] static T decodeAnswerJSON(std::string_view json) {
     return stored_form_internal::decodeText<T>(json,
                                                static_cast<std::size_t>(reading::kListBound));
+  }
+  // decodeAnswerJSON of an answer's body, read where it lies when the body's spare capacity
+  // holds the bytes the one pass reads past its end (AnswerCursor::padding; VeltoHTTP keeps
+  // them after a body it reads whole), and from a copy otherwise.
+  template <typename T>
+  [[nodiscard]] static T decodeAnswerBody(const std::string& body) {
+    return stored_form_internal::decodeText<T>(
+        body, static_cast<std::size_t>(reading::kListBound), body.capacity() - body.size());
   }
 };
 
@@ -1131,8 +1140,8 @@ void readTextValue(AnswerCursor& in, T& out, std::size_t bound) {
 }
 
 template <typename T>
-std::optional<T> readAnswerText(std::string_view json, std::size_t bound) {
-  AnswerCursor in(json);
+std::optional<T> readAnswerText(std::string_view json, std::size_t bound, std::size_t roomAfter) {
+  AnswerCursor in(json, roomAfter);
   if (!in.opened()) return std::nullopt;
   try {
     std::optional<T> out(std::in_place);
@@ -1147,9 +1156,9 @@ std::optional<T> readAnswerText(std::string_view json, std::size_t bound) {
 }
 
 template <typename T>
-T decodeText(std::string_view json, std::size_t bound) {
+T decodeText(std::string_view json, std::size_t bound, std::size_t roomAfter) {
   if constexpr (readFromAnswerText<T>()) {
-    if (auto read = readAnswerText<T>(json, bound)) return std::move(*read);
+    if (auto read = readAnswerText<T>(json, bound, roomAfter)) return std::move(*read);
   }
   StoredPath path;
   path.setListBound(bound);

@@ -151,9 +151,31 @@ struct StraightFromText {
   }
 };
 
+// Straight from the text where it lies: the text in a buffer with the room after it that an
+// answer body read whole keeps, so nothing is copied first.
+struct StraightFromBody {
+  static std::string body(std::string_view json) {
+    std::string out;
+    out.reserve(json.size() + AnswerCursor::padding);
+    out.assign(json);
+    AnswerCursor::zeroRoomAfter(out);
+    return out;
+  }
+  template <typename T>
+  static T decode(std::string_view json) {
+    const std::string text = body(json);
+    return stored_form_internal::decodeText<T>(text, std::numeric_limits<std::size_t>::max(),
+                                               text.capacity() - text.size());
+  }
+  template <typename T>
+  static T decodeAnswer(std::string_view json) {
+    return StoredForm::decodeAnswerBody<T>(body(json));
+  }
+};
+
 template <typename Reader>
 class StoredFormText : public ::testing::Test {};
-using TextReaders = ::testing::Types<ThroughJSONValue, StraightFromText>;
+using TextReaders = ::testing::Types<ThroughJSONValue, StraightFromText, StraightFromBody>;
 TYPED_TEST_SUITE(StoredFormText, TextReaders);
 
 Date at(std::int64_t nanosSinceEpoch) {

@@ -60,7 +60,8 @@ double millis(Clock::duration time, benchmark::IterationCount iterations) {
 // and buffers kept per thread are warm), "peak_over_page" the peak over the page's size, and
 // "simdjson_peak_over_page" the same for a DOM parse from the same text (a parser of its own);
 // "resident_over_page" and "simdjson_resident_over_page" what each adds to the resident
-// memory (pages touched), over the page's size.
+// memory (pages touched), over the page's size, and "cold_resident_over_page" what a parse
+// adds once the memory kept from the last document is given back.
 void BM_ParseOverSimdjson(benchmark::State& state) {
   const std::string& text = page(state.range(0));
   const simdjson::padded_string padded(text);
@@ -96,6 +97,14 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
     parse();
     return (velto::bench::statusMiB("VmHWM") - before) * static_cast<double>(kMiB);
   };
+  // Twice: with the memory a thread keeps from its last document given back first (what a
+  // parse holds at its height, from nothing), and with it in place (what a parse adds on a
+  // thread that reads pages of this size in turn).
+  velto::JSONValue::releaseSpareMemory();
+  const double residentCold = residentAdded([&] {
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    benchmark::DoNotOptimize(value);
+  });
   const double resident = residentAdded([&] {
     velto::JSONValue value = velto::JSONValue::parse(text);
     benchmark::DoNotOptimize(value);
@@ -140,6 +149,7 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
   state.counters["simdjson_peak_over_page"] =
       static_cast<double>(simdjsonPeak) / static_cast<double>(text.size());
   state.counters["resident_over_page"] = resident / static_cast<double>(text.size());
+  state.counters["cold_resident_over_page"] = residentCold / static_cast<double>(text.size());
   state.counters["simdjson_resident_over_page"] = simdjsonResident / static_cast<double>(text.size());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()) * 2);
 }

@@ -1,10 +1,11 @@
 // Reading a conversation page of about 5 MB into a ThreadPage (decode, then the page reader:
 // every message through the shared or own reader, de-duplication and ordering by sequence),
-// beside the JSON decode alone, and the two in turn in one loop with the ratio of their times;
-// the same for the least read of a page into ThreadMessage values, the floor under that ratio.
-// The own page holds more messages than the reader reads (ThreadPage::maximumItemsRead), so
-// it also measures reading up to that bound.
+// beside the JSON decode alone, and beside simdjson's DOM decode of the same bytes (the peer a
+// caller would otherwise write) in one loop with the ratio of their times; the same for the
+// least read of a page into ThreadMessage values. The own page holds more messages than the
+// reader reads (ThreadPage::maximumItemsRead), so it also measures reading up to that bound.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <array>
 #include <chrono>
@@ -96,28 +97,29 @@ BENCHMARK(BM_OwnPageDecodeOnly)->Unit(benchmark::kMillisecond);
 void BM_OwnPageReadIntoThreadPage(benchmark::State& state) { decodeAndRead(state, ownPage()); }
 BENCHMARK(BM_OwnPageReadIntoThreadPage)->Unit(benchmark::kMillisecond);
 
-// `read` (a decode and what follows it) and the decode alone of `text`, in turn, one each per
-// iteration and taking turns to go first, so load on the machine hits both alike: "ratio" is
-// the time of `read` over the decode's, `name` the counter of its own time.
+// `read` (a decode and what follows it) and simdjson's DOM decode alone of `text`, in turn, one
+// each per iteration and taking turns to go first, so load on the machine hits both alike:
+// "ratio" is the time of `read` over the DOM decode's, `name` the counter of its own time. The
+// DOM side gets every advantage a caller could give it: its padded copy of the text made
+// once, and one parser kept warm.
 template <typename Read>
 void readOverDecode(benchmark::State& state, const std::string& text, const char* name,
                     Read&& read) {
   using Clock = std::chrono::steady_clock;
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
   Clock::duration readTime{}, decodeTime{};
   const auto timeRead = [&] {
     const auto start = Clock::now();
-    {
-      const velto::JSONValue value = velto::JSONValue::parse(text);
-      read(value);
-    }
+    read(text);
     readTime += Clock::now() - start;
   };
   const auto timeDecode = [&] {
     const auto start = Clock::now();
-    {
-      velto::JSONValue value = velto::JSONValue::parse(text);
-      benchmark::DoNotOptimize(value);
-    }
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(root);
     decodeTime += Clock::now() - start;
   };
   bool readFirst = true;
@@ -134,7 +136,7 @@ void readOverDecode(benchmark::State& state, const std::string& text, const char
   const double readMs = velto::bench::perIteration<std::milli>(state, readTime);
   const double decodeMs = velto::bench::perIteration<std::milli>(state, decodeTime);
   state.counters[name] = readMs;
-  state.counters["decode_ms"] = decodeMs;
+  state.counters["simdjson_dom_ms"] = decodeMs;
   state.counters["ratio"] = readMs / decodeMs;
 }
 
@@ -142,19 +144,31 @@ void readOverDecode(benchmark::State& state, const std::string& text, const char
 // for the own page.
 void BM_ReadOverDecode(benchmark::State& state) {
   readOverDecode(state, state.range(0) != 0 ? sharedPage() : ownPage(), "read_ms",
-                 [](const velto::JSONValue& value) {
+                 [](const std::string& text) {
+                   const velto::JSONValue value = velto::JSONValue::parse(text);
                    velto::ThreadPage page = readPage(value);
                    benchmark::DoNotOptimize(page);
                  });
 }
+
+// The JSON decode alone over simdjson's DOM decode: the share of BM_ReadOverDecode's ratio
+// that is the decode's. range(0): 1 for the shared page, 0 for the own page.
+void BM_DecodeOverDOM(benchmark::State& state) {
+  readOverDecode(state, state.range(0) != 0 ? sharedPage() : ownPage(), "decode_ms",
+                 [](const std::string& text) {
+                   velto::JSONValue value = velto::JSONValue::parse(text);
+                   benchmark::DoNotOptimize(value);
+                 });
+}
+BENCHMARK(BM_DecodeOverDOM)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The least any reader of a page into ThreadMessage values does: for each message read, the
 // members the page keeps of it are found in one pass, as the reader finds them, and copied
 // into a message in a page's vector (id, role, text, time, sequence, author, the image of an
 // own message and the reaction); then all is freed. No rule, check, de-duplication or
-// ordering. Over the decode alone, it is the least BM_ReadOverDecode's ratio can be with
-// these field types.
+// ordering. Over the DOM decode, it is the least BM_ReadOverDecode's ratio can be with these
+// field types when the page goes through a JSONValue.
 constexpr velto::conversations_internal::KeyIndex kFloorKeys{std::array<std::string_view, 9>{
     "id", "role", "text", "at", "createdAt", "seq", "author", "content_blocks", "reactions"}};
 
@@ -205,7 +219,8 @@ std::vector<velto::ThreadMessage> floorRead(const velto::JSONValue& answer, bool
 void BM_FloorOverDecode(benchmark::State& state) {
   const bool shared = state.range(0) != 0;
   readOverDecode(state, shared ? sharedPage() : ownPage(), "floor_ms",
-                 [shared](const velto::JSONValue& value) {
+                 [shared](const std::string& text) {
+                   const velto::JSONValue value = velto::JSONValue::parse(text);
                    std::vector<velto::ThreadMessage> messages = floorRead(value, shared);
                    benchmark::DoNotOptimize(messages);
                  });

@@ -4,12 +4,13 @@
 // connection alive; the "connections" counter is the number of client ports the server
 // saw, so a new TCP or TLS handshake per call would show as one connection per call.
 // Also: answers of 1 KB, 100 KB and 1 MB decoded into their record beside the bare loop
-// fetching the same bytes, the decoding of the 1 MB answer beside its parse, and a 100 MB
-// answer past the answer bound with the peak of heap bytes it takes. And many callers: 16
-// threads sharing one ToolClient beside 16 threads with bare handles of their own.
+// fetching the same bytes, the decoding of the 1 MB answer beside simdjson's DOM parse of it,
+// and a 100 MB answer past the answer bound with the peak of heap bytes it takes. And many
+// callers: 16 threads sharing one ToolClient beside 16 threads with bare handles of their own.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <openssl/rand.h>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,7 @@
 #include "bench/allocation_counter.h"
 #include "bench/per_iteration.h"
 #include "client/core/access_token_provider.h"
+#include "client/core/answer_cursor.h"
 #include "client/core/curl_transport.h"
 #include "client/core/http_transport.h"
 #include "client/core/random_uuid.h"
@@ -388,39 +390,69 @@ BENCHMARK(BM_AnswerDecodedOverBare)
     ->ArgsProduct({{0, 1}, {1024, 100 * 1024, 1024 * 1024}})
     ->UseRealTime();
 
-// The decoding step of the 1 MB answer alone: its parsed document decoded into the record
-// through the stored form, beside parsing the same bytes; one of each per iteration, in turn.
-// "ratio" is the decode's time over the parse's; "allocations" are those of one decode.
-void BM_StoredDecodeOverParse(benchmark::State& state) {
+// The decoding step of the 1 MB answer alone: its text decoded into the record as a tool call
+// decodes it (range(0) 0: StoredForm::decodeAnswerBody, straight from the body; 1: through a
+// parsed JSONValue), beside simdjson's DOM parse of the same bytes (padded once, its parser
+// kept warm); one of each per iteration, in turn. "ratio" is the decode's time over the DOM
+// parse's; "allocations" are those of one decode.
+void BM_StoredDecodeOverDOM(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const std::string text = sizedAnswer(1024 * 1024);
-  const JSONValue document = JSONValue::parse(text);
+  const std::string answer = sizedAnswer(1024 * 1024);
+  // The body as VeltoHTTP holds an answer of an announced length: with the room after it
+  // that the one pass reads, so it is read where it lies.
+  std::string text;
+  text.reserve(answer.size() + AnswerCursor::padding);
+  text.assign(answer);
+  AnswerCursor::zeroRoomAfter(text);
+  const bool throughTree = state.range(0) != 0;
+  const auto decode = [&] {
+    return throughTree ? StoredForm::decodeAnswer<BenchAgents>(JSONValue::parse(text))
+                       : StoredForm::decodeAnswerBody<BenchAgents>(text);
+  };
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
   std::uint64_t allocations = 0;
   {
+    static_cast<void>(decode());
     const bench::AllocationScope scope;
-    auto agents = StoredForm::decode<BenchAgents>(document);
+    auto agents = decode();
     allocations = scope.allocations();
     benchmark::DoNotOptimize(agents);
   }
   Clock::duration decodeTime{}, parseTime{};
+  bool decodeFirst = true;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    auto agents = StoredForm::decode<BenchAgents>(document);
-    benchmark::DoNotOptimize(agents);
-    const auto middle = Clock::now();
-    auto parsed = JSONValue::parse(text);
-    benchmark::DoNotOptimize(parsed);
-    parseTime += Clock::now() - middle;
-    decodeTime += middle - start;
+    const auto timeDecode = [&] {
+      const auto start = Clock::now();
+      auto agents = decode();
+      benchmark::DoNotOptimize(agents);
+      decodeTime += Clock::now() - start;
+    };
+    const auto timeParse = [&] {
+      const auto start = Clock::now();
+      if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
+      benchmark::DoNotOptimize(root);
+      parseTime += Clock::now() - start;
+    };
+    if (decodeFirst) {
+      timeDecode();
+      timeParse();
+    } else {
+      timeParse();
+      timeDecode();
+    }
+    decodeFirst = !decodeFirst;
   }
   const double decodeUs = bench::perIteration<std::micro>(state, decodeTime);
   const double parseUs = bench::perIteration<std::micro>(state, parseTime);
   state.counters["decode_us"] = decodeUs;
-  state.counters["parse_us"] = parseUs;
+  state.counters["simdjson_dom_us"] = parseUs;
   state.counters["ratio"] = decodeUs / parseUs;
   state.counters["allocations"] = static_cast<double>(allocations);
 }
-BENCHMARK(BM_StoredDecodeOverParse)->UseRealTime();
+BENCHMARK(BM_StoredDecodeOverDOM)->ArgName("through_tree")->Arg(0)->Arg(1)->UseRealTime();
 
 // A 100 MB answer, sent chunked so no length warns ahead, against the default answer bound
 // of 64 MiB: the call fails as unreadable. "peak_bytes" is the most heap the call held at

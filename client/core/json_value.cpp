@@ -244,15 +244,34 @@ struct JSONValue::Internal {
       return allocate(bytes, align);
     }
 
-    // Frees the calling thread's spare chunk.
+    // Frees the calling thread's spare chunk and spare mapping.
     static void releaseSpare() noexcept {
-      ::operator delete(std::exchange(spare.chunk, nullptr));
+      if (spare.chunk != nullptr) deallocateChunk(std::exchange(spare.chunk, nullptr));
       spare.unused = 0;
+      releaseSpareMapping();
     }
 
     // The size of the calling thread's spare chunk, 0 for none.
     static std::size_t spareBytes() noexcept {
       return spare.chunk == nullptr ? 0 : spare.chunk->size;
+    }
+
+    // The parser for a huge document, held in `own` while it parses: the thread's kept one,
+    // or a new one.
+    static od::parser* largeParser(std::unique_ptr<od::parser>& own) {
+      own = spareParser != nullptr ? std::move(spareParser) : std::make_unique<od::parser>();
+      return own.get();
+    }
+    // Keeps the parser in `own` once its document is parsed, where spare memory is kept.
+    static void keepLargeParser(std::unique_ptr<od::parser>& own) noexcept {
+      if (own == nullptr || !kKeepsSpareChunk || threadEnding) return;
+      thread_local SpareChunkRelease release;
+      spareParser = std::move(own);
+    }
+
+    // The size of the calling thread's spare mapping, 0 for none.
+    static std::size_t spareMappingBytes() noexcept {
+      return spareMapping.chunk == nullptr ? 0 : spareMapping.chunk->size;
     }
 
    private:
@@ -271,6 +290,16 @@ struct JSONValue::Internal {
       std::uint32_t unused;
     };
     static inline thread_local Spare spare{nullptr, 0};
+    // A chunk larger than kKeptChunkBytes is a mapping of its own. One freed mapping is kept
+    // per thread for the next document of about its size, its pages given back lazily
+    // (MADV_FREE: the system takes them only when it needs the memory, and until then the
+    // next document writes into them without a fault). Given back whole by the same rule as
+    // the spare chunk, and at releaseSpareMemory(). Its first page, with the chunk's header,
+    // stays as it is.
+    static inline thread_local Spare spareMapping{nullptr, 0};
+    // The parser of the last huge document, kept once it is done and given back with the
+    // spare mapping.
+    static inline thread_local std::unique_ptr<od::parser> spareParser;
     static inline thread_local bool threadEnding = false;
     struct SpareChunkRelease {
       ~SpareChunkRelease() {
@@ -285,10 +314,44 @@ struct JSONValue::Internal {
     // building it.
     static constexpr std::size_t kHugeChunkBytes = 8 * 1024 * 1024;
 
-    static void* allocateChunk(std::size_t bytes) {
+    static constexpr std::size_t kPage = 4096;
+
+    static std::size_t mappingLength(std::size_t size) noexcept {
+      return (kChunkHeader + size + kPage - 1) & ~(kPage - 1);
+    }
+
+    // Whether a chunk of `size` bytes is a mapping of its own. Sanitizer builds keep no spare
+    // and take every chunk from the heap, where freed memory is watched.
+    static bool isMapping(std::size_t size) noexcept {
+      return kKeepsSpareChunk && size > kKeptChunkBytes;
+    }
+
+    static void releaseSpareMapping() noexcept {
+      if (spareMapping.chunk != nullptr) deallocateChunk(std::exchange(spareMapping.chunk, nullptr));
+      spareMapping.unused = 0;
+      spareParser.reset();
+    }
+
+    static void deallocateChunk(Chunk* chunk) noexcept {
+      if (isMapping(chunk->size)) {
+        static_cast<void>(munmap(chunk, mappingLength(chunk->size)));
+      } else {
+        ::operator delete(chunk);
+      }
+    }
+
+    // A chunk of `size` bytes after its header.
+    static void* allocateChunk(std::size_t size) {
+      const std::size_t bytes = kChunkHeader + size;
+      if (isMapping(size)) {
+        const std::size_t length = mappingLength(size);
+        void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        static_cast<void>(madvise(memory, length, MADV_HUGEPAGE));
+        return memory;
+      }
       void* memory = ::operator new(bytes);
       if (bytes >= kHugeChunkBytes) {
-        constexpr std::uintptr_t kPage = 4096;
         const auto start = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
         const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
         static_cast<void>(madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE));
@@ -298,29 +361,53 @@ struct JSONValue::Internal {
 
     // A chunk of at least `size` bytes: the spare one when it is not much larger.
     static Chunk* newChunk(std::size_t size) {
+      const auto suits = [size](const Chunk* kept) {
+        return kept->size >= size && kept->size <= std::max(2 * size, size + 64 * 1024);
+      };
+      if (spareMapping.chunk != nullptr) {
+        if (suits(spareMapping.chunk)) {
+          Chunk* chunk = std::exchange(spareMapping.chunk, nullptr);
+          spareMapping.unused = 0;
+          chunk->next = nullptr;
+          return chunk;
+        }
+        if (++spareMapping.unused >= kSpareUnusedLimit) releaseSpareMapping();
+      }
       if (spare.chunk != nullptr) {
-        if (spare.chunk->size >= size &&
-            spare.chunk->size <= std::max(2 * size, size + 64 * 1024)) {
+        if (suits(spare.chunk)) {
           Chunk* chunk = std::exchange(spare.chunk, nullptr);
           chunk->next = nullptr;
           return chunk;
         }
-        if (++spare.unused >= kSpareUnusedLimit) releaseSpare();
+        if (++spare.unused >= kSpareUnusedLimit) {
+          deallocateChunk(std::exchange(spare.chunk, nullptr));
+          spare.unused = 0;
+        }
       }
-      auto* chunk = static_cast<Chunk*>(allocateChunk(kChunkHeader + size));
+      auto* chunk = static_cast<Chunk*>(allocateChunk(size));
       chunk->next = nullptr;
       chunk->size = size;
       return chunk;
     }
 
     static void freeChunk(Chunk* chunk) noexcept {
-      if (kKeepsSpareChunk && !threadEnding && chunk->size <= kKeptChunkBytes &&
-          (spare.chunk == nullptr || spare.chunk->size < chunk->size)) {
-        thread_local SpareChunkRelease release;
-        std::swap(chunk, spare.chunk);
-        spare.unused = 0;
+      if (kKeepsSpareChunk && !threadEnding) {
+        Spare& kept = isMapping(chunk->size) ? spareMapping : spare;
+        if (kept.chunk == nullptr || kept.chunk->size < chunk->size) {
+          thread_local SpareChunkRelease release;
+          if (&kept == &spareMapping) {
+            const std::size_t length = mappingLength(chunk->size);
+            if (madvise(reinterpret_cast<char*>(chunk) + kPage, length - kPage, MADV_FREE) != 0) {
+              static_cast<void>(
+                  madvise(reinterpret_cast<char*>(chunk) + kPage, length - kPage, MADV_DONTNEED));
+            }
+          }
+          std::swap(chunk, kept.chunk);
+          kept.unused = 0;
+          if (chunk == nullptr) return;
+        }
       }
-      ::operator delete(chunk);
+      deallocateChunk(chunk);
     }
 
    public:
@@ -916,8 +1003,8 @@ struct JSONValue::Internal {
   // ---- Parsing
 
   static constexpr std::size_t kMaxDepth = 1024;
-  // Documents above this size get a parser and a buffer of their own, so no thread keeps a
-  // huge one.
+  // Documents above this size get a parser of their own, which a thread keeps only with the
+  // mapping of such a document (and gives back with it).
   static constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
 
   [[noreturn]] static void notJSON(std::string_view why) {
@@ -1032,14 +1119,16 @@ struct JSONValue::Internal {
       text_ = copy;
       textEnd_ = copy + json.size();
 
-      // The parser is kept per thread between documents, but for huge ones.
+      // The parser is kept per thread between documents; the one for huge ones is kept and
+      // given back with the mapping of a huge document (Document::spareParser).
       std::unique_ptr<od::parser> own;
       thread_local od::parser kept;
       od::parser* parser = &kept;
-      if (json.size() > kKeptParserCapacity) {
-        own = std::make_unique<od::parser>();
-        parser = own.get();
-      }
+      if (json.size() > kKeptParserCapacity) parser = Document::largeParser(own);
+      struct KeepParser {
+        std::unique_ptr<od::parser>& own;
+        ~KeepParser() { Document::keepLargeParser(own); }
+      } keepParser{own};
       od::document source;
       check(parser->iterate(copy, json.size(), capacity).get(source));
       // Shapes pay off where objects repeat, which a short answer has too few of.
@@ -1818,7 +1907,15 @@ std::size_t json_value_testing::spareChunkBytes() noexcept {
   return JSONValue::Internal::Document::spareBytes();
 }
 
+std::size_t json_value_testing::spareMappingBytes() noexcept {
+  return JSONValue::Internal::Document::spareMappingBytes();
+}
+
 std::string JSONValue::encoded() const { return JSONWriter::write(*this); }
+
+double json_internal::readNumberToken(std::string_view token) {
+  return JSONValue::Internal::readNumber(token);
+}
 
 bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept {
   if (value.isDocumentRoot()) return !value.payload_.scalar.document->finite;

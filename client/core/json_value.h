@@ -165,6 +165,12 @@ struct DocumentHead;
 // written). Answers at once for a parsed document.
 [[nodiscard]] bool hasNonFiniteNumber(const JSONValue& value) noexcept;
 
+// The double JSONValue::parse reads from one number token (no white space around it), with
+// its rules: "-0" keeps its sign, too small a magnitude gives a signed zero. Throws
+// DecodingError (dataCorrupted, empty path) for a malformed token or one too large for a
+// double, as parse does.
+[[nodiscard]] double readNumberToken(std::string_view token);
+
 }  // namespace json_internal
 
 // Test seams of the parser's arena. For tests only; production code never calls them.
@@ -173,6 +179,9 @@ namespace json_value_testing {
 // The bytes of the freed arena chunk the calling thread keeps for its next document, 0 for
 // none.
 [[nodiscard]] std::size_t spareChunkBytes() noexcept;
+// The bytes of the freed mapping (the chunk of a document larger than the spare chunk's
+// bound) the calling thread keeps for its next large document, 0 for none.
+[[nodiscard]] std::size_t spareMappingBytes() noexcept;
 
 }  // namespace json_value_testing
 
@@ -196,8 +205,10 @@ namespace json_value_testing {
 // inside a document gives an independent value with an arena of its own. Each thread keeps
 // the chunk of its last freed document (up to the size a page of about 5 MB takes) for its
 // next one, and frees it after a few parses that could not use it (small answers);
-// releaseSpareMemory() frees it at once, for a thread that goes idle. AddressSanitizer
-// builds keep none, so a read through a view of a freed document is reported.
+// releaseSpareMemory() frees it at once, for a thread that goes idle. The memory of a larger
+// document is kept the same way, but as pages the system may take back whenever it needs
+// them. AddressSanitizer builds keep none, so a read through a view of a freed document is
+// reported.
 //
 // Thread safety: a const value may be read and copied from many threads; writes need the
 // caller's lock. Copy cost: a parsed root, one atomic increment; anything else, a deep copy
@@ -572,7 +583,9 @@ class JSONValue {
  private:
   friend struct json_internal::DocumentHead;
   friend bool json_internal::hasNonFiniteNumber(const JSONValue& value) noexcept;
+  friend double json_internal::readNumberToken(std::string_view token);
   friend std::size_t json_value_testing::spareChunkBytes() noexcept;
+  friend std::size_t json_value_testing::spareMappingBytes() noexcept;
 
   // A value is its payload alone: every form begins with the head word, whose low byte is the
   // tag: the kind, and kDocument for a root sharing its document's arena (the kind is then the

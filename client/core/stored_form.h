@@ -64,6 +64,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/answer_cursor.h"
 #include "client/core/boxed.h"
 #include "client/core/date.h"
 #include "client/core/answer_reading.h"
@@ -235,6 +236,22 @@ std::string_view integerName() {
 template <typename List>
 List decodeList(const JSONValue& value, StoredPath& path, std::size_t max);
 
+// Whether T is read straight from an answer's text (below); the others through JSONValue.
+template <typename T>
+constexpr bool readFromAnswerText();
+// T read straight from the JSON text `json` with every list and map cut at `bound`: the value
+// decoding JSONValue::parse(json) with that bound gives. None (the caller then takes the
+// JSONValue path, which decides) wherever the walk cannot vouch for that: any failure, a key
+// with an escape or a byte past ASCII, a key met twice. `roomAfter`: the bytes after the
+// text that may be read (AnswerCursor), so the text is read in place.
+template <typename T>
+std::optional<T> readAnswerText(std::string_view json, std::size_t bound, std::size_t roomAfter);
+// T decoded from the JSON text `json` with every list and map cut at `bound`: read straight
+// from the text where readFromAnswerText<T>() and readAnswerText vouches for it, else through
+// JSONValue::parse (whose failures it throws).
+template <typename T>
+T decodeText(std::string_view json, std::size_t bound, std::size_t roomAfter = 0);
+
 }  // namespace stored_form_internal
 
 // Encodes `value` into its stored form. Does not fail (a NaN or infinite number fails later,
@@ -350,10 +367,22 @@ struct StoredForm {
     path.setListBound(static_cast<std::size_t>(reading::kListBound));
     return decodeStored<T>(value, path);
   }
-  // decodeAnswer of JSON text, with decodeJSON's failures.
+  // decodeAnswer of JSON text, with decodeJSON's failures. A generated record or a list
+  // (of anything but hand-written codings) is read in one pass from the text, without a
+  // JSONValue in between, to the same value; the text is read through JSONValue wherever
+  // that pass cannot vouch for the value, and always for a failure.
   template <typename T>
   [[nodiscard]] static T decodeAnswerJSON(std::string_view json) {
-    return decodeAnswer<T>(JSONValue::parse(json));
+    return stored_form_internal::decodeText<T>(json,
+                                               static_cast<std::size_t>(reading::kListBound));
+  }
+  // decodeAnswerJSON of an answer's body, read where it lies when the body's spare capacity
+  // holds the bytes the one pass reads past its end (AnswerCursor::padding; VeltoHTTP keeps
+  // them after a body it reads whole), and from a copy otherwise.
+  template <typename T>
+  [[nodiscard]] static T decodeAnswerBody(const std::string& body) {
+    return stored_form_internal::decodeText<T>(
+        body, static_cast<std::size_t>(reading::kListBound), body.capacity() - body.size());
   }
 };
 
@@ -931,6 +960,210 @@ void decodeInto(T& out, const JSONValue& value, StoredPath& path) {
   } else {
     out = decodeStored<T>(value, path);
   }
+}
+
+}  // namespace stored_form_internal
+
+namespace stored_form_internal {
+
+// ---- Reading a stored form straight from an answer's text
+
+// Whether T's stored form holds no hand-written coding, to a depth of `depth`: the walk
+// takes it apart or reads it through a JSONValue of its own text, and no code of a type's
+// own runs twice when the walk gives up.
+template <typename T, int depth = 8>
+constexpr bool readFromTextAtDepth() {
+  if constexpr (depth == 0 || Custom<T>) {
+    return false;
+  } else if constexpr (std::is_same_v<T, JSONValue>) {
+    return true;
+  } else if constexpr (StoredAsMember<T>) {
+    constexpr auto member = veltoStoredAs(std::type_identity<T>{});
+    return readFromTextAtDepth<std::remove_cvref_t<decltype(std::declval<T&>().*member)>,
+                               depth - 1>();
+  } else if constexpr (IsOptional<T>::value) {
+    return readFromTextAtDepth<typename T::value_type, depth - 1>();
+  } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string> ||
+                       std::is_arithmetic_v<T> || std::is_same_v<T, Date> || RawEnum<T>) {
+    return true;
+  } else if constexpr (IsVector<T>::value) {
+    return readFromTextAtDepth<typename T::value_type, depth - 1>();
+  } else if constexpr (IsMap<T>::value) {
+    return readFromTextAtDepth<typename T::mapped_type, depth - 1>();
+  } else if constexpr (IsVariant<T>::value && HasCases<T>) {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+      return (readFromTextAtDepth<std::variant_alternative_t<I, T>, depth - 1>() && ...);
+    }(std::make_index_sequence<std::variant_size_v<T>>{});
+  } else if constexpr (GeneratedRecord<T>) {
+    // Keys found by their bytes: printable ASCII, nothing escaped, none twice; one bit each.
+    using Fields = std::remove_cv_t<decltype(DeclaredFields<T>::fields)>;
+    if constexpr (std::tuple_size_v<Fields> > 64 || !plainKeys(DeclaredFields<T>::keys)) {
+      return false;
+    } else {
+      return []<std::size_t... I>(std::index_sequence<I...>) {
+        return (readFromTextAtDepth<typename FieldMember<std::tuple_element_t<I, Fields>>::type,
+                                    depth - 1>() &&
+                ...);
+      }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+    }
+  } else {
+    return false;
+  }
+}
+
+template <typename T>
+constexpr bool readFromAnswerText() {
+  return (GeneratedRecord<T> || (IsVector<T>::value && !Custom<T>)) && readFromTextAtDepth<T>();
+}
+
+// Forms read whole through a JSONValue of their own text.
+template <typename T>
+constexpr bool readThroughTree = std::is_same_v<T, JSONValue> || StoredAsMember<T> ||
+                                 IsMap<T>::value || (IsVariant<T>::value && HasCases<T>);
+
+template <typename T>
+void readTextValue(AnswerCursor& in, T& out, std::size_t bound);
+
+// The value at `in` into the field I of `record`, a record being read.
+template <std::size_t I, typename Record>
+void readTextField(AnswerCursor& in, Record& record, std::size_t bound) {
+  auto& member = record.*(std::get<I>(DeclaredFields<Record>::fields).member);
+  using Member = std::remove_cvref_t<decltype(member)>;
+  if constexpr (IsOptional<Member>::value) {
+    // Null leaves the member as the record starts it, as a missing key does.
+    if (in.takeNull()) return;
+    if constexpr (IsBoxed<Member>::value) {
+      typename Member::value_type value{};
+      readTextValue(in, value, bound);
+      member = std::move(value);
+    } else {
+      readTextValue(in, member.emplace(), bound);
+    }
+  } else if constexpr (GeneratedRecord<Member>) {
+    // Decoded whole: the member may start from a default of its own.
+    member = Member{};
+    readTextValue(in, member, bound);
+  } else {
+    readTextValue(in, member, bound);
+  }
+}
+
+// The members of the object at `in` into `record`, a value-initialized Record.
+template <typename Record>
+void readTextRecord(AnswerCursor& in, Record& record, std::size_t bound) {
+  using Declared = DeclaredFields<Record>;
+  using Fields = std::remove_cv_t<decltype(Declared::fields)>;
+  constexpr std::size_t count = std::tuple_size_v<Fields>;
+  constexpr std::uint64_t required = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::uint64_t{0} | ... |
+            (IsOptional<typename FieldMember<std::tuple_element_t<I, Fields>>::type>::value
+                 ? std::uint64_t{0}
+                 : std::uint64_t{1} << I));
+  }(std::make_index_sequence<count>{});
+  in.enterObject();
+  std::uint64_t seen = 0;
+  std::size_t index = count - 1;
+  while (in.nextMember(Declared::keys.data(), count, index)) {
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    // A repeated key keeps its last member, which the JSONValue path settles.
+    if ((seen & bit) != 0) throw AnswerCursor::Unsure{};
+    seen |= bit;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      static_cast<void>(((index == I && (readTextField<I>(in, record, bound), true)) || ...));
+    }(std::make_index_sequence<count>{});
+  }
+  if ((seen & required) != required) throw AnswerCursor::Unsure{};
+}
+
+// The first `bound` elements of the array at `in` into `out` (any value, replaced whole); the
+// others are checked and skipped.
+template <typename List>
+void readTextList(AnswerCursor& in, List& out, std::size_t bound) {
+  using Element = typename List::value_type;
+  in.enterArray();
+  out.clear();
+  std::size_t read = 0;
+  while (in.nextElement()) {
+    if (read == bound) {
+      in.skip();
+      continue;
+    }
+    ++read;
+    if constexpr (GeneratedRecord<Element> || std::is_same_v<Element, std::string>) {
+      readTextValue(in, out.emplace_back(), bound);
+    } else {
+      Element element{};
+      readTextValue(in, element, bound);
+      out.push_back(std::move(element));
+    }
+  }
+}
+
+// The value at `in` into `out`: a value-initialized T, or for a text or a list any value,
+// which is replaced whole. Throws AnswerCursor::Unsure or DecodingError where it gives up.
+template <typename T>
+void readTextValue(AnswerCursor& in, T& out, std::size_t bound) {
+  if constexpr (readThroughTree<T>) {
+    StoredPath path;
+    path.setListBound(bound);
+    const JSONValue value = JSONValue::parse(in.raw());
+    out = decodeStored<T>(value, path);
+  } else if constexpr (IsOptional<T>::value) {
+    if (in.takeNull()) {
+      out = T();
+    } else if constexpr (IsBoxed<T>::value) {
+      typename T::value_type value{};
+      readTextValue(in, value, bound);
+      out = std::move(value);
+    } else {
+      readTextValue(in, out.emplace(), bound);
+    }
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out = in.boolean();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    out.assign(in.string());
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    StoredPath path;
+    out = decodeStored<T>(JSONValue(in.number()), path);
+  } else if constexpr (std::is_same_v<T, Date>) {
+    const auto date = storedDateFromText(in.string());
+    if (!date) throw AnswerCursor::Unsure{};
+    out = *date;
+  } else if constexpr (IsVector<T>::value) {
+    readTextList(in, out, bound);
+  } else if constexpr (RawEnum<T>) {
+    const auto found = fromRawValue<T>(in.string());
+    if (!found) throw AnswerCursor::Unsure{};
+    out = *found;
+  } else {
+    readTextRecord(in, out, bound);
+  }
+}
+
+template <typename T>
+std::optional<T> readAnswerText(std::string_view json, std::size_t bound, std::size_t roomAfter) {
+  AnswerCursor in(json, roomAfter);
+  if (!in.opened()) return std::nullopt;
+  try {
+    std::optional<T> out(std::in_place);
+    readTextValue(in, *out, bound);
+    in.finish();
+    return out;
+  } catch (const AnswerCursor::Unsure&) {
+  } catch (const DecodingError&) {
+  }
+  AnswerCursor::countUnsure();
+  return std::nullopt;
+}
+
+template <typename T>
+T decodeText(std::string_view json, std::size_t bound, std::size_t roomAfter) {
+  if constexpr (readFromAnswerText<T>()) {
+    if (auto read = readAnswerText<T>(json, bound, roomAfter)) return std::move(*read);
+  }
+  StoredPath path;
+  path.setListBound(bound);
+  return decodeStored<T>(JSONValue::parse(json), path);
 }
 
 }  // namespace stored_form_internal

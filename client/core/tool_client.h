@@ -157,7 +157,8 @@ class ToolClient {
   [[nodiscard]] Answer send(const Tool& tool, const std::string& body, double timeout) const {
     const HTTPAnswer answer = sendTool(tool, body, timeout);
     return decodeAnswer(
-        answer.data, [](std::string_view data) { return StoredForm::decodeAnswerJSON<Answer>(data); },
+        answer.data,
+        [&answer](std::string_view) { return StoredForm::decodeAnswerBody<Answer>(answer.data); },
         tool.rawValue);
   }
 
@@ -204,9 +205,11 @@ class ToolClient {
   template <typename Answer>
   [[nodiscard]] Answer ownerGet(std::string_view path, const std::vector<URLQueryItem>& query = {},
                                 const Headers& headers = {}) const {
-    return decodeAnswer(ownerGetAnswer(path, query, headers).data,
-                        [](std::string_view data) { return StoredForm::decodeAnswerJSON<Answer>(data); },
-                        path);
+    const HTTPAnswer answer = ownerGetAnswer(path, query, headers);
+    return decodeAnswer(
+        answer.data,
+        [&answer](std::string_view) { return StoredForm::decodeAnswerBody<Answer>(answer.data); },
+        path);
   }
 
   // POSTs `body` as JSON with sorted keys to the owner route `path` (30 s) and decodes the
@@ -217,9 +220,11 @@ class ToolClient {
   template <typename Answer>
   [[nodiscard]] Answer ownerPost(std::string_view path, const JSONValue::Object& body,
                                  std::optional<std::string_view> journey = std::nullopt) const {
-    return decodeAnswer(ownerPostAnswer(path, body, journey).data,
-                        [](std::string_view data) { return StoredForm::decodeAnswerJSON<Answer>(data); },
-                        path);
+    const HTTPAnswer answer = ownerPostAnswer(path, body, journey);
+    return decodeAnswer(
+        answer.data,
+        [&answer](std::string_view) { return StoredForm::decodeAnswerBody<Answer>(answer.data); },
+        path);
   }
 
   // Sends `method` (one of ownerWriteMethods, else `UnexpectedFailure` reported as "an Owner

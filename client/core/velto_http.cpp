@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "client/core/answer_cursor.h"
 #include "client/core/byte_words.h"
 #include "client/core/call_failure.h"
 #include "client/core/curl_transport.h"
@@ -454,7 +455,12 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
         received.overAnswerBound = true;
         return ReceiveStep::stop;
       }
-      received.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(head.contentLength.value_or(0), bound)));
+      // A body of an announced length is read into one buffer that also holds the bytes a
+      // decoder reading it in one pass reads past its end (AnswerCursor::padding), so the
+      // body is decoded where it lies.
+      if (head.contentLength) {
+        received.data.reserve(static_cast<std::size_t>(*head.contentLength) + AnswerCursor::padding);
+      }
       return ReceiveStep::proceed;
     };
     exchange.onBody = [&received, bound](std::string_view piece) {
@@ -502,6 +508,7 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     if (!inserted) at->second.append(", ").append(value);
   }
   const int status = result.head->status;
+  if (!maximumBytes) AnswerCursor::zeroRoomAfter(data);
   if (status >= 200 && status <= 299) {
     if (const auto date = headers.find("date"); date != headers.end() && date->second.size() <= 80) {
       progressClock_->observe(date->second);

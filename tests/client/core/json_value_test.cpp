@@ -311,7 +311,8 @@ TEST(JSONValueDeathTest, ReadingThroughAViewOfAFreedDocumentIsReported) {
 
 // A thread keeps the arena chunk of its last document for the next one: never more than a
 // page of about 5 MB takes, none that a run of small answers cannot use, and none after
-// releaseSpareMemory. AddressSanitizer builds keep none.
+// releaseSpareMemory. The mapping of a larger document is kept by the same rules.
+// AddressSanitizer builds keep neither.
 TEST(JSONValue, AThreadKeepsNoLargeSpareChunkOnceItReadsSmallAnswers) {
   constexpr std::size_t kMiB = 1024 * 1024;
   const auto pageOf = [](std::size_t bytes) {
@@ -333,30 +334,39 @@ TEST(JSONValue, AThreadKeepsNoLargeSpareChunkOnceItReadsSmallAnswers) {
       {"a page of 4 MB, then small answers", 4 * kMiB, 8, false},
       {"a page of 10 MB, then small answers", 10 * kMiB, 8, false},
       {"a page of 4 MB, then releaseSpareMemory", 4 * kMiB, 0, true},
+      {"a page of 10 MB, then releaseSpareMemory", 10 * kMiB, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string page = pageOf(c.pageBytes);
     std::size_t afterPage = 0;
     std::size_t afterwards = 0;
+    std::size_t mappingAfterPage = 0;
+    std::size_t mappingAfterwards = 0;
     std::thread([&] {
       static_cast<void>(JSONValue::parse(page));
       afterPage = json_value_testing::spareChunkBytes();
+      mappingAfterPage = json_value_testing::spareMappingBytes();
       for (int i = 0; i < c.smallAnswers; ++i) {
         static_cast<void>(JSONValue::parse(R"({"id":"a-1","n":1,"tags":["x"]})"));
       }
       if (c.release) JSONValue::releaseSpareMemory();
       afterwards = json_value_testing::spareChunkBytes();
+      mappingAfterwards = json_value_testing::spareMappingBytes();
     }).join();
     if (kAddressSanitizer) {
       EXPECT_EQ(afterPage, 0u);
+      EXPECT_EQ(mappingAfterPage, 0u);
     } else {
       EXPECT_LE(afterPage, 20 * kMiB);
       if (c.pageBytes < 5 * kMiB) {
         EXPECT_GE(afterPage, c.pageBytes);
+      } else {
+        EXPECT_GE(mappingAfterPage, c.pageBytes);
       }
     }
     EXPECT_LT(afterwards, 64 * 1024u);
+    EXPECT_EQ(mappingAfterwards, 0u);
     if (c.release) {
       EXPECT_EQ(afterwards, 0u);
     }

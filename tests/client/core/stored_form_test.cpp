@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -35,6 +36,11 @@ struct Inner {
   friend bool operator==(const Inner&, const Inner&) = default;
 };
 VELTO_STORED_FIELDS(Inner, name, count)
+
+struct Rows {
+  std::vector<Inner> rows;
+};
+VELTO_STORED_FIELDS(Rows, rows)
 
 // An enumeration with payloads: {"words": {"_0": text}} or {"skipped": {}}.
 struct Words {
@@ -122,6 +128,56 @@ namespace {
 using ::testing::ElementsAre;
 using sample::Sample;
 
+// The two readers of JSON text: through a parsed JSONValue, and straight from the text
+// wherever the stored form allows it (the JSONValue path deciding where that read gives up).
+struct ThroughJSONValue {
+  template <typename T>
+  static T decode(std::string_view json) {
+    return StoredForm::decodeJSON<T>(json);
+  }
+  template <typename T>
+  static T decodeAnswer(std::string_view json) {
+    return StoredForm::decodeAnswer<T>(JSONValue::parse(json));
+  }
+};
+struct StraightFromText {
+  template <typename T>
+  static T decode(std::string_view json) {
+    return stored_form_internal::decodeText<T>(json, std::numeric_limits<std::size_t>::max());
+  }
+  template <typename T>
+  static T decodeAnswer(std::string_view json) {
+    return StoredForm::decodeAnswerJSON<T>(json);
+  }
+};
+
+// Straight from the text where it lies: the text in a buffer with the room after it that an
+// answer body read whole keeps, so nothing is copied first.
+struct StraightFromBody {
+  static std::string body(std::string_view json) {
+    std::string out;
+    out.reserve(json.size() + AnswerCursor::padding);
+    out.assign(json);
+    AnswerCursor::zeroRoomAfter(out);
+    return out;
+  }
+  template <typename T>
+  static T decode(std::string_view json) {
+    const std::string text = body(json);
+    return stored_form_internal::decodeText<T>(text, std::numeric_limits<std::size_t>::max(),
+                                               text.capacity() - text.size());
+  }
+  template <typename T>
+  static T decodeAnswer(std::string_view json) {
+    return StoredForm::decodeAnswerBody<T>(body(json));
+  }
+};
+
+template <typename Reader>
+class StoredFormText : public ::testing::Test {};
+using TextReaders = ::testing::Types<ThroughJSONValue, StraightFromText, StraightFromBody>;
+TYPED_TEST_SUITE(StoredFormText, TextReaders);
+
 Date at(std::int64_t nanosSinceEpoch) {
   return Date(std::chrono::duration_cast<Date::duration>(std::chrono::nanoseconds(nanosSinceEpoch)));
 }
@@ -146,9 +202,10 @@ Sample fullSample() {
   return s;
 }
 
+template <typename Reader>
 DecodingError decodeFailure(std::string_view json) {
   try {
-    (void)StoredForm::decodeJSON<Sample>(json);
+    (void)Reader::template decode<Sample>(json);
   } catch (const DecodingError& error) {
     return error;
   }
@@ -156,7 +213,7 @@ DecodingError decodeFailure(std::string_view json) {
   return DecodingError(DecodingError::Kind::dataCorrupted, {}, "");
 }
 
-TEST(StoredForm, SampleRecordRoundTripsWithEveryKindOfField) {
+TYPED_TEST(StoredFormText, SampleRecordRoundTripsWithEveryKindOfField) {
   const Sample original = fullSample();
   const std::string json = StoredForm::encodeJSON(original);
   EXPECT_EQ(json,
@@ -168,7 +225,7 @@ TEST(StoredForm, SampleRecordRoundTripsWithEveryKindOfField) {
             "\"seen\":[\"1970-01-01T00:00:00Z\",\"1969-12-31T23:59:59.999999999Z\"],"
             "\"tags\":[\"a\",\"b\"],\"text\":\"h\u00e9llo \\\"/\\\"\","
             "\"transcript\":{\"words\":{\"_0\":\"hi\"}},\"wrapped\":{\"skipped\":{}}}");
-  EXPECT_EQ(StoredForm::decodeJSON<Sample>(json), original);
+  EXPECT_EQ(TypeParam::template decode<Sample>(json), original);
 
   // None fields leave their keys out and come back as none.
   Sample sparse = original;
@@ -252,7 +309,7 @@ TEST(StoredForm, OptionalKeysMayBeMissingOrNullAndUnknownKeysAreIgnored) {
   EXPECT_TRUE(StoredForm::decode<Sample>(encoded).extra.isNull());
 }
 
-TEST(StoredForm, DecodingFailuresNameTheKindAndThePath) {
+TYPED_TEST(StoredFormText, DecodingFailuresNameTheKindAndThePath) {
   struct Case {
     const char* name;
     const char* key;
@@ -304,7 +361,7 @@ TEST(StoredForm, DecodingFailuresNameTheKindAndThePath) {
     } else {
       encoded.object()->insertOrAssign(c.key, c.replacement);
     }
-    const DecodingError error = decodeFailure(encoded.encoded());
+    const DecodingError error = decodeFailure<TypeParam>(encoded.encoded());
     EXPECT_EQ(error.kind(), c.kind);
     EXPECT_EQ(codingPathText(error.codingPath()), c.path);
     if (c.description != nullptr) {
@@ -313,11 +370,11 @@ TEST(StoredForm, DecodingFailuresNameTheKindAndThePath) {
   }
 }
 
-TEST(StoredForm, EnumerationCaseKeyBesideUnknownKeysDecodes) {
+TYPED_TEST(StoredFormText, EnumerationCaseKeyBesideUnknownKeysDecodes) {
   const auto transcript =
-      StoredForm::decodeJSON<sample::Transcript>(R"({"skipped":{},"note":1})");
+      TypeParam::template decode<sample::Transcript>(R"({"skipped":{},"note":1})");
   EXPECT_TRUE(std::holds_alternative<sample::Skipped>(transcript));
-  const auto words = StoredForm::decodeJSON<sample::Transcript>(R"({"words":{"_0":" a "}})");
+  const auto words = TypeParam::template decode<sample::Transcript>(R"({"words":{"_0":" a "}})");
   EXPECT_EQ(std::get<sample::Words>(words).text, " a ");
 }
 
@@ -377,10 +434,10 @@ TEST(StoredForm, DateTextsWithOtherFractionsAndOffsetsRead) {
   }
 }
 
-TEST(StoredForm, NoInputEncodesAsAnEmptyObject) {
+TYPED_TEST(StoredFormText, NoInputEncodesAsAnEmptyObject) {
   EXPECT_EQ(StoredForm::encodeJSON(NoInput{}), "{}");
-  EXPECT_EQ(StoredForm::decodeJSON<NoInput>(R"({"ignored":1})"), NoInput{});
-  EXPECT_THROW((void)StoredForm::decodeJSON<NoInput>("null"), DecodingError);
+  EXPECT_EQ(TypeParam::template decode<NoInput>(R"({"ignored":1})"), NoInput{});
+  EXPECT_THROW((void)TypeParam::template decode<NoInput>("null"), DecodingError);
 }
 
 TEST(StoredForm, DecodeToolsAnswersNoneInsteadOfFailing) {
@@ -423,9 +480,79 @@ TEST(StoredForm, AnswersAreCutAtTheHouseBoundAndOwnFilesReadEntire) {
   EXPECT_EQ(in.required<std::vector<sample::Inner>>("rows").size(), 10'000u);
 }
 
-TEST(StoredForm, InvalidJSONTextFailsAsDataCorrupted) {
+// Answer text is cut at the house bound as a parsed answer is: a bad element past it fails
+// nothing, though the text must still be JSON.
+TYPED_TEST(StoredFormText, AnswerTextIsCutAtTheHouseBound) {
+  std::string inners = "[";
+  for (int i = 0; i < 10'000; ++i) inners += R"({"name":"n"},)";
+  const std::string past = inners + R"({"count":"x"},7])";
+  EXPECT_EQ(TypeParam::template decodeAnswer<std::vector<sample::Inner>>(past).size(), 10'000u);
+  EXPECT_EQ(TypeParam::template decodeAnswer<sample::Rows>(R"({"rows":)" + past + "}").rows.size(),
+            10'000u);
+  EXPECT_THROW((void)TypeParam::template decodeAnswer<std::vector<sample::Inner>>(inners + "01]"),
+               DecodingError);
+  EXPECT_THROW((void)TypeParam::template decode<std::vector<sample::Inner>>(past), DecodingError);
+}
+
+// What a failure shows, or the stored form of the value decoded.
+template <typename Decode>
+std::string outcome(const Decode& decode) {
   try {
-    (void)StoredForm::decodeJSON<sample::Inner>("{\"name\":");
+    return "decoded " + StoredForm::encodeJSON(decode());
+  } catch (const DecodingError& error) {
+    return "failed " + std::to_string(static_cast<int>(error.kind())) + " " + error.what();
+  }
+}
+
+// Where the read straight from an answer's text cannot vouch for the value, the JSONValue
+// path decides it: the same value, or the same failure, either way.
+TEST(StoredForm, AnswerTextDecodesAsItsParsedValueDoes) {
+  struct Case {
+    const char* name;
+    std::string json;
+    bool straight;  // read straight from the text, to the end
+  };
+  const std::string deep = std::string(1100, '[') + std::string(1100, ']');
+  const Case cases[] = {
+      {"plain", R"([{"name":"a","count":1},{"count":-2,"name":"b","other":[1,{"x":null}]}])", true},
+      {"escapes in values and white space", " [ {\"name\" : \"a\\\"\\u00e9\\n\" } ] ", true},
+      {"null for an optional", R"([{"name":"a","count":null}])", true},
+      {"repeated key: the last wins", R"([{"name":"a","count":1,"name":"b"}])", false},
+      {"escaped key", R"([{"n\u0061me":"a"}])", false},
+      {"key past ASCII", "[{\"name\":\"a\",\"\xC3\xA9\":1}]", false},
+      {"null for a required text", R"([{"name":null}])", false},
+      {"missing required text", R"([{"count":1}])", false},
+      {"fraction for an integer", R"([{"name":"a","count":1.5}])", false},
+      {"object for the list", R"({"name":"a"})", false},
+      {"bad number in a skipped member", R"([{"name":"a","x":01}])", false},
+      {"number too large in a skipped member", R"([{"name":"a","x":[1e400]}])", false},
+      {"lone surrogate in a skipped member", R"([{"name":"a","x":{"y":"\ud800"}}])", false},
+      {"bad literal in a skipped member", R"([{"name":"a","x":nul}])", false},
+      {"bad escaped key in a skipped member", R"([{"name":"a","x":{"\ud800":1}}])", false},
+      {"deep nesting in a skipped member", R"([{"name":"a","x":)" + deep + "}]", false},
+      {"content after the root", R"([{"name":"a"}] [])", false},
+      {"root left open", R"([{"name":"a"})", false},
+      {"one bracket too many", R"([{"name":"a"}]])", false},
+      {"a scalar root", R"("a")", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t opened = AnswerCursor::openedCount();
+    const std::uint64_t unsure = AnswerCursor::unsureCount();
+    const std::string straight =
+        outcome([&] { return StoredForm::decodeAnswerJSON<std::vector<sample::Inner>>(c.json); });
+    const bool readStraight =
+        AnswerCursor::openedCount() == opened + 1 && AnswerCursor::unsureCount() == unsure;
+    EXPECT_EQ(readStraight, c.straight);
+    EXPECT_EQ(straight, outcome([&] {
+                return StoredForm::decodeAnswer<std::vector<sample::Inner>>(JSONValue::parse(c.json));
+              }));
+  }
+}
+
+TYPED_TEST(StoredFormText, InvalidJSONTextFailsAsDataCorrupted) {
+  try {
+    (void)TypeParam::template decode<sample::Inner>("{\"name\":");
     ADD_FAILURE() << "decoded";
   } catch (const DecodingError& error) {
     EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
@@ -495,7 +622,7 @@ constexpr auto veltoStoredFields(std::type_identity<Defaults>) {
 
 namespace {
 
-TEST(StoredForm, FieldsAreFoundWhateverTheOrderAndSizeOfTheObject) {
+TYPED_TEST(StoredFormText, FieldsAreFoundWhateverTheOrderAndSizeOfTheObject) {
   // The object's members sit in key order, apart from the declared order; a decomposed key
   // matches the composed field key; absent optionals keep their defaults, and present
   // fields replace theirs whole.
@@ -505,20 +632,20 @@ TEST(StoredForm, FieldsAreFoundWhateverTheOrderAndSizeOfTheObject) {
   for (int i = 0; i < 20; ++i) padding += ",\"pad" + std::to_string(i) + "\":" + std::to_string(i);
   for (const std::string& json : {"{" + members + "}", "{" + members + padding + "}"}) {
     SCOPED_TRACE(json);
-    const auto decoded = StoredForm::decodeJSON<Defaults>(json);
+    const auto decoded = TypeParam::template decode<Defaults>(json);
     EXPECT_EQ(decoded.zeta, "z");
     EXPECT_EQ(decoded.alpha, "kept");
     EXPECT_THAT(decoded.list, ElementsAre("a", "b"));
     EXPECT_EQ(decoded.cafe, "c");
     EXPECT_EQ(decoded.inner, (sample::Inner{"n", std::nullopt}));
-    const auto vectors = StoredForm::decodeJSON<std::vector<Defaults>>("[" + json + "," + json + "]");
+    const auto vectors = TypeParam::template decode<std::vector<Defaults>>("[" + json + "," + json + "]");
     EXPECT_THAT(vectors, ElementsAre(decoded, decoded));
-    const auto withAlpha = StoredForm::decodeJSON<Defaults>(
+    const auto withAlpha = TypeParam::template decode<Defaults>(
         json.substr(0, json.size() - 1) + R"(,"alpha":"given"})");
     EXPECT_EQ(withAlpha.alpha, "given");
   }
   try {
-    (void)StoredForm::decodeJSON<Defaults>(R"({"alpha":"a","list":[],"inner":{"name":""}})");
+    (void)TypeParam::template decode<Defaults>(R"({"alpha":"a","list":[],"inner":{"name":""}})");
     ADD_FAILURE() << "decoded";
   } catch (const DecodingError& error) {
     EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
@@ -526,13 +653,13 @@ TEST(StoredForm, FieldsAreFoundWhateverTheOrderAndSizeOfTheObject) {
   }
 }
 
-TEST(StoredForm, HandWrittenCodingComposesAndReportsItsOwnErrors) {
-  const auto list = StoredForm::decodeJSON<std::vector<Recipient>>(
+TYPED_TEST(StoredFormText, HandWrittenCodingComposesAndReportsItsOwnErrors) {
+  const auto list = TypeParam::template decode<std::vector<Recipient>>(
       R"([{"value":"@a","label":"A","detail":""},{"value":"@b","label":"B","detail":"x"}])");
   EXPECT_THAT(list, ElementsAre(Recipient{"@a", "A", std::nullopt}, Recipient{"@b", "B", "x"}));
   EXPECT_EQ(StoredForm::encodeJSON(list[1]), R"({"detail":"x","label":"B","value":"@b"})");
   try {
-    (void)StoredForm::decodeJSON<std::vector<Recipient>>(R"([{"value":"@a","label":""}])");
+    (void)TypeParam::template decode<std::vector<Recipient>>(R"([{"value":"@a","label":""}])");
     ADD_FAILURE() << "decoded";
   } catch (const DecodingError& error) {
     EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
@@ -540,21 +667,21 @@ TEST(StoredForm, HandWrittenCodingComposesAndReportsItsOwnErrors) {
     EXPECT_EQ(error.debugDescription(), "a recipient has a value and a label");
   }
   try {
-    (void)StoredForm::decodeJSON<Recipient>(R"({"label":"A"})");
+    (void)TypeParam::template decode<Recipient>(R"({"label":"A"})");
     ADD_FAILURE() << "decoded";
   } catch (const DecodingError& error) {
     EXPECT_EQ(error.kind(), DecodingError::Kind::keyNotFound);
   }
 }
 
-TEST(StoredForm, KeyedReaderReadsListsOnlyToTheirBound) {
+TYPED_TEST(StoredFormText, KeyedReaderReadsListsOnlyToTheirBound) {
   // The third elements would fail, but lie past the bound.
-  const Outbox box = StoredForm::decodeJSON<Outbox>(
+  const Outbox box = TypeParam::template decode<Outbox>(
       R"({"to":[{"value":"@a","label":"A"},{"value":"@b","label":"B"},{}],"cc":["x","y",1]})");
   EXPECT_THAT(box.to,
               ElementsAre(Recipient{"@a", "A", std::nullopt}, Recipient{"@b", "B", std::nullopt}));
   EXPECT_THAT(*box.cc, ElementsAre("x", "y"));
-  EXPECT_EQ(StoredForm::decodeJSON<Outbox>(R"({"to":[],"cc":null})").cc, std::nullopt);
+  EXPECT_EQ(TypeParam::template decode<Outbox>(R"({"to":[],"cc":null})").cc, std::nullopt);
 
   struct Case {
     const char* name;
@@ -575,7 +702,7 @@ TEST(StoredForm, KeyedReaderReadsListsOnlyToTheirBound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      (void)StoredForm::decodeJSON<Outbox>(c.json);
+      (void)TypeParam::template decode<Outbox>(c.json);
       ADD_FAILURE() << "decoded";
     } catch (const DecodingError& error) {
       EXPECT_EQ(error.kind(), c.kind);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/core/active_org.h"
+#include "client/core/answer_cursor.h"
 #include "client/core/curl_transport.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey_context.h"
@@ -135,9 +136,12 @@ TEST_P(ToolClientTest, SendsSortedInputWithEveryHeaderAndDecodesTheAnswer) {
 
   const ListInput input{.limit = 50, .b = "B", .cursor = std::nullopt,
                         .nested = {.z = "Z", .y = "Y"}, .a = "A"};
+  const std::uint64_t inPlace = AnswerCursor::inPlaceCount();
   const auto answer = tools.call<AgentList>("velto_agent_list", input, 30);
 
   EXPECT_THAT(answer.agents, ElementsAre(Agent{"a1", "Ada"}, Agent{"a2", std::nullopt}));
+  // An answer of an announced length is decoded in the buffer it was read into.
+  EXPECT_EQ(AnswerCursor::inPlaceCount(), inPlace + 1);
   ASSERT_EQ(core.requestCount(), 1u);
   const auto sent = core.lastRequest();
   EXPECT_EQ(sent.method, "POST");

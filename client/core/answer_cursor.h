@@ -1,0 +1,98 @@
+// AnswerCursor: a forward-only walk over the JSON text of one answer, value by value, for the
+// stored-form decoder that reads a record straight from the text (StoredForm::decodeAnswerJSON)
+// without building a JSONValue first. Members and elements the decoder does not take are
+// still checked as JSONValue::parse checks them (numbers, escapes, literals, nesting).
+//
+// Not a reader of its own: the walk vouches only for what it reads. Anything it cannot read
+// exactly as the JSONValue path would (a key with an escape or a byte past ASCII, a key met
+// twice, a value of another kind, text that is not JSON) throws AnswerCursor::Unsure, and the
+// caller reads the answer through JSONValue instead, which decides the value or the failure.
+#ifndef VELTO_CLIENT_CORE_ANSWER_CURSOR_H_
+#define VELTO_CLIENT_CORE_ANSWER_CURSOR_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// One walk over one answer's text. Each thread has one walk at a time: a cursor made while
+// another is open on the same thread is not opened. Not copyable; the text must outlive it.
+class AnswerCursor {
+ public:
+  // What the walk throws where it cannot vouch for the value.
+  struct Unsure {};
+
+  // The bytes the walk may read past the end of its text. Text with at least this many
+  // readable bytes after it (an answer body VeltoHTTP read whole keeps them) is walked where
+  // it lies; any other text is copied first.
+  static constexpr std::size_t padding = 64;
+
+  // A walk over `json`, at its root value. Not opened (nothing read, nothing thrown) when the
+  // root is not an array or an object, or another walk is open on this thread. `roomAfter`
+  // is the number of bytes after the text's end that may be read (at least `padding` for the
+  // walk to read the text in place), and must stay valid with the text.
+  explicit AnswerCursor(std::string_view json, std::size_t roomAfter = 0);
+  // A walk over `text`, in place when its spare capacity holds `padding` bytes.
+  explicit AnswerCursor(const std::string& text)
+      : AnswerCursor(std::string_view(text), text.capacity() - text.size()) {}
+  ~AnswerCursor();
+  AnswerCursor(const AnswerCursor&) = delete;
+  AnswerCursor& operator=(const AnswerCursor&) = delete;
+
+  [[nodiscard]] bool opened() const noexcept { return state_ != nullptr; }
+
+  // Each reader below takes the current value; each throws Unsure when the value is of
+  // another kind (null included) or does not read as JSONValue::parse would read it.
+
+  // The text of a string, valid while the cursor lives.
+  [[nodiscard]] std::string_view string();
+  // A number, read by JSONValue::parse's rules.
+  [[nodiscard]] double number();
+  [[nodiscard]] bool boolean();
+  // Whether the current value is null; a null is taken, anything else is left.
+  [[nodiscard]] bool takeNull();
+  // The text of the current value (an array or object whole, or a scalar's token), taken
+  // unchecked: the caller parses it.
+  [[nodiscard]] std::string_view raw();
+  // Checks the current value and everything inside it, and takes it.
+  void skip();
+
+  // Enters the current value, an array; then nextElement() moves to each element in turn.
+  void enterArray();
+  // Makes the next element the current value; false at the array's end (the array is left).
+  [[nodiscard]] bool nextElement();
+
+  // Enters the current value, an object; then nextMember() moves to each member in turn.
+  void enterObject();
+  // Makes the value of the next member whose key is among `keys` (ASCII) the current value and
+  // sets `index` to the key's place; members with other keys are checked and skipped. False
+  // at the object's end (the object is left). `index` also says where to look first: the key
+  // after it.
+  [[nodiscard]] bool nextMember(const std::string_view* keys, std::size_t count,
+                                std::size_t& index);
+
+  // Throws Unsure unless the root has been read whole and nothing but white space follows.
+  void finish();
+
+  // Gives `text` the room after it that a walk reads in place, zeroed, when its capacity
+  // already holds it (reserve `padding` bytes more than the text will take for that).
+  static void zeroRoomAfter(std::string& text) noexcept;
+
+  // Walks opened on the calling thread so far, those of them that read their text in place,
+  // and those that ended in Unsure. For tests.
+  [[nodiscard]] static std::uint64_t openedCount() noexcept;
+  [[nodiscard]] static std::uint64_t inPlaceCount() noexcept;
+  [[nodiscard]] static std::uint64_t unsureCount() noexcept;
+  // Counts a walk that ended in Unsure (the decoder calls it when it gives up).
+  static void countUnsure() noexcept;
+
+ private:
+  struct State;
+  State* state_ = nullptr;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_CLIENT_CORE_ANSWER_CURSOR_H_

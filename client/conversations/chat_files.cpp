@@ -16,6 +16,7 @@
 #include "client/core/random_uuid.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
 #include "contract/cancellation_error.h"

@@ -11,6 +11,8 @@
 #include "client/conversations/conversation_history_read.h"
 #include "client/conversations/conversation_open.h"
 #include "client/core/clock.h"
+#include "client/core/core_client.h"
+#include "client/core/http_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

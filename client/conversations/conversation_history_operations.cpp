@@ -5,6 +5,8 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_history_read.h"
+#include "client/core/core_client.h"
+#include "client/core/http_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"

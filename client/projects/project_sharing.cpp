@@ -12,6 +12,7 @@
 #include "client/core/json_value.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/projects/project_keys.h"
 #include "client/projects/project_share.h"

@@ -7,6 +7,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/held_allow.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/held_answer.h"
 #include "client/spaces/internal/space_operation_rules.h"

@@ -5,6 +5,7 @@
 #include "client/core/answer_reading.h"
 #include "client/conversations/chat_agent_ref.h"
 #include "client/core/held_allow.h"
+#include "client/core/tool_calls.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_agent_choice.h"
 #include "client/spaces/space_agent_levels.h"

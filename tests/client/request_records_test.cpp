@@ -18,6 +18,11 @@
 #include "client/conversations/chat_send_request.h"
 #include "client/conversations/chat_thread_request.h"
 #include "client/core/core_events_request.h"
+#include "client/core/curl_transport.h"
+#include "client/core/tool_client_options.h"
+#include "client/core/velto_api_options.h"
+#include "client/core/velto_http.h"
+#include "client/core/velto_server.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
 #include "client/memory/memory_browse_request.h"
@@ -284,6 +289,30 @@ TEST(RequestRecords, LeftOutMembersHoldTheOldDefaults) {
          EXPECT_EQ(r.connectionID, std::nullopt);
          EXPECT_EQ(r.cursor, std::nullopt);
          EXPECT_EQ(r.handle, std::nullopt);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+// The records the two clients' constructors take: server, tokens and sender are required.
+TEST(RequestRecords, ClientOptionsLeftOutMembersHoldTheOldDefaults) {
+  const VeltoServer server = VeltoServer::fromOrigin("http://127.0.0.1:1");
+  const VeltoHTTP http(VeltoHTTP::Options{});
+  const Row rows[] = {
+      {"ToolClientOptions",
+       [&] {
+         const ToolClientOptions r{.server = server, .tokens = nullptr, .http = http};
+         EXPECT_EQ(r.org, std::nullopt);
+         EXPECT_EQ(r.scope, nullptr);
+       }},
+      {"VeltoAPIOptions",
+       [&] {
+         const VeltoAPIOptions r{.server = server, .tokens = nullptr, .http = http};
+         EXPECT_EQ(r.org, std::nullopt);
+         EXPECT_EQ(r.scope, nullptr);
        }},
   };
   for (const Row& row : rows) {

@@ -9,6 +9,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_event_stream.h"
+#include "client/core/core_client.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey.h"
 #include "client/core/journey_context.h"
@@ -42,7 +43,7 @@ ConversationEventStream ChatAPI::events(std::string_view conversationID,
   // attempt's request id and the chat.live journey.
   EventStream<ServerSentEvent> events = JourneyContext::withCurrent(attempt.context, [&] {
     try {
-      return core.events(
+      return core->events(
           {.path = CoreClient::conversationEventsPath(text::lowercased(conversationID)),
            .query = std::move(query),
            .lastEventID = std::move(after),

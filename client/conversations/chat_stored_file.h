@@ -8,17 +8,16 @@
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_STORED_FILE_H_
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 
 namespace velto {
+
+class Clock;
 
 // Whether any Unicode scalar of `text` is a control character: general category Cc
 // (controls) or Cf (format characters: soft hyphen, zero-width joiner, direction marks).
@@ -79,11 +78,11 @@ struct ChatStoredFile {
   // notKept when there is no application-support folder or the write fails. Nothing is
   // left half-written; the record is returned only once its file is in place. Temporary
   // files an earlier capture left in the custody folder are removed once an hour old.
+  // `clock` tells the time (null: Clock::system()); it is read during the call only.
   [[nodiscard]] static ChatStoredFile capture(
       std::string_view data, std::string_view name, std::string_view mediaType,
       std::string_view generation, std::string_view origin, std::string_view account,
-      std::optional<std::string_view> after,
-      const std::shared_ptr<const Clock>& clock = Clock::system());
+      std::optional<std::string_view> after, const Clock* clock = nullptr);
 
   // The record of a draft form for `origin` and `account`: id, generation, name, sha256 and
   // order copied as they are, mediaType from "media_type", sizeBytes from "size_bytes" (a
@@ -94,10 +93,11 @@ struct ChatStoredFile {
   [[nodiscard]] static ChatStoredFile fromDraft(const JSONValue& draft, std::string_view origin,
                                                 std::string_view account);
 
-  // Where the original lies. Throws UnexpectedFailure ("validated stored selection") for a
-  // record that is not well-formed, and unavailable notKept when there is no
-  // application-support folder.
-  [[nodiscard]] std::filesystem::path localURL() const;
+  // Where the original lies, as a path's text (a std::filesystem::path is made from it; text
+  // keeps <filesystem> out of every header holding an attachment). Throws UnexpectedFailure
+  // ("validated stored selection") for a record that is not well-formed, and unavailable
+  // notKept when there is no application-support folder.
+  [[nodiscard]] std::string localURL() const;
 
   // Removes the original, for the caller to run once the server has accepted the file. An
   // original that is gone already (or no application-support folder) counts as removed;

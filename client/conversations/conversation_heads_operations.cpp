@@ -51,10 +51,10 @@ std::vector<ConversationHistoryHead> ChatAPI::historyHeads(
   std::string ids;
   for (const std::string& id : conversationIDs) ids += (ids.empty() ? "" : ",") + id;
   // Read as sent: the inventory's keys are snake_case, which get() would rewrite.
-  const HTTPAnswer sent = core.boundedGet(
+  const HTTPAnswer sent = core->boundedGet(
       kHeadsRoute,
       {URLQueryItem{"ids", std::move(ids)}, URLQueryItem{"expectedAccount", *expectedAccount}},
-      {}, core.answerBound);
+      {}, core->answerBound);
   const std::optional<JSONValue> parsed = JSONValue::tryParse(sent.data);
   if (!parsed) throw VeltoError::unreadable(kHeadsRoute);
   const JSONValue& answer = *parsed;
@@ -95,7 +95,7 @@ ChatAPI::LocatedMessage ChatAPI::locateSpaceMessage(std::string_view space,
                                   {"fold", "roots"}};
   if (discussion) query.push_back({"discussion_id", std::string(*discussion)});
   const std::string path = "/api/v1/conversations/" + std::string(space) + "/history";
-  const HTTPAnswer answer = core.boundedGet(path, query, {}, kLocateBytes);
+  const HTTPAnswer answer = core->boundedGet(path, query, {}, kLocateBytes);
   const std::optional<JSONValue> json = JSONValue::tryParse(answer.data);
   if (!json) throw VeltoError::unreadable(path);
 

@@ -128,7 +128,7 @@ ConversationHistoryRead ChatAPI::readHistory(std::string_view target,
   }
 
   const std::string path = "/api/v1/conversations/" + std::string(target) + "/history";
-  const HTTPAnswer answer = core.boundedGet(path, query, headers, request.maximumBytes);
+  const HTTPAnswer answer = core->boundedGet(path, query, headers, request.maximumBytes);
   const auto received = static_cast<std::int64_t>(answer.data.size());
   (void)VELTO_POST(received <= request.maximumBytes, "an answer within the budget");
   const std::optional<JSONValue> json = JSONValue::tryParse(answer.data);

@@ -107,7 +107,7 @@ JSONValue ChatAPI::syncStopCommand(std::string_view conversationID, std::string_
 }
 
 JSONValue ChatAPI::syncLegacySend(std::string_view conversationID, const JSONValue& payload,
-                                  std::shared_ptr<RequestDeparture> departure) const {
+                                  RequestDeparture* departure) const {
   const auto key = payload["client_message_key"].string();
   require(VELTO_PRE(isConversationID(conversationID) && payload.object() != nullptr && key &&
                         !key->empty(),
@@ -123,8 +123,10 @@ JSONValue ChatAPI::syncLegacySend(std::string_view conversationID, const JSONVal
   }
   ConversationSyncInput input = inputFor(conversationID, "send");
   input.payload = JSONValue(std::move(normalised));
-  return RequestDeparture::withCurrent(std::move(departure),
-                                       [&] { return callSync(*this, std::move(input)); });
+  // The caller keeps the departure alive for the call: it is bound without a share in it.
+  return RequestDeparture::withCurrent(
+      std::shared_ptr<RequestDeparture>(std::shared_ptr<void>(), departure),
+      [&] { return callSync(*this, std::move(input)); });
 }
 
 JSONValue ChatAPI::syncDraft(std::string_view conversationID,

@@ -14,6 +14,7 @@
 #include "client/core/call_failure.h"
 #include "client/core/event_stream.h"
 #include "client/core/http_transport.h"
+#include "client/core/internal/held_members.h"
 #include "client/core/journey.h"
 #include "client/core/journey_attempt_scope.h"
 #include "client/core/server_sent_event.h"
@@ -655,5 +656,8 @@ EventStream<ServerSentEvent> CoreClient::events(CoreEventsRequest request) const
         });
       });
 }
+
+// The one definition of the handle ChatAPI holds its Core route client by.
+template class Held<CoreClient>;
 
 }  // namespace velto

@@ -135,7 +135,7 @@ std::shared_ptr<ManualClock> clockAt(std::int64_t milliseconds) {
 ChatStoredFile captured(std::string_view data, std::optional<std::string_view> after,
                         const std::shared_ptr<ManualClock>& clock) {
   return ChatStoredFile::capture(data, "notes.txt", "text/plain", kGeneration, kOrigin, kAccount,
-                                 after, clock);
+                                 after, clock.get());
 }
 
 TEST(ChatStoredFile, CaptureKeepsTheBytesInAPrivateFile) {
@@ -149,7 +149,7 @@ TEST(ChatStoredFile, CaptureKeepsTheBytesInAPrivateFile) {
   EXPECT_EQ(file.order, "0001700000000000:" + file.id);
   EXPECT_EQ(file.custody, ChatStoredFile::custodyOf(kOrigin, kAccount));
 
-  const auto url = file.localURL();
+  const std::filesystem::path url = file.localURL();
   EXPECT_EQ(url, root.originals() / file.custody / file.id);
   EXPECT_EQ(testing::fileText(url), "hello");
   EXPECT_EQ(testing::permissions(url), 0600U);
@@ -163,7 +163,8 @@ TEST(ChatStoredFile, CaptureKeepsTheBytesInAPrivateFile) {
 TEST(ChatStoredFile, CaptureRemovesWhatAKilledCaptureLeftBehind) {
   testing::ScopedFileRoot root;
   const auto clock = clockAt(1'700'000'000'000);
-  const auto folder = captured("a", std::nullopt, clock).localURL().parent_path();
+  const auto folder =
+      std::filesystem::path(captured("a", std::nullopt, clock).localURL()).parent_path();
   const auto stale = folder / ".velto-part-Ab12Cd";
   const auto young = folder / ".velto-part-Ef34Gh";
   std::ofstream(stale) << "half";
@@ -205,7 +206,7 @@ TEST(ChatStoredFile, CaptureBoundsEachFieldWithItsOwnWords) {
     testing::ScopedFileRoot root;
     const auto capture = [&] {
       return ChatStoredFile::capture(c.data, c.fileName, c.mediaType, kGeneration, kOrigin,
-                                     kAccount, std::nullopt, clockAt(1'000));
+                                     kAccount, std::nullopt, clockAt(1'000).get());
     };
     if (c.failure) {
       const auto error = testing::failureOf<VeltoError>([&] { (void)capture(); });
@@ -340,7 +341,7 @@ TEST(ChatStoredFile, DraftReadsBackUnderTheAccountItIsOpenedWith) {
 TEST(ChatStoredFile, ReleaseRemovesTheOriginalOnce) {
   testing::ScopedFileRoot root;
   const ChatStoredFile file = captured("hello", std::nullopt, clockAt(1'000));
-  const auto url = file.localURL();
+  const std::filesystem::path url = file.localURL();
   file.releaseAfterAcceptance();
   EXPECT_FALSE(std::filesystem::exists(url));
   EXPECT_TRUE(std::filesystem::is_directory(url.parent_path()));

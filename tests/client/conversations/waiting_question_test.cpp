@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/core_client.h"
 #include "client/core/curl_transport.h"
 #include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"

@@ -97,7 +97,7 @@ TEST_F(VeltoAPITest, AreasShareOneSessionAndOneTokenProvider) {
   const ChatAPI chat = api.chat();
   EXPECT_EQ(chat.expectedAccount, std::nullopt);
   EXPECT_EQ(api.authority().core.tokens, tokens);
-  EXPECT_EQ(chat.core.tokens, tokens);
+  EXPECT_EQ(chat.core->tokens, tokens);
 
   (void)api.spaces().tools.call<JSONValue>("velto_space_list");
   (void)api.agents().tools.call<JSONValue>("velto_agent_list");

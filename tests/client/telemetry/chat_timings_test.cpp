@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/core_client.h"
 #include "client/core/curl_transport.h"
 #include "client/core/json_writer.h"
 #include "client/core/tool_client_options.h"

@@ -33,7 +33,9 @@
 #include "client/core/curl_transport.h"
 #include "client/core/http_transport.h"
 #include "client/core/random_uuid.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
 #include "tests/support/fake_core_server.h"
 
@@ -157,9 +159,10 @@ class BareCurl {
 ToolClient benchClient(const FakeCoreServer& core) {
   VeltoHTTP::Options options;
   options.extraCAFile = FakeCoreServer::caFile();
-  return ToolClient(VeltoServer::fromOrigin(core.origin()), std::make_shared<FixedTokens>(),
-                    VeltoHTTP(options, ClientIdentity::make("mac", "2.4", "311", std::nullopt,
-                                                            kInstall)));
+  return ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+                     .tokens = std::make_shared<FixedTokens>(),
+                     .http = VeltoHTTP(options, ClientIdentity::make("mac", "2.4", "311",
+                                                                     std::nullopt, kInstall))});
 }
 
 void BM_BareCurl(benchmark::State& state) {
@@ -278,8 +281,9 @@ class CannedTransport final : public HTTPTransport {
 void BM_CallWithoutTheWire(benchmark::State& state) {
   const auto transport = std::make_shared<CannedTransport>();
   const VeltoHTTP sender(transport, ClientIdentity::make("mac", "2.4", "311", std::nullopt, kInstall));
-  const ToolClient tools(VeltoServer::fromOrigin("http://127.0.0.1:1"),
-                         std::make_shared<FixedTokens>(), sender);
+  const ToolClient tools({.server = VeltoServer::fromOrigin("http://127.0.0.1:1"),
+                          .tokens = std::make_shared<FixedTokens>(),
+                          .http = sender});
   HTTPRequest request = VeltoHTTP::request("http://127.0.0.1:1" + kPath, "POST", 30);
   request.body = StoredForm::encodeJSON(kInput);
   for (auto _ : state) {

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velto-example-follow: nobody is signed in; run velto-example-sign-in\n");
       return 1;
     }
-    const velto::VeltoAPI api(tokens->server(), tokens, http);
+    const velto::VeltoAPI api({.server = tokens->server(), .tokens = tokens, .http = http});
 
     // Everything in this scope is cancelled by Ctrl-C: the library's blocking calls and
     // waits check the scope's cancellation and throw CancellationError.

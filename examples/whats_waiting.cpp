@@ -32,7 +32,7 @@ int main() {
 
     // The API root: one value that hands out every area of the server. Cheap to copy and
     // safe to share between threads.
-    const velto::VeltoAPI api(tokens->server(), tokens, http);
+    const velto::VeltoAPI api({.server = tokens->server(), .tokens = tokens, .http = http});
 
     // One blocking call. The answer is read leniently: an item the server got wrong is left
     // out (and counted in `unreadable`), never a reason to fail the whole read.

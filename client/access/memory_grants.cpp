@@ -7,6 +7,7 @@
 #include "client/access/memory_grant.h"
 #include "client/caps/caps_api.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

@@ -8,13 +8,15 @@
 //   const SignInAPI signIn(server, http);
 //   const SignInGrant grant = signIn.exchange(code, verifier, device);
 //   auto tokens = SessionTokens::signedIn(grant, device, signIn);  // keeps the session
-//   const VeltoAPI api(tokens->server(), tokens, http);
+//   const VeltoAPI api({.server = tokens->server(), .tokens = tokens, .http = http});
 //   api.chat() ...                                                 // acts as grant.userId
 //
 // At the next start:
 //
 //   auto tokens = SessionTokens::reopen(http);  // null: nothing kept, sign in first
-//   if (tokens) { const VeltoAPI api(tokens->server(), tokens, http); ... }
+//   if (tokens) {
+//     const VeltoAPI api({.server = tokens->server(), .tokens = tokens, .http = http}); ...
+//   }
 //
 // What it throws (the Words below; a host's are hostWords()): signedIn() the unavailable
 // failure notKept when the session cannot be kept; reopen() the unreadable failure when the

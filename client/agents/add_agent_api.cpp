@@ -5,6 +5,7 @@
 #include "client/core/json_value.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

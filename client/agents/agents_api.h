@@ -21,7 +21,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,13 +33,14 @@
 #include "client/agents/agents_record_computer_access_timing_request.h"
 #include "client/agents/agents_revoke_request.h"
 #include "client/agents/agents_save_computer_access_request.h"
-#include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
 
 namespace velto {
+
+class Clock;
 
 enum class AgentKind;
 enum class SessionMessageGroup;
@@ -648,11 +648,11 @@ struct AgentsAPI {
                                    std::optional<bool> asksFirst) const;
 
   // Gives the grant all connections for a short, undoable while (velto_grant_set:
-  // "agentId", "keys" "all", "hold" true): the held Allow (HeldAllow::of at `clock`'s time),
-  // or none when the change was not held. Unreadable when the held change's undo is not a
-  // velto_grant_set call.
+  // "agentId", "keys" "all", "hold" true): the held Allow (HeldAllow::of at `clock`'s time;
+  // null: Clock::system()), or none when the change was not held. Unreadable when the held
+  // change's undo is not a velto_grant_set call.
   [[nodiscard]] std::optional<HeldAllow> giveAllConnections(
-      const std::string& grantID, const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+      const std::string& grantID, const Clock* clock = nullptr) const;
 
   // Takes all connections back (velto_grant_set: "agentId", "undo" true); the answer is not
   // read.

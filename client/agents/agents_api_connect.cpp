@@ -7,6 +7,7 @@
 #include "client/agents/agent_connect.h"
 #include "client/core/secret_echo.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -4,6 +4,7 @@
 #include "client/agents/agents_api.h"
 #include "client/agents/agent_revoked.h"
 #include "client/agents/new_standing_agent.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -7,6 +7,7 @@
 #include "client/agents/agents_api.h"
 #include "client/agents/agent_edit.h"
 #include "client/core/answer_reading.h"
+#include "client/core/tool_calls.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -8,6 +8,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -4,6 +4,7 @@
 
 #include "client/agents/agents_api.h"
 #include "client/core/answer_reading.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -8,6 +8,7 @@
 #include "client/agents/agent_learned.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "contract/check.h"
 
 namespace velto {

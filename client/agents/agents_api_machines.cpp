@@ -7,6 +7,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/date_time_text.h"
 #include "client/core/id_checks.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -15,6 +15,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/member_lookup.h"
 #include "client/core/id_checks.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/cancellation_error.h"
 #include "contract/check.h"

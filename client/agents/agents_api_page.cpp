@@ -12,9 +12,11 @@
 #include "client/agents/routing_preference.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/held_allow.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"
@@ -175,11 +177,11 @@ JSONValue AgentsAPI::setGrant(const std::string& grantID, const std::optional<Ag
 }
 
 std::optional<HeldAllow> AgentsAPI::giveAllConnections(const std::string& grantID,
-                                                       const std::shared_ptr<const Clock>& clock) const {
+                                                       const Clock* clock) const {
   checkGrant(grantID);
   const JSONValue answer =
       call(tools, kGrantTool, JSONValue::Object{{"agentId", grantID}, {"keys", "all"}, {"hold", true}});
-  auto held = HeldAllow::of(answer, clock->now());
+  auto held = HeldAllow::of(answer, clock ? clock->now() : Clock::system()->now());
   if (held && held->undoTool.rawValue != kGrantTool) throw VeltoError::unreadable(kGrantTool);
   return held;
 }

@@ -3,6 +3,7 @@
 
 #include "client/agents/agents_api.h"
 #include "client/agents/agent_reading.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

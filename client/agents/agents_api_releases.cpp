@@ -6,8 +6,10 @@
 
 #include "client/agents/agents_api.h"
 #include "client/agents/machine_version.h"
+#include "client/core/http_answer.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_http.h"
 #include "contract/cancellation_error.h"
 #include "contract/check.h"
 

@@ -7,6 +7,7 @@
 #include "client/agents/agent_run_detail.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

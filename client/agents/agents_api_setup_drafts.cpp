@@ -6,6 +6,7 @@
 #include "client/agents/agent_setup_made.h"
 #include "client/agents/agent_setup_review.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

@@ -6,6 +6,7 @@
 
 #include "client/agents/agents_api.h"
 #include "client/agents/agent_space.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -9,6 +9,7 @@
 #include "client/agents/agent_systems.h"
 #include "client/core/secret_echo.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/core/web_link.h"
 #include "contract/check.h"

@@ -11,6 +11,7 @@
 #include "client/core/json_value.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "contract/cancellation_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

@@ -39,7 +39,9 @@ std::optional<VeltoAPI> Assistant::api(std::shared_ptr<AssistantKeychain> keycha
   auto server = VeltoServer::make(session->origin);
   if (!server) return std::nullopt;
   auto tokens = std::make_shared<AssistantTokens>(std::move(keychain), SignInAPI(*server, http));
-  return VeltoAPI(std::move(*server), std::move(tokens), std::move(http));
+  return VeltoAPI({.server = std::move(*server),
+                   .tokens = std::move(tokens),
+                   .http = std::move(http)});
 }
 
 const SessionTokens::Words& AssistantTokens::words() {

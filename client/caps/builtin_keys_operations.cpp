@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "client/caps/builtin_keys_api.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

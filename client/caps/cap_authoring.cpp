@@ -9,6 +9,7 @@
 #include "client/caps/caps_api.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 

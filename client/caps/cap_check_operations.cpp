@@ -9,6 +9,7 @@
 #include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/core/web_link.h"
 #include "contract/check.h"

@@ -10,6 +10,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

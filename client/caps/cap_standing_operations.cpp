@@ -10,6 +10,7 @@
 #include "client/caps/caps_api.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_time.h"
 #include "contract/check.h"

@@ -2,6 +2,7 @@
 
 #include <unicode/udat.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>

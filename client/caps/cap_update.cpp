@@ -8,6 +8,7 @@
 
 #include "client/caps/caps_api.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 

@@ -9,6 +9,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 
 namespace velto {

@@ -9,6 +9,7 @@
 #include "client/core/no_input.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/waiting/stream_api.h"
 #include "client/waiting/stream_filter.h"

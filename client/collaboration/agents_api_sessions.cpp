@@ -8,6 +8,7 @@
 #include "client/collaboration/session_directory.h"
 #include "client/collaboration/session_messages.h"
 #include "client/core/answer_reading.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

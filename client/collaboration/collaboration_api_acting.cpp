@@ -9,6 +9,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/world/world_id.h"
 #include "contract/check.h"

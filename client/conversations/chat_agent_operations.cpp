@@ -8,6 +8,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/internal/agent_change_call.h"
 #include "client/core/stored_form.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

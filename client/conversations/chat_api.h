@@ -11,10 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,10 +36,11 @@
 #include "client/conversations/conversation_history_head.h"
 #include "client/conversations/conversation_history_selection.h"
 #include "client/conversations/conversation_open_access.h"
-#include "client/core/core_client.h"
 #include "client/core/date.h"
 #include "client/core/event_stream_fwd.h"
+#include "client/core/held.h"
 #include "client/core/json_value.h"
+#include "client/core/std_function.h"
 #include "client/core/tool_client.h"
 
 namespace velto {
@@ -53,6 +51,7 @@ enum class DirectorySort;
 enum class NotUsefulReason;
 
 class ConversationEventStream;
+class CoreClient;
 class Directory;
 class DirectoryBefore;
 class DirectoryExpected;
@@ -107,8 +106,9 @@ struct ChatAPI {
   // The tool client the chat operations call through.
   ToolClient tools;
   // The Core route client of the event streams, file transfers and history
-  // reads.
-  CoreClient core;
+  // reads (client/core/core_client.h), read through -> and *. Held, so that this
+  // header needs no more of it than its name.
+  Held<CoreClient> core;
   // The Core account the caller expects to act as; from VeltoAPI::chat(), the
   // token provider's account (none when it names none). The operations that
   // need it (file upload, reactions, conversation sync) refuse without it.
@@ -357,10 +357,11 @@ struct ChatAPI {
                                           std::string_view key) const;
   // "send" of a prepared payload object with a non-empty "client_message_key":
   // null members dropped, "recipient_session" moved to "to". `departure` is
-  // bound to the task for the call (none hides an outer one).
+  // bound to the task for the call (null hides an outer one); the caller keeps
+  // it alive until the call returns.
   [[nodiscard]] JSONValue
   syncLegacySend(std::string_view conversationID, const JSONValue &payload,
-                 std::shared_ptr<RequestDeparture> departure) const;
+                 RequestDeparture* departure) const;
   // "draft_get".
   [[nodiscard]] JSONValue
   syncDraft(std::string_view conversationID,
@@ -418,9 +419,10 @@ struct ChatAPI {
     // Only with a history binding of a space.
     std::optional<ChatAgentGroup> group{};
     std::optional<ConversationHistoryBinding> historyBinding{};
-    // Bound as the task's departure marker while the send runs; none hides an
-    // outer one.
-    std::shared_ptr<RequestDeparture> departure{};
+    // Bound as the task's departure marker while the send runs; null hides an
+    // outer one. The caller's, kept alive until the send returns (a pointer, so
+    // that this header needs no <memory>).
+    RequestDeparture* departure = nullptr;
   };
 
   // Sends the composed message `send` to `conversationID` with the action
@@ -652,9 +654,10 @@ struct ChatAPI {
   // id instead for a name that is then empty, ".", ".." or over 255 bytes), and returns its
   // path. The bytes are checked while they arrive and the file appears only once they
   // matched. On any failure or cancellation (CancellationError) the new folder is removed;
-  // unavailable ChatStoredFile::notKept when the device cannot write it.
-  [[nodiscard]] std::filesystem::path downloadFile(std::string_view conversationID,
-                                                   const JSONValue& file) const;
+  // unavailable ChatStoredFile::notKept when the device cannot write it. The path is text
+  // (a std::filesystem::path is made from it), so that this header needs no <filesystem>.
+  [[nodiscard]] std::string downloadFile(std::string_view conversationID,
+                                         const JSONValue& file) const;
 
   // The name a downloaded file is written under: `name` with "/", "\" and every control
   // or format character (NUL included) replaced by "_"; `attachmentID` when the result is

@@ -19,6 +19,7 @@
 #include "client/core/clock.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_time.h"
 #include "contract/check.h"

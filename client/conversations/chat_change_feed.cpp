@@ -7,6 +7,8 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/change_feed_frame.h"
+#include "client/core/call_failure.h"
+#include "client/core/core_client.h"
 #include "client/core/event_stream.h"
 #include "client/core/server_sent_event.h"
 #include "contract/check.h"
@@ -29,7 +31,7 @@ EventStream<ServerSentEvent> ChatAPI::historyEvents(std::optional<std::string> a
     const std::vector<URLQueryItem> query{URLQueryItem{"changes", "1"},
                                           URLQueryItem{"expectedAccount", *expectedAccount}};
     // A refused token is not renewed: the caller decides when to open the feed again.
-    return core.events({.path = std::string(kFeedRoute),
+    return core->events({.path = std::string(kFeedRoute),
                         .query = query,
                         .lastEventID = std::move(after),
                         .onRefusedToken = CallFailure::RefusedToken::fail});

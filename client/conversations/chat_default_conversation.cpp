@@ -8,6 +8,7 @@
 #include "client/core/internal/logger.h"
 #include "client/core/no_input.h"
 #include "client/core/stored_form.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 
 namespace velto {

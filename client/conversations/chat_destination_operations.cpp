@@ -11,6 +11,7 @@
 #include "client/core/optional_view.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -12,6 +12,7 @@
 #include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

@@ -9,11 +9,13 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_event_stream.h"
+#include "client/core/core_client.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey.h"
 #include "client/core/journey_context.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/telemetry/journey_reporter.h"
 #include "contract/check.h"
@@ -41,7 +43,7 @@ ConversationEventStream ChatAPI::events(std::string_view conversationID,
   // attempt's request id and the chat.live journey.
   EventStream<ServerSentEvent> events = JourneyContext::withCurrent(attempt.context, [&] {
     try {
-      return core.events(
+      return core->events(
           {.path = CoreClient::conversationEventsPath(text::lowercased(conversationID)),
            .query = std::move(query),
            .lastEventID = std::move(after),

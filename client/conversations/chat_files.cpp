@@ -9,6 +9,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/conversations/internal/chat_file_store.h"
+#include "client/core/core_client.h"
 #include "client/core/sha256.h"
 #include "client/core/answer_reading.h"
 #include "client/core/app_group_container.h"
@@ -16,6 +17,7 @@
 #include "client/core/random_uuid.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
 #include "contract/cancellation_error.h"
@@ -144,7 +146,7 @@ JSONValue ChatAPI::uploadFile(std::string_view conversationID,
   if (!expectedAccount) {
     throw VeltoError(VeltoError::Code::unauthorized, std::string(kNoAccount));
   }
-  if (ChatStoredFile::custodyOf(core.server.origin(), *expectedAccount) != selection.custody) {
+  if (ChatStoredFile::custodyOf(core->server.origin(), *expectedAccount) != selection.custody) {
     throw VeltoError(VeltoError::Code::unauthorized, std::string(kOtherCustody));
   }
   const JSONValue input(JSONValue::Object{
@@ -173,7 +175,7 @@ JSONValue ChatAPI::uploadFile(std::string_view conversationID,
   } catch (const VeltoError&) {
     throw VeltoError::invalidInput(std::string(ChatStoredFile::originalMissing));
   }
-  core.uploadFile(*uploadPath, original, ChatStoredFile::maximumBytes);
+  core->uploadFile(*uploadPath, original, ChatStoredFile::maximumBytes);
   return *file.get();
 }
 
@@ -181,7 +183,7 @@ std::string ChatAPI::fileBytes(std::string_view conversationID, const JSONValue&
   requireConversation(conversationID);
   const Manifest manifest = readManifest(file);
   const std::string path = downloadPath(*this, conversationID, file, manifest);
-  std::string bytes = core.fileBytes(path);
+  std::string bytes = core->fileBytes(path);
   if (static_cast<std::int64_t>(bytes.size()) != manifest.sizeBytes ||
       Sha256::hexOf(bytes) != manifest.sha256) {
     throwDigestMismatch();
@@ -189,8 +191,8 @@ std::string ChatAPI::fileBytes(std::string_view conversationID, const JSONValue&
   return bytes;
 }
 
-std::filesystem::path ChatAPI::downloadFile(std::string_view conversationID,
-                                            const JSONValue& file) const {
+std::string ChatAPI::downloadFile(std::string_view conversationID,
+                                  const JSONValue& file) const {
   requireConversation(conversationID);
   const auto id = file["attachment_id"].string();
   const auto name = file["name"].string();
@@ -215,7 +217,7 @@ std::filesystem::path ChatAPI::downloadFile(std::string_view conversationID,
     try {
       PrivateFileWriter writer(folder);
       Sha256 digest;
-      core.streamedDownload(path, {}, CoreClient::fileTransferBound,
+      core->streamedDownload(path, {}, CoreClient::fileTransferBound,
                             [&](std::string_view piece) {
                               // Past the announced size the bytes cannot match: stop early.
                               if (static_cast<std::int64_t>(writer.size() + piece.size()) >
@@ -243,7 +245,7 @@ std::filesystem::path ChatAPI::downloadFile(std::string_view conversationID,
     if (isCancelled()) throw CancellationError();
     throw;
   }
-  return folder / safeName;
+  return (folder / safeName).string();
 }
 
 }  // namespace velto

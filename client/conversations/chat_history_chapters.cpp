@@ -4,6 +4,7 @@
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/thread_history_page.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

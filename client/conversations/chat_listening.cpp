@@ -8,6 +8,7 @@
 
 #include "client/conversations/chat_agent_ref.h"
 #include "client/core/json_value.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"

@@ -16,6 +16,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/directory/archive_answer.h"
 #include "client/directory/directory_row_key.h"

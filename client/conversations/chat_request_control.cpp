@@ -5,6 +5,7 @@
 #include "client/conversations/chat_agent_ref.h"
 #include "client/conversations/chat_request_control.h"
 #include "client/core/answer_reading.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/spaces_api.h"
 #include "contract/check.h"

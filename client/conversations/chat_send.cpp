@@ -14,6 +14,7 @@
 #include "client/core/journey.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/telemetry/journey_reporter.h"
 #include "contract/check.h"

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <limits>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 #include "client/conversations/internal/chat_file_store.h"
 #include "client/core/sha256.h"
 #include "client/core/app_group_container.h"
+#include "client/core/clock.h"
 #include "client/core/id_checks.h"
 #include "client/core/optional_view.h"
 #include "client/core/private_files.h"
@@ -147,7 +150,7 @@ ChatStoredFile ChatStoredFile::capture(std::string_view data,
 
   const std::int64_t previous = previousCount(after);
   const std::int64_t now = std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(clock->now().time_since_epoch())
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(time.now().time_since_epoch())
              .count());
   const std::int64_t count = (previous >= 0 && previous <= kLargestOrderCount)
                                  ? std::max(now, previous + 1)
@@ -163,13 +166,13 @@ ChatStoredFile ChatStoredFile::capture(std::string_view data,
                       custodyOf(origin, account)};
   VELTO_INVARIANT(file.isWellFormed(), "bounded original selection");
 
-  const std::filesystem::path url = file.localURL();
+  const std::filesystem::path url(file.localURL());
   try {
     conversations_internal::makePrivateFolders(url.parent_path());
     // What a capture killed before its rename left behind goes once it is old enough.
     private_files::removeStaleTemporaries(
         url.parent_path(), conversations_internal::PrivateFileWriter::isTemporaryName,
-        clock->now());
+        time.now());
     conversations_internal::PrivateFileWriter writer(url.parent_path());
     writer.append(data);
     writer.commit(file.id);
@@ -201,11 +204,11 @@ ChatStoredFile ChatStoredFile::fromDraft(const JSONValue& draft, std::string_vie
   return StoredForm::decode<ChatStoredFile>(JSONValue(std::move(stored)));
 }
 
-std::filesystem::path ChatStoredFile::localURL() const {
+std::string ChatStoredFile::localURL() const {
   if (!VELTO_PRE(isWellFormed(), "validated stored selection")) throw UnexpectedFailure();
   const auto folder = originalsFolder();
   if (!folder) throwNotKept();
-  return *folder / custody / id;
+  return (*folder / custody / id).string();
 }
 
 void ChatStoredFile::releaseAfterAcceptance() const {

@@ -8,8 +8,6 @@
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_STORED_FILE_H_
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +18,8 @@
 #include "client/core/stored_form.h"
 
 namespace velto {
+
+class Clock;
 
 // Whether any Unicode scalar of `text` is a control character: general category Cc
 // (controls) or Cf (format characters: soft hyphen, zero-width joiner, direction marks).
@@ -94,10 +94,11 @@ struct ChatStoredFile {
   [[nodiscard]] static ChatStoredFile fromDraft(const JSONValue& draft, std::string_view origin,
                                                 std::string_view account);
 
-  // Where the original lies. Throws UnexpectedFailure ("validated stored selection") for a
-  // record that is not well-formed, and unavailable notKept when there is no
-  // application-support folder.
-  [[nodiscard]] std::filesystem::path localURL() const;
+  // Where the original lies, as a path's text (a std::filesystem::path is made from it; text
+  // keeps <filesystem> out of every header holding an attachment). Throws UnexpectedFailure
+  // ("validated stored selection") for a record that is not well-formed, and unavailable
+  // notKept when there is no application-support folder.
+  [[nodiscard]] std::string localURL() const;
 
   // Removes the original, for the caller to run once the server has accepted the file. An
   // original that is gone already (or no application-support folder) counts as removed;

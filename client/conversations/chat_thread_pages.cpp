@@ -12,6 +12,7 @@
 #include "client/conversations/thread_page.h"
 #include "client/conversations/thread_show.h"
 #include "client/core/task.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

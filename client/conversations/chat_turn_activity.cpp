@@ -6,6 +6,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/key_readers.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

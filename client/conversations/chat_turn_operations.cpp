@@ -7,6 +7,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

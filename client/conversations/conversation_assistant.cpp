@@ -8,6 +8,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 

@@ -11,6 +11,9 @@
 #include "client/conversations/conversation_history_read.h"
 #include "client/conversations/conversation_history_read_context.h"
 #include "client/conversations/conversation_open.h"
+#include "client/core/clock.h"
+#include "client/core/core_client.h"
+#include "client/core/http_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -49,10 +52,10 @@ std::vector<ConversationHistoryHead> ChatAPI::historyHeads(
   std::string ids;
   for (const std::string& id : conversationIDs) ids += (ids.empty() ? "" : ",") + id;
   // Read as sent: the inventory's keys are snake_case, which get() would rewrite.
-  const HTTPAnswer sent = core.boundedGet(
+  const HTTPAnswer sent = core->boundedGet(
       kHeadsRoute,
       {URLQueryItem{"ids", std::move(ids)}, URLQueryItem{"expectedAccount", *expectedAccount}},
-      {}, core.answerBound);
+      {}, core->answerBound);
   const std::optional<JSONValue> parsed = JSONValue::tryParse(sent.data);
   if (!parsed) throw VeltoError::unreadable(kHeadsRoute);
   const JSONValue& answer = *parsed;
@@ -93,7 +96,7 @@ ChatAPI::LocatedMessage ChatAPI::locateSpaceMessage(std::string_view space,
                                   {"fold", "roots"}};
   if (discussion) query.push_back({"discussion_id", std::string(*discussion)});
   const std::string path = "/api/v1/conversations/" + std::string(space) + "/history";
-  const HTTPAnswer answer = core.boundedGet(path, query, {}, kLocateBytes);
+  const HTTPAnswer answer = core->boundedGet(path, query, {}, kLocateBytes);
   const std::optional<JSONValue> json = JSONValue::tryParse(answer.data);
   if (!json) throw VeltoError::unreadable(path);
 

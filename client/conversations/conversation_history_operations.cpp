@@ -6,6 +6,8 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_history_read.h"
 #include "client/conversations/conversation_history_read_context.h"
+#include "client/core/core_client.h"
+#include "client/core/http_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_error.h"
@@ -127,7 +129,7 @@ ConversationHistoryRead ChatAPI::readHistory(std::string_view target,
   }
 
   const std::string path = "/api/v1/conversations/" + std::string(target) + "/history";
-  const HTTPAnswer answer = core.boundedGet(path, query, headers, request.maximumBytes);
+  const HTTPAnswer answer = core->boundedGet(path, query, headers, request.maximumBytes);
   const auto received = static_cast<std::int64_t>(answer.data.size());
   (void)VELTO_POST(received <= request.maximumBytes, "an answer within the budget");
   const std::optional<JSONValue> json = JSONValue::tryParse(answer.data);

@@ -5,6 +5,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_media.h"
 #include "client/conversations/conversation_open.h"
+#include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -43,7 +44,7 @@ std::string ChatAPI::conversationMedia(std::string_view target, const Conversati
   const std::string path = "/api/v1/conversations/" + std::string(target) + "/open/media/" +
                            media.messageID + "/" + std::to_string(media.blockIndex);
   std::string bytes =
-      core.boundedDownload(path, query, media.durationMs ? kAudioLimit : kImageLimit);
+      core->boundedDownload(path, query, media.durationMs ? kAudioLimit : kImageLimit);
   if (bytes.empty()) throw VeltoError::unreadable("conversation media");
   return bytes;
 }

@@ -13,6 +13,7 @@
 #include "client/core/optional_view.h"
 #include "client/core/request_departure.h"
 #include "client/core/stored_form.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
@@ -109,7 +110,7 @@ JSONValue ChatAPI::syncStopCommand(std::string_view conversationID, std::string_
 }
 
 JSONValue ChatAPI::syncLegacySend(std::string_view conversationID, const JSONValue& payload,
-                                  std::shared_ptr<RequestDeparture> departure) const {
+                                  RequestDeparture* departure) const {
   const auto key = payload["client_message_key"].string();
   require(VELTO_PRE(isConversationID(conversationID) && payload.object() != nullptr && key &&
                         !key->empty(),
@@ -125,8 +126,10 @@ JSONValue ChatAPI::syncLegacySend(std::string_view conversationID, const JSONVal
   }
   ConversationSyncInput input = inputFor(conversationID, "send");
   input.payload = JSONValue(std::move(normalised));
-  return RequestDeparture::withCurrent(std::move(departure),
-                                       [&] { return callSync(*this, std::move(input)); });
+  // The caller keeps the departure alive for the call: it is bound without a share in it.
+  return RequestDeparture::withCurrent(
+      std::shared_ptr<RequestDeparture>(std::shared_ptr<void>(), departure),
+      [&] { return callSync(*this, std::move(input)); });
 }
 
 JSONValue ChatAPI::syncDraft(std::string_view conversationID,

@@ -160,7 +160,9 @@ JSONValue ChatAPI::syncSend(std::string_view conversationID, const SyncSend& sen
   input.conversationId = std::string(conversationID);
   input.action = send.answerTo ? "send_answer" : "send";
   input.payload = JSONValue(std::move(payload));
-  return RequestDeparture::withCurrent(send.departure, [&] {
+  // The caller keeps the departure alive for the send: it is bound without a share in it.
+  const std::shared_ptr<RequestDeparture> departure(std::shared_ptr<void>(), send.departure);
+  return RequestDeparture::withCurrent(departure, [&] {
     return JourneyReporter::record(voice ? Journey::voiceSend : Journey::chatSend, [&] {
       return conversations_internal::callSync(*this, std::move(input));
     });

@@ -10,6 +10,7 @@
 #include "client/conversations/thread_message_reaction.h"
 #include "client/core/internal/logger.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

@@ -10,6 +10,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

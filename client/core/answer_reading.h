@@ -24,7 +24,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -188,7 +187,7 @@ template <typename Read>
   const auto elements = items(value, max);
   out.reserve(elements.size());
   for (const JSONValue& item : elements) {
-    if (auto record = std::invoke(read, item)) out.push_back(std::move(*record));
+    if (auto record = read(item)) out.push_back(std::move(*record));
   }
   return out;
 }

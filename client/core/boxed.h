@@ -12,7 +12,6 @@
 #define VELTO_CLIENT_CORE_BOXED_H_
 
 #include <concepts>
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -38,25 +37,31 @@ class Boxed {
   Boxed() noexcept = default;
   Boxed(std::nullopt_t) noexcept {}  // NOLINT: reads like an optional
   Boxed(T value)                     // NOLINT: reads like an optional
-      : value_(std::make_unique<T>(std::move(value))) {}
+      : value_(new T(std::move(value))) {}
   Boxed(std::optional<T> value)  // NOLINT: reads like an optional
-      : value_(value ? std::make_unique<T>(std::move(*value)) : nullptr) {}
+      : value_(value ? new T(std::move(*value)) : nullptr) {}
   // From anything T is made from, as std::optional<T> is: implicit where the conversion to T
   // is ("text" for a Boxed<std::string>).
   template <typename U>
     requires(kIsOther<U>) && std::is_constructible_v<T, U&&>
   explicit(!std::is_convertible_v<U&&, T>) Boxed(U&& value)  // NOLINT: reads like an optional
-      : value_(std::make_unique<T>(std::forward<U>(value))) {}
+      : value_(new T(std::forward<U>(value))) {}
 
-  Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
-  Boxed(Boxed&&) noexcept = default;
+  Boxed(const Boxed& other) : value_(other.value_ ? new T(*other.value_) : nullptr) {}
+  Boxed(Boxed&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
   Boxed& operator=(const Boxed& other) {
-    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+    if (this != &other) {
+      T* copy = other.value_ ? new T(*other.value_) : nullptr;
+      delete std::exchange(value_, copy);
+    }
     return *this;
   }
-  Boxed& operator=(Boxed&&) noexcept = default;
+  Boxed& operator=(Boxed&& other) noexcept {
+    if (this != &other) delete std::exchange(value_, std::exchange(other.value_, nullptr));
+    return *this;
+  }
   Boxed& operator=(std::nullopt_t) noexcept {
-    value_.reset();
+    reset();
     return *this;
   }
   Boxed& operator=(T value) {
@@ -67,7 +72,7 @@ class Boxed {
     if (value) {
       emplace(std::move(*value));
     } else {
-      value_.reset();
+      reset();
     }
     return *this;
   }
@@ -77,11 +82,11 @@ class Boxed {
     if (value_) {
       *value_ = std::forward<U>(value);
     } else {
-      value_ = std::make_unique<T>(std::forward<U>(value));
+      value_ = new T(std::forward<U>(value));
     }
     return *this;
   }
-  ~Boxed() = default;
+  ~Boxed() { delete value_; }
 
   [[nodiscard]] bool has_value() const noexcept { return value_ != nullptr; }
   explicit operator bool() const noexcept { return has_value(); }
@@ -92,8 +97,8 @@ class Boxed {
   [[nodiscard]] const T& operator*() const& noexcept { return *value_; }
   [[nodiscard]] T operator*() && { return std::move(*value_); }
   const T& operator*() const&& = delete;  // would dangle
-  [[nodiscard]] T* operator->() & noexcept { return value_.get(); }
-  [[nodiscard]] const T* operator->() const& noexcept { return value_.get(); }
+  [[nodiscard]] T* operator->() & noexcept { return value_; }
+  [[nodiscard]] const T* operator->() const& noexcept { return value_; }
   const T* operator->() const&& = delete;  // would dangle
 
   // The value; throws std::bad_optional_access when there is none. From a box about to go,
@@ -132,11 +137,11 @@ class Boxed {
     if (value_) {
       *value_ = T(std::forward<Args>(args)...);
     } else {
-      value_ = std::make_unique<T>(std::forward<Args>(args)...);
+      value_ = new T(std::forward<Args>(args)...);
     }
     return *value_;
   }
-  void reset() noexcept { value_.reset(); }
+  void reset() noexcept { delete std::exchange(value_, nullptr); }
 
   friend bool operator==(const Boxed& a, const Boxed& b) {
     if (!a.value_ || !b.value_) return !a.value_ && !b.value_;
@@ -158,7 +163,9 @@ class Boxed {
   }
 
  private:
-  std::unique_ptr<T> value_;
+  // Owned: a plain pointer rather than std::unique_ptr, whose header (with <ostream>) every
+  // record header holding a Boxed would otherwise carry.
+  T* value_ = nullptr;
 };
 
 }  // namespace velto

@@ -19,6 +19,7 @@
 #include "client/core/call_failure_answer.h"
 #include "client/core/event_stream.h"
 #include "client/core/http_transport.h"
+#include "client/core/internal/held_members.h"
 #include "client/core/journey.h"
 #include "client/core/journey_attempt_scope.h"
 #include "client/core/server_sent_event.h"
@@ -825,5 +826,8 @@ EventStream<ServerSentEvent> CoreClient::events(CoreEventsRequest request) const
   reader->open();
   return EventStream<ServerSentEvent>::pulled(std::move(reader));
 }
+
+// The one definition of the handle ChatAPI holds its Core route client by.
+template class Held<CoreClient>;
 
 }  // namespace velto

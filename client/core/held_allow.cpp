@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "client/core/tool_calls.h"
 #include "client/core/velto_time.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -86,6 +87,13 @@ using json_internal::DocumentHead;
 using json_internal::TextBytes;
 
 namespace {
+
+static_assert(alignof(std::size_t) >= std::atomic_ref<std::size_t>::required_alignment);
+
+// The count of roots sharing a document, changed atomically.
+std::atomic_ref<std::size_t> referencesOf(const DocumentHead* head) noexcept {
+  return std::atomic_ref<std::size_t>(head->references);
+}
 
 std::uint32_t checkedSize(std::size_t size, std::size_t limit) {
   if (size >= limit) throw std::length_error("a JSON string or key of 4 GiB or more");
@@ -467,7 +475,7 @@ struct JSONValue::Internal {
   };
 
   static void release(const DocumentHead* head) noexcept {
-    if (head->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (referencesOf(head).fetch_sub(1, std::memory_order_acq_rel) == 1) {
       Document::destroy(static_cast<Document*>(const_cast<DocumentHead*>(head)));
     }
   }
@@ -1796,7 +1804,7 @@ JSONValue::JSONValue(const JSONValue& other) {
     case Kind::array:
     case Kind::object:
       if (other.isDocumentRoot()) {
-        other.payload_.scalar.document->references.fetch_add(1, std::memory_order_relaxed);
+        referencesOf(other.payload_.scalar.document).fetch_add(1, std::memory_order_relaxed);
         payload_.scalar.document = other.payload_.scalar.document;
         payload_.scalar.head = tagOf(kind) | kDocument;
         return;
@@ -1857,7 +1865,7 @@ void JSONValue::reset() noexcept {
 }
 
 JSONValue& JSONValue::rootForChange() {
-  if (payload_.scalar.document->references.load(std::memory_order_acquire) > 1) {
+  if (referencesOf(payload_.scalar.document).load(std::memory_order_acquire) > 1) {
     *this = rewritingKeys(*this, nullptr);
   }
   auto* head = const_cast<DocumentHead*>(payload_.scalar.document);

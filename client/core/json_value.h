@@ -7,7 +7,6 @@
 #ifndef VELTO_CLIENT_CORE_JSON_VALUE_H_
 #define VELTO_CLIENT_CORE_JSON_VALUE_H_
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -717,7 +716,9 @@ namespace json_internal {
 // roots sharing it. The arena follows (json_value.cpp).
 struct DocumentHead {
   JSONValue root;
-  mutable std::atomic<std::size_t> references{1};
+  // Read and changed only through std::atomic_ref (json_value.cpp), so that this header,
+  // which every record header includes, needs no <atomic>.
+  mutable std::size_t references = 1;
   // Whether every number inside is finite.
   bool finite = true;
 };

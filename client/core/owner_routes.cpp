@@ -8,7 +8,9 @@
 #include "client/core/id_checks.h"
 #include "client/core/journey_attempt_scope.h"
 #include "client/core/json_writer.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/velto_http.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -102,7 +104,7 @@ HTTPAnswer ToolClient::ownerWrite(std::string_view method, std::string_view path
                  "a body comes with its content type")) {
     throw UnexpectedFailure();
   }
-  const std::string url = server_.url(path);
+  const std::string url = server().url(path);
   return JourneyAttemptScope::run([&] {
     return exchange(
         [&](const std::string& token) {
@@ -126,7 +128,7 @@ void ToolClient::checkDataLimit(std::int64_t limit) {
 
 std::string ToolClient::sendData(const Tool& tool, const std::string& body, std::int64_t limit,
                                  double timeout) const {
-  const std::string url = server_.url("/agent/api/v1/" + tool.rawValue);
+  const std::string url = server().url("/agent/api/v1/" + tool.rawValue);
   HTTPAnswer answer = JourneyAttemptScope::run([&] {
     return exchange(
         [&](const std::string& token) {

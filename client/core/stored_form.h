@@ -53,7 +53,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -506,11 +506,11 @@ void findFields(const JSONValue::Object& object, const std::array<std::string_vi
 // Makes `out` hold `text`, built in place at its exact size: a move from a temporary would
 // read the temporary back whole right after it was written in pieces.
 inline void replaceText(std::string& out, std::string_view text) {
-  std::destroy_at(&out);
+  out.~basic_string();
   try {
-    std::construct_at(&out, text);
+    ::new (static_cast<void*>(&out)) std::string(text);
   } catch (...) {
-    std::construct_at(&out);
+    ::new (static_cast<void*>(&out)) std::string();
     throw;
   }
 }

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
+// std::input_iterator_tag comes with <string_view>, whose own iterators name the tags;
+// <iterator> would add the stream iterators to every file that includes this one.
 #include <string>
 #include <string_view>
 #include <type_traits>

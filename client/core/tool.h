@@ -6,7 +6,6 @@
 #define VELTO_CLIENT_CORE_TOOL_H_
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include "client/core/tool_client.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,9 @@
 #include "client/core/json_writer.h"
 #include "client/core/request_departure.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
+#include "client/core/tool_client_options.h"
+#include "client/core/velto_http.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -71,36 +75,98 @@ std::string checkedToolInput(std::string body, const Tool& tool) {
 
 }  // namespace tool_client_internal
 
-ToolClient::ToolClient(VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens,
-                       VeltoHTTP http, std::optional<std::string> org,
-                       std::shared_ptr<ActiveOrg> scope)
-    : server_(std::move(server)),
-      tokens_(std::move(tokens)),
-      http_(std::move(http)),
-      org_(std::move(org)),
-      scope_(std::move(scope)) {
+struct ToolClient::Shared {
+  VeltoServer server;
+  std::shared_ptr<AccessTokenProvider> tokens;
+  VeltoHTTP http;
+  std::shared_ptr<ActiveOrg> scope;
+  // The clients holding this; the last one to go deletes it.
+  std::atomic<std::size_t> references{1};
+
+  void retain() noexcept { references.fetch_add(1, std::memory_order_relaxed); }
+  void release() noexcept {
+    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+};
+
+ToolClient::ToolClient(ToolClientOptions options)
+    : ToolClient(new Shared{.server = std::move(options.server),
+                            .tokens = std::move(options.tokens),
+                            .http = std::move(options.http),
+                            .scope = std::move(options.scope)},
+                 std::move(options.org), AnswerBound::defaultBytes) {
   VELTO_PRE(orgNamedByID(org_), "an org is named by its id");
-  VELTO_PRE(scopeKeptFor(scope_, server_), "the scope kept for this server");
+  VELTO_PRE(scopeKeptFor(shared_->scope, shared_->server), "the scope kept for this server");
 }
+
+ToolClient::ToolClient(Shared* shared, std::optional<std::string> org,
+                       std::int64_t answerBound) noexcept
+    : shared_(shared), org_(std::move(org)), answerBound_(answerBound) {}
+
+// A copy shares the values: one step of their count, and a copy of the org's text.
+ToolClient::ToolClient(const ToolClient& other)
+    : shared_(other.shared_), org_(other.org_), answerBound_(other.answerBound_) {
+  shared_->retain();
+}
+
+// A move is a copy of the shared values, so a moved-from client still works.
+ToolClient::ToolClient(ToolClient&& other) noexcept
+    : shared_(other.shared_), org_(std::move(other.org_)), answerBound_(other.answerBound_) {
+  shared_->retain();
+}
+
+ToolClient& ToolClient::operator=(const ToolClient& other) {
+  if (this != &other) {
+    org_ = other.org_;
+    other.shared_->retain();
+    std::exchange(shared_, other.shared_)->release();
+    answerBound_ = other.answerBound_;
+  }
+  return *this;
+}
+
+ToolClient& ToolClient::operator=(ToolClient&& other) noexcept {
+  if (this != &other) {
+    org_ = std::move(other.org_);
+    other.shared_->retain();
+    std::exchange(shared_, other.shared_)->release();
+    answerBound_ = other.answerBound_;
+  }
+  return *this;
+}
+
+ToolClient::~ToolClient() { shared_->release(); }
+
+const VeltoServer& ToolClient::server() const& noexcept { return shared_->server; }
+
+const VeltoHTTP& ToolClient::http() const& noexcept { return shared_->http; }
+
+ActiveOrg* ToolClient::scope() const noexcept { return shared_->scope.get(); }
 
 ToolClient ToolClient::inOrg(std::string_view org) const {
   VELTO_PRE(ActiveOrg::orgID(org).has_value(), "an org by its id");
-  ToolClient copy(server_, tokens_, http_, std::string(org), nullptr);
-  copy.answerBound_ = answerBound_;
+  ToolClient copy(new Shared{.server = shared_->server,
+                             .tokens = shared_->tokens,
+                             .http = shared_->http,
+                             .scope = nullptr},
+                  std::string(org), answerBound_);
   VELTO_POST(copy.org_ == std::optional<std::string>(org), "in that org");
   return copy;
 }
 
 void ToolClient::checkScope() const {
   const bool org = VELTO_PRE(orgNamedByID(org_), "an org is named by its id");
-  const bool scope = VELTO_PRE(scopeKeptFor(scope_, server_), "the scope kept for this server");
+  const bool scope =
+      VELTO_PRE(scopeKeptFor(shared_->scope, shared_->server), "the scope kept for this server");
   if (!org || !scope) throw UnexpectedFailure();
 }
 
 void ToolClient::stampOrg(HTTPRequest& request) const {
   if (org_) request.setHeader("X-Velto-Org", *org_);
-  if (scope_) {
-    if (const auto chosen = scope_->scope()) request.setHeader("X-Velto-Default-Org", *chosen);
+  if (shared_->scope) {
+    if (const auto chosen = shared_->scope->scope()) {
+      request.setHeader("X-Velto-Default-Org", *chosen);
+    }
   }
 }
 
@@ -121,12 +187,12 @@ HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, doubl
     double timeout;
     std::string url;
     bool urlTaken = false;
-  } call{*this, tool, body, timeout, toolURL(server_, tool)};
+  } call{*this, tool, body, timeout, toolURL(shared_->server, tool)};
   return exchange(
       [&call](const std::string& token) {
         HTTPRequest request = VeltoHTTP::request(
-            call.urlTaken ? toolURL(call.client.server_, call.tool) : std::move(call.url), "POST",
-            call.timeout);
+            call.urlTaken ? toolURL(call.client.shared_->server, call.tool) : std::move(call.url),
+            "POST", call.timeout);
         call.urlTaken = true;
         // A new request holds no header yet: each is added, not looked up first.
         request.headers.emplace_back("Accept", "application/json");
@@ -151,7 +217,7 @@ void ToolClient::setAnswerBound(std::int64_t bytes) {
 
 HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptions& options) const {
   return CallFailure::authorized(
-      *tokens_, CallFailure::RefusedToken::renewOnce,
+      *shared_->tokens, CallFailure::RefusedToken::renewOnce,
       [&](const std::string& token, bool renewable) -> std::optional<HTTPAnswer> {
         const auto context = options.directoryPhase ? JourneyContext::current() : std::nullopt;
         if (context) context->setDirectoryPhase(DirectoryTimeoutPhase::transport);
@@ -162,7 +228,7 @@ HTTPAnswer ToolClient::exchange(const RequestBuilder& build, const ExchangeOptio
           throw UnexpectedFailure();
         }
         RequestDeparture::markCurrentLeft();
-        HTTPAnswer answer = http_.send(request, /*allowRedirects=*/true);
+        HTTPAnswer answer = shared_->http.send(request, /*allowRedirects=*/true);
         if (CallFailure::asksRenewal(answer.status, renewable)) {
           if (context) context->setDirectoryPhase(std::nullopt);
           return std::nullopt;

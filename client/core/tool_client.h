@@ -5,76 +5,47 @@
 //
 // Not the HTTP sender (VeltoHTTP stamps, sends and maps transport failures) and not a
 // reader of server data (areas read answers leniently from JSONValue themselves).
+//
+// This header is what an area's header needs to hold a client, and stays light: the values
+// the client shares with its copies live in its source, and the templates that encode,
+// send and decode (call, send, ownerGet, ownerPost, callData, encodeToolInput) are defined
+// in client/core/tool_calls.h, which every source that calls them includes. A client is
+// made from a ToolClientOptions (client/core/tool_client_options.h).
 #ifndef VELTO_CLIENT_CORE_TOOL_CLIENT_H_
 #define VELTO_CLIENT_CORE_TOOL_CLIENT_H_
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "client/core/decode_answer.h"
-#include "client/core/http_answer.h"
 #include "client/core/http_request.h"
-#include "client/core/journey_attempt_scope.h"
 #include "client/core/json_value.h"
-#include "client/core/no_input.h"
-#include "client/core/stored_form.h"
+#include "client/core/std_function.h"
 #include "client/core/tool.h"
-#include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 
 namespace velto {
 
-class AccessTokenProvider;
 class ActiveOrg;
-
-namespace tool_client_internal {
-
-// The body of a tool request from an input's JSON value (see encodeToolInput).
-[[nodiscard]] std::string writeToolInput(const JSONValue& input, const Tool& tool);
-// Throws the failure of an input of `tool` with a number that cannot be written.
-[[noreturn]] void failWritingToolInput(const Tool& tool);
-// `body` when it is a JSON object's text; else throws the failure of an input of `tool` that
-// is not an object.
-[[nodiscard]] std::string checkedToolInput(std::string body, const Tool& tool);
-
-}  // namespace tool_client_internal
-
-// The request body of `tool` for `input`: its JSON with keys sorted at every depth and no
-// white space. `input` is a JSONValue or any type with a stored form (stored_form.h; a
-// member that is none is left out); NoInput gives "{}".
-// Throws VeltoError invalid_input "This app couldn't write the request for <tool>." when a
-// number in it cannot be written (NaN, infinity), and "A tool's input is a JSON object, and
-// <tool>'s was not." when it is not an object (an array, a string, a number). A failure the
-// input's own stored form throws passes through unchanged.
-template <typename Input>
-[[nodiscard]] std::string encodeToolInput(const Input& input, const Tool& tool) {
-  if constexpr (std::is_same_v<Input, JSONValue>) {
-    return tool_client_internal::writeToolInput(input, tool);
-  } else {
-    std::string body;
-    StoredForm::appendJSON(body, input,
-                           [&tool] { tool_client_internal::failWritingToolInput(tool); });
-    return tool_client_internal::checkedToolInput(std::move(body), tool);
-  }
-}
+class VeltoHTTP;
+struct HTTPAnswer;
+struct ToolClientOptions;
 
 // A client of one Core server's tools.
 //
-//   ToolClient tools(server, tokens, VeltoHTTP(options), std::nullopt, activeOrg);
+//   ToolClient tools({.server = server, .tokens = tokens, .http = VeltoHTTP(options),
+//                     .scope = activeOrg});
 //   auto agents = tools.call<AgentList>("velto_agent_list", AgentListInput{.limit = 50}, 30);
 //   JSONValue raw = tools.call<JSONValue>("velto_directory");   // input {}, 30 seconds
 //
-// A value, cheap to copy: copies share the token provider, the HTTP sender (its
-// connections) and the ActiveOrg. Thread safety: call() may run on many threads at once
-// on one client or its copies; it keeps no state between calls.
+// A value, cheap to copy: copies share the server, the token provider, the HTTP sender (its
+// connections) and the ActiveOrg, kept once behind a count (a copy or a move is one atomic
+// step and the org's text); a moved-from client still works. Thread safety: call() may run
+// on many threads at once on one client or its copies; it keeps no state between calls.
 class ToolClient {
  public:
   // How `exchange` treats one road to the server.
@@ -93,24 +64,28 @@ class ToolClient {
   // renewal.
   using RequestBuilder = std::function<HTTPRequest(const std::string& token)>;
 
-  // Stores the five fields unchanged. Preconditions, reported only (checkScope() checks
-  // them again before every call): "an org is named by its id" (`org` none or 1 to 64
-  // characters) and "the scope kept for this server" (`scope` null, or made for this
-  // server's origin). `tokens` must not be null.
-  ToolClient(VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens, VeltoHTTP http,
-             std::optional<std::string> org = std::nullopt,
-             std::shared_ptr<ActiveOrg> scope = nullptr);
+  // Stores the five fields of `options` unchanged. Preconditions, reported only
+  // (checkScope() checks them again before every call): "an org is named by its id"
+  // (`org` none or 1 to 64 characters) and "the scope kept for this server" (`scope` null,
+  // or made for this server's origin). `tokens` must not be null.
+  explicit ToolClient(ToolClientOptions options);
+  ToolClient(const ToolClient& other);
+  ToolClient(ToolClient&& other) noexcept;
+  ToolClient& operator=(const ToolClient& other);
+  ToolClient& operator=(ToolClient&& other) noexcept;
+  ~ToolClient();
 
   // The Core server every route URL is built on.
-  [[nodiscard]] const VeltoServer& server() const& noexcept { return server_; }
+  [[nodiscard]] const VeltoServer& server() const& noexcept;
   const VeltoServer& server() const&& = delete;  // would dangle
   // The HTTP sender every request goes through; for the few plain reads of the server's
-  // origin that carry no token.
-  [[nodiscard]] const VeltoHTTP& http() const& noexcept { return http_; }
+  // origin that carry no token (client/core/velto_http.h).
+  [[nodiscard]] const VeltoHTTP& http() const& noexcept;
   const VeltoHTTP& http() const&& = delete;  // would dangle
-  // The org scope whose choice is sent as "X-Velto-Default-Org", or null.
-  [[nodiscard]] const std::shared_ptr<ActiveOrg>& scope() const& noexcept { return scope_; }
-  const std::shared_ptr<ActiveOrg>& scope() const&& = delete;  // would dangle
+  // The org scope whose choice is sent as "X-Velto-Default-Org", or null. Shared by the
+  // copies of this client and alive while one of them is (VeltoAPI::orgScope() hands out
+  // the owning pointer).
+  [[nodiscard]] ActiveOrg* scope() const noexcept;
 
   // A copy whose calls act in `org`: same server, token provider and sender, `org` set and
   // no scope. A text that is not an org id breaks "an org by its id" (reported; the copy
@@ -137,30 +112,17 @@ class ToolClient {
   // "Your session ended. Sign in again."), and VeltoError unreadable naming the tool for a
   // 2xx answer that does not decode. Runs in the task's journey context, or a new one.
   template <typename Answer, typename Input>
-  [[nodiscard]] Answer call(const Tool& tool, const Input& input, double timeout) const {
-    checkTimeout(timeout);
-    checkScope();
-    const std::string body = encodeToolInput(input, tool);
-    return JourneyAttemptScope::run([&] { return send<Answer>(tool, body, timeout); });
-  }
+  [[nodiscard]] Answer call(const Tool& tool, const Input& input, double timeout) const;
 
   // call(tool, NoInput(), 30): the input "{}" and a timeout of 30 seconds.
   template <typename Answer>
-  [[nodiscard]] Answer call(const Tool& tool) const {
-    return call<Answer>(tool, NoInput{}, 30);
-  }
+  [[nodiscard]] Answer call(const Tool& tool) const;
 
   // The inner request of a call, in the journey context the caller made sure of: sends
   // `body` to `tool` (renewing the token once after a first 401) and decodes the answer.
   // Throws as call() does after its checks.
   template <typename Answer>
-  [[nodiscard]] Answer send(const Tool& tool, const std::string& body, double timeout) const {
-    const HTTPAnswer answer = sendTool(tool, body, timeout);
-    return decodeAnswer(
-        answer.data,
-        [&answer](std::string_view) { return StoredForm::decodeAnswerBody<Answer>(answer.data); },
-        tool.rawValue);
-  }
+  [[nodiscard]] Answer send(const Tool& tool, const std::string& body, double timeout) const;
 
   // The 2xx answer of `tool` for `body`, undecoded; throws as send() does, but for decoding.
   [[nodiscard]] HTTPAnswer sendTool(const Tool& tool, const std::string& body,
@@ -204,13 +166,7 @@ class ToolClient {
   // that does not decode, and as exchange() does.
   template <typename Answer>
   [[nodiscard]] Answer ownerGet(std::string_view path, const std::vector<URLQueryItem>& query = {},
-                                const Headers& headers = {}) const {
-    const HTTPAnswer answer = ownerGetAnswer(path, query, headers);
-    return decodeAnswer(
-        answer.data,
-        [&answer](std::string_view) { return StoredForm::decodeAnswerBody<Answer>(answer.data); },
-        path);
-  }
+                                const Headers& headers = {}) const;
 
   // POSTs `body` as JSON with sorted keys to the owner route `path` (30 s) and decodes the
   // answer as ownerGet does. `journey`, when given, is sent unchanged as
@@ -219,13 +175,7 @@ class ToolClient {
   // "This app couldn't write the request to <path>.".
   template <typename Answer>
   [[nodiscard]] Answer ownerPost(std::string_view path, const JSONValue::Object& body,
-                                 std::optional<std::string_view> journey = std::nullopt) const {
-    const HTTPAnswer answer = ownerPostAnswer(path, body, journey);
-    return decodeAnswer(
-        answer.data,
-        [&answer](std::string_view) { return StoredForm::decodeAnswerBody<Answer>(answer.data); },
-        path);
-  }
+                                 std::optional<std::string_view> journey = std::nullopt) const;
 
   // Sends `method` (one of ownerWriteMethods, else `UnexpectedFailure` reported as "an Owner
   // API write, not <method>") to the owner route `path` (60 s) with `body` sent as
@@ -242,12 +192,7 @@ class ToolClient {
   // A whole answer longer than `limit` bytes throws unreadable naming the tool.
   template <typename Input>
   [[nodiscard]] std::string callData(const Tool& tool, const Input& input, std::int64_t limit,
-                                     double timeout) const {
-    checkTimeout(timeout);
-    checkScope();
-    checkDataLimit(limit);
-    return sendData(tool, encodeToolInput(input, tool), limit, timeout);
-  }
+                                     double timeout) const;
 
   // The 2xx answer of ownerGet, undecoded; throws as ownerGet does, but for decoding.
   [[nodiscard]] HTTPAnswer ownerGetAnswer(std::string_view path,
@@ -275,11 +220,14 @@ class ToolClient {
   void setAnswerBound(std::int64_t bytes);
 
  private:
-  VeltoServer server_;
-  std::shared_ptr<AccessTokenProvider> tokens_;
-  VeltoHTTP http_;
+  // The server, the token provider, the sender and the scope, with the count of the clients
+  // that share them (tool_client.cpp). Never null.
+  struct Shared;
+
+  ToolClient(Shared* shared, std::optional<std::string> org, std::int64_t answerBound) noexcept;
+
+  Shared* shared_;
   std::optional<std::string> org_;
-  std::shared_ptr<ActiveOrg> scope_;
   std::int64_t answerBound_ = AnswerBound::defaultBytes;
 };
 

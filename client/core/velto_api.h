@@ -16,7 +16,10 @@
 #include "client/core/access_token_provider.h"
 #include "client/core/active_org.h"
 #include "client/core/core_client.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
+#include "client/core/velto_api_options.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "client/core/work_progress_clock.h"
@@ -56,7 +59,8 @@ struct WorldFilingAPI;
 
 // The API root of one signed-in server.
 //
-//   VeltoAPI api(server, tokens, VeltoHTTP(options), std::nullopt, activeOrg);
+//   VeltoAPI api({.server = server, .tokens = tokens, .http = VeltoHTTP(options),
+//                 .scope = activeOrg});
 //   const SpacesAPI spaces = api.spaces();
 //
 // A host's `tokens` are usually its session holder (client/account/session_tokens.h).
@@ -66,13 +70,11 @@ struct WorldFilingAPI;
 // Safe to share between threads; what is shared is guarded where it lives. Nothing here
 // throws: broken rules are reported and the root is built all the same.
 struct VeltoAPI {
-  // The root of `server`. The tool client gets all five values (its rules "an org is named
-  // by its id" and "the scope kept for this server" are reported only; every call checks
-  // them again); the Core route client gets the server, `tokens` and `http`; the progress
-  // clock is `http`'s own.
-  VeltoAPI(VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens, VeltoHTTP http,
-           std::optional<std::string> org = std::nullopt,
-           std::shared_ptr<ActiveOrg> scope = nullptr);
+  // The root of `options.server`. The tool client gets all five values (its rules "an org
+  // is named by its id" and "the scope kept for this server" are reported only; every call
+  // checks them again); the Core route client gets the server, `tokens` and `http`; the
+  // progress clock is `http`'s own.
+  explicit VeltoAPI(VeltoAPIOptions options);
 
   // The Core server every call goes to.
   VeltoServer server;
@@ -85,9 +87,7 @@ struct VeltoAPI {
   CoreClient core;
 
   // The tool client's org scope, or null.
-  [[nodiscard]] const std::shared_ptr<ActiveOrg>& orgScope() const& noexcept {
-    return tools.scope();
-  }
+  [[nodiscard]] const std::shared_ptr<ActiveOrg>& orgScope() const& noexcept { return scope_; }
   const std::shared_ptr<ActiveOrg>& orgScope() const&& = delete;  // would dangle
 
   // A root whose every tool call acts in `org`, keeping this root's server, token provider,
@@ -136,6 +136,11 @@ struct VeltoAPI {
   // client/conversations/chat_listening.h, where it is defined. Blocks.
   [[nodiscard]] ChatListeningState chatListening(const ChatAgentPlace& place,
                                                  std::optional<ChatListeningMode> mode) const;
+
+ private:
+  // The tool client's org scope, owned here too: the tool client hands out only a plain
+  // pointer to it.
+  std::shared_ptr<ActiveOrg> scope_;
 };
 
 }  // namespace velto

@@ -8,7 +8,6 @@
 #define VELTO_CLIENT_CORE_VELTO_SERVER_H_
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include "client/caps/caps_api.h"
 #include "client/conversations/chat_api.h"
 #include "client/core/distinct_ids.h"
+#include "client/core/tool_calls.h"
 #include "client/directory/directory.h"
 #include "client/telemetry/journey_reporter.h"
 #include "client/core/text.h"

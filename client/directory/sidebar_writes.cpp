@@ -13,6 +13,7 @@
 #include "client/core/distinct_ids.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/directory/directory_arrange.h"
 #include "client/directory/directory_group_change.h"

@@ -7,6 +7,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
 #include "client/core/task.h"
+#include "client/core/tool_calls.h"
 #include "client/home/desktop_api.h"
 #include "client/home/home_reading.h"
 #include "contract/cancellation_error.h"

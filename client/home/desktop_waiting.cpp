@@ -5,6 +5,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/home/desktop_api.h"
 #include "client/home/home_reading.h"

@@ -7,6 +7,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "client/memory/memory_api.h"

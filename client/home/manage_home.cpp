@@ -6,6 +6,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/home/manage_api.h"
 #include "contract/check.h"

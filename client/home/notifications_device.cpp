@@ -6,6 +6,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/home/notifications_api.h"
 #include "contract/check.h"

@@ -4,6 +4,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/home/notifications_api.h"
 #include "contract/check.h"

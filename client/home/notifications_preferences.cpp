@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/core/no_input.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/home/notifications_api.h"
 #include "contract/check.h"

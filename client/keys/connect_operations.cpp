@@ -13,6 +13,7 @@
 #include "client/core/secret_echo.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/url_encoding.h"
 #include "client/core/url_parts.h"
 #include "client/keys/entered_address.h"

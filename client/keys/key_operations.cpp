@@ -10,6 +10,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/keys/internal/list_bound.h"
 #include "client/keys/internal/operation_rules.h"
 #include "client/keys/keys_api.h"

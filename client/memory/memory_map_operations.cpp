@@ -8,6 +8,7 @@
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_instant.h"
 #include "client/memory/internal/memory_map_wire.h"

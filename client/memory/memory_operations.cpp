@@ -8,6 +8,7 @@
 
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/memory/internal/memory_arguments.h"
 #include "client/memory/internal/memory_reading.h"

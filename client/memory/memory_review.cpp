@@ -8,6 +8,7 @@
 
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/memory/internal/memory_arguments.h"
 #include "client/memory/memory_api.h"

@@ -7,6 +7,7 @@
 
 #include "client/core/no_input.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
 #include "client/memory/internal/memory_arguments.h"

@@ -1,5 +1,6 @@
 #include "client/memory/originals_page.h"
 
+#include <iterator>
 #include <utility>
 
 #include "client/core/answer_reading.h"

@@ -7,7 +7,6 @@
 #define VELTO_CLIENT_PEOPLE_PERSON_PICTURE_H_
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_api.h"
 #include "client/core/web_link.h"
 #include "client/core/velto_error.h"

@@ -8,6 +8,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/server_refusal.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/url_encoding.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"

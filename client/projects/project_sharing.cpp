@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/projects/project_keys.h"
 #include "client/projects/project_share.h"
@@ -64,12 +66,13 @@ std::vector<ProjectShareSpace> SpacesAPI::shareChoices() const {
 
 ProjectShareReview SpacesAPI::prepareShare(const std::string& project, const std::string& in,
                                            const std::string& key,
-                                           const std::shared_ptr<const Clock>& clock) const {
+                                           const Clock* clock) const {
   VELTO_REQUIRE(ProjectKey::valid(project), "a project is named by its id");
   VELTO_REQUIRE(isID(in) && text::characterCount(in) <= kLongestSpaceID,
                         "a space is named by its id");
   VELTO_REQUIRE(isSharingKey(key), "one key per sharing choice");
-  const std::shared_ptr<const Clock> waiting = clock ? clock : Clock::system();
+  const std::shared_ptr<const Clock> system = clock ? nullptr : Clock::system();
+  const Clock& waiting = clock ? *clock : *system;
   const JSONValue input(
       JSONValue::Object{{"spaceId", in}, {"projectKey", project}, {"key", key}});
   int calls = 0;
@@ -84,7 +87,7 @@ ProjectShareReview SpacesAPI::prepareShare(const std::string& project, const std
       return std::move(*review);
     }
     if (state == "preparing") {
-      waiting->sleepFor(waitBeforeRetry(answer));
+      waiting.sleepFor(waitBeforeRetry(answer));
       if (++calls == kMostPreparations) {
         throw VeltoError(VeltoError::Code::unavailable, kStillPreparing);
       }

@@ -12,6 +12,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/projects/space_project.h"
 #include "client/spaces/spaces_api.h"

@@ -11,6 +11,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/board_claim.h"
 #include "client/spaces/board_item_detail.h"

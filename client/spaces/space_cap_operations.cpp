@@ -3,6 +3,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_cap.h"

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/held_allow.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/held_answer.h"
 #include "client/spaces/internal/space_operation_rules.h"
@@ -99,21 +101,21 @@ std::string SpacesAPI::decideMemoryAsk(const std::string& memoryAsk, bool allow)
 
 std::optional<HeldAllow> SpacesAPI::allowRequest(const std::string& request,
                                                  const std::optional<std::string>& capID,
-                                                 const std::shared_ptr<const Clock>& clock) const {
+                                                 const Clock* clock) const {
   VELTO_REQUIRE(isID(request), "a request is named by its id");
   const JSONValue answer =
       decideApproval(tools, request, kRequest, ApprovalDecision::allow, capID, std::nullopt, true);
   (void)statusOf(answer);
-  return HeldAllow::of(answer, clock->now());
+  return HeldAllow::of(answer, clock ? clock->now() : Clock::system()->now());
 }
 
 std::optional<HeldAllow> SpacesAPI::allowMemoryAsk(const std::string& memoryAsk,
-                                                   const std::shared_ptr<const Clock>& clock) const {
+                                                   const Clock* clock) const {
   VELTO_REQUIRE(isAskID(memoryAsk), "an ask is named by its id");
   const JSONValue answer = decideApproval(tools, memoryAsk, kMemory, ApprovalDecision::allow,
                                           std::nullopt, std::nullopt, true);
   (void)statusOf(answer);
-  return HeldAllow::of(answer, clock->now());
+  return HeldAllow::of(answer, clock ? clock->now() : Clock::system()->now());
 }
 
 void SpacesAPI::undo(const HeldAllow& held) const { held.undo(tools); }

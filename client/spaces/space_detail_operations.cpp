@@ -1,5 +1,6 @@
 // The operation of SpacesAPI on the detail of one space.
 #include "client/core/server_refusal.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_detail.h"

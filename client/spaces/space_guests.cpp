@@ -9,6 +9,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/space_guest.h"
 #include "client/spaces/spaces_api.h"

@@ -7,6 +7,7 @@
 #include "client/core/server_refusal.h"
 #include "client/core/no_input.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_invitation.h"

@@ -4,7 +4,9 @@
 
 #include "client/core/answer_reading.h"
 #include "client/conversations/chat_agent_ref.h"
+#include "client/core/clock.h"
 #include "client/core/held_allow.h"
+#include "client/core/tool_calls.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_agent_choice.h"
 #include "client/spaces/space_agent_levels.h"
@@ -44,7 +46,7 @@ SpaceAgentLevels SpacesAPI::agentLevels(const std::string& spaceID) const {
 }
 
 SpaceLevelAnswer SpacesAPI::setAgentLevel(const SpaceLevelChange& change, bool hold,
-                                          const std::shared_ptr<const Clock>& clock) const {
+                                          const Clock* clock) const {
   VELTO_REQUIRE(change.sound && isValidRef(change.agent),
                 "one agent, and a change whose parts fit its level");
   VELTO_REQUIRE(isID(change.spaceID), "a space is named by its id");
@@ -74,7 +76,7 @@ SpaceLevelAnswer SpacesAPI::setAgentLevel(const SpaceLevelChange& change, bool h
       tools.call<JSONValue>(Tool(std::string(kSetTool)), JSONValue(std::move(input)), kTimeout);
 
   if (hold) {
-    auto held = HeldAllow::of(answer, clock->now());
+    auto held = HeldAllow::of(answer, clock ? clock->now() : Clock::system()->now());
     if (held && held->undoTool.rawValue == kSetTool) return SpaceLevelAnswer::ofHeld(std::move(*held));
   }
   SpaceLevelSet set = SpaceLevelSet::read(answer);

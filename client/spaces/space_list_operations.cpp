@@ -4,6 +4,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/no_input.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_count_row.h"

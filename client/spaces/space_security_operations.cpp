@@ -5,6 +5,7 @@
 
 #include "client/agents/builder_runs_api.h"
 #include "client/core/text.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_security.h"

@@ -1,6 +1,7 @@
 // The operations of SpacesAPI on a space's share link.
 #include <utility>
 
+#include "client/core/tool_calls.h"
 #include "client/spaces/internal/space_operation_rules.h"
 #include "client/spaces/space_share_link.h"
 #include "client/spaces/spaces_api.h"

@@ -8,14 +8,12 @@
 #define VELTO_CLIENT_SPACES_SPACES_API_H_
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/agents/add_agent_api.h"
-#include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
@@ -34,6 +32,8 @@
 #include "client/spaces/spaces_project_read_request.h"
 
 namespace velto {
+
+class Clock;
 
 enum class ApprovalDecision;
 enum class SpaceLevel;
@@ -326,19 +326,20 @@ struct SpacesAPI {
   // of at most 40 characters).
   [[nodiscard]] std::string decideMemoryAsk(const std::string& memoryAsk, bool allow) const;
   // Allows a request and asks the server to hold the Allow ("hold" true): the held Allow
-  // (HeldAllow::of, read against `clock`'s time when the answer arrives), or none when the
+  // (HeldAllow::of, read against `clock`'s time when the answer arrives; null:
+  // Clock::system(), as for every clock below), or none when the
   // Allow took effect at once (any status but "held", an "effectiveAt" more than 120 seconds
   // ahead, an undo tool not of the form velto_<1 to 80 of a-z and _>, an undo input that is
   // no object or has more than 20 members). Rule "a request is named by its id"; `capID` is
   // sent as given.
   [[nodiscard]] std::optional<HeldAllow> allowRequest(
       const std::string& request, const std::optional<std::string>& capID = std::nullopt,
-      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+      const Clock* clock = nullptr) const;
   // Allows a memory ask and asks the server to hold the Allow, as allowRequest does. Rule
   // "an ask is named by its id".
   [[nodiscard]] std::optional<HeldAllow> allowMemoryAsk(
       const std::string& memoryAsk,
-      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+      const Clock* clock = nullptr) const;
   // Takes a held Allow back: HeldAllow::undo through this API's tool client (its undo tool
   // with its undo input, 30 seconds; the answer is not read). The window is not tested.
   void undo(const HeldAllow& held) const;
@@ -432,7 +433,7 @@ struct SpacesAPI {
   // (SpaceLevelSet::read, which never fails).
   [[nodiscard]] SpaceLevelAnswer setAgentLevel(
       const SpaceLevelChange& change, bool hold,
-      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+      const Clock* clock = nullptr) const;
   // Gives `agent` the level `level` in every space the person shares with `with`, or with
   // `preview` only says what would change (velto_space_agent_set with "allSpacesWith",
   // "agent", "level", and "preview" true only when previewing), read by
@@ -740,7 +741,7 @@ struct SpacesAPI {
   // unreadable for any other answer; `CancellationError` when the task is cancelled.
   [[nodiscard]] ProjectShareReview prepareShare(
       const std::string& project, const std::string& in, const std::string& key,
-      const std::shared_ptr<const Clock>& clock = Clock::system()) const;
+      const Clock* clock = nullptr) const;
 
   // Allows (`allow` true) or denies the exact review shown (velto_approval_decide, kind
   // "space_memory", review version 2 and its hash) and returns the status Core reports.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/http_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_writer.h"
 #include "client/core/stored_form.h"

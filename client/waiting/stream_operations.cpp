@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/core/answer_reading.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/waiting/internal/operation_rules.h"
 #include "client/waiting/stream_api.h"

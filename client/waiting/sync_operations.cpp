@@ -6,6 +6,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/text_scanner.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/waiting/sync_api.h"
 #include "contract/check.h"

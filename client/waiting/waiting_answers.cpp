@@ -5,6 +5,7 @@
 
 #include "client/core/answer_reading.h"
 #include "client/core/text_scanner.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_time.h"
 #include "client/waiting/internal/operation_rules.h"
 #include "client/waiting/waiting_api.h"

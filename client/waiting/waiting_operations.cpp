@@ -1,5 +1,6 @@
 // The operations of WaitingAPI.
 #include "client/core/json_value.h"
+#include "client/core/tool_calls.h"
 #include "client/waiting/waiting_api.h"
 
 namespace velto {

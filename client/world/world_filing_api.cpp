@@ -10,6 +10,7 @@
 #include "client/core/id_checks.h"
 #include "client/core/server_refusal.h"
 #include "client/core/stored_form.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 #include "client/world/world_filing_id.h"

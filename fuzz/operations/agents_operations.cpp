@@ -321,7 +321,8 @@ std::vector<Operation> agentsOperations() {
        [](const VeltoAPI& api) { static_cast<void>(api.agents().setGrant("grant-1", AgentKeysChoice::all(), true)); }},
       {"AgentsAPI::giveAllConnections",
        [](const VeltoAPI& api) {
-         static_cast<void>(api.agents().giveAllConnections("grant-1", std::make_shared<ManualClock>()));
+         static_cast<void>(
+             api.agents().giveAllConnections("grant-1", std::make_shared<ManualClock>().get()));
        }},
       {"AgentsAPI::undoAllConnections", [](const VeltoAPI& api) { api.agents().undoAllConnections("grant-1"); }},
       {"AgentsAPI::computerWork", [](const VeltoAPI& api) { checkWork(api.agents().computerWork(kUUID)); }},

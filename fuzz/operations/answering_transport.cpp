@@ -100,9 +100,10 @@ HTTPTransferResult AnsweringTransport::perform(const HTTPExchange& exchange) {
 }
 
 VeltoAPI answeredRoot(const std::shared_ptr<AnsweringTransport>& transport) {
-  return VeltoAPI(VeltoServer::fromOrigin("https://core.example.com"),
-                  std::make_shared<FakeTokenProvider>("token-1", std::vector<std::string>{"token-2"}),
-                  VeltoHTTP(transport));
+  return VeltoAPI({.server = VeltoServer::fromOrigin("https://core.example.com"),
+                   .tokens = std::make_shared<FakeTokenProvider>(
+                       "token-1", std::vector<std::string>{"token-2"}),
+                   .http = VeltoHTTP(transport)});
 }
 
 void runRow(const Operation& row, const VeltoAPI& api) {

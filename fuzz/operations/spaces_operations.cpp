@@ -518,7 +518,7 @@ std::vector<Operation> spacesOperations() {
       {"SpacesAPI::prepareShare",
        [](const VeltoAPI& api) {
          const ProjectShareReview review = api.spaces().prepareShare(
-             "alpha-1", kSpace, "share-key-1", std::make_shared<ManualClock>());
+             "alpha-1", kSpace, "share-key-1", std::make_shared<ManualClock>().get());
          keepsBound(review.repositories, bound(ProjectShareReview::mostListed));
          keepsBound(review.accounts, bound(ProjectShareReview::mostListed));
        }},

@@ -44,9 +44,14 @@
 #include "client/core/clock.h"
 #include "client/core/core_download_request.h"
 #include "client/core/core_events_request.h"
+#include "client/core/curl_transport.h"
 #include "client/core/date.h"
 #include "client/core/redirect_policy.h"
 #include "client/core/server_sent_event_lines_options.h"
+#include "client/core/tool_client_options.h"
+#include "client/core/velto_api_options.h"
+#include "client/core/velto_http.h"
+#include "client/core/velto_server.h"
 #include "client/directory/directory_drop.h"
 #include "client/keys/server_form.h"
 #include "client/keys/service_entry.h"
@@ -553,6 +558,30 @@ TEST(RequestRecords, ChatDraftsAndCoreReadsLeftOutMembersHoldTheOldDefaults) {
        }},
       {"ServerSentEventLinesOptions",
        [] { EXPECT_TRUE(ServerSentEventLinesOptions{}.repairText); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.record);
+    row.check();
+  }
+}
+
+// The records the two clients' constructors take: server, tokens and sender are required.
+TEST(RequestRecords, ClientOptionsLeftOutMembersHoldTheOldDefaults) {
+  const VeltoServer server = VeltoServer::fromOrigin("http://127.0.0.1:1");
+  const VeltoHTTP http(VeltoHTTP::Options{});
+  const Row rows[] = {
+      {"ToolClientOptions",
+       [&] {
+         const ToolClientOptions r{.server = server, .tokens = nullptr, .http = http};
+         EXPECT_EQ(r.org, std::nullopt);
+         EXPECT_EQ(r.scope, nullptr);
+       }},
+      {"VeltoAPIOptions",
+       [&] {
+         const VeltoAPIOptions r{.server = server, .tokens = nullptr, .http = http};
+         EXPECT_EQ(r.org, std::nullopt);
+         EXPECT_EQ(r.scope, nullptr);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.record);

@@ -9,6 +9,7 @@
 #include "client/core/clock.h"
 #include "client/core/curl_transport.h"
 #include "client/core/json_value.h"
+#include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
 #include "client/people/bundle.h"
 #include "extensions/widgets/open_velto_intent.h"

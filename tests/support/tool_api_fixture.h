@@ -17,6 +17,7 @@
 
 #include "client/core/curl_transport.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "contract/unexpected_failure.h"
@@ -134,7 +135,9 @@ class ToolClientTest : public ::testing::Test {
   FakeCoreServer core;
   std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
   VeltoHTTP http{VeltoHTTP::Options{}};
-  ToolClient tools{VeltoServer::fromOrigin(core.origin()), tokens, http};
+  ToolClient tools = ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+                                 .tokens = tokens,
+                                 .http = http});
 };
 
 // ToolClientTest with the area's API record `api` made from its tool client.

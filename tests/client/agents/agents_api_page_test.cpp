@@ -141,15 +141,15 @@ TEST_F(AgentsPageTest, HoldsAllConnectionsForAWhile) {
            R"(","input":{"agentId":"g1","undo":true}}})";
   };
   answer("velto_grant_set", heldBy(soon, "velto_grant_set"));
-  const auto held = api.giveAllConnections("g1", clock);
+  const auto held = api.giveAllConnections("g1", clock.get());
   ASSERT_TRUE(held);
   EXPECT_EQ(held->undoTool.rawValue, "velto_grant_set");
   answer("velto_grant_set", heldBy(late, "velto_grant_set"));
-  EXPECT_FALSE(api.giveAllConnections("g1", clock));
+  EXPECT_FALSE(api.giveAllConnections("g1", clock.get()));
   answer("velto_grant_set", R"({"status":"done"})");
-  EXPECT_FALSE(api.giveAllConnections("g1", clock));
+  EXPECT_FALSE(api.giveAllConnections("g1", clock.get()));
   answer("velto_grant_set", heldBy(soon, "velto_space_agent_set"));
-  EXPECT_THAT([&] { (void)api.giveAllConnections("g1", clock); }, testing::throwsUnreadable("velto_grant_set"));
+  EXPECT_THAT([&] { (void)api.giveAllConnections("g1", clock.get()); }, testing::throwsUnreadable("velto_grant_set"));
 }
 
 TEST_F(AgentsPageTest, RefusesBadArgumentsWithWordsThePersonCanRead) {

@@ -10,6 +10,7 @@
 
 #include "client/core/curl_transport.h"
 #include "client/core/json_value.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
@@ -54,7 +55,9 @@ class BuilderRunsAPITest : public ::testing::Test {
   FakeCoreServer core;
   std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
   VeltoHTTP http{VeltoHTTP::Options{}};
-  BuilderRunsAPI api{ToolClient(VeltoServer::fromOrigin(core.origin()), tokens, http)};
+  BuilderRunsAPI api{ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+                                 .tokens = tokens,
+                                 .http = http})};
 };
 
 TEST_F(BuilderRunsAPITest, SendsEachOperationsInput) {

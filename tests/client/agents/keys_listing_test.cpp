@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/core/curl_transport.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "client/keys/keys_api.h"
@@ -40,7 +41,9 @@ TEST(KeysListing, ReadsConnectionLinesAndComputersFromTheListingAnswer) {
         {"device":"Laptop","name":"Again","status":{"words":"Online","tone":"ok"}}]})"));
   const std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
   const VeltoHTTP http{VeltoHTTP::Options{}};
-  const KeysAPI api{ToolClient(VeltoServer::fromOrigin(core.origin()), tokens, http)};
+  const KeysAPI api{ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+                                .tokens = tokens,
+                                .http = http})};
 
   const KeysListing listing = api.list();
 

@@ -8,7 +8,9 @@
 
 #include "client/agents/computer_view.h"
 #include "client/core/curl_transport.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -345,7 +347,9 @@ TEST(MachineAssistant, ReadFromAComputerPageFetchedOverHTTP) {
         "policy":{"fallback":true,"apiKey":{"allowed":false}}}}})"));
   const auto tokens = std::make_shared<FakeTokenProvider>();
   const VeltoHTTP http{VeltoHTTP::Options{}};
-  const ToolClient tools(VeltoServer::fromOrigin(core.origin()), tokens, http);
+  const ToolClient tools({.server = VeltoServer::fromOrigin(core.origin()),
+                          .tokens = tokens,
+                          .http = http});
 
   const auto answer = tools.call<JSONValue>(Tool("velto_computer_show"),
                                             JSONValue(JSONValue::Object{{"deviceId", "0f8fad5b-d9cb-469f-a165-70867728950e"}}),

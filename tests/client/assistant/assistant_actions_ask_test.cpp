@@ -72,7 +72,9 @@ class AssistantAskTest : public testing::ToolClientTest {
 
   std::atomic<std::size_t> reads{0};
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-  VeltoAPI api{VeltoServer::fromOrigin(core.origin()), tokens, http};
+  VeltoAPI api = VeltoAPI({.server = VeltoServer::fromOrigin(core.origin()),
+                           .tokens = tokens,
+                           .http = http});
   AssistantActions actions{api, clock};
 };
 

@@ -53,7 +53,9 @@ class AssistantWaitingActionsTest : public testing::ToolClientTest {
     return JSONValue();
   }
 
-  VeltoAPI api{VeltoServer::fromOrigin(core.origin()), tokens, http};
+  VeltoAPI api = VeltoAPI({.server = VeltoServer::fromOrigin(core.origin()),
+                           .tokens = tokens,
+                           .http = http});
   AssistantActions actions{api};
 };
 

@@ -80,7 +80,9 @@ CollaborationProgress progressOf(std::string state, std::optional<std::string> l
 
 class AssistantWorkActionsTest : public testing::ToolClientTest {
  protected:
-  VeltoAPI api{VeltoServer::fromOrigin(core.origin()), tokens, http};
+  VeltoAPI api = VeltoAPI({.server = VeltoServer::fromOrigin(core.origin()),
+                           .tokens = tokens,
+                           .http = http});
   AssistantActions actions{api};
 };
 

@@ -68,8 +68,9 @@ class AssistantSwitchTest : public testing::AssistantTest {
     return Assistant::turnOn(app, " Ada's Mac\n", AssistantPlatform::macos, *keychain);
   }
 
-  VeltoAPI app{VeltoServer::fromOrigin(core.origin()),
-               std::make_shared<FakeTokenProvider>("person-token"), http};
+  VeltoAPI app = VeltoAPI({.server = VeltoServer::fromOrigin(core.origin()),
+                           .tokens = std::make_shared<FakeTokenProvider>("person-token"),
+                           .http = http});
 };
 
 TEST(Assistant, AgentNamesAreShapedFromTheDeviceName) {

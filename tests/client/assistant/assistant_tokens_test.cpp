@@ -7,6 +7,7 @@
 
 #include "client/assistant/assistant.h"
 #include "client/core/json_value.h"
+#include "client/core/tool_calls.h"
 #include "tests/client/assistant/assistant_fixture.h"
 #include "tests/support/tool_api_fixture.h"
 #include "tests/support/velto_error_matcher.h"

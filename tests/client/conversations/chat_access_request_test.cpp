@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/tool_api_fixture.h"

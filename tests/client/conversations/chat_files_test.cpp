@@ -11,6 +11,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_stored_file.h"
 #include "client/conversations/chat_stored_file_capture_request.h"
+#include "client/core/core_client.h"
 #include "client/core/task.h"
 #include "client/core/velto_error.h"
 #include "contract/cancellation_error.h"
@@ -253,8 +254,8 @@ TEST_F(ChatFilesTest, FileBytesRefuseWhatDoesNotMatch) {
 TEST_F(ChatFilesTest, DownloadWritesOnePrivateFileInANewFolder) {
   const std::string file = manifest(5, kHelloDigest, "a/b\\\\c.txt");
   serve(file, Reply::text("hello"));
-  const auto first = api.downloadFile(kConversation, JSONValue::parse(file));
-  const auto second = api.downloadFile(kConversation, JSONValue::parse(file));
+  const std::filesystem::path first = api.downloadFile(kConversation, JSONValue::parse(file));
+  const std::filesystem::path second = api.downloadFile(kConversation, JSONValue::parse(file));
   EXPECT_EQ(first.filename(), "a_b_c.txt");
   EXPECT_EQ(testing::fileText(first), "hello");
   EXPECT_EQ(testing::permissions(first), 0600U);
@@ -297,7 +298,7 @@ TEST_F(ChatFilesTest, DownloadTakesTwentyFiveMebibytesAndNotOneByteMore) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = Reply::generatedByte(i);
   const std::string file = manifest(ChatStoredFile::maximumBytes, sha256Hex(bytes));
   serve(file, Reply::generated(ChatStoredFile::maximumBytes));
-  const auto path = api.downloadFile(kConversation, JSONValue::parse(file));
+  const std::filesystem::path path = api.downloadFile(kConversation, JSONValue::parse(file));
   EXPECT_EQ(std::filesystem::file_size(path), bytes.size());
   EXPECT_TRUE(testing::fileText(path) == bytes);
 

@@ -36,8 +36,9 @@ class ChatListeningTest : public ::testing::Test {
  protected:
   ScopedContractRecorder contracts;
   FakeCoreServer server;
-  VeltoAPI api{VeltoServer::fromOrigin(server.origin()), std::make_shared<FakeTokenProvider>(),
-               VeltoHTTP(VeltoHTTP::Options{})};
+  VeltoAPI api = VeltoAPI({.server = VeltoServer::fromOrigin(server.origin()),
+                           .tokens = std::make_shared<FakeTokenProvider>(),
+                           .http = VeltoHTTP(VeltoHTTP::Options{})});
 };
 
 TEST_F(ChatListeningTest, ReadsAndSetsTheMode) {

@@ -9,6 +9,7 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/chat_set_recipients_request.h"
 #include "client/conversations/velto_recipient_page.h"
+#include "client/core/core_client.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/tool_api_fixture.h"

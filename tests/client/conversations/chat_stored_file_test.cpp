@@ -157,7 +157,7 @@ TEST(ChatStoredFile, CaptureKeepsTheBytesInAPrivateFile) {
   EXPECT_EQ(file.order, "0001700000000000:" + file.id);
   EXPECT_EQ(file.custody, ChatStoredFile::custodyOf(kOrigin, kAccount));
 
-  const auto url = file.localURL();
+  const std::filesystem::path url = file.localURL();
   EXPECT_EQ(url, root.originals() / file.custody / file.id);
   EXPECT_EQ(testing::fileText(url), "hello");
   EXPECT_EQ(testing::permissions(url), 0600U);
@@ -171,7 +171,8 @@ TEST(ChatStoredFile, CaptureKeepsTheBytesInAPrivateFile) {
 TEST(ChatStoredFile, CaptureRemovesWhatAKilledCaptureLeftBehind) {
   testing::ScopedFileRoot root;
   const auto clock = clockAt(1'700'000'000'000);
-  const auto folder = captured("a", std::nullopt, clock).localURL().parent_path();
+  const auto folder =
+      std::filesystem::path(captured("a", std::nullopt, clock).localURL()).parent_path();
   const auto stale = folder / ".velto-part-Ab12Cd";
   const auto young = folder / ".velto-part-Ef34Gh";
   std::ofstream(stale) << "half";
@@ -361,7 +362,7 @@ TEST(ChatStoredFile, DraftReadsBackUnderTheAccountItIsOpenedWith) {
 TEST(ChatStoredFile, ReleaseRemovesTheOriginalOnce) {
   testing::ScopedFileRoot root;
   const ChatStoredFile file = captured("hello", std::nullopt, clockAt(1'000));
-  const auto url = file.localURL();
+  const std::filesystem::path url = file.localURL();
   file.releaseAfterAcceptance();
   EXPECT_FALSE(std::filesystem::exists(url));
   EXPECT_TRUE(std::filesystem::is_directory(url.parent_path()));

@@ -150,7 +150,7 @@ TEST_F(ConversationSyncTest, LegacySendNormalisesItsPayloadAndMarksTheDeparture)
   (void)api.syncLegacySend(
       "c1",
       JSONValue::parse(R"({"client_message_key":"k","text":"hi","recipient_session":null})"),
-      departure);
+      departure.get());
   EXPECT_EQ(sentPayload(),
             JSONValue::parse(R"({"client_message_key":"k","text":"hi"})"));
   EXPECT_TRUE(departure->mayHaveLeft());

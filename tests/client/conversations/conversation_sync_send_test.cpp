@@ -273,7 +273,7 @@ TEST_F(ConversationSyncSendTest, WithoutAnAccountTheJourneyRecordsTheFailure) {
   auto departure = std::make_shared<RequestDeparture>();
   ChatAPI::SyncSend send;
   send.key = "k1";
-  send.departure = departure;
+  send.departure = departure.get();
   EXPECT_THAT([&] { (void)api.syncSend("c1", send); },
               Throws<VeltoError>(IsVeltoError(
                   VeltoError::Code::unauthorized,

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/core_client.h"
 #include "client/core/curl_transport.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
@@ -99,7 +101,9 @@ protected:
       std::make_shared<FakeTokenProvider>();
   VeltoHTTP http{VeltoHTTP::Options{}};
   ChatAPI api{
-      ToolClient(VeltoServer::fromOrigin(server.origin()), tokens, http),
+      ToolClient({.server = VeltoServer::fromOrigin(server.origin()),
+                  .tokens = tokens,
+                  .http = http}),
       CoreClient(VeltoServer::fromOrigin(server.origin()), tokens, http),
       std::nullopt};
 };

@@ -19,7 +19,9 @@
 #include "client/core/http_transport.h"
 #include "client/core/journey_context.h"
 #include "client/core/server_sent_event.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "tests/client/core/core_client_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
@@ -263,8 +265,9 @@ TEST(CallFailure, TheRenewalRuleOfEveryRoute) {
                 FakeCoreServer::inTurn({Reply::withStatus(401), twice ? Reply::withStatus(401) : c.ok}));
       auto tokens = std::make_shared<CountingTokens>();
       const CoreClient core = clientFor(server, tokens);
-      const ToolClient tools(VeltoServer::fromOrigin(server.origin()), tokens,
-                             VeltoHTTP(VeltoHTTP::Options{}));
+      const ToolClient tools({.server = VeltoServer::fromOrigin(server.origin()),
+                              .tokens = tokens,
+                              .http = VeltoHTTP(VeltoHTTP::Options{})});
       ASSERT_EQ(JourneyContext::currentInPlace(), nullptr);
 
       const auto failure = veltoErrorFrom([&] { c.call(core, tools); });

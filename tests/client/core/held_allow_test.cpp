@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/core/json_value.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
 #include "client/core/velto_time.h"
 #include "contract/unexpected_failure.h"
@@ -213,8 +214,9 @@ TEST(HeldDraft, RefusesWhatIsNoHeldAllow) {
 class HeldAllowUndoTest : public ::testing::Test {
  protected:
   [[nodiscard]] ToolClient client() const {
-    return ToolClient(VeltoServer::fromOrigin(core.origin()),
-                      std::make_shared<FakeTokenProvider>(), VeltoHTTP(transport));
+    return ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+                       .tokens = std::make_shared<FakeTokenProvider>(),
+                       .http = VeltoHTTP(transport)});
   }
 
   FakeCoreServer core;

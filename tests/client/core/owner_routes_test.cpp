@@ -11,7 +11,9 @@
 
 #include "client/core/id_checks.h"
 #include "client/core/request_departure.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/core/api_root_test_support.h"
@@ -42,8 +44,11 @@ class OwnerRoutesTest : public ::testing::Test {
  protected:
   [[nodiscard]] ToolClient client(std::optional<std::string> org = std::nullopt,
                                   std::shared_ptr<ActiveOrg> scope = nullptr) const {
-    return ToolClient(VeltoServer::fromOrigin(core.origin()), tokens, http, std::move(org),
-                      std::move(scope));
+    return ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+                       .tokens = tokens,
+                       .http = http,
+                       .org = std::move(org),
+                       .scope = std::move(scope)});
   }
   [[nodiscard]] std::vector<ContractViolation> violations() const {
     return contracts.violations();
@@ -234,7 +239,9 @@ TEST_F(OwnerRoutesTest, FirstRefusedTokenIsRenewedOnceWithinOneJourney) {
     server.on(road.method, road.path,
               FakeCoreServer::inTurn({Reply::withStatus(401), Reply::json(R"({"ok":true})")}));
     auto renewing = std::make_shared<FakeTokenProvider>("t1", std::vector<std::string>{"t2"});
-    road.send(ToolClient(VeltoServer::fromOrigin(server.origin()), renewing, http));
+    road.send(ToolClient({.server = VeltoServer::fromOrigin(server.origin()),
+                          .tokens = renewing,
+                          .http = http}));
 
     EXPECT_THAT(renewing->refused(), ElementsAre("t1"));
     const auto sent = server.requests();
@@ -253,7 +260,9 @@ TEST_F(OwnerRoutesTest, RefusedAnswersBecomeTheirVeltoError) {
     FakeCoreServer server;
     server.on(road.method, road.path, Reply::withStatus(401));
     auto refusing = std::make_shared<FakeTokenProvider>();
-    const ToolClient tools(VeltoServer::fromOrigin(server.origin()), refusing, http);
+    const ToolClient tools({.server = VeltoServer::fromOrigin(server.origin()),
+                            .tokens = refusing,
+                            .http = http});
     EXPECT_THAT([&] { road.send(tools); },
                 Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized,
                                                 "Your session ended. Sign in again.")));
@@ -331,7 +340,9 @@ TEST_F(OwnerRoutesTest, RawToolCallRefusesBadLimitsAndTimeoutsBeforeSending) {
 TEST_F(OwnerRoutesTest, RawToolCallSendsAnEmptyTokenAfterReportingIt) {
   core.on("POST", "/agent/api/v1/velto_memory_map", Reply::text("{}"));
   auto empty = std::make_shared<FakeTokenProvider>("");
-  const ToolClient tools(VeltoServer::fromOrigin(core.origin()), empty, http);
+  const ToolClient tools({.server = VeltoServer::fromOrigin(core.origin()),
+                          .tokens = empty,
+                          .http = http});
   EXPECT_EQ(tools.callData(kMapTool, NoInput{}, 16'000'000, 30), "{}");
   EXPECT_THAT(violations(), ElementsAre(IsViolationAt(ContractKind::precondition,
                                                       "VeltoClient/tool_client.cpp")));

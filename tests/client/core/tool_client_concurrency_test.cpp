@@ -12,7 +12,9 @@
 #include "client/core/request_departure.h"
 #include "client/core/active_org.h"
 #include "client/core/curl_transport.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "tests/support/fake_core_server.h"
 #include "tests/support/fake_token_provider.h"
 #include "tests/support/memory_defaults.h"
@@ -27,8 +29,10 @@ TEST(ToolClient, CopiesCallFromManyThreadsWhileTheChoiceChanges) {
   auto scope = std::make_shared<ActiveOrg>(server, std::make_shared<MemoryDefaults>());
   static_cast<void>(scope->bind("ann", {"o1", "o2"}));
   scope->choose("o1");
-  const ToolClient tools(server, std::make_shared<FakeTokenProvider>(), VeltoHTTP(VeltoHTTP::Options{}),
-                         std::nullopt, scope);
+  const ToolClient tools({.server = server,
+                          .tokens = std::make_shared<FakeTokenProvider>(),
+                          .http = VeltoHTTP(VeltoHTTP::Options{}),
+                          .scope = scope});
 
   constexpr int kThreads = 4;
   constexpr int kCalls = 10;

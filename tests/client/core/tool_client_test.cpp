@@ -17,6 +17,8 @@
 #include "client/core/id_checks.h"
 #include "client/core/journey_context.h"
 #include "client/core/request_departure.h"
+#include "client/core/tool_calls.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -107,7 +109,11 @@ class ToolClientTest : public ::testing::TestWithParam<bool> {
   [[nodiscard]] VeltoServer server() const { return VeltoServer::fromOrigin(core.origin()); }
   [[nodiscard]] ToolClient client(std::optional<std::string> org = std::nullopt,
                                   std::shared_ptr<ActiveOrg> scope = nullptr) const {
-    return ToolClient(server(), tokens, http, std::move(org), std::move(scope));
+    return ToolClient({.server = server(),
+                       .tokens = tokens,
+                       .http = http,
+                       .org = std::move(org),
+                       .scope = std::move(scope)});
   }
   // A scope of `origin` with ann bound and `choice` chosen.
   [[nodiscard]] static std::shared_ptr<ActiveOrg> scopeChoosing(const std::string& origin,
@@ -445,7 +451,9 @@ TEST_P(ToolClientTest, RefusesLineBreaksInHeaderValuesBeforeAnythingLeaves) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedContractRecorder local;
-    auto base = ToolClient(server(), std::make_shared<FakeTokenProvider>(c.token), http);
+    auto base = ToolClient({.server = server(),
+                            .tokens = std::make_shared<FakeTokenProvider>(c.token),
+                            .http = http});
     const auto tools = c.org ? base.inOrg(*c.org) : base;
     const auto departure = std::make_shared<RequestDeparture>();
     RequestDeparture::withCurrent(departure, [&] {
@@ -461,7 +469,9 @@ TEST_P(ToolClientTest, RefusesLineBreaksInHeaderValuesBeforeAnythingLeaves) {
 
 TEST_P(ToolClientTest, ReportsAnEmptyTokenAndStillSends) {
   core.on("POST", kAgentsPath, Reply::json(kAgentsAnswer));
-  const ToolClient tools(server(), std::make_shared<FakeTokenProvider>(""), http);
+  const ToolClient tools({.server = server(),
+                          .tokens = std::make_shared<FakeTokenProvider>(""),
+                          .http = http});
   static_cast<void>(tools.call<AgentList>("velto_agent_list"));
   EXPECT_EQ(core.requestCount(), 1u);
   EXPECT_THAT(core.lastRequest().header("authorization"), Optional(testing::StartsWith("Bearer")));
@@ -580,7 +590,7 @@ TEST_P(ToolClientTest, MarksTheDirectoryPhaseOnlyForTheDirectoryTool) {
   core.on("POST", "/agent/api/v1/velto_directory", renewThenAnswer);
   core.on("POST", "/agent/api/v1/velto_spaces", Reply::json("{}"));
   const auto recording = std::make_shared<PhaseRecordingTokens>();
-  const ToolClient tools(server(), recording, http);
+  const ToolClient tools({.server = server(), .tokens = recording, .http = http});
   const JourneyContext chatList = JourneyContext::fresh(Journey::chatList);
 
   JourneyContext::withCurrent(chatList, [&] {

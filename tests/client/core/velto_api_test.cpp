@@ -12,6 +12,7 @@
 #include "client/account/session_tokens.h"
 #include "client/agents/agents_api.h"
 #include "client/conversations/chat_api.h"
+#include "client/core/tool_calls.h"
 #include "client/spaces/spaces_api.h"
 #include "tests/client/core/api_root_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -32,8 +33,10 @@ class VeltoAPITest : public ::testing::Test {
   VeltoAPITest() { core.onPrefix("*", "/", Reply::json("{}")); }
 
   [[nodiscard]] VeltoAPI root(std::shared_ptr<ActiveOrg> scope = nullptr) const {
-    return VeltoAPI(VeltoServer::fromOrigin(core.origin()), tokens, http, std::nullopt,
-                    std::move(scope));
+    return VeltoAPI({.server = VeltoServer::fromOrigin(core.origin()),
+                     .tokens = tokens,
+                     .http = http,
+                     .scope = std::move(scope)});
   }
 
   FakeCoreServer core;
@@ -94,7 +97,7 @@ TEST_F(VeltoAPITest, AreasShareOneSessionAndOneTokenProvider) {
   const ChatAPI chat = api.chat();
   EXPECT_EQ(chat.expectedAccount, std::nullopt);
   EXPECT_EQ(api.authority().core.tokens, tokens);
-  EXPECT_EQ(chat.core.tokens, tokens);
+  EXPECT_EQ(chat.core->tokens, tokens);
 
   (void)api.spaces().tools.call<JSONValue>("velto_space_list");
   (void)api.agents().tools.call<JSONValue>("velto_agent_list");
@@ -134,7 +137,7 @@ TEST_F(VeltoAPITest, TheChatAreaActsAsTheSessionHoldersAccount) {
                               .name = std::nullopt}));
   const auto session = SessionTokens::reopen(http, keychain);
   ASSERT_TRUE(session);
-  const VeltoAPI api(session->server(), session, http);
+  const VeltoAPI api({.server = session->server(), .tokens = session, .http = http});
 
   const ChatAPI chat = api.chat();
   EXPECT_EQ(chat.expectedAccount, std::optional<std::string>(kPerson));

@@ -358,8 +358,9 @@ TEST(MemoryAPIRules, TellsHandlesAndObservations) {
 TEST(MemoryAPIRoot, HandsOutTheRootsToolClient) {
   FakeCoreServer core;
   core.on("POST", testing::toolPath("velto_view_list"), Reply::json(R"({"views":[]})"));
-  const VeltoAPI root(VeltoServer::fromOrigin(core.origin()),
-                      std::make_shared<FakeTokenProvider>("t1"), VeltoHTTP(VeltoHTTP::Options{}));
+  const VeltoAPI root({.server = VeltoServer::fromOrigin(core.origin()),
+                       .tokens = std::make_shared<FakeTokenProvider>("t1"),
+                       .http = VeltoHTTP(VeltoHTTP::Options{})});
   (void)root.inOrg("org-1").memory().views();
   const RecordedRequest request = core.lastRequest();
   EXPECT_EQ(request.header("authorization"), "Bearer t1");

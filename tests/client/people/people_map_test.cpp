@@ -67,8 +67,9 @@ class PeopleMapTest : public ::testing::Test {
   ~PeopleMapTest() override { AppGroupContainer::setRootForTesting(std::nullopt); }
 
   VeltoAPI apiOn(const FakeCoreServer& server) {
-    return VeltoAPI(VeltoServer::fromOrigin(server.origin()), tokens,
-                    VeltoHTTP(VeltoHTTP::Options{}));
+    return VeltoAPI({.server = VeltoServer::fromOrigin(server.origin()),
+                     .tokens = tokens,
+                     .http = VeltoHTTP(VeltoHTTP::Options{})});
   }
   std::vector<RecordedRequest> handlesRequests() const {
     std::vector<RecordedRequest> out;

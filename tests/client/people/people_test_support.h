@@ -16,6 +16,7 @@
 
 #include "client/core/curl_transport.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -69,7 +70,9 @@ class PeopleServerTest : public ::testing::Test {
   FakeCoreServer core;
   std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
   VeltoHTTP http{VeltoHTTP::Options{}};
-  ToolClient tools{VeltoServer::fromOrigin(core.origin()), tokens, http};
+  ToolClient tools = ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+                                 .tokens = tokens,
+                                 .http = http});
 };
 
 }  // namespace velto::testing

@@ -173,7 +173,7 @@ TEST_F(ProjectSharingTest, PreparesAndPollsWhileCorePrepares) {
             std::lock_guard lock(mutex);
             return Reply::json(answers[std::min(next++, answers.size() - 1)]);
           });
-  const ProjectShareReview review = api.prepareShare("p1", "s1", kSharingKey, clock);
+  const ProjectShareReview review = api.prepareShare("p1", "s1", kSharingKey, clock.get());
   EXPECT_EQ(review.requestID, "req-1");
   EXPECT_EQ(core.requestCount(), 8u);
   EXPECT_EQ(core.lastRequest().body,
@@ -185,7 +185,7 @@ TEST_F(ProjectSharingTest, PreparesAndPollsWhileCorePrepares) {
 TEST_F(ProjectSharingTest, GivesUpAfterTenWaits) {
   answer("velto_space_project_prepare", R"({"state":"preparing","retryAfterMs":300})");
   const auto error =
-      failureOf<VeltoError>([&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock); });
+      failureOf<VeltoError>([&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock.get()); });
   ASSERT_TRUE(error);
   EXPECT_THAT(*error, IsVeltoError(VeltoError::Code::unavailable,
                                    "Velto is still getting this sharing ready. Nothing was "
@@ -220,7 +220,7 @@ TEST_F(ProjectSharingTest, ReadsFailedAndUnreadablePreparations) {
     SCOPED_TRACE(c.name);
     answer("velto_space_project_prepare", c.answer);
     const auto error = failureOf<VeltoError>(
-        [&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock); });
+        [&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock.get()); });
     ASSERT_TRUE(error);
     EXPECT_THAT(*error, IsVeltoError(c.code, c.message));
   }
@@ -232,7 +232,7 @@ TEST_F(ProjectSharingTest, StopsWaitingWhenCancelled) {
   std::stop_source stop;
   stop.request_stop();
   EXPECT_THROW(withCancellation(stop.get_token(),
-                                [&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock); }),
+                                [&] { (void)api.prepareShare("p1", "s1", kSharingKey, clock.get()); }),
                CancellationError);
   EXPECT_LE(core.requestCount(), 1u);
 }
@@ -245,13 +245,13 @@ TEST_F(ProjectSharingTest, RefusesBrokenArgumentsWithoutSending) {
     std::function<void()> call;
     const char* phrase;
   } cases[] = {
-      {"project with a dot", [&] { (void)api.prepareShare("p.1", "s1", kSharingKey, clock); },
+      {"project with a dot", [&] { (void)api.prepareShare("p.1", "s1", kSharingKey, clock.get()); },
        "a project is named by its id"},
-      {"space of 41", [&] { (void)api.prepareShare("p1", std::string(41, 's'), kSharingKey, clock); },
+      {"space of 41", [&] { (void)api.prepareShare("p1", std::string(41, 's'), kSharingKey, clock.get()); },
        "a space is named by its id"},
-      {"key of 7", [&] { (void)api.prepareShare("p1", "s1", "1234567", clock); },
+      {"key of 7", [&] { (void)api.prepareShare("p1", "s1", "1234567", clock.get()); },
        "one key per sharing choice"},
-      {"key with a slash", [&] { (void)api.prepareShare("p1", "s1", "share/p1/x", clock); },
+      {"key with a slash", [&] { (void)api.prepareShare("p1", "s1", "share/p1/x", clock.get()); },
        "one key per sharing choice"},
       {"decide on a bad hash", [&] { (void)api.decideShare(badHash, true); },
        "the exact review shown, by its request and hash"},

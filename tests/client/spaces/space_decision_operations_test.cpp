@@ -173,11 +173,11 @@ TEST_F(SpacesAPITest, AnAllowIsHeldOnlyWithinTheWindowAndWithAnUndoOfTheVeltoFor
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answer("velto_approval_decide", c.answer);
-    EXPECT_EQ(api.allowRequest("q1", std::nullopt, clock).has_value(), c.held);
-    EXPECT_EQ(api.allowMemoryAsk("m1", clock).has_value(), c.held);
+    EXPECT_EQ(api.allowRequest("q1", std::nullopt, clock.get()).has_value(), c.held);
+    EXPECT_EQ(api.allowMemoryAsk("m1", clock.get()).has_value(), c.held);
   }
   answer("velto_approval_decide", held("2024-01-01T00:01:00Z", "velto_space_unallow", R"({"approvalId":"q1"})"));
-  const auto allow = api.allowRequest("q1", std::nullopt, clock);
+  const auto allow = api.allowRequest("q1", std::nullopt, clock.get());
   ASSERT_TRUE(allow);
   EXPECT_EQ(allow->undoTool, Tool("velto_space_unallow"));
   EXPECT_EQ(allow->effectiveAt, clock->now() + std::chrono::minutes(1));
@@ -187,7 +187,7 @@ TEST_F(SpacesAPITest, AnAllowIsHeldOnlyWithinTheWindowAndWithAnUndoOfTheVeltoFor
 TEST_F(SpacesAPITest, UndoCallsTheHeldUndoToolWithItsInput) {
   const auto clock = std::make_shared<ManualClock>();
   answer("velto_approval_decide", held("2024-01-01T00:01:00Z", "velto_space_unallow", R"({"approvalId":"q1","undo":true})"));
-  const auto allow = api.allowRequest("q1", std::nullopt, clock);
+  const auto allow = api.allowRequest("q1", std::nullopt, clock.get());
   ASSERT_TRUE(allow);
   answer("velto_space_unallow", R"({"ignored":[1]})");
   core.clearRequests();

@@ -228,20 +228,20 @@ TEST_F(SpacesAPITest, SetAgentLevelGivesTheHeldRaiseOnlyForItsOwnUndo) {
   };
 
   answer("velto_space_agent_set", heldBy("velto_space_agent_set"));
-  const auto held = api.setAgentLevel(raise, true, clock);
+  const auto held = api.setAgentLevel(raise, true, clock.get());
   ASSERT_TRUE(held.held);
   EXPECT_FALSE(held.set);
   EXPECT_EQ(held.held->undoTool.rawValue, "velto_space_agent_set");
   EXPECT_EQ(held.held->effectiveAt, clock->now() + std::chrono::minutes(1));
 
   answer("velto_space_agent_set", heldBy("velto_space_unset"));
-  const auto other = api.setAgentLevel(raise, true, clock);
+  const auto other = api.setAgentLevel(raise, true, clock.get());
   EXPECT_FALSE(other.held);
   EXPECT_EQ(other.set, (SpaceLevelSet{"Raised.", {}, std::nullopt}));
 
   // Without asking for a hold, a held-looking answer is read as words.
   answer("velto_space_agent_set", heldBy("velto_space_agent_set"));
-  const auto unasked = api.setAgentLevel(raise, false, clock);
+  const auto unasked = api.setAgentLevel(raise, false, clock.get());
   EXPECT_FALSE(unasked.held);
   EXPECT_EQ(unasked.set, (SpaceLevelSet{"Raised.", {}, std::nullopt}));
   EXPECT_THAT(contracts.violations(), IsEmpty());

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/core_client.h"
 #include "client/core/curl_transport.h"
 #include "client/core/json_writer.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "client/telemetry/hero_perf.h"
@@ -223,7 +225,9 @@ class ChatTimingsSend : public ContractRecorderTest {
   FakeCoreServer server;
   std::shared_ptr<FakeTokenProvider> tokens = std::make_shared<FakeTokenProvider>();
   VeltoHTTP http{VeltoHTTP::Options{}};
-  ChatAPI api{ToolClient(VeltoServer::fromOrigin(server.origin()), tokens, http),
+  ChatAPI api{ToolClient({.server = VeltoServer::fromOrigin(server.origin()),
+                          .tokens = tokens,
+                          .http = http}),
               CoreClient(VeltoServer::fromOrigin(server.origin()), tokens, http), std::nullopt};
 };
 

@@ -11,8 +11,12 @@
 #include "client/account/secret_store.h"
 #include "client/core/access_token_provider.h"
 #include "client/conversations/chat_portable_image.h"
+#include "client/core/access_token_provider.h"
+#include "client/core/curl_transport.h"
 #include "client/core/json_value.h"
+#include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
+#include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
 
 namespace {
@@ -30,9 +34,9 @@ bool holds(bool fact, const char* what) {
 
 // Whether the call failed as a request nobody answered.
 bool callUnanswered() {
-  const velto::ToolClient tools(velto::VeltoServer::fromOrigin("http://127.0.0.1:1"),
-                                std::make_shared<FixedToken>(),
-                                velto::VeltoHTTP(velto::VeltoHTTP::Options{}));
+  const velto::ToolClient tools({.server = velto::VeltoServer::fromOrigin("http://127.0.0.1:1"),
+                                 .tokens = std::make_shared<FixedToken>(),
+                                 .http = velto::VeltoHTTP(velto::VeltoHTTP::Options{})});
   try {
     (void)tools.call<velto::JSONValue>("velto_directory");
   } catch (const velto::VeltoError& error) {

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "client/conversations/chat_stored_file_capture_request.h"
 #include "client/conversations/internal/chat_file_store.h"
 #include "client/core/sha256.h"
 #include "client/core/app_group_container.h"

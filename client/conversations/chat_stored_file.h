@@ -12,14 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "client/conversations/chat_stored_file_capture_request.h"
-#include "client/core/clock.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 
 namespace velto {
 
 class Clock;
+struct ChatStoredFileCaptureRequest;
 
 // Whether any Unicode scalar of `text` is a control character: general category Cc
 // (controls) or Cf (format characters: soft hyphen, zero-width joiner, direction marks).

@@ -138,7 +138,8 @@ ChatStoredFile ChatStoredFile::capture(std::string_view data,
   const std::string_view origin = request.origin;
   const std::string_view account = request.account;
   const std::optional<std::string_view> after = optionalView(request.after);
-  const std::shared_ptr<const Clock>& clock = request.clock;
+  const std::shared_ptr<const Clock> clock = request.clock ? request.clock : Clock::system();
+  const Clock& time = *clock;
   if (!VELTO_PRE(!origin.empty() && !account.empty() && isUUIDString(generation),
                  "exact account and draft")) {
     throw UnexpectedFailure();

@@ -1099,6 +1099,88 @@ struct JSONValue::Internal {
     return token;
   }
 
+  static int hexDigit(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // The four hex digits at `at` (before `end`) as a code unit, or -1.
+  static std::int32_t hexUnit(const char* at, const char* end) noexcept {
+    if (end - at < 4) return -1;
+    std::int32_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = hexDigit(at[i]);
+      if (digit < 0) return -1;
+      unit = unit << 4 | digit;
+    }
+    return unit;
+  }
+
+  [[noreturn]] static void badEscape() { notJSON(simdjson::error_message(simdjson::STRING_ERROR)); }
+
+  // Unescapes the content of a string or key, [begin, end) between its quotes, over itself
+  // (what an escape stands for is never longer than the escape); the size it then has.
+  // Refuses an unknown escape and an escaped surrogate without its pair.
+  static std::size_t unescapeInPlace(char* begin, const char* end) {
+    char* out = begin;
+    const char* in = begin;
+    for (;;) {
+      const auto* slash = static_cast<const char*>(
+          std::memchr(in, '\\', static_cast<std::size_t>(end - in)));
+      const char* run = slash == nullptr ? end : slash;
+      if (out != in) std::memmove(out, in, static_cast<std::size_t>(run - in));
+      out += run - in;
+      if (slash == nullptr) return static_cast<std::size_t>(out - begin);
+      in = slash + 1;
+      if (in == end) badEscape();
+      switch (*in++) {
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '/': *out++ = '/'; break;
+        case 'b': *out++ = '\b'; break;
+        case 'f': *out++ = '\f'; break;
+        case 'n': *out++ = '\n'; break;
+        case 'r': *out++ = '\r'; break;
+        case 't': *out++ = '\t'; break;
+        case 'u': {
+          std::int32_t point = hexUnit(in, end);
+          if (point < 0) badEscape();
+          in += 4;
+          if (point >= 0xD800 && point < 0xDC00) {
+            const std::int32_t low =
+                end - in >= 6 && in[0] == '\\' && in[1] == 'u' ? hexUnit(in + 2, end) : -1;
+            if (low < 0xDC00 || low > 0xDFFF) badEscape();
+            in += 6;
+            point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+          } else if (point >= 0xDC00 && point <= 0xDFFF) {
+            badEscape();
+          }
+          const auto byte = [](std::int32_t bits) { return static_cast<char>(bits); };
+          if (point < 0x80) {
+            *out++ = byte(point);
+          } else if (point < 0x800) {
+            *out++ = byte(0xC0 | point >> 6);
+            *out++ = byte(0x80 | (point & 0x3F));
+          } else if (point < 0x10000) {
+            *out++ = byte(0xE0 | point >> 12);
+            *out++ = byte(0x80 | (point >> 6 & 0x3F));
+            *out++ = byte(0x80 | (point & 0x3F));
+          } else {
+            *out++ = byte(0xF0 | point >> 18);
+            *out++ = byte(0x80 | (point >> 12 & 0x3F));
+            *out++ = byte(0x80 | (point >> 6 & 0x3F));
+            *out++ = byte(0x80 | (point & 0x3F));
+          }
+          break;
+        }
+        default:
+          badEscape();
+      }
+    }
+  }
+
   // Whether `key` is short and ASCII: its own canonical form, known without a call.
   static bool isShortASCII(std::string_view key) noexcept {
     if (key.size() > 16) return false;
@@ -1107,10 +1189,11 @@ struct JSONValue::Internal {
     return any < 0x80;
   }
 
-  // One parse. The text is copied, padded, into the document's arena: strings and keys
-  // without escapes stay there as they are and the values view them; only escaped ones are
-  // unescaped (by simdjson, which refuses an escaped surrogate without its pair) and copied.
-  // simdjson has checked the text is UTF-8 without raw control characters in strings.
+  // One parse. The text is copied, padded, into the document's arena, and strings and keys
+  // stay there, viewed by the values: those with an escape are unescaped over themselves
+  // once simdjson has gone past them (simdjson's own buffer for unescaped strings is never
+  // touched). simdjson has checked the text is UTF-8 without raw control characters in
+  // strings.
   class Parse {
    public:
     explicit Parse(KeyRewrite rewrite) : rewrite_(rewrite) {}
@@ -1237,8 +1320,8 @@ struct JSONValue::Internal {
       finishArray(*document_, base, slot());
     }
 
-    // The key of `field` as read: its bytes in the text when it has no escape, else
-    // unescaped into the parser's buffer.
+    // The key of `field` as read: its bytes in the text, unescaped over themselves when it
+    // has an escape.
     struct KeyRead {
       std::string_view key;
       // In the text and short ASCII (isShortASCII): its own canonical form, kept in place,
@@ -1277,9 +1360,16 @@ struct JSONValue::Internal {
         while (*at != '"' && *at != '\\') ++at;
         if (*at == '"') return KeyRead{{start, static_cast<std::size_t>(at - start)}};
       }
-      std::string_view key;
-      check(field.unescaped_key().get(key));
-      return KeyRead{key};
+      return KeyRead{unescapedKey(start)};
+    }
+
+    // A key with an escape, which starts at `start`, unescaped over itself in the text copy:
+    // the first check of the text closed every string, so the quote that ends it is there.
+    static std::string_view unescapedKey(const char* start) {
+      const char* at = start;
+      while (*at != '"') at += *at == '\\' ? 2 : 1;
+      // The text is the parse's own copy, written here and nowhere else.
+      return {start, unescapeInPlace(const_cast<char*>(start), at)};
     }
 
     // Writes the key as kept into `out`, in the arena (a key in the text is there already):
@@ -1327,7 +1417,7 @@ struct JSONValue::Internal {
           }
           if (rewritten) {
             kept = document_->key(stacks_.key);
-            // The key as it came is in the text or the parser's buffer until the parse ends.
+            // The key as it came is in the text, which the document keeps.
             sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
           } else {
             keepKey(key, kept);
@@ -1352,20 +1442,17 @@ struct JSONValue::Internal {
           out.payload_.scalar.head = tagOf(Kind::number);
           return;
         case od::json_type::string: {
-          if (document_ != nullptr) {
-            const std::string_view quoted = trimTrailingSpace(token);
-            const std::string_view content = quoted.substr(1, quoted.size() - 2);
-            if (std::memchr(content.data(), '\\', content.size()) == nullptr) {
-              setString(out, content.data(), static_cast<std::uint32_t>(content.size()), 0);
-              return;
-            }
+          // Unescaped over itself in the text copy, where it stays (see unescapeInPlace).
+          const std::string_view quoted = trimTrailingSpace(token);
+          std::string_view text = quoted.substr(1, quoted.size() - 2);
+          if (std::memchr(text.data(), '\\', text.size()) != nullptr) {
+            // The text is the parse's own copy, written here and nowhere else.
+            text = {text.data(), unescapeInPlace(const_cast<char*>(text.data()), text.data() + text.size())};
           }
-          std::string_view text;
-          check(source.get_string().get(text));
           if (document_ == nullptr) {
             out = JSONValue(text);
           } else {
-            setString(out, document_->text(text));
+            setString(out, text.data(), static_cast<std::uint32_t>(text.size()), 0);
           }
           return;
         }

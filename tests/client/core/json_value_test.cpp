@@ -161,6 +161,16 @@ TEST(JSONValue, RefusesTextThatIsNotJSON) {
       "{\"\\udc00\":1}",
       "[\"\xff\"]",
       "\"\\x41\"",
+      // Escapes that break, inside containers and in keys.
+      "[\"\\x41\"]",
+      "{\"a\\q\":1}",
+      "[\"\\u12\"]",
+      "[\"\\u12G4\"]",
+      "[\"\\ud83d\"]",
+      "[\"\\ud83d\\u00e9\"]",
+      "{\"\\ud800\\u0041\":1}",
+      "{\"a\\u00\":1}",
+      "[\"\\udc00x\",1]",
       deep,
       // The same faults beside numbers that need care.
       "-0 1",
@@ -196,8 +206,33 @@ TEST(JSONValue, DecodesDeepNestingUpToTheLimitAndEscapes) {
   deep += std::string(1000, ']');
   EXPECT_TRUE(JSONValue::tryParse(deep).has_value());
 
-  const JSONValue text = JSONValue::parse(R"("a\/b\u00e9\ud83d\ude00\n\"")");
-  EXPECT_EQ(text.string(), "a/b\u00e9\U0001F600\n\"");
+  // Every escape, in a string at the top level, in an array, as a member and as a key; what
+  // follows an escaped string reads as it came.
+  const std::vector<std::pair<std::string, std::string>> escapes = {
+      {R"(a\/b\u00e9\ud83d\ude00\n\")", "a/b\u00e9\U0001F600\n\""},
+      {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"},
+      {R"(\u0000\u007f\u0080\u07FF\u0800\uFFFF\uD800\uDC00\uDBFF\uDFFF)",
+       std::string("\0\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", 20)},
+      {R"(\\u0041)", "\\u0041"},
+      {R"(x\u0041y)", "xAy"},
+  };
+  for (const auto& [escaped, bytes] : escapes) {
+    SCOPED_TRACE(escaped);
+    const std::string quoted = "\"" + escaped + "\"";
+    const JSONValue alone = JSONValue::parse(quoted);
+    EXPECT_EQ(alone.string(), bytes);
+    const JSONValue inside =
+        JSONValue::parse("[" + quoted + "," + quoted + ",{" + quoted + ":" + quoted + ",\"z\":[1]}]");
+    const JSONValue::Array& items = *inside.array();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].string(), bytes);
+    EXPECT_EQ(items[1].string(), bytes);
+    const JSONValue::Object& object = *items[2].object();
+    ASSERT_EQ(object.size(), 2u);
+    EXPECT_TRUE(object.members()[0].key() == bytes);
+    EXPECT_EQ(object.members()[0].value().string(), bytes);
+    EXPECT_EQ(items[2]["z"].copy(), JSONValue(JSONValue::Array{1}));
+  }
 }
 
 // Numbers that need care ("-0", an integer beyond 64 bits) leave the rest of a document

@@ -84,6 +84,8 @@ DecodingError::DecodingError(Kind kind, std::vector<CodingKey> codingPath,
 // Text bytes
 
 using json_internal::DocumentHead;
+using json_internal::KeyBytes;
+using json_internal::KeyRecord;
 using json_internal::TextBytes;
 
 namespace {
@@ -100,77 +102,92 @@ std::uint32_t checkedSize(std::size_t size, std::size_t limit) {
   return static_cast<std::uint32_t>(size);
 }
 
-static_assert(sizeof(JSONValue) == 16 && sizeof(JSONValue::Object::Member) == 32);
+static_assert(sizeof(JSONValue) == 16 && sizeof(JSONValue::Object::Member) == 24);
 
 }  // namespace
 
-std::string_view TextBytes::longCanonical() const noexcept {
-  std::uint64_t length = 0;
-  std::memcpy(&length, data + size, sizeof length);
-  return {data + size + sizeof length, static_cast<std::size_t>(length)};
-}
-
 namespace {
 
-// The bytes that text of `bytes` with its canonical form `canonical` (empty: the bytes are
-// canonical) takes, laid out as TextBytes reads them.
-std::size_t textBytesFor(std::string_view bytes, std::string_view canonical) noexcept {
-  if (canonical.empty()) return bytes.size();
-  const std::size_t sizeField = canonical.size() >= TextBytes::kLongCanonical ? sizeof(std::uint64_t) : 0;
-  return bytes.size() + sizeField + canonical.size();
+// Memory that a key's word can point to (see KeyBytes); Linux gives no other.
+void* checkedAddress(void* memory) {
+  if ((reinterpret_cast<std::uintptr_t>(memory) & ~KeyBytes::kAddress) != 0) throw std::bad_alloc();
+  return memory;
 }
 
-// Writes text of `bytes` and `canonical` into `memory` (textBytesFor bytes) and sets `text`
-// to view it there, with `flags` (kOwned or 0) in its info.
-void writeText(TextBytes& text, char* memory, std::string_view bytes, std::string_view canonical,
-               std::uint32_t flags) noexcept {
-  std::memcpy(memory, bytes.data(), bytes.size());
-  std::uint32_t extra = 0;
-  if (!canonical.empty()) {
-    char* at = memory + bytes.size();
-    if (canonical.size() >= TextBytes::kLongCanonical) {
-      extra = TextBytes::kLongCanonical;
-      const std::uint64_t length = canonical.size();
-      std::memcpy(at, &length, sizeof length);
-      at += sizeof length;
-    } else {
-      extra = static_cast<std::uint32_t>(canonical.size());
-    }
-    std::memcpy(at, canonical.data(), canonical.size());
-  }
-  text.data = memory;
-  text.size = static_cast<std::uint32_t>(bytes.size());
-  text.setInfo(flags | extra);
-}
-
-// Copies `bytes`, then `canonical` when it is given, into memory of their own.
-TextBytes ownedText(std::string_view bytes, std::string_view canonical = {}) {
+// Copies `bytes` into memory of their own.
+TextBytes ownedText(std::string_view bytes) {
   static_cast<void>(checkedSize(bytes.size(), 0xFFFF'FFFFu));
-  static_cast<void>(checkedSize(canonical.size(), 0x8000'0000u));
   TextBytes text;
   text.setInfo(TextBytes::kOwned);
-  const std::size_t total = textBytesFor(bytes, canonical);
-  if (total == 0) return text;
-  writeText(text, static_cast<char*>(::operator new(total)), bytes, canonical, TextBytes::kOwned);
+  if (bytes.empty()) return text;
+  char* memory = static_cast<char*>(::operator new(bytes.size()));
+  std::memcpy(memory, bytes.data(), bytes.size());
+  text.data = memory;
+  text.size = static_cast<std::uint32_t>(bytes.size());
   return text;
-}
-
-// An owned copy of a key with its canonical form.
-TextBytes ownedKeyCopy(const TextBytes& key) {
-  const std::string_view canonical = key.canonical();
-  return ownedText(key.view(), canonical.data() == key.data ? std::string_view() : canonical);
-}
-
-// A key of its own for `key` as given, with its canonical form when that differs.
-TextBytes ownedKey(std::string_view key) {
-  if (text::isNFC(key)) return ownedText(key);
-  const std::string canonical = text::nfc(key);
-  return ownedText(key, canonical == key ? std::string_view() : std::string_view(canonical));
 }
 
 void freeText(TextBytes& text) noexcept {
   if (text.owned() && text.data != nullptr) ::operator delete(const_cast<char*>(text.data));
   text = TextBytes();
+}
+
+// A key's word for `size` bytes at `bytes`, which are their own canonical form and fewer
+// than KeyBytes::kInlineSize.
+KeyBytes inlineKey(const char* bytes, std::size_t size, std::uint64_t flags = 0) noexcept {
+  return KeyBytes{reinterpret_cast<std::uintptr_t>(bytes) | std::uint64_t{size} << KeyBytes::kSizeShift |
+                  flags};
+}
+
+// The canonical form of a key when it differs from the key's bytes, else empty.
+std::string_view differingCanonical(const KeyBytes& key) noexcept {
+  return key.isRecord() && key.record().canonicalSize != 0 ? key.canonical() : std::string_view();
+}
+
+// The memory a key of `bytes` with canonical form `canonical` (empty: the bytes are canonical)
+// takes, laid out as KeyBytes reads it.
+std::size_t keyBytesFor(std::string_view bytes, std::string_view canonical) noexcept {
+  if (canonical.empty() && bytes.size() < KeyBytes::kInlineSize) return bytes.size();
+  return sizeof(KeyRecord) + bytes.size() + canonical.size();
+}
+
+// Writes a key of `bytes` and `canonical` (as for keyBytesFor) into `memory`, which has
+// keyBytesFor bytes aligned for a KeyRecord where it needs one; the key's word, with `flags`.
+KeyBytes writeKey(char* memory, std::string_view bytes, std::string_view canonical,
+                  std::uint64_t flags) noexcept {
+  if (canonical.empty() && bytes.size() < KeyBytes::kInlineSize) {
+    if (!bytes.empty()) std::memcpy(memory, bytes.data(), bytes.size());
+    return inlineKey(bytes.empty() ? nullptr : memory, bytes.size(), flags);
+  }
+  auto* record = new (memory) KeyRecord{bytes.size(), canonical.size()};
+  char* at = memory + sizeof(KeyRecord);
+  std::memcpy(at, bytes.data(), bytes.size());
+  if (!canonical.empty()) std::memcpy(at + bytes.size(), canonical.data(), canonical.size());
+  return KeyBytes{reinterpret_cast<std::uintptr_t>(record) | KeyBytes::kRecord | flags};
+}
+
+// A key of its own: `bytes`, then `canonical` when it is given.
+KeyBytes ownedKeyText(std::string_view bytes, std::string_view canonical) {
+  static_cast<void>(checkedSize(bytes.size(), 0xFFFF'FFFFu));
+  const std::size_t total = keyBytesFor(bytes, canonical);
+  if (total == 0) return KeyBytes{KeyBytes::kOwned};
+  char* memory = static_cast<char*>(checkedAddress(::operator new(total)));
+  return writeKey(memory, bytes, canonical, KeyBytes::kOwned);
+}
+
+// An owned copy of a key with its canonical form.
+KeyBytes ownedKeyCopy(const KeyBytes& key) { return ownedKeyText(key.view(), differingCanonical(key)); }
+
+// A key of its own for `key` as given, with its canonical form when that differs.
+KeyBytes ownedKey(std::string_view key) {
+  if (text::isNFC(key)) return ownedKeyText(key, {});
+  const std::string canonical = text::nfc(key);
+  return ownedKeyText(key, canonical == key ? std::string_view() : std::string_view(canonical));
+}
+
+void freeKey(KeyBytes& key) noexcept {
+  if (key.owned() && key.address() != nullptr) ::operator delete(const_cast<char*>(key.address()));
+  key = KeyBytes();
 }
 
 }  // namespace
@@ -348,6 +365,11 @@ struct JSONValue::Internal {
       }
     }
 
+    // Whether every byte of `bytes` at `memory` has an address a key's word can hold.
+    static bool keysReach(const void* memory, std::size_t bytes) noexcept {
+      return ((reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~KeyBytes::kAddress) == 0;
+    }
+
     // A chunk of `size` bytes after its header.
     static void* allocateChunk(std::size_t size) {
       const std::size_t bytes = kChunkHeader + size;
@@ -355,10 +377,18 @@ struct JSONValue::Internal {
         const std::size_t length = mappingLength(size);
         void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
+        if (!keysReach(memory, length)) {
+          static_cast<void>(munmap(memory, length));
+          throw std::bad_alloc();
+        }
         static_cast<void>(madvise(memory, length, MADV_HUGEPAGE));
         return memory;
       }
       void* memory = ::operator new(bytes);
+      if (!keysReach(memory, bytes)) {
+        ::operator delete(memory);
+        throw std::bad_alloc();
+      }
       if (bytes >= kHugeChunkBytes) {
         const auto start = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
         const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
@@ -425,27 +455,35 @@ struct JSONValue::Internal {
       return static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
     }
 
-    // `bytes`, then `canonical` when given, as a view into the arena.
-    TextBytes text(std::string_view bytes, std::string_view canonical = {}) {
+    // `bytes`, as a view into the arena.
+    TextBytes text(std::string_view bytes) {
       TextBytes out;
-      const std::size_t total = textBytesFor(bytes, canonical);
-      if (total == 0) return out;
-      writeText(out, static_cast<char*>(allocate(total, 1)), bytes, canonical, 0);
+      if (bytes.empty()) return out;
+      char* memory = static_cast<char*>(allocate(bytes.size(), 1));
+      std::memcpy(memory, bytes.data(), bytes.size());
+      out.data = memory;
+      out.size = static_cast<std::uint32_t>(bytes.size());
       return out;
     }
 
+    // A key of `bytes`, then `canonical` when given, as a view into the arena.
+    KeyBytes keyText(std::string_view bytes, std::string_view canonical) {
+      const std::size_t total = keyBytesFor(bytes, canonical);
+      if (total == 0) return KeyBytes();
+      const bool inWord = canonical.empty() && bytes.size() < KeyBytes::kInlineSize;
+      return writeKey(static_cast<char*>(allocate(total, inWord ? 1 : alignof(KeyRecord))), bytes,
+                      canonical, 0);
+    }
+
     // A key as given, with its canonical form when that differs.
-    TextBytes key(std::string_view bytes) {
-      if (text::isNFC(bytes)) return text(bytes);
+    KeyBytes key(std::string_view bytes) {
+      if (text::isNFC(bytes)) return keyText(bytes, {});
       const std::string canonical = text::nfc(bytes);
-      return text(bytes, canonical == bytes ? std::string_view() : std::string_view(canonical));
+      return keyText(bytes, canonical == bytes ? std::string_view() : std::string_view(canonical));
     }
 
     // A copy of a key that already knows its canonical form.
-    TextBytes keyCopy(const TextBytes& key) {
-      const std::string_view canonical = key.canonical();
-      return text(key.view(), canonical.data() == key.data ? std::string_view() : canonical);
-    }
+    KeyBytes keyCopy(const KeyBytes& key) { return keyText(key.view(), differingCanonical(key)); }
   };
 
   // Owns a document while it is built; frees it unless finish() handed it over.
@@ -550,7 +588,7 @@ struct JSONValue::Internal {
 
   // A member read or rewritten, before the object's order and repeated keys are settled.
   struct PendingMember {
-    TextBytes key;  // the key as kept, in the arena
+    KeyBytes key;  // the key as kept, in the arena (or the text)
     JSONValue value;
   };
   // How a key was rewritten: the canonical form of the key as it came, and whether the
@@ -740,7 +778,7 @@ struct JSONValue::Internal {
     std::unique_ptr<ShapeCache> held_;
   };
 
-  static void pushRewrittenMember(const TextBytes& key, JSONValue&& value, std::string_view source,
+  static void pushRewrittenMember(const KeyBytes& key, JSONValue&& value, std::string_view source,
                                   bool rewritten) {
     Scratch& stacks = scratch();
     stacks.members.push_back(PendingMember{key, std::move(value)});
@@ -950,7 +988,9 @@ struct JSONValue::Internal {
         std::size_t total = source.payload_.object.size_ * sizeof(Object::Member) +
                             sizeof(Object::KeySummary) + alignof(Object::Member);
         for (const Object::Member& member : source.payload_.object) {
-          total += member.key_.size + member.key_.canonicalBytes() + measure(member.value_);
+          const std::string_view key = member.key_.view();
+          total += keyBytesFor(key, differingCanonical(member.key_)) + alignof(KeyRecord) +
+                   measure(member.value_);
         }
         return total;
       }
@@ -996,7 +1036,7 @@ struct JSONValue::Internal {
           std::string& rewrittenKey = scratch().key;
           rewrittenKey.clear();
           const bool rewritten = rewrite(member.key(), rewrittenKey);
-          const TextBytes key = rewritten ? document.key(rewrittenKey) : document.keyCopy(member.key_);
+          const KeyBytes key = rewritten ? document.key(rewrittenKey) : document.keyCopy(member.key_);
           JSONValue value = copyInto(document, member.value_, rewrite);
           pushRewrittenMember(key, std::move(value), member.canonicalKey(), rewritten);
         }
@@ -1207,7 +1247,6 @@ struct JSONValue::Internal {
       char* copy = static_cast<char*>(document_->allocate(capacity, 64));
       std::memcpy(copy, json.data(), json.size());
       std::memset(copy + json.size(), 0, simdjson::SIMDJSON_PADDING);
-      text_ = copy;
       textEnd_ = copy + json.size();
 
       // The parser is kept per thread between documents; the one for huge ones is kept and
@@ -1372,21 +1411,16 @@ struct JSONValue::Internal {
       return {start, unescapeInPlace(const_cast<char*>(start), at)};
     }
 
-    // Writes the key as kept into `out`, in the arena (a key in the text is there already):
-    // field by field, as values are (see the slots).
-    void keepKey(std::string_view key, TextBytes& out) {
-      const bool inText = key.data() >= text_ && key.data() < textEnd_;
-      if (inText && (isShortASCII(key) || text::isNFC(key))) {
-        out.data = key.data();
-        out.size = static_cast<std::uint32_t>(key.size());
-        out.head = 0;
+    // Writes the word of the key as kept into `out`: a view of its bytes in the text, or for
+    // a key of kInlineSize bytes or more, or one that is not its own canonical form, a
+    // KeyRecord in the arena.
+    void keepKey(std::string_view key, KeyBytes& out) {
+      const bool canonical = isShortASCII(key) || text::isNFC(key);
+      if (canonical && key.size() < KeyBytes::kInlineSize) [[likely]] {
+        out = inlineKey(key.data(), key.size());
         return;
       }
-      const TextBytes kept = isShortASCII(key) || text::isNFC(key) ? document_->text(key)
-                                                                   : document_->key(key);
-      out.data = kept.data;
-      out.size = kept.size;
-      out.head = kept.head;
+      out = canonical ? document_->keyText(key, {}) : document_->key(key);
     }
 
     template <typename Slot>
@@ -1401,11 +1435,9 @@ struct JSONValue::Internal {
         const std::string_view key = read.key;
         // The member is pushed first and filled in place; its value follows once read.
         const std::size_t at = members.size();
-        TextBytes& kept = members.emplace_back().key;
+        KeyBytes& kept = members.emplace_back().key;
         if (rewrite_ == nullptr && read.plain) [[likely]] {
-          kept.data = key.data();
-          kept.size = static_cast<std::uint32_t>(key.size());
-          kept.head = 0;
+          kept = inlineKey(key.data(), key.size());
           stacks_.prefixes.push_back(read.prefix);
         } else {
           std::string_view sourceKey;
@@ -1480,7 +1512,6 @@ struct JSONValue::Internal {
     Scratch& stacks_ = scratch();
     ShapeCache* shapes_ = nullptr;
     Document* document_ = nullptr;
-    const char* text_ = nullptr;
     const char* textEnd_ = nullptr;
   };
 
@@ -1634,7 +1665,7 @@ JSONValue::Object::Member::Member(const Member& other)
     : key_(ownedKeyCopy(other.key_)), value_(other.value_) {}
 
 JSONValue::Object::Member::Member(Member&& other) noexcept
-    : key_(std::exchange(other.key_, TextBytes())), value_(std::move(other.value_)) {}
+    : key_(std::exchange(other.key_, KeyBytes())), value_(std::move(other.value_)) {}
 
 JSONValue::Object::Member& JSONValue::Object::Member::operator=(const Member& other) {
   if (this != &other) *this = Member(other);
@@ -1643,14 +1674,14 @@ JSONValue::Object::Member& JSONValue::Object::Member::operator=(const Member& ot
 
 JSONValue::Object::Member& JSONValue::Object::Member::operator=(Member&& other) noexcept {
   if (this != &other) {
-    freeText(key_);
-    key_ = std::exchange(other.key_, TextBytes());
+    freeKey(key_);
+    key_ = std::exchange(other.key_, KeyBytes());
     value_ = std::move(other.value_);
   }
   return *this;
 }
 
-JSONValue::Object::Member::~Member() { freeText(key_); }
+JSONValue::Object::Member::~Member() { freeKey(key_); }
 
 JSONValue::Object::Object(std::initializer_list<Member> members) {
   reserve(members.size());

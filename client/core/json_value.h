@@ -121,18 +121,13 @@ class ContainerHead {
   std::uint32_t size_ = 0;
 };
 
-// The bytes of a string or an object key: owned by the value that holds them, or a view into
-// a parsed document. A key whose canonical (NFC) form differs keeps that form right after
-// its bytes; a canonical form of kLongCanonical bytes or more has its size, eight bytes,
-// between the two.
+// The bytes of a string: owned by the value that holds them, or a view into a parsed
+// document.
 struct TextBytes {
-  // Flags and sizes in info(), the 24 bits above the head word's tag.
+  // A flag in info(), the 24 bits above the head word's tag.
   static constexpr std::uint32_t kOwned = 0x80'0000u;
-  static constexpr std::uint32_t kCanonicalSize = 0x7F'FFFFu;
-  static constexpr std::uint32_t kLongCanonical = kCanonicalSize;
 
-  // The tag of the value that holds it, then kOwned and the size of the canonical form after
-  // the bytes (0: the bytes are canonical; kLongCanonical: the size is kept there).
+  // The tag of the value that holds it, then kOwned or 0.
   HeadWord head = 0;
   std::uint32_t size = 0;
   const char* data = nullptr;
@@ -141,21 +136,52 @@ struct TextBytes {
   void setInfo(std::uint32_t info) noexcept { head = (head & kTagBits) | info << 8; }
 
   [[nodiscard]] std::string_view view() const noexcept { return {data, size}; }
-  [[nodiscard]] std::string_view canonical() const noexcept {
-    const std::uint32_t extra = info() & kCanonicalSize;
-    if (extra == 0) [[likely]] return view();
-    if (extra != kLongCanonical) [[likely]] return {data + size, extra};
-    return longCanonical();
-  }
-  // The bytes kept after the text's own for its canonical form.
-  [[nodiscard]] std::size_t canonicalBytes() const noexcept {
-    const std::uint32_t extra = info() & kCanonicalSize;
-    if (extra != kLongCanonical) return extra;
-    return sizeof(std::uint64_t) + longCanonical().size();
-  }
-  // canonical() of a canonical form of kLongCanonical bytes or more.
-  [[nodiscard]] std::string_view longCanonical() const noexcept;
   [[nodiscard]] bool owned() const noexcept { return (info() & kOwned) != 0; }
+};
+
+// Where a key that KeyBytes does not hold in its word keeps its sizes, followed by its bytes
+// and then its canonical (NFC) form.
+struct KeyRecord {
+  std::uint64_t size;
+  std::uint64_t canonicalSize;  // 0: the bytes are canonical
+
+  [[nodiscard]] const char* bytes() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+};
+
+// The bytes of an object key, in one word: owned by the member that holds them, or a view
+// into a parsed document. The low 48 bits are an address (Linux gives a program no other);
+// above them kOwned, and either the size of a key shorter than kInlineSize that is its own
+// canonical form, or kRecord: the address is then that of the key's KeyRecord.
+struct KeyBytes {
+  static constexpr std::uint64_t kAddress = (std::uint64_t{1} << 48) - 1;
+  static constexpr unsigned kSizeShift = 48;
+  static constexpr std::uint64_t kInlineSize = std::uint64_t{1} << 14;
+  static constexpr std::uint64_t kOwned = std::uint64_t{1} << 62;
+  static constexpr std::uint64_t kRecord = std::uint64_t{1} << 63;
+
+  std::uint64_t bits = 0;
+
+  [[nodiscard]] const char* address() const noexcept {
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits & kAddress));
+  }
+  [[nodiscard]] bool isRecord() const noexcept { return (bits & kRecord) != 0; }
+  [[nodiscard]] bool owned() const noexcept { return (bits & kOwned) != 0; }
+  [[nodiscard]] const KeyRecord& record() const noexcept {
+    return *reinterpret_cast<const KeyRecord*>(address());
+  }
+
+  [[nodiscard]] std::string_view view() const noexcept {
+    if (!isRecord()) [[likely]] {
+      return {address(), static_cast<std::size_t>(bits >> kSizeShift & (kInlineSize - 1))};
+    }
+    return {record().bytes(), static_cast<std::size_t>(record().size)};
+  }
+  [[nodiscard]] std::string_view canonical() const noexcept {
+    if (!isRecord()) [[likely]] return view();
+    const KeyRecord& held = record();
+    if (held.canonicalSize == 0) return {held.bytes(), static_cast<std::size_t>(held.size)};
+    return {held.bytes() + held.size, static_cast<std::size_t>(held.canonicalSize)};
+  }
 };
 
 struct DocumentHead;
@@ -703,10 +729,10 @@ class JSONValue::Object::Member {
   friend class JSONValue::Object;
   friend struct JSONValue::Internal;
   Member() noexcept = default;
-  Member(const json_internal::TextBytes& key, JSONValue&& value) noexcept
+  Member(json_internal::KeyBytes key, JSONValue&& value) noexcept
       : key_(key), value_(std::move(value)) {}
 
-  json_internal::TextBytes key_;
+  json_internal::KeyBytes key_;
   JSONValue value_;
 };
 

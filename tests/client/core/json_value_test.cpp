@@ -630,11 +630,12 @@ TEST(JSONValue, CanonicallyEquivalentKeysAreOneKey) {
   EXPECT_EQ(JSONValue::parse(mixed.encoded()), mixed);
 }
 
-// A key whose canonical form is millions of bytes long keeps that form whole in every place a
+// A long key, up to millions of bytes, and its canonical form are kept whole in every place a
 // key is kept: parsed, copied out of its document, built and copied as a value of its own.
+// From kInlineSize bytes a key is kept apart from its member's word.
 TEST(JSONValue, KeysWithLongCanonicalFormsKeepThemWhole) {
-  const std::size_t longForm = json_internal::TextBytes::kLongCanonical;
-  for (const std::size_t canonicalSize : {longForm - 1, longForm, longForm + 1}) {
+  const std::size_t inWord = json_internal::KeyBytes::kInlineSize;
+  for (const std::size_t canonicalSize : {inWord - 1, inWord, inWord + 1, std::size_t{1} << 23}) {
     SCOPED_TRACE(canonicalSize);
     // "e" and a combining acute accent compose into one two-byte character.
     const std::string decomposed = "e\u0301" + std::string(canonicalSize - 2, 'k');
@@ -661,6 +662,15 @@ TEST(JSONValue, KeysWithLongCanonicalFormsKeepThemWhole) {
     builtCopy.insertOrAssign(composed, 4);
     ASSERT_EQ(builtCopy.size(), 1u);
     EXPECT_TRUE(JSONValue(builtCopy) == JSONValue::parse("{\"" + composed + "\":4}"));
+
+    // A key that is its own canonical form, on either side of kInlineSize.
+    const JSONValue plain = JSONValue::parse("{\"" + composed + "\":5,\"a\":2}");
+    EXPECT_TRUE(plain.object()->members()[1].key() == composed);
+    EXPECT_TRUE(plain.object()->members()[1].canonicalKey() == composed);
+    EXPECT_EQ(plain[composed].number(), 5.0);
+    const JSONValue::Object plainCopy = *plain.object();
+    EXPECT_TRUE(plainCopy.members()[1].key() == composed);
+    EXPECT_EQ(JSONValue(plainCopy), plain);
   }
 }
 

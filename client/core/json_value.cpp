@@ -562,19 +562,20 @@ struct JSONValue::Internal {
   }
 
   // The block for `count` members of an object in `document`, with room for its key summary
-  // just before it (Object::mayHold reads it there); nullptr for none.
+  // just before it where it keeps one (Object::mayHold reads it there); nullptr for none.
   static Object::Member* allocateMembers(Document& document, std::size_t count) {
     if (count == 0) return nullptr;
     static_assert(alignof(Object::Member) >= alignof(Object::KeySummary) &&
                   sizeof(Object::KeySummary) % alignof(Object::Member) == 0);
-    char* bytes = static_cast<char*>(document.allocate(
-        sizeof(Object::KeySummary) + count * sizeof(Object::Member), alignof(Object::Member)));
-    return reinterpret_cast<Object::Member*>(bytes + sizeof(Object::KeySummary));
+    const std::size_t summary = Object::summarized(count) ? sizeof(Object::KeySummary) : 0;
+    char* bytes = static_cast<char*>(
+        document.allocate(summary + count * sizeof(Object::Member), alignof(Object::Member)));
+    return reinterpret_cast<Object::Member*>(bytes + summary);
   }
 
   static void storeSummary(Object::Member* block, std::size_t count,
                            Object::KeySummary summary) noexcept {
-    if (count == 0) return;
+    if (!Object::summarized(count)) return;
     std::memcpy(reinterpret_cast<char*>(block) - sizeof summary, &summary, sizeof summary);
   }
 

@@ -149,9 +149,9 @@ struct KeyRecord {
 };
 
 // The bytes of an object key, in one word: owned by the member that holds them, or a view
-// into a parsed document. The low 48 bits are an address (Linux gives a program no other);
-// above them kOwned, and either the size of a key shorter than kInlineSize that is its own
-// canonical form, or kRecord: the address is then that of the key's KeyRecord.
+// into a parsed document. The low 48 bits are an address (Linux maps nothing above them unless
+// asked; memory above them is refused); above them kOwned, and either the size of a key shorter
+// than kInlineSize that is its own canonical form, or kRecord: the address is its KeyRecord's.
 struct KeyBytes {
   static constexpr std::uint64_t kAddress = (std::uint64_t{1} << 48) - 1;
   static constexpr unsigned kSizeShift = 48;
@@ -396,10 +396,13 @@ class JSONValue {
     friend struct JSONValue::Internal;
     static constexpr std::uint32_t kView = json_internal::ContainerCapacity::kView;
 
-    // The object of a parsed document keeps, just before its members, a summary of its keys:
-    // one bit per key (keyBit of its canonical form), so most absent keys are turned away
-    // without a search.
+    // The object of a parsed document with more than kUnsummarized members keeps, just
+    // before them, a summary of its keys: one bit per key (keyBit of its canonical form), so
+    // most absent keys are turned away without a search. A few members are looked through
+    // in one pass as quickly.
     using KeySummary = std::uint64_t;
+    static constexpr std::uint32_t kUnsummarized = 4;
+    [[nodiscard]] static bool summarized(std::size_t count) noexcept { return count > kUnsummarized; }
     [[nodiscard]] static KeySummary keyBit(std::string_view canonical) noexcept {
       std::uint64_t mix = canonical.size();
       if (!canonical.empty()) {
@@ -412,7 +415,7 @@ class JSONValue {
     // Whether a member with canonical key `canonical` may be here: false only when this view
     // of a document has none.
     [[nodiscard]] bool mayHold(std::string_view canonical) const noexcept {
-      if (capacityBits() != kView || size_ == 0) return true;
+      if (capacityBits() != kView || !summarized(size_)) return true;
       KeySummary summary;
       std::memcpy(&summary, reinterpret_cast<const char*>(data_) - sizeof summary, sizeof summary);
       return (summary & keyBit(canonical)) != 0;

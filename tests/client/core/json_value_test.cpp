@@ -721,7 +721,7 @@ TEST(JSONValue, LookupFindsExactlyTheKeysHeld) {
   const std::vector<std::string> absent = {
       "b", "AB", "aZb", "replyTO", "Text", "idd", "a key longer than sixteen byte",
       "caf\u00e8", "\u00e9", "seq ", "clientMessageKey", "agent_group"};
-  for (const std::size_t count : {std::size_t{3}, std::size_t{8}, held.size()}) {
+  for (const std::size_t count : {std::size_t{3}, std::size_t{4}, std::size_t{5}, std::size_t{8}, held.size()}) {
     SCOPED_TRACE(count);
     JSONValue::Object built;
     for (std::size_t i = 0; i < count; ++i) built.insertOrAssign(held[i], static_cast<double>(i));

@@ -61,7 +61,8 @@ double millis(Clock::duration time, benchmark::IterationCount iterations) {
 // "simdjson_peak_over_page" the same for a DOM parse from the same text (a parser of its own);
 // "resident_over_page" and "simdjson_resident_over_page" what each adds to the resident
 // memory (pages touched), over the page's size, and "cold_resident_over_page" what a parse
-// adds once the memory kept from the last document is given back.
+// adds once the memory kept from the last document is given back, of which
+// "ondemand_floor_over_page" is simdjson On-Demand's own (the text's copy and its index).
 void BM_ParseOverSimdjson(benchmark::State& state) {
   const std::string& text = page(state.range(0));
   const simdjson::padded_string padded(text);
@@ -109,6 +110,16 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
     velto::JSONValue value = velto::JSONValue::parse(text);
     benchmark::DoNotOptimize(value);
   });
+  // The least a parse over simdjson's On-Demand holds: a padded copy of the text and the
+  // structural index of its first pass; the rest of "cold_resident_over_page" is the
+  // document's values.
+  const double onDemandResident = residentAdded([&] {
+    const simdjson::padded_string copy(text);
+    simdjson::ondemand::parser fresh;
+    simdjson::ondemand::document document;
+    if (fresh.iterate(copy).get(document) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(document);
+  });
   const double simdjsonResident = residentAdded([&] {
     simdjson::dom::parser fresh;
     simdjson::dom::element element;
@@ -151,6 +162,7 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
   state.counters["resident_over_page"] = resident / static_cast<double>(text.size());
   state.counters["cold_resident_over_page"] = residentCold / static_cast<double>(text.size());
   state.counters["simdjson_resident_over_page"] = simdjsonResident / static_cast<double>(text.size());
+  state.counters["ondemand_floor_over_page"] = onDemandResident / static_cast<double>(text.size());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()) * 2);
 }
 BENCHMARK(BM_ParseOverSimdjson)

@@ -222,6 +222,21 @@ AnswerCursor::~AnswerCursor() {
   if (state_ != nullptr) state_->release();
 }
 
+AnswerCursor::Kind AnswerCursor::kind() {
+  if (state_->atRoot) unsure();
+  od::json_type type{};
+  check(state_->current.type().get(type));
+  switch (type) {
+    case od::json_type::array: return Kind::array;
+    case od::json_type::object: return Kind::object;
+    case od::json_type::number: return Kind::number;
+    case od::json_type::string: return Kind::string;
+    case od::json_type::boolean: return Kind::boolean;
+    case od::json_type::null: return Kind::null;
+    default: unsure();
+  }
+}
+
 std::string_view AnswerCursor::string() {
   if (state_->atRoot) unsure();
   od::value& value = state_->current;
@@ -374,6 +389,47 @@ bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
         state_->current = field.value();
         return true;
       }
+    }
+    validate(field.value(), depth);
+  }
+}
+
+const char* AnswerCursor::valueStart() {
+  if (state_->atRoot) unsure();
+  return state_->current.raw_json_token().data();
+}
+
+std::string_view AnswerCursor::textFrom(const char* start) {
+  const char* location = nullptr;
+  check(state_->document.current_location().get(location));
+  if (location < start) unsure();
+  return trimTrailingSpace({start, static_cast<std::size_t>(location - start)});
+}
+
+std::size_t AnswerCursor::depth() const noexcept { return state_->frames.size(); }
+
+bool AnswerCursor::nextMember(const KeyPlaces& keys, std::size_t& index) {
+  Frame& frame = state_->frames.back();
+  if (frame.started) {
+    ++frame.member;
+  } else {
+    frame.started = true;
+  }
+  const std::size_t depth = state_->frames.size() + 1;
+  const std::size_t count = keys.count();
+  for (;; ++frame.member) {
+    if (!(frame.member != frame.membersEnd)) {
+      state_->frames.pop_back();
+      return false;
+    }
+    auto result = *frame.member;
+    check(result.error());
+    od::field& field = result.value_unsafe();
+    const std::size_t place = keys.placeOf(plainKey(field.key()));
+    if (place < count) {
+      index = place;
+      state_->current = field.value();
+      return true;
     }
     validate(field.value(), depth);
   }

@@ -46,6 +46,12 @@ class AnswerCursor {
   // Each reader below takes the current value; each throws Unsure when the value is of
   // another kind (null included) or does not read as JSONValue::parse would read it.
 
+  // The kinds of value.
+  enum class Kind { array, object, number, string, boolean, null };
+  // The kind of the current value (not the root), told by its first byte: the value itself
+  // is checked when it is read or skipped.
+  [[nodiscard]] Kind kind();
+
   // The text of a string, valid while the cursor lives.
   [[nodiscard]] std::string_view string();
   // A number, read by JSONValue::parse's rules.
@@ -72,6 +78,29 @@ class AnswerCursor {
   // after it.
   [[nodiscard]] bool nextMember(const std::string_view* keys, std::size_t count,
                                 std::size_t& index);
+
+  // Where the current value (not the root) starts in the text, for textFrom.
+  [[nodiscard]] const char* valueStart();
+  // The text from `start` (a valueStart) up to the next value, separator or closing bracket
+  // the walk would read, white space at its end left out: after a value is taken whole
+  // (skipped, or entered and left), the text of that value.
+  [[nodiscard]] std::string_view textFrom(const char* start);
+  // The arrays and objects entered and not yet left.
+  [[nodiscard]] std::size_t depth() const noexcept;
+
+  // The places of a fixed list of keys (ASCII), for an object with many members or many
+  // keys to look for.
+  class KeyPlaces {
+   public:
+    // The place of `key` in the list, or `count()` when it is not listed.
+    [[nodiscard]] virtual std::size_t placeOf(std::string_view key) const noexcept = 0;
+    [[nodiscard]] virtual std::size_t count() const noexcept = 0;
+
+   protected:
+    ~KeyPlaces() = default;
+  };
+  // As nextMember above, the keys looked up in `keys`; `index` is set to the key's place.
+  [[nodiscard]] bool nextMember(const KeyPlaces& keys, std::size_t& index);
 
   // Throws Unsure unless the root has been read whole and nothing but white space follows.
   void finish();

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "client/core/answer_cursor.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
@@ -97,6 +98,18 @@ class KeyIndex {
   }
 
   std::array<Slot, kSlots> slots_{};
+};
+
+// The places of the keys of `Keys` (a KeyIndex) for AnswerCursor::nextMember.
+template <const auto& Keys>
+class CursorKeys final : public AnswerCursor::KeyPlaces {
+ public:
+  [[nodiscard]] std::size_t placeOf(std::string_view key) const noexcept override {
+    return Keys.indexOf(key);
+  }
+  [[nodiscard]] std::size_t count() const noexcept override {
+    return std::remove_cvref_t<decltype(Keys)>::size;
+  }
 };
 
 // The members of one object under the keys of `Keys` (a KeyIndex), found in one pass over

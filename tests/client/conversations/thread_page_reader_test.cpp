@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,20 @@ constexpr const char* kSnapshotFailure =
 constexpr const char* kWork = "0A0A0A0A-0000-4000-8000-00000000000A";
 constexpr const char* kOwner = "0b0b0b0b-0000-4000-8000-00000000000b";
 
+// The page of `json` through its JSONValue; the one-pass read of the same text must give
+// the same page, or nothing where the JSONValue path fails.
 ThreadPage readPage(const std::string& json) {
-  return ThreadPage::read(JSONValue::parse(json), "c1");
+  const std::optional<ThreadPage> onePass = ThreadPage::readInOnePass(json, "c1");
+  try {
+    ThreadPage page = ThreadPage::read(JSONValue::parse(json), "c1");
+    if (onePass) {
+      EXPECT_EQ(*onePass, page) << json;
+    }
+    return page;
+  } catch (...) {
+    EXPECT_FALSE(onePass.has_value()) << "read in one pass, but not through JSONValue: " << json;
+    throw;
+  }
 }
 
 std::vector<std::string> idsOf(const ThreadPage& page) {

@@ -3,7 +3,8 @@
 // reader, de-duplication and ordering by sequence),
 // beside the JSON decode alone, and beside simdjson's DOM decode of the same bytes (the peer a
 // caller would otherwise write) in one loop with the ratio of their times; the same for the
-// least read of a page into ThreadMessage values. The own page holds more messages than the
+// least read of a page into ThreadMessage values, from a decoded JSONValue and straight from
+// the bytes with simdjson On-Demand. The own page holds more messages than the
 // reader reads (ThreadPage::maximumItemsRead), so it also measures reading up to that bound.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/per_iteration.h"
@@ -20,6 +22,7 @@
 #include "client/core/answer_cursor.h"
 #include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
+#include "client/core/velto_time.h"
 
 namespace {
 
@@ -248,5 +251,115 @@ void BM_FloorOverDecode(benchmark::State& state) {
                  });
 }
 BENCHMARK(BM_FloorOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least a reader of the page straight from its bytes does: simdjson On-Demand (the
+// kernel this build's headers give it) walks the page once, and for each message the same
+// members as floorRead are copied into a message in a page's vector, its time read by the
+// same rule; then all is freed. Over the DOM decode, it is the least a one-pass reader's
+// ratio can be with these field types.
+std::vector<velto::ThreadMessage> onePassFloorRead(simdjson::ondemand::parser& parser,
+                                                   const simdjson::padded_string& text,
+                                                   bool shared) {
+  namespace od = simdjson::ondemand;
+  std::vector<velto::ThreadMessage> messages;
+  od::document document = parser.iterate(text);
+  const auto copy = [](od::value value, std::string& out) {
+    std::string_view view;
+    if (value.get_string().get(view) == simdjson::SUCCESS) out.assign(view);
+  };
+  for (auto member : document.get_object()) {
+    std::string_view key = member.unescaped_key();
+    if (key != "messages") continue;
+    od::array items = member.value().get_array();
+    messages.reserve(velto::ThreadPage::maximumItemsRead);
+    for (auto element : items) {
+      // Elements past the bound are stepped over, not read.
+      if (std::cmp_greater_equal(messages.size(), velto::ThreadPage::maximumItemsRead)) continue;
+      velto::ThreadMessage& message = messages.emplace_back();
+      for (auto field : element.get_object()) {
+        const std::string_view name = field.unescaped_key();
+        od::value value = field.value();
+        if (name == "id") {
+          copy(value, message.id);
+        } else if (name == "text") {
+          copy(value, message.text);
+        } else if (name == "seq") {
+          std::int64_t seq = 0;
+          if (value.get_int64().get(seq) == simdjson::SUCCESS) message.seq = seq;
+        } else if (name == "at" || name == "createdAt") {
+          std::string_view at;
+          if (value.get_string().get(at) == simdjson::SUCCESS) message.at = velto::VeltoTime::date(at);
+        } else if (name == "role") {
+          std::string_view role;
+          if (value.get_string().get(role) == simdjson::SUCCESS) {
+            message.role = role == "user" ? velto::ThreadMessage::Role::person
+                                          : velto::ThreadMessage::Role::assistant;
+          }
+        } else if (name == "author") {
+          for (auto part : value.get_object()) {
+            const std::string_view partName = part.unescaped_key();
+            std::string out;
+            if (partName == "coreUserId") {
+              copy(part.value(), out);
+              message.authorID = std::move(out);
+            } else if (partName == "name") {
+              copy(part.value(), out);
+              message.authorName = std::move(out);
+            } else if (partName == "displayName") {
+              copy(part.value(), out);
+              message.agent = std::move(out);
+            }
+          }
+        } else if (name == "content_blocks" && !shared) {
+          for (auto block : value.get_array()) {
+            std::string_view type, mediaType, data;
+            for (auto part : block.get_object()) {
+              const std::string_view partName = part.unescaped_key();
+              if (partName == "type") {
+                if (part.value().get_string().get(type) != simdjson::SUCCESS) type = {};
+              } else if (partName == "source") {
+                for (auto source : part.value().get_object()) {
+                  const std::string_view sourceName = source.unescaped_key();
+                  std::string_view* const out = sourceName == "media_type" ? &mediaType
+                                                : sourceName == "data"     ? &data
+                                                                           : nullptr;
+                  if (out != nullptr && source.value().get_string().get(*out) != simdjson::SUCCESS) {
+                    *out = {};
+                  }
+                }
+              }
+            }
+            if (type == "image" && !data.empty()) {
+              message.images.push_back(velto::ThreadImage{std::string(mediaType), std::string(data)});
+            }
+          }
+        } else if (name == "reactions") {
+          for (auto row : value.get_array()) {
+            velto::ThreadMessageReaction& reaction = message.reactions.emplace_back();
+            for (auto part : row.get_object()) {
+              const std::string_view partName = part.unescaped_key();
+              if (partName == "emoji") copy(part.value(), reaction.emoji);
+              if (partName == "userId") copy(part.value(), reaction.userID);
+            }
+          }
+        }
+      }
+    }
+  }
+  return messages;
+}
+
+// range(0): 1 for the shared page, 0 for the own page.
+void BM_OnePassFloorOverDecode(benchmark::State& state) {
+  const bool shared = state.range(0) != 0;
+  const std::string& page = shared ? sharedPage() : ownPage();
+  const simdjson::padded_string padded(page);
+  simdjson::ondemand::parser parser;
+  readOverDecode(state, page, "one_pass_floor_ms", [&](const std::string&) {
+    std::vector<velto::ThreadMessage> messages = onePassFloorRead(parser, padded, shared);
+    benchmark::DoNotOptimize(messages);
+  });
+}
+BENCHMARK(BM_OnePassFloorOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

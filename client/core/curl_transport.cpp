@@ -884,7 +884,9 @@ CurlTransport::CurlTransport(HTTPTransportOptions options) : impl_(std::make_uni
   shareOption(CURLSHOPT_LOCKFUNC, &Impl::lockShare);
   shareOption(CURLSHOPT_UNLOCKFUNC, &Impl::unlockShare);
   shareOption(CURLSHOPT_USERDATA, static_cast<void*>(impl_.get()));
-  shareOption(CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  // Only TLS sessions are shared: libcurl takes a shared DNS cache's lock on every transfer,
+  // which threads calling at once then queue for, and each kept handle's own cache already
+  // holds the answers for the connections it keeps.
   shareOption(CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 

@@ -1,6 +1,7 @@
 // CurlTransport: the libcurl implementation of HTTPTransport. TLS verification is always on
 // (the system's CA store, plus extra CAs the caller adds); connections are kept alive and
-// reused across exchanges; DNS answers and TLS sessions are shared by all its transfers.
+// reused across exchanges; TLS sessions are shared by all its transfers, and each kept handle
+// keeps the DNS answers of its own.
 //
 // Not for stamping, bounding or mapping failures (client/core/velto_http.h), and not a
 // cache: no answer is ever kept.

@@ -32,18 +32,49 @@ constexpr std::size_t placeIn(std::span<const std::string_view> keys, std::strin
   throw "a listed key";
 }
 
-constexpr std::size_t kFirstRareShared = placeIn(kSharedMessageKeys, kFirstRareSharedKey);
-// Of an own message, the members after "text" and "author" that are read here: the times and
-// sequence numbers. "content" and the client keys, the revision and all after it are not.
-constexpr std::size_t kOwnContent = placeIn(kOwnMessageKeys, "content");
-constexpr std::size_t kOwnClientKey = placeIn(kOwnMessageKeys, "clientMessageKey");
-constexpr std::size_t kOwnIdempotencyKey = placeIn(kOwnMessageKeys, "idempotencyKey");
-constexpr std::size_t kOwnRevision = placeIn(kOwnMessageKeys, "revision");
+// The members of a message read here; any other listed member is rare, and a message that
+// holds one is read from its JSONValue.
+enum class Member : std::uint8_t {
+  id, reactions, agent, blocks, text, at, seq, author, role, createdAt, messageSeq, rare
+};
+
+template <std::size_t N>
+constexpr std::array<Member, N> membersOf(const std::array<std::string_view, N>& keys) {
+  std::array<Member, N> members{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::string_view key = keys[i];
+    members[i] = key == "id"                                       ? Member::id
+                 : key == "reactions"                              ? Member::reactions
+                 : key == "agent"                                  ? Member::agent
+                 : key == "content_blocks" || key == "contentBlocks" ? Member::blocks
+                 : key == "text"                                   ? Member::text
+                 : key == "at"                                     ? Member::at
+                 : key == "seq"                                    ? Member::seq
+                 : key == "author"                                 ? Member::author
+                 : key == "role"                                   ? Member::role
+                 : key == "createdAt"                              ? Member::createdAt
+                 : key == "messageSeq"                             ? Member::messageSeq
+                                                                   : Member::rare;
+  }
+  return members;
+}
+
+constexpr std::array kSharedMembers = membersOf(kSharedMessageKeys);
+constexpr std::array kOwnMembers = membersOf(kOwnMessageKeys);
+// Whether the members from place `first` on are the rare ones, and only they.
+constexpr bool rareFrom(std::span<const Member> members, std::size_t first) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if ((i >= first) != (members[i] == Member::rare)) return false;
+  }
+  return true;
+}
+static_assert(rareFrom(kSharedMembers, placeIn(kSharedMessageKeys, kFirstRareSharedKey)));
 
 constexpr KeyIndex kSharedIndex{kSharedMessageKeys};
 constexpr KeyIndex kOwnIndex{kOwnMessageKeys};
-const CursorKeys<kSharedIndex> kSharedPlaces;
-const CursorKeys<kOwnIndex> kOwnPlaces;
+constexpr const AnswerCursor::KeyPlaces& kSharedPlaces =
+    kCursorKeys<kSharedMessageKeys, kSharedIndex>;
+constexpr const AnswerCursor::KeyPlaces& kOwnPlaces = kCursorKeys<kOwnMessageKeys, kOwnIndex>;
 
 constexpr std::array<std::string_view, 5> kSharedAuthorKeys{"coreUserId", "core_user_id",
                                                             "userId", "name", "guest"};
@@ -280,52 +311,41 @@ MessageTextReader::Outcome MessageTextReader::readText(AnswerCursor& in, bool sh
     }
   };
 
-  const std::span<const std::string_view> keys =
-      shared ? std::span<const std::string_view>(kSharedMessageKeys)
-             : std::span<const std::string_view>(kOwnMessageKeys);
-  const AnswerCursor::KeyPlaces& places = shared
-                                              ? static_cast<const AnswerCursor::KeyPlaces&>(kSharedPlaces)
-                                              : static_cast<const AnswerCursor::KeyPlaces&>(kOwnPlaces);
+  const std::span<const Member> members =
+      shared ? std::span<const Member>(kSharedMembers) : std::span<const Member>(kOwnMembers);
+  const AnswerCursor::KeyPlaces& places = shared ? kSharedPlaces : kOwnPlaces;
   std::uint64_t seen = 0;
-  std::size_t index = keys.size() - 1;
+  std::size_t index = 0;
+  std::size_t previous = kFirstMember;
   in.enterObject();
-  while (in.nextMember(places, index)) {
+  while (in.nextMember(places, after_[previous], index)) {
+    // Messages of a page mostly list their members in one order: the one that followed this
+    // one last time is looked for first.
+    after_[previous] = static_cast<std::uint8_t>(index);
+    previous = index;
     const std::uint64_t bit = std::uint64_t{1} << index;
-    const bool rare = shared ? index >= kFirstRareShared
-                             : (index == kOwnContent || index == kOwnClientKey ||
-                                index == kOwnIdempotencyKey || index >= kOwnRevision);
-    if ((seen & bit) != 0 || rare) {
+    const Member member = members[index];
+    if ((seen & bit) != 0 || member == Member::rare) {
       plain = false;
       in.skip();
       continue;
     }
     seen |= bit;
-    const std::string_view key = keys[index];
-    if (key == "id") {
-      id = stringOf(in, plain);
-    } else if (key == "reactions") {
-      readReactions();
-    } else if (key == "content_blocks" || key == "contentBlocks") {
-      readBlocks();
-    } else if (key == "text") {
-      text = stringOf(in, plain);
-    } else if (key == "at") {
-      at = stringOf(in, plain);
-    } else if (key == "seq") {
-      seq = intOf(in, plain);
-    } else if (key == "author") {
-      readAuthor();
-    } else if (key == "agent") {
-      if (!in.takeNull()) agent = stringOf(in, plain);
-    } else if (key == "role") {
-      role = stringOf(in, plain);
-    } else if (key == "createdAt") {
-      createdAt = stringOf(in, plain);
-    } else if (key == "messageSeq") {
-      messageSeq = intOf(in, plain);
-    } else {
-      plain = false;
-      in.skip();
+    switch (member) {
+      case Member::id: id = stringOf(in, plain); break;
+      case Member::reactions: readReactions(); break;
+      case Member::blocks: readBlocks(); break;
+      case Member::text: text = stringOf(in, plain); break;
+      case Member::at: at = stringOf(in, plain); break;
+      case Member::seq: seq = intOf(in, plain); break;
+      case Member::author: readAuthor(); break;
+      case Member::agent:
+        if (!in.takeNull()) agent = stringOf(in, plain);
+        break;
+      case Member::role: role = stringOf(in, plain); break;
+      case Member::createdAt: createdAt = stringOf(in, plain); break;
+      case Member::messageSeq: messageSeq = intOf(in, plain); break;
+      case Member::rare: break;
     }
   }
   // An own message without a text member takes its text from its content or blocks.

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -88,19 +89,26 @@ class AnswerCursor {
   // The arrays and objects entered and not yet left.
   [[nodiscard]] std::size_t depth() const noexcept;
 
-  // The places of a fixed list of keys (ASCII), for an object with many members or many
-  // keys to look for.
+  // A fixed list of keys (ASCII) with a lookup of a key's place in it, for an object with
+  // many members or many keys to look for.
   class KeyPlaces {
    public:
-    // The place of `key` in the list, or `count()` when it is not listed.
-    [[nodiscard]] virtual std::size_t placeOf(std::string_view key) const noexcept = 0;
-    [[nodiscard]] virtual std::size_t count() const noexcept = 0;
+    // The place of `key` in `keys`, or `keys.size()` when it is not listed.
+    using Lookup = std::size_t (*)(std::string_view key) noexcept;
+    constexpr KeyPlaces(std::span<const std::string_view> keys, Lookup lookup) noexcept
+        : keys_(keys), lookup_(lookup) {}
+    [[nodiscard]] constexpr std::span<const std::string_view> keys() const noexcept {
+      return keys_;
+    }
+    [[nodiscard]] std::size_t placeOf(std::string_view key) const noexcept { return lookup_(key); }
 
-   protected:
-    ~KeyPlaces() = default;
+   private:
+    std::span<const std::string_view> keys_;
+    Lookup lookup_;
   };
   // As nextMember above, the keys looked up in `keys`; `index` is set to the key's place.
-  [[nodiscard]] bool nextMember(const KeyPlaces& keys, std::size_t& index);
+  // `expected` is the place of the key most likely next, compared first.
+  [[nodiscard]] bool nextMember(const KeyPlaces& keys, std::size_t expected, std::size_t& index);
 
   // Throws Unsure unless the root has been read whole and nothing but white space follows.
   void finish();

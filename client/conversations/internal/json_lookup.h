@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -100,17 +101,11 @@ class KeyIndex {
   std::array<Slot, kSlots> slots_{};
 };
 
-// The places of the keys of `Keys` (a KeyIndex) for AnswerCursor::nextMember.
-template <const auto& Keys>
-class CursorKeys final : public AnswerCursor::KeyPlaces {
- public:
-  [[nodiscard]] std::size_t placeOf(std::string_view key) const noexcept override {
-    return Keys.indexOf(key);
-  }
-  [[nodiscard]] std::size_t count() const noexcept override {
-    return std::remove_cvref_t<decltype(Keys)>::size;
-  }
-};
+// The places of the keys of `Keys` (a KeyIndex over `List`) for AnswerCursor::nextMember.
+template <const auto& List, const auto& Keys>
+inline constexpr AnswerCursor::KeyPlaces kCursorKeys{
+    std::span<const std::string_view>(List),
+    [](std::string_view key) noexcept { return Keys.indexOf(key); }};
 
 // The members of one object under the keys of `Keys` (a KeyIndex), found in one pass over
 // the object's members and then looked up by key as the object itself would be:

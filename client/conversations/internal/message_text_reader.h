@@ -7,7 +7,9 @@
 #ifndef VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_TEXT_READER_H_
 #define VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_TEXT_READER_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,10 @@ class MessageTextReader {
     std::optional<std::string_view> mediaType;
     std::optional<std::string_view> camelType;
   };
+  // Of each member's place in the key list (and of kFirstMember, the object's start), the
+  // place of the member that followed it in the last message read.
+  static constexpr std::size_t kFirstMember = 64;
+  std::array<std::uint8_t, kFirstMember + 1> after_{};
   // Kept from message to message, so that their room is reused.
   std::vector<ReactionRowMembers> rows_;
   std::vector<ImageSource> images_;

@@ -1,5 +1,6 @@
-// Reading a conversation page of about 5 MB into a ThreadPage (decode, then the page reader:
-// every message through the shared or own reader, de-duplication and ordering by sequence),
+// Reading a conversation page of about 5 MB into a ThreadPage (in one pass from the bytes,
+// and through a JSONValue of the whole answer: every message through the shared or own
+// reader, de-duplication and ordering by sequence),
 // beside the JSON decode alone, and beside simdjson's DOM decode of the same bytes (the peer a
 // caller would otherwise write) in one loop with the ratio of their times; the same for the
 // least read of a page into ThreadMessage values, from a decoded JSONValue and straight from
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "bench/per_iteration.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_cursor.h"
 #include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_time.h"
@@ -143,9 +146,27 @@ void readOverDecode(benchmark::State& state, const std::string& text, const char
   state.counters["ratio"] = readMs / decodeMs;
 }
 
-// The whole read into a ThreadPage over the decode alone. range(0): 1 for the shared page, 0
-// for the own page.
+// The whole read into a ThreadPage from the answer's bytes (ThreadPage::readJSON, in one
+// pass, the answer kept with its padding room as an answer body is) over the decode alone.
+// range(0): 1 for the shared page, 0 for the own page.
 void BM_ReadOverDecode(benchmark::State& state) {
+  const std::string& text = state.range(0) != 0 ? sharedPage() : ownPage();
+  std::string body;
+  body.reserve(text.size() + velto::AnswerCursor::padding);
+  body = text;
+  velto::AnswerCursor::zeroRoomAfter(body);
+  const std::uint64_t walks = velto::AnswerCursor::unsureCount();
+  readOverDecode(state, body, "read_ms", [](const std::string& answer) {
+    velto::ThreadPage page = velto::ThreadPage::readJSON(
+        answer, "0f8fad5b-d9cb-469f-a165-70867728950e", answer.capacity() - answer.size());
+    benchmark::DoNotOptimize(page);
+  });
+  if (velto::AnswerCursor::unsureCount() != walks) state.SkipWithError("not read in one pass");
+}
+
+// The same read through a JSONValue of the whole answer: the decode, then ThreadPage::read.
+// range(0): 1 for the shared page, 0 for the own page.
+void BM_ReadValueOverDecode(benchmark::State& state) {
   readOverDecode(state, state.range(0) != 0 ? sharedPage() : ownPage(), "read_ms",
                  [](const std::string& text) {
                    const velto::JSONValue value = velto::JSONValue::parse(text);
@@ -165,6 +186,7 @@ void BM_DecodeOverDOM(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOverDOM)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadValueOverDecode)->ArgName("shared")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The least any reader of a page into ThreadMessage values does: for each message read, the
 // members the page keeps of it are found in one pass, as the reader finds them, and copied

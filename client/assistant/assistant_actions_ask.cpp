@@ -54,7 +54,7 @@ AssistantAnswer AssistantActions::ask(std::string_view request,
     clock->sleepFor(kBetweenReads);
     std::optional<ThreadPage> page;
     try {
-      page = ThreadPage::read(showThread(chat.tools, newest), conversation);
+      page = showThread(chat.tools, newest);
     } catch (const VeltoError& error) {
       if (passes(error)) continue;
       throw;

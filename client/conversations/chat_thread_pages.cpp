@@ -41,7 +41,7 @@ bool eachMessageOnce(const ThreadPage& page) {
 // child is cancelled and awaited on every way out before it was read; the show child is
 // always awaited first, so no request outlives the call.
 ThreadPage newestPage(const ChatAPI& api, const ThreadShowInput& input, bool discussion) {
-  Task<JSONValue> showChild = spawn([&api, &input] { return showThread(api.tools, input); });
+  Task<ThreadPage> showChild = spawn([&api, &input] { return showThread(api.tools, input); });
   Task<JSONValue> syncChild = spawn([&api, &input] {
     return api.syncChanges(input.conversationId, std::nullopt);
   });
@@ -52,8 +52,7 @@ ThreadPage newestPage(const ChatAPI& api, const ThreadShowInput& input, bool dis
 
   ThreadPage page;
   try {
-    const JSONValue answer = showChild.get();
-    page = ThreadPage::read(answer, input.conversationId);
+    page = showChild.get();
   } catch (...) {
     dropSync();
     throw;
@@ -70,8 +69,12 @@ ThreadPage newestPage(const ChatAPI& api, const ThreadShowInput& input, bool dis
 
 }  // namespace
 
-JSONValue showThread(const ToolClient& tools, const ThreadShowInput& input) {
-  return tools.call<JSONValue>(Tool(std::string(ThreadPage::showTool)), input, kTimeout);
+ThreadPage showThread(const ToolClient& tools, const ThreadShowInput& input) {
+  return tools.callReading(Tool(std::string(ThreadPage::showTool)), input, kTimeout,
+                           [&input](const std::string& body) {
+                             return ThreadPage::readJSON(body, input.conversationId,
+                                                         body.capacity() - body.size());
+                           });
 }
 
 ThreadPage ChatAPI::thread(const ChatThreadRequest& request) const {
@@ -83,8 +86,8 @@ ThreadPage ChatAPI::thread(const ChatThreadRequest& request) const {
   VELTO_REQUIRE(!limit || (*limit >= 1 && *limit <= maximumThreadPage), "a page of 1 to 200");
   const ThreadShowInput input{std::string(conversationID), copied(before), limit,
                               copied(discussionID)};
-  ThreadPage page = before ? ThreadPage::read(showThread(tools, input), conversationID)
-                           : newestPage(*this, input, discussionID.has_value());
+  ThreadPage page =
+      before ? showThread(tools, input) : newestPage(*this, input, discussionID.has_value());
   VELTO_ENSURE(eachMessageOnce(page), "every message once");
   return page;
 }
@@ -93,7 +96,7 @@ ThreadPage ChatAPI::threadFacts(std::string_view conversationID,
                                 std::optional<std::string_view> discussionID) const {
   VELTO_REQUIRE(isConversationID(conversationID), "a scoped conversation");
   const ThreadShowInput input{std::string(conversationID), std::nullopt, 1, copied(discussionID)};
-  return ThreadPage::read(showThread(tools, input), conversationID);
+  return showThread(tools, input);
 }
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 #include "client/conversations/thread_image.h"
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/conversations/internal/message_members.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -35,16 +36,22 @@ std::vector<JSONValue> ThreadImage::readBlocks(std::span<const JSONValue> blocks
 std::optional<ThreadImage> ThreadImage::read(JSONValueRef block) {
   if (block.object() == nullptr || !isString(block["type"], "image")) return std::nullopt;
   const JSONValueRef source = block["source"];
-  const auto data = source["data"].string();
+  return conversations_internal::imageOfSource(
+      source["data"].string(), source["media_type"].string(), source["mediaType"].string());
+}
+
+std::optional<ThreadImage> conversations_internal::imageOfSource(
+    std::optional<std::string_view> data, std::optional<std::string_view> mediaType,
+    std::optional<std::string_view> camelType) {
   if (!data || data->empty()) return std::nullopt;
-  std::string_view mediaType = "image/png";
-  if (const auto snake = source["media_type"].string()) {
-    mediaType = *snake;
-  } else if (const auto camel = source["mediaType"].string()) {
-    mediaType = *camel;
+  std::string_view type = "image/png";
+  if (mediaType) {
+    type = *mediaType;
+  } else if (camelType) {
+    type = *camelType;
   }
-  if (text::trimmedWhere(mediaType, isSpaceNotNewline).empty()) return std::nullopt;
-  return make(std::string(mediaType), std::string(*data));
+  if (text::trimmedWhere(type, isSpaceNotNewline).empty()) return std::nullopt;
+  return ThreadImage::make(std::string(type), std::string(*data));
 }
 
 }  // namespace velto

@@ -42,6 +42,10 @@
 
 namespace velto {
 
+namespace conversations_internal {
+class MessageTextReader;
+}  // namespace conversations_internal
+
 // One message, identified by `id` in lists; compared field by field. Build it with make(),
 // which applies the rules below; assigning a field afterwards bypasses them. The fields
 // marked "fixed" are by custom set only by make() or by decoding. A plain value, safe to
@@ -213,6 +217,7 @@ struct ThreadMessage {
 
  private:
   friend struct ThreadPage;
+  friend class conversations_internal::MessageTextReader;
 
   // The rules of make(), applied to this message's own fields as given: each reported when
   // broken, then the fields make() normalises are normalised in place. The readers set the

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/conversations/internal/json_lookup.h"
+#include "client/conversations/internal/message_members.h"
 #include "client/core/answer_reading.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
@@ -101,27 +102,37 @@ constexpr conversations_internal::KeyIndex kRowKeys{std::array<std::string_view,
 bool readRowInto(JSONValueRef value, ThreadMessageReaction& out) {
   if (!value.object()) return false;
   const conversations_internal::KeyedMembers<kRowKeys> row(value);
-  const auto emoji = row["emoji"].string();
-  if (!emoji) return false;
-  const auto user = row.firstPresent("userId", "user_id").string();
-  auto userID = user ? lowercasedUUID(*user) : std::nullopt;
-  if (!userID) return false;
   const JSONValueRef agent = row.firstPresent("agentId", "agent_id");
-  if (!agent) return false;
-  if (!agent.isNull()) {
-    const auto text = agent.string();
-    out.agentID = text ? lowercasedUUID(*text) : std::nullopt;
-    if (!out.agentID) return false;
-  }
-  out.emoji = *emoji;
-  out.userID = std::move(*userID);
-  out.name = reading::string(row["name"]);
-  out.agentName = reading::string(row.firstPresent("agentName", "agent_name"));
-  // The rule and the promise are one test: a row that breaks it is refused above all else.
-  return out.valid();
+  return conversations_internal::readReactionRow(
+      {.emoji = row["emoji"].string(),
+       .user = row.firstPresent("userId", "user_id").string(),
+       .agentPresent = static_cast<bool>(agent),
+       .agentNull = agent && agent.isNull(),
+       .agent = agent.string(),
+       .name = row["name"].string(),
+       .agentName = row.firstPresent("agentName", "agent_name").string()},
+      out);
 }
 
 }  // namespace
+
+bool conversations_internal::readReactionRow(const ReactionRowMembers& row,
+                                             ThreadMessageReaction& out) {
+  if (!row.emoji) return false;
+  auto userID = row.user ? lowercasedUUID(*row.user) : std::nullopt;
+  if (!userID) return false;
+  if (!row.agentPresent) return false;
+  if (!row.agentNull) {
+    out.agentID = row.agent ? lowercasedUUID(*row.agent) : std::nullopt;
+    if (!out.agentID) return false;
+  }
+  out.emoji = *row.emoji;
+  out.userID = std::move(*userID);
+  if (row.name) out.name = std::string(*row.name);
+  if (row.agentName) out.agentName = std::string(*row.agentName);
+  // The rule and the promise are one test: a row that breaks it is refused above all else.
+  return out.valid();
+}
 
 std::optional<ThreadMessageReaction> ThreadMessageReaction::readRow(JSONValueRef value) {
   ThreadMessageReaction reaction;

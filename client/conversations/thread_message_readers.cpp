@@ -8,6 +8,7 @@
 
 #include "client/conversations/internal/block_kinds.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/conversations/internal/message_members.h"
 #include "client/conversations/message_facts.h"
 #include "client/conversations/retained_files.h"
 #include "client/conversations/thread_message.h"
@@ -93,28 +94,9 @@ std::optional<std::string> agentHandle(JSONValueRef agent) {
   return "@" + slug->substr(first, last - first + 1);
 }
 
-// The members of a shared message its reader looks up, found in one pass. From "access" on
-// come the members that readSharedDetails and readSharedThread read, themselves or through
-// the readers they call: with none of them, those readers find nothing. The reply preview
-// is only read for a reply ("replyTo").
-constexpr KeyIndex kSharedKeys{std::array<std::string_view, 45>{
-    "id", "reactions", "agent", "content_blocks", "contentBlocks", "text", "at", "seq", "author",
-    "access", "agentGroup", "agent_group", "askOwner", "ask_owner", "clientMessageKey",
-    "client_message_key", "communication", "fromCloud", "from_cloud", "humanReceipts",
-    "human_receipts", "intendedHumanRecipients", "intended_human_recipients", "mentions",
-    "privateSources", "private_sources", "receiptInfo", "replyCount", "replyTo",
-    "reply_count", "revision", "rootId", "root_id",
-    "sourceReferences", "source_references", "threadLastReplyAt", "threadRepliers",
-    "threadReplyCount", "threadUnread", "thread_last_reply_at", "thread_repliers",
-    "thread_reply_count", "thread_unread", "veltoRouting", "velto_routing"}};
-
-// The members of an own message its reader looks up, found in one pass. From
-// "referencedArtifacts" on come those its evidence is read from.
-constexpr KeyIndex kOwnKeys{std::array<std::string_view, 23>{
-    "id", "role", "reactions", "content", "content_blocks", "contentBlocks", "text", "author",
-    "clientMessageKey", "idempotencyKey", "createdAt", "at", "messageSeq", "seq", "revision",
-    "humanReceipts", "human_receipts", "staffDelivery", "staff_delivery",
-    "referencedArtifacts", "referenced_artifacts", "toolTrace", "tool_trace"}};
+// The members of each message, found in one pass.
+constexpr KeyIndex kSharedKeys{conversations_internal::kSharedMessageKeys};
+constexpr KeyIndex kOwnKeys{conversations_internal::kOwnMessageKeys};
 
 // The rarer parts of a shared message set before the rules of make() apply: the reply, the
 // client key, the receipt details, the communication, routing and evidence, the intended

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,6 +157,20 @@ struct ThreadPage {
   // marks, turns, work, active changes, agents at work, cards revision (at most 200
   // characters) and the response-association contract each read by their own rule.
   [[nodiscard]] static ThreadPage read(JSONValueRef answer, std::string_view conversationID);
+  // read(JSONValue::parse(json), conversationID), read in one pass from the text wherever
+  // readInOnePass vouches for it; throws parse's DecodingError for text that is not JSON.
+  // `roomAfter`: the bytes after the text that may be read (AnswerCursor), so that an answer
+  // body is read where it lies.
+  [[nodiscard]] static ThreadPage readJSON(std::string_view json, std::string_view conversationID,
+                                           std::size_t roomAfter = 0);
+  // The page read straight from the text, without a JSONValue of the whole answer: what
+  // read(JSONValue::parse(json), conversationID) gives, or none wherever the walk cannot
+  // vouch for that (text that is not JSON, a failure, a page member met twice, a key with
+  // an escape or a byte past ASCII, deep nesting). A message holding members the walk does
+  // not read itself is read from its own JSONValue.
+  [[nodiscard]] static std::optional<ThreadPage> readInOnePass(std::string_view json,
+                                                               std::string_view conversationID,
+                                                               std::size_t roomAfter = 0);
 
   // Applies a sync snapshot (snake_case keys) to this page: its messages, refreshed with the
   // page's copies and stamped with `cursor`, become the page's messages (`discussion`: only
@@ -190,6 +205,9 @@ struct ThreadPage {
   // make() for parts whose messages hold each id once already, as read() keeps them: the
   // other rules are checked as make() checks them.
   [[nodiscard]] static ThreadPage makeOfDistinctMessages(Parts parts);
+  // The page of `parts`, whose messages are read already (each readable one, in answer
+  // order), with the rest of `answer` read into it.
+  [[nodiscard]] static ThreadPage completed(Parts parts, JSONValueRef answer);
   // The page of `parts`, its rules checked already.
   [[nodiscard]] static ThreadPage build(Parts&& parts);
 };

@@ -1,5 +1,6 @@
 // Reading a conversation page from the show answer, and applying a sync snapshot to it.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,7 +15,9 @@
 #include "client/conversations/agents_working.h"
 #include "client/conversations/internal/id_set.h"
 #include "client/conversations/internal/json_lookup.h"
+#include "client/conversations/internal/message_text_reader.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_cursor.h"
 #include "client/core/answer_reading.h"
 #include "client/core/internal/logger.h"
 #include "client/core/velto_error.h"
@@ -45,20 +48,6 @@ std::vector<ThreadReceipt> readMarks(JSONValueRef value, bool camelCasing) {
     if (receipt) receipts.push_back(std::move(*receipt));
   }
   return receipts;
-}
-
-// Asks the processor to start loading the members of `value`, an object, into the cache.
-void prefetchMembers(const JSONValue& value) {
-  const JSONValue::Object* object = value.object();
-  if (object == nullptr || object->empty()) return;
-  const std::span<const JSONValue::Object::Member> members = object->members();
-  const char* const first = reinterpret_cast<const char*>(members.data());
-  const std::size_t bytes = members.size_bytes();
-  constexpr std::size_t kLine = 64;
-  constexpr std::size_t kMostBytes = 8 * kLine;
-  for (std::size_t offset = 0; offset < std::min(bytes, kMostBytes); offset += kLine) {
-    __builtin_prefetch(first + offset);
-  }
 }
 
 // Whether `later` (further on in the answer) goes before `earlier`: only when both have a
@@ -116,6 +105,53 @@ void orderMessages(std::vector<ThreadMessage>& messages, const SequenceWatch& wa
   messages = std::move(sorted);
 }
 
+// Keeps the first message of each id, in answer order, and orders the kept ones by sequence.
+void settleMessages(std::vector<ThreadMessage>& messages) {
+  std::vector<bool> kept(messages.size());
+  {
+    // The set holds views of the ids: nothing is moved while it is used.
+    conversations_internal::IDSet seen(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) kept[i] = seen.insert(messages[i].id);
+  }
+  std::size_t out = 0;
+  SequenceWatch watch;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (!kept[i]) continue;
+    if (out != i) messages[out] = std::move(messages[i]);
+    watch.see(messages[out]);
+    ++out;
+  }
+  messages.resize(out);
+  orderMessages(messages, watch);
+}
+
+// The keys of a page answer read: "messages", "shared" and the members completed() reads.
+constexpr std::array<std::string_view, 19> kPageKeys{
+    "messages", "shared", "turns", "cursor", "eventCursor", "hasMore", "before",
+    "nextBeforeMessageSeq", "working", "typing", "activeEvents", "work", "read",
+    "cardsRevision", "cards_revision", "agentsWorking", "agents_working",
+    "responseAssociationContract", "response_association_contract"};
+
+// The messages of the array that is the cursor's current value, each readable one in answer
+// order, by the shared or own reader.
+void readMessagesText(AnswerCursor& in, bool shared, std::vector<ThreadMessage>& messages) {
+  conversations_internal::MessageTextReader reader;
+  std::size_t count = 0;
+  in.enterArray();
+  while (in.nextElement()) {
+    // The elements past the bound are not read, only checked.
+    if (count++ >= static_cast<std::size_t>(ThreadPage::maximumItemsRead) ||
+        in.kind() != AnswerCursor::Kind::object) {
+      // Neither reader reads anything but an object.
+      in.skip();
+      continue;
+    }
+    ThreadMessage& message = messages.emplace_back();
+    const bool read = reader.read(in, shared, message);
+    if (!read) messages.pop_back();
+  }
+}
+
 }  // namespace
 
 ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID) {
@@ -126,27 +162,77 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   parts.shared = reading::flag(answer["shared"]);
 
   const auto items = reading::items(answer["messages"], maximumItemsRead);
-  // Reserved up front, so the ids seen stay where they are while messages are added.
   parts.messages.reserve(items.size());
-  conversations_internal::IDSet seen(items.size());
-  SequenceWatch watch;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const JSONValue& item = items[i];
-    // The next message's members are fetched into the cache while this one is read: the
-    // decoded page is larger than the cache, and its messages are read once each.
-    if (i + 1 < items.size()) prefetchMembers(items[i + 1]);
-    // Each message is read where the page keeps it, and dropped again when unreadable or a
-    // repeat of an earlier id.
+  for (const JSONValue& item : items) {
+    // Each message is read where the page keeps it, and dropped again when unreadable.
     ThreadMessage& message = parts.messages.emplace_back();
     const bool read = parts.shared ? ThreadMessage::readSharedInto(item, message)
                                    : ThreadMessage::readOwnInto(item, message);
-    if (!read || !seen.insert(message.id)) {
-      parts.messages.pop_back();
-    } else {
-      watch.see(message);
+    if (!read) parts.messages.pop_back();
+  }
+  return completed(std::move(parts), answer);
+}
+
+ThreadPage ThreadPage::readJSON(std::string_view json, std::string_view conversationID,
+                                std::size_t roomAfter) {
+  if (auto page = readInOnePass(json, conversationID, roomAfter)) return std::move(*page);
+  return read(JSONValue::parse(json), conversationID);
+}
+
+std::optional<ThreadPage> ThreadPage::readInOnePass(std::string_view json,
+                                                    std::string_view conversationID,
+                                                    std::size_t roomAfter) {
+  Parts parts;
+  JSONValue::Object rest;
+  {
+    AnswerCursor in(json, roomAfter);
+    if (!in.opened()) return std::nullopt;
+    try {
+      constexpr std::size_t kMessages = 0;
+      constexpr std::size_t kShared = 1;
+      std::uint64_t seen = 0;
+      std::size_t index = kPageKeys.size() - 1;
+      // Room for the messages of a page of short ones: most pages hold fewer.
+      parts.messages.reserve(std::min(json.size() / 256 + 1,
+                                      static_cast<std::size_t>(maximumItemsRead)));
+      in.enterObject();
+      while (in.nextMember(kPageKeys.data(), kPageKeys.size(), index)) {
+        const std::uint64_t bit = std::uint64_t{1} << index;
+        // A repeated member: the last one counts, and the walk read the first already.
+        if ((seen & bit) != 0) throw AnswerCursor::Unsure{};
+        seen |= bit;
+        if (index == kMessages) {
+          if (in.kind() != AnswerCursor::Kind::array) throw AnswerCursor::Unsure{};
+          readMessagesText(in, parts.shared, parts.messages);
+          continue;
+        }
+        JSONValue value = conversations_internal::valueOfText(in.raw(), in.depth());
+        if (index == kShared) {
+          // Messages read before "shared" were read as the own page's.
+          const bool shared = reading::flag(value);
+          if ((seen & (std::uint64_t{1} << kMessages)) != 0 && shared != parts.shared) {
+            throw AnswerCursor::Unsure{};
+          }
+          parts.shared = shared;
+        }
+        rest.insertOrAssign(kPageKeys[index], std::move(value));
+      }
+      in.finish();
+      if ((seen & (std::uint64_t{1} << kMessages)) == 0) throw AnswerCursor::Unsure{};
+    } catch (const AnswerCursor::Unsure&) {
+      AnswerCursor::countUnsure();
+      return std::nullopt;
+    } catch (const DecodingError&) {
+      AnswerCursor::countUnsure();
+      return std::nullopt;
     }
   }
-  orderMessages(parts.messages, watch);
+  parts.conversationID = std::string(conversationID);
+  return completed(std::move(parts), JSONValue(std::move(rest)));
+}
+
+ThreadPage ThreadPage::completed(Parts parts, JSONValueRef answer) {
+  settleMessages(parts.messages);
 
   for (const JSONValue& item : reading::items(answer["turns"], maximumItemsRead)) {
     if (auto turn = ThreadTurn::read(item)) parts.turns.push_back(std::move(*turn));

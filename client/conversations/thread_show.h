@@ -3,7 +3,7 @@
 // ChatAPI::thread joins it with the sync for the newest page; the voice assistant's asking,
 // which acts without an account, watches the newest page through it alone.
 //
-// Not for reading the answer (ThreadPage::read) or for the page rules of ChatAPI::thread.
+// Not for the page rules of ChatAPI::thread.
 #ifndef VELTO_CLIENT_CONVERSATIONS_THREAD_SHOW_H_
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_SHOW_H_
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "client/core/json_value.h"
+#include "client/conversations/thread_page.h"
 #include "client/core/stored_form.h"
 #include "client/core/tool_client.h"
 
@@ -26,9 +26,11 @@ struct ThreadShowInput {
 };
 VELTO_STORED_FIELDS(ThreadShowInput, conversationId, before, limit, discussionId)
 
-// Calls velto_conversation_show with `input` (30 seconds) and returns the answer unread.
-// Checks no argument; throws the tool client's failures unchanged. Blocks.
-[[nodiscard]] JSONValue showThread(const ToolClient& tools, const ThreadShowInput& input);
+// Calls velto_conversation_show with `input` (30 seconds) and returns the answer read as the
+// page of `input.conversationId` (ThreadPage::readJSON, from the answer's body). Checks no
+// argument; throws the tool client's failures unchanged, and VeltoError unreadable naming
+// the tool for an answer that is not a page. Blocks.
+[[nodiscard]] ThreadPage showThread(const ToolClient& tools, const ThreadShowInput& input);
 
 }  // namespace velto
 

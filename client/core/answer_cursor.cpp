@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -160,7 +161,15 @@ struct AnswerCursor::State {
   // the text closes it), or else `current`.
   bool atRoot = false;
   od::value current;
+  // The current value's token as the walk found it (white space after it included): its
+  // first byte tells its kind, and a scalar's token is its text.
+  std::string_view token;
   std::vector<Frame> frames;
+
+  void makeCurrent(od::value value) noexcept {
+    current = value;
+    token = current.raw_json_token();
+  }
 
   // Keeps no huge buffer or parser past the walk that needed it.
   void release() noexcept {
@@ -222,30 +231,49 @@ AnswerCursor::~AnswerCursor() {
   if (state_ != nullptr) state_->release();
 }
 
-std::string_view AnswerCursor::string() {
+namespace {
+
+// The kind of a value told by the first byte of its token; Unsure for a byte no value starts
+// with.
+AnswerCursor::Kind kindOf(std::string_view token) {
+  using Kind = AnswerCursor::Kind;
+  switch (token.empty() ? '\0' : token.front()) {
+    case '[': return Kind::array;
+    case '{': return Kind::object;
+    case '"': return Kind::string;
+    case 't':
+    case 'f': return Kind::boolean;
+    case 'n': return Kind::null;
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': return Kind::number;
+    default: unsure();
+  }
+}
+
+}  // namespace
+
+AnswerCursor::Kind AnswerCursor::kind() {
   if (state_->atRoot) unsure();
-  od::value& value = state_->current;
-  od::json_type type{};
-  check(value.type().get(type));
-  if (type != od::json_type::string) unsure();
-  const std::string_view token = value.raw_json_token();
-  const std::string_view quoted = trimTrailingSpace(token);
+  return kindOf(state_->token);
+}
+
+std::string_view AnswerCursor::string() {
+  if (state_->atRoot || kindOf(state_->token) != Kind::string) unsure();
+  const std::string_view quoted = trimTrailingSpace(state_->token);
+  // A string token runs to its closing quote: at least two bytes.
+  if (quoted.size() < 2) unsure();
   const std::string_view content = quoted.substr(1, quoted.size() - 2);
   if (std::memchr(content.data(), '\\', content.size()) == nullptr) return content;
   std::string_view text;
-  check(value.get_string().get(text));
+  check(state_->current.get_string().get(text));
   return text;
 }
 
 double AnswerCursor::number() {
-  if (state_->atRoot) unsure();
-  od::value& value = state_->current;
-  od::json_type type{};
-  check(value.type().get(type));
-  if (type != od::json_type::number) unsure();
-  const std::string_view token = value.raw_json_token();
+  if (state_->atRoot || kindOf(state_->token) != Kind::number) unsure();
   try {
-    return json_internal::readNumberToken(trimTrailingSpace(token));
+    return json_internal::readNumberToken(trimTrailingSpace(state_->token));
   } catch (const DecodingError&) {
     unsure();
   }
@@ -260,12 +288,9 @@ bool AnswerCursor::boolean() {
 
 bool AnswerCursor::takeNull() {
   if (state_->atRoot) unsure();
-  od::value& value = state_->current;
-  od::json_type type{};
-  check(value.type().get(type));
-  if (type != od::json_type::null) return false;
+  if (kindOf(state_->token) != Kind::null) return false;
   bool null = false;
-  check(value.is_null().get(null));
+  check(state_->current.is_null().get(null));
   if (!null) unsure();
   return true;
 }
@@ -273,19 +298,18 @@ bool AnswerCursor::takeNull() {
 std::string_view AnswerCursor::raw() {
   if (state_->atRoot) unsure();
   od::value& value = state_->current;
-  od::json_type type{};
-  check(value.type().get(type));
+  const Kind type = kindOf(state_->token);
   std::string_view text;
-  if (type == od::json_type::object) {
+  if (type == Kind::object) {
     od::object object;
     check(value.get_object().get(object));
     check(object.raw_json().get(text));
-  } else if (type == od::json_type::array) {
+  } else if (type == Kind::array) {
     od::array array;
     check(value.get_array().get(array));
     check(array.raw_json().get(text));
   } else {
-    text = trimTrailingSpace(value.raw_json_token());
+    text = trimTrailingSpace(state_->token);
   }
   return text;
 }
@@ -319,7 +343,9 @@ bool AnswerCursor::nextElement() {
     state_->frames.pop_back();
     return false;
   }
-  check((*frame.element).get(state_->current));
+  od::value element;
+  check((*frame.element).get(element));
+  state_->makeCurrent(element);
   return true;
 }
 
@@ -362,7 +388,7 @@ bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
       const std::string_view expected = keys[at];
       if (std::memcmp(raw, expected.data(), expected.size()) == 0 && raw[expected.size()] == '"') {
         index = at;
-        state_->current = field.value();
+        state_->makeCurrent(field.value());
         return true;
       }
     }
@@ -371,9 +397,62 @@ bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
       if (keys[at].size() == key.size() &&
           std::memcmp(keys[at].data(), key.data(), key.size()) == 0) {
         index = at;
-        state_->current = field.value();
+        state_->makeCurrent(field.value());
         return true;
       }
+    }
+    validate(field.value(), depth);
+  }
+}
+
+const char* AnswerCursor::valueStart() {
+  if (state_->atRoot) unsure();
+  return state_->token.data();
+}
+
+std::string_view AnswerCursor::textFrom(const char* start) {
+  const char* location = nullptr;
+  check(state_->document.current_location().get(location));
+  if (location < start) unsure();
+  return trimTrailingSpace({start, static_cast<std::size_t>(location - start)});
+}
+
+std::size_t AnswerCursor::depth() const noexcept { return state_->frames.size(); }
+
+bool AnswerCursor::nextMember(const KeyPlaces& keys, std::size_t expected, std::size_t& index) {
+  Frame& frame = state_->frames.back();
+  if (frame.started) {
+    ++frame.member;
+  } else {
+    frame.started = true;
+  }
+  const std::size_t depth = state_->frames.size() + 1;
+  const std::span<const std::string_view> listed = keys.keys();
+  const std::size_t count = listed.size();
+  for (;; ++frame.member) {
+    if (!(frame.member != frame.membersEnd)) {
+      state_->frames.pop_back();
+      return false;
+    }
+    auto result = *frame.member;
+    check(result.error());
+    od::field& field = result.value_unsafe();
+    const char* const raw = field.key().raw();
+    // A declared key is plain ASCII: a key matching it byte for byte up to its closing quote
+    // is plain too. Any other key is looked at whole.
+    if (expected < count && listed[expected].size() <= kQuickKey) {
+      const std::string_view key = listed[expected];
+      if (std::memcmp(raw, key.data(), key.size()) == 0 && raw[key.size()] == '"') {
+        index = expected;
+        state_->makeCurrent(field.value());
+        return true;
+      }
+    }
+    const std::size_t place = keys.placeOf(plainKey(field.key()));
+    if (place < count) {
+      index = place;
+      state_->makeCurrent(field.value());
+      return true;
     }
     validate(field.value(), depth);
   }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,12 @@ class AnswerCursor {
   // Each reader below takes the current value; each throws Unsure when the value is of
   // another kind (null included) or does not read as JSONValue::parse would read it.
 
+  // The kinds of value.
+  enum class Kind { array, object, number, string, boolean, null };
+  // The kind of the current value (not the root), told by its first byte: the value itself
+  // is checked when it is read or skipped.
+  [[nodiscard]] Kind kind();
+
   // The text of a string, valid while the cursor lives.
   [[nodiscard]] std::string_view string();
   // A number, read by JSONValue::parse's rules.
@@ -72,6 +79,36 @@ class AnswerCursor {
   // after it.
   [[nodiscard]] bool nextMember(const std::string_view* keys, std::size_t count,
                                 std::size_t& index);
+
+  // Where the current value (not the root) starts in the text, for textFrom.
+  [[nodiscard]] const char* valueStart();
+  // The text from `start` (a valueStart) up to the next value, separator or closing bracket
+  // the walk would read, white space at its end left out: after a value is taken whole
+  // (skipped, or entered and left), the text of that value.
+  [[nodiscard]] std::string_view textFrom(const char* start);
+  // The arrays and objects entered and not yet left.
+  [[nodiscard]] std::size_t depth() const noexcept;
+
+  // A fixed list of keys (ASCII) with a lookup of a key's place in it, for an object with
+  // many members or many keys to look for.
+  class KeyPlaces {
+   public:
+    // The place of `key` in `keys`, or `keys.size()` when it is not listed.
+    using Lookup = std::size_t (*)(std::string_view key) noexcept;
+    constexpr KeyPlaces(std::span<const std::string_view> keys, Lookup lookup) noexcept
+        : keys_(keys), lookup_(lookup) {}
+    [[nodiscard]] constexpr std::span<const std::string_view> keys() const noexcept {
+      return keys_;
+    }
+    [[nodiscard]] std::size_t placeOf(std::string_view key) const noexcept { return lookup_(key); }
+
+   private:
+    std::span<const std::string_view> keys_;
+    Lookup lookup_;
+  };
+  // As nextMember above, the keys looked up in `keys`; `index` is set to the key's place.
+  // `expected` is the place of the key most likely next, compared first.
+  [[nodiscard]] bool nextMember(const KeyPlaces& keys, std::size_t expected, std::size_t& index);
 
   // Throws Unsure unless the root has been read whole and nothing but white space follows.
   void finish();

@@ -26,26 +26,36 @@ std::optional<std::int64_t> wholeNumber(double x) {
 
 std::optional<std::string> JSONValue::readText(JSONValueRef value) {
   if (!value) return std::nullopt;
-  if (const auto text = value->string()) {
-    const std::string_view trimmed = text::trimmed(*text);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
-  }
-  if (const auto number = value->number()) {
-    const auto whole = wholeNumber(*number);
-    if (!whole) return std::nullopt;
-    return std::to_string(*whole);  // -0.0 became 0 above
-  }
+  if (const auto text = value->string()) return readText(*text);
+  if (const auto number = value->number()) return readText(*number);
   return std::nullopt;
+}
+
+std::optional<std::string> JSONValue::readText(std::string_view text) {
+  const std::string_view trimmed = text::trimmed(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
+std::optional<std::string> JSONValue::readText(double number) {
+  const auto whole = wholeNumber(number);
+  if (!whole) return std::nullopt;
+  return std::to_string(*whole);  // -0.0 became 0 above
 }
 
 std::optional<std::int64_t> JSONValue::readInt(JSONValueRef value) {
   if (!value) return std::nullopt;
-  if (const auto number = value->number()) return wholeNumber(*number);
-  const auto text = value->string();
-  if (!text || text->empty()) return std::nullopt;
-  const char* begin = text->data();
-  const char* const end = begin + text->size();
+  if (const auto number = value->number()) return readInt(*number);
+  if (const auto text = value->string()) return readInt(*text);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> JSONValue::readInt(double number) { return wholeNumber(number); }
+
+std::optional<std::int64_t> JSONValue::readInt(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
   // from_chars takes a "-" but not a "+"; a sign must be followed by a digit either way.
   if (*begin == '+') ++begin;
   const char* digits = (begin != end && *begin == '-') ? begin + 1 : begin;
@@ -53,7 +63,7 @@ std::optional<std::int64_t> JSONValue::readInt(JSONValueRef value) {
   for (const char* p = digits; p != end; ++p) {
     if (*p < '0' || *p > '9') return std::nullopt;
   }
-  if (begin != text->data() && digits != begin) return std::nullopt;  // "+-1"
+  if (begin != text.data() && digits != begin) return std::nullopt;  // "+-1"
   std::int64_t result = 0;
   const auto [where, error] = std::from_chars(begin, end, result);
   if (error != std::errc() || where != end) return std::nullopt;

@@ -602,6 +602,12 @@ class JSONValue {
   // digits only (not trimmed, leading zeros allowed) that fits in 64 bits; none for anything
   // else. Defined in client/core/json_readers.cpp.
   [[nodiscard]] static std::optional<std::int64_t> readInt(JSONValueRef value);
+  // readText and readInt of a string's text and of a number, for readers that hold the
+  // value's text rather than a JSONValue.
+  [[nodiscard]] static std::optional<std::string> readText(std::string_view text);
+  [[nodiscard]] static std::optional<std::string> readText(double number);
+  [[nodiscard]] static std::optional<std::int64_t> readInt(std::string_view text);
+  [[nodiscard]] static std::optional<std::int64_t> readInt(double number);
 
   // The hash that agrees with equality.
   [[nodiscard]] std::size_t hashValue() const noexcept;

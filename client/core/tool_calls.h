@@ -1,5 +1,5 @@
 // The templates of ToolClient that encode an input, send it and decode the answer (call,
-// send, ownerGet, ownerPost, callData) and encodeToolInput. Every source that calls one of
+// callReading, send, sendReading, ownerGet, ownerPost, callData) and encodeToolInput. Every source that calls one of
 // them includes this header; the area headers, which only hold a client, include
 // client/core/tool_client.h alone, so a host that includes an area header compiles none of
 // the stored-form, journey and decoding machinery these need.
@@ -9,6 +9,7 @@
 #define VELTO_CLIENT_CORE_TOOL_CALLS_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,12 +61,29 @@ template <typename Input>
   }
 }
 
-template <typename Answer, typename Input>
-Answer ToolClient::call(const Tool& tool, const Input& input, double timeout) const {
+template <typename Read, typename Input>
+auto ToolClient::callReading(const Tool& tool, const Input& input, double timeout,
+                             Read&& read) const {
   checkTimeout(timeout);
   checkScope();
   const std::string body = encodeToolInput(input, tool);
-  return JourneyAttemptScope::run([&] { return send<Answer>(tool, body, timeout); });
+  return JourneyAttemptScope::run([&] { return sendReading(tool, body, timeout, read); });
+}
+
+template <typename Read>
+auto ToolClient::sendReading(const Tool& tool, const std::string& body, double timeout,
+                             Read&& read) const {
+  const HTTPAnswer answer = sendTool(tool, body, timeout);
+  return decodeAnswer(
+      answer.data, [&answer, &read](std::string_view) { return std::invoke(read, answer.data); },
+      tool.rawValue);
+}
+
+template <typename Answer, typename Input>
+Answer ToolClient::call(const Tool& tool, const Input& input, double timeout) const {
+  return callReading(tool, input, timeout, [](const std::string& data) {
+    return StoredForm::decodeAnswerBody<Answer>(data);
+  });
 }
 
 template <typename Answer>
@@ -75,11 +93,9 @@ Answer ToolClient::call(const Tool& tool) const {
 
 template <typename Answer>
 Answer ToolClient::send(const Tool& tool, const std::string& body, double timeout) const {
-  const HTTPAnswer answer = sendTool(tool, body, timeout);
-  return decodeAnswer(
-      answer.data,
-      [&answer](std::string_view) { return StoredForm::decodeAnswerBody<Answer>(answer.data); },
-      tool.rawValue);
+  return sendReading(tool, body, timeout, [](const std::string& data) {
+    return StoredForm::decodeAnswerBody<Answer>(data);
+  });
 }
 
 template <typename Answer>

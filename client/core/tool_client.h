@@ -124,6 +124,20 @@ class ToolClient {
   template <typename Answer>
   [[nodiscard]] Answer send(const Tool& tool, const std::string& body, double timeout) const;
 
+  // Calls `tool` with `input` as call() does and returns what `read` makes of the 2xx
+  // answer's body (a const std::string&, whose spare capacity holds the room after the text
+  // that a one-pass reader reads in place, as StoredForm::decodeAnswerBody takes it). Throws
+  // as call() does; a DecodingError thrown by `read`, or a none it answers, becomes VeltoError
+  // unreadable naming the tool, and anything else it throws passes through.
+  template <typename Read, typename Input>
+  [[nodiscard]] auto callReading(const Tool& tool, const Input& input, double timeout,
+                                 Read&& read) const;
+
+  // The inner request of callReading, as send() is call()'s.
+  template <typename Read>
+  [[nodiscard]] auto sendReading(const Tool& tool, const std::string& body, double timeout,
+                                 Read&& read) const;
+
   // The 2xx answer of `tool` for `body`, undecoded; throws as send() does, but for decoding.
   [[nodiscard]] HTTPAnswer sendTool(const Tool& tool, const std::string& body,
                                     double timeout) const;

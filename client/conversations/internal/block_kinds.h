@@ -8,6 +8,7 @@
 #define VELTO_CLIENT_CONVERSATIONS_INTERNAL_BLOCK_KINDS_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -30,20 +31,32 @@ struct BlockKinds {
       if (block.object() == nullptr) continue;
       const auto type = block["type"].string();
       if (!type) continue;
-      const bool image = *type == "image";
-      const bool audio = *type == "audio";
-      kinds.images += image ? 1 : 0;
-      kinds.audio |= audio;
-      if ((image || audio) && !kinds.storedMedia) {
-        const auto source = block["source"]["type"].string();
-        kinds.storedMedia = source && *source == "velto_conversation_media";
-      }
-      kinds.attachment |= *type == "attachment";
-      kinds.staffItem |= *type == "staff_item";
-      kinds.staffRun |= *type == "staff_run";
-      kinds.runSummary |= *type == "run_summary";
+      kinds.see(*type, [&block] { return block["source"]["type"].string(); });
     }
     return kinds;
+  }
+
+  // Counts one object block whose "type" is `type`; `sourceType()` gives the "type" of its
+  // "source", when it is a string, and is asked only where it decides.
+  template <typename SourceType>
+  void see(std::string_view type, SourceType&& sourceType) {
+    const bool image = type == "image";
+    const bool isAudio = type == "audio";
+    images += image ? 1 : 0;
+    audio |= isAudio;
+    if ((image || isAudio) && !storedMedia) {
+      const std::optional<std::string_view> source = sourceType();
+      storedMedia = source && *source == "velto_conversation_media";
+    }
+    attachment |= type == "attachment";
+    staffItem |= type == "staff_item";
+    staffRun |= type == "staff_run";
+    runSummary |= type == "run_summary";
+  }
+
+  // Whether any kind but photos was seen.
+  [[nodiscard]] bool beyondImages() const noexcept {
+    return audio || storedMedia || attachment || staffItem || staffRun || runSummary;
   }
 };
 

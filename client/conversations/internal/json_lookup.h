@@ -12,10 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "client/core/answer_cursor.h"
 #include "client/core/id_checks.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
@@ -98,6 +100,12 @@ class KeyIndex {
 
   std::array<Slot, kSlots> slots_{};
 };
+
+// The places of the keys of `Keys` (a KeyIndex over `List`) for AnswerCursor::nextMember.
+template <const auto& List, const auto& Keys>
+inline constexpr AnswerCursor::KeyPlaces kCursorKeys{
+    std::span<const std::string_view>(List),
+    [](std::string_view key) noexcept { return Keys.indexOf(key); }};
 
 // The members of one object under the keys of `Keys` (a KeyIndex), found in one pass over
 // the object's members and then looked up by key as the object itself would be:

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/conversations/thread_page.h"
+#include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/velto_error_matcher.h"
@@ -24,9 +26,22 @@ constexpr const char* kSnapshotFailure =
     "Velto's answer to conversation sync snapshot couldn't be read. This app may need an update.";
 constexpr const char* kWork = "0A0A0A0A-0000-4000-8000-00000000000A";
 constexpr const char* kOwner = "0b0b0b0b-0000-4000-8000-00000000000b";
+constexpr const char* kUser = "0c0c0c0c-0000-4000-8000-00000000000c";
 
+// The page of `json` through its JSONValue; the one-pass read of the same text must give
+// the same page, or nothing where the JSONValue path fails.
 ThreadPage readPage(const std::string& json) {
-  return ThreadPage::read(JSONValue::parse(json), "c1");
+  const std::optional<ThreadPage> onePass = ThreadPage::readInOnePass(json, "c1");
+  try {
+    ThreadPage page = ThreadPage::read(JSONValue::parse(json), "c1");
+    if (onePass) {
+      EXPECT_EQ(*onePass, page) << json;
+    }
+    return page;
+  } catch (...) {
+    EXPECT_FALSE(onePass.has_value()) << "read in one pass, but not through JSONValue: " << json;
+    throw;
+  }
 }
 
 std::vector<std::string> idsOf(const ThreadPage& page) {
@@ -208,6 +223,111 @@ TEST_F(ThreadPageReadTest, SharedPagesUseTheSharedReaderAndWorkMayBeOneObject) {
   // The own reader does not read a message without a role.
   EXPECT_THAT(readPage(R"({"shared":"yes","messages":[{"id":"s1","text":"hello"}]})").messages,
               IsEmpty());
+}
+
+// ---- The one-pass read from the answer's text
+
+// `count` own messages m0.. (seq in order), each `{..."text":"t<i>"<extra>}`, `extra` given
+// to the message at `odd` only; `tail` is written after the last one inside the list.
+std::string ownMessages(int count, int odd = -1, const std::string& extra = "",
+                        const std::string& tail = "") {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out += ",";
+    const std::string n = std::to_string(i);
+    out += R"({"id":"m)" + n + R"(","role":"user","seq":)" + n + R"(,"text":"t)" + n + "\"";
+    if (i == odd) out += extra;
+    out += "}";
+  }
+  return out + tail + "]";
+}
+
+TEST_F(ThreadPageReadTest, OnePassReadAgreesWithTheValueRead) {
+  struct Case {
+    const char* name;
+    std::string json;
+    bool onePass;  // whether the page is read in one pass (else through its JSONValue whole)
+    std::vector<std::string> ids;
+  };
+  const std::string at = R"("at":"2024-05-01T10:20:30Z")";
+  const std::vector<Case> cases = {
+      {"members in any order, from message to message",
+       R"({"messages":[{"id":"a","role":"user","text":"x","seq":1},
+                       {"seq":2,"text":"y","role":"assistant","id":"b"},
+                       {"text":"z","author":{"displayName":"Kit"},"seq":3,"id":"c","role":"user"}]})",
+       true, {"a", "b", "c"}},
+      {"page members before and after the messages",
+       R"({"cursor":"c1","messages":)" + ownMessages(2) + R"(,"read":[{"userId":"u1"}],"shared":false})",
+       true, {"m0", "m1"}},
+      {"shared after the messages reads them again as shared",
+       std::string(R"({"messages":[{"id":"s1","text":"hi",)") + at + R"(}],"shared":true})",
+       false, {"s1"}},
+      {"shared before the messages",
+       std::string(R"({"shared":true,"messages":[{"id":"s1","text":"hi",)") + at +
+           R"(,"author":{"coreUserId":")" + kUser + R"(","name":"Ada"},"reactions":[{"emoji":"👍","userId":")" +
+           kUser + R"(","agentId":null}]}]})",
+       true, {"s1"}},
+      {"a member twice in a message: the last one counts",
+       R"({"messages":[{"id":"m1","role":"user","text":"first","text":"last"}]})", true, {"m1"}},
+      {"a page member twice", R"({"messages":[],"messages":)" + ownMessages(1) + "}", false,
+       {"m0"}},
+      {"an escaped key in a message",
+       R"({"messages":[{"id":"m1","role":"user","t\u0065xt":"x"}]})", false, {"m1"}},
+      {"a key past ASCII in a message",
+       R"({"messages":[{"id":"m1","role":"user","text":"x","tëxt":"y"}]})", false, {"m1"}},
+      {"an escaped page key", R"({"m\u0065ssages":)" + ownMessages(1) + "}", false, {"m0"}},
+      {"a rare member in one message of many",
+       R"({"messages":)" + ownMessages(5, 2, R"(,"revision":3,"humanReceipts":[])") + "}", true,
+       {"m0", "m1", "m2", "m3", "m4"}},
+      {"a message read from its value mid-page: content and no text",
+       R"({"messages":[{"id":"a","role":"user","text":"x"},
+                       {"id":"b","role":"assistant","content":[{"type":"text","text":"from content"}]},
+                       {"id":"c","role":"user","text":"z"}]})",
+       true, {"a", "b", "c"}},
+      {"a shared message with a reply and its preview",
+       R"({"shared":true,"messages":[{"id":"s1","text":"a"},
+           {"id":"s2","text":"b","replyTo":"s1","replyPreview":{"text":"a"}}]})",
+       true, {"s1", "s2"}},
+      {"a message of another kind of block",
+       R"({"messages":[{"id":"m1","role":"user","text":"x","content_blocks":[{"type":"audio"}]}]})",
+       true, {"m1"}},
+      {"a reaction row of another shape",
+       R"({"messages":[{"id":"m1","role":"user","text":"x","reactions":[{"emoji":1}]}]})", true,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<ThreadPage> onePass = ThreadPage::readInOnePass(c.json, "c1");
+    EXPECT_EQ(onePass.has_value(), c.onePass);
+    const ThreadPage expected = ThreadPage::read(JSONValue::parse(c.json), "c1");
+    const ThreadPage page = ThreadPage::readJSON(c.json, "c1");
+    EXPECT_EQ(page, expected);
+    if (onePass) {
+      EXPECT_EQ(*onePass, expected);
+    }
+    EXPECT_EQ(idsOf(page), c.ids);
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(ThreadPageReadTest, OnePassReadStopsAtTheBoundButChecksTheRest) {
+  const int bound = static_cast<int>(ThreadPage::maximumItemsRead);
+  // A message past the bound is not read, but the page is still JSON to the end.
+  const std::string past = R"(,{"id":"late","role":"user","text":"late","seq":0})";
+  const std::string whole = R"({"messages":)" + ownMessages(bound, -1, "", past) + "}";
+  const std::optional<ThreadPage> onePass = ThreadPage::readInOnePass(whole, "c1");
+  ASSERT_TRUE(onePass.has_value());
+  EXPECT_EQ(*onePass, ThreadPage::read(JSONValue::parse(whole), "c1"));
+  ASSERT_EQ(onePass->messages.size(), static_cast<std::size_t>(bound));
+  EXPECT_EQ(onePass->messages.back().id, "m" + std::to_string(bound - 1));
+
+  for (const char* bad : {R"(,{"id":"late","n":01})", R"(,{"id":"late","n":1e400})",
+                          R"(,{"id":"late","ok":tru})", R"(,{"id":"late","t":"\x"})"}) {
+    SCOPED_TRACE(bad);
+    const std::string json = R"({"messages":)" + ownMessages(bound, -1, "", bad) + "}";
+    EXPECT_FALSE(ThreadPage::readInOnePass(json, "c1").has_value());
+    EXPECT_THROW((void)ThreadPage::readJSON(json, "c1"), DecodingError);
+  }
 }
 
 // ---- Sync snapshots

@@ -1,0 +1,63 @@
+// The members of a message, of its reaction rows and of its photo blocks as their readers
+// take them, for the readers of a message's JSONValue and of its text alike. Internal to
+// client/conversations.
+#ifndef VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_MEMBERS_H_
+#define VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_MEMBERS_H_
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "client/conversations/thread_image.h"
+#include "client/conversations/thread_message_reaction.h"
+
+namespace velto::conversations_internal {
+
+// The members of a shared message its reader looks up. From "access" on come the members
+// that its rarer readers read, themselves or through the readers they call: with none of
+// them, those readers find nothing. The reply preview is only read for a reply ("replyTo").
+inline constexpr std::array<std::string_view, 45> kSharedMessageKeys{
+    "id", "reactions", "agent", "content_blocks", "contentBlocks", "text", "at", "seq", "author",
+    "access", "agentGroup", "agent_group", "askOwner", "ask_owner", "clientMessageKey",
+    "client_message_key", "communication", "fromCloud", "from_cloud", "humanReceipts",
+    "human_receipts", "intendedHumanRecipients", "intended_human_recipients", "mentions",
+    "privateSources", "private_sources", "receiptInfo", "replyCount", "replyTo",
+    "reply_count", "revision", "rootId", "root_id",
+    "sourceReferences", "source_references", "threadLastReplyAt", "threadRepliers",
+    "threadReplyCount", "threadUnread", "thread_last_reply_at", "thread_repliers",
+    "thread_reply_count", "thread_unread", "veltoRouting", "velto_routing"};
+inline constexpr std::string_view kFirstRareSharedKey = "access";
+
+// The members of an own message its reader looks up. From "referencedArtifacts" on come
+// those its evidence is read from (with "sessionId", read only beside them).
+inline constexpr std::array<std::string_view, 23> kOwnMessageKeys{
+    "id", "role", "reactions", "content", "content_blocks", "contentBlocks", "text", "author",
+    "clientMessageKey", "idempotencyKey", "createdAt", "at", "messageSeq", "seq", "revision",
+    "humanReceipts", "human_receipts", "staffDelivery", "staff_delivery",
+    "referencedArtifacts", "referenced_artifacts", "toolTrace", "tool_trace"};
+
+// The members of one reaction row: each the text of a string member, none when the member
+// is missing or not a string.
+struct ReactionRowMembers {
+  std::optional<std::string_view> emoji;
+  std::optional<std::string_view> user;  // "userId" when present, else "user_id"
+  bool agentPresent = false;             // "agentId" (else "agent_id") present, null too
+  bool agentNull = false;                // and null
+  std::optional<std::string_view> agent;
+  std::optional<std::string_view> name;
+  std::optional<std::string_view> agentName;  // "agentName" when present, else "agent_name"
+};
+
+// The reaction of a row into `out`, a reaction fresh from the default constructor; false,
+// leaving `out` partly set, for a row the rules refuse.
+[[nodiscard]] bool readReactionRow(const ReactionRowMembers& row, ThreadMessageReaction& out);
+
+// The photo of an "image" block from the texts of its source's "data", "media_type" and
+// "mediaType" (each none when missing or not a string).
+[[nodiscard]] std::optional<ThreadImage> imageOfSource(std::optional<std::string_view> data,
+                                                       std::optional<std::string_view> mediaType,
+                                                       std::optional<std::string_view> camelType);
+
+}  // namespace velto::conversations_internal
+
+#endif  // VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_MEMBERS_H_

@@ -1,0 +1,64 @@
+// Reading one message of a page straight from the answer's text (AnswerCursor), to the
+// message ThreadMessage::readSharedInto or readOwnInto reads from its JSONValue, for the
+// messages that hold only the common members and shapes. Internal to client/conversations.
+//
+// Not a reader of its own: a message holding anything else is left to the JSONValue readers
+// (needsValue), which decide it.
+#ifndef VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_TEXT_READER_H_
+#define VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_TEXT_READER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "client/conversations/internal/message_members.h"
+#include "client/conversations/thread_message.h"
+#include "client/core/answer_cursor.h"
+#include "client/core/json_value.h"
+
+namespace velto::conversations_internal {
+
+// The JSONValue of `text`, a value the walk met inside `depth` arrays and objects, as the
+// JSONValue of the whole answer holds it: AnswerCursor::Unsure when the answer would nest
+// too deep for the walk to vouch for it.
+[[nodiscard]] JSONValue valueOfText(std::string_view text, std::size_t depth);
+
+class MessageTextReader {
+ public:
+  enum class Outcome {
+    read,        // the message was read into `out`
+    refused,     // the reader refuses the message
+    needsValue,  // the message is to be read from its JSONValue
+  };
+
+  // Reads the cursor's current value, an object, into `out`, a message fresh from the
+  // default constructor, by the shared reader's rules or the own reader's: from the text
+  // where the message holds only the members and shapes read here, else from the message's
+  // own JSONValue (ThreadMessage::readSharedInto, readOwnInto). The value is taken whole;
+  // false when the reader refuses the message. Throws AnswerCursor::Unsure where the walk
+  // cannot vouch for the text, and DecodingError for a message that is not JSON.
+  [[nodiscard]] bool read(AnswerCursor& in, bool shared, ThreadMessage& out);
+
+ private:
+  Outcome readText(AnswerCursor& in, bool shared, ThreadMessage& out);
+
+  struct ImageSource {
+    std::optional<std::string_view> data;
+    std::optional<std::string_view> mediaType;
+    std::optional<std::string_view> camelType;
+  };
+  // Of each member's place in the key list (and of kFirstMember, the object's start), the
+  // place of the member that followed it in the last message read.
+  static constexpr std::size_t kFirstMember = 64;
+  std::array<std::uint8_t, kFirstMember + 1> after_{};
+  // Kept from message to message, so that their room is reused.
+  std::vector<ReactionRowMembers> rows_;
+  std::vector<ImageSource> images_;
+};
+
+}  // namespace velto::conversations_internal
+
+#endif  // VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_TEXT_READER_H_

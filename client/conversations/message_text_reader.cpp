@@ -1,0 +1,414 @@
+// Reading a page's message from the answer's text: the common members and shapes, by the
+// rules the JSONValue readers of ThreadMessage apply to them.
+#include "client/conversations/internal/message_text_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "client/conversations/internal/block_kinds.h"
+#include "client/conversations/internal/json_lookup.h"
+#include "client/conversations/message_facts.h"
+#include "client/core/answer_reading.h"
+#include "client/core/json_value.h"
+#include "client/core/velto_time.h"
+
+namespace velto::conversations_internal {
+
+namespace {
+
+using Kind = AnswerCursor::Kind;
+
+constexpr std::size_t placeIn(std::span<const std::string_view> keys, std::string_view key) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return i;
+  }
+  throw "a listed key";
+}
+
+// The members of a message read here; any other listed member is rare, and a message that
+// holds one is read from its JSONValue.
+enum class Member : std::uint8_t {
+  id, reactions, agent, blocks, text, at, seq, author, role, createdAt, messageSeq, rare
+};
+
+template <std::size_t N>
+constexpr std::array<Member, N> membersOf(const std::array<std::string_view, N>& keys) {
+  std::array<Member, N> members{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::string_view key = keys[i];
+    members[i] = key == "id"                                       ? Member::id
+                 : key == "reactions"                              ? Member::reactions
+                 : key == "agent"                                  ? Member::agent
+                 : key == "content_blocks" || key == "contentBlocks" ? Member::blocks
+                 : key == "text"                                   ? Member::text
+                 : key == "at"                                     ? Member::at
+                 : key == "seq"                                    ? Member::seq
+                 : key == "author"                                 ? Member::author
+                 : key == "role"                                   ? Member::role
+                 : key == "createdAt"                              ? Member::createdAt
+                 : key == "messageSeq"                             ? Member::messageSeq
+                                                                   : Member::rare;
+  }
+  return members;
+}
+
+constexpr std::array kSharedMembers = membersOf(kSharedMessageKeys);
+constexpr std::array kOwnMembers = membersOf(kOwnMessageKeys);
+// Whether the members from place `first` on are the rare ones, and only they.
+constexpr bool rareFrom(std::span<const Member> members, std::size_t first) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if ((i >= first) != (members[i] == Member::rare)) return false;
+  }
+  return true;
+}
+static_assert(rareFrom(kSharedMembers, placeIn(kSharedMessageKeys, kFirstRareSharedKey)));
+
+constexpr KeyIndex kSharedIndex{kSharedMessageKeys};
+constexpr KeyIndex kOwnIndex{kOwnMessageKeys};
+constexpr const AnswerCursor::KeyPlaces& kSharedPlaces =
+    kCursorKeys<kSharedMessageKeys, kSharedIndex>;
+constexpr const AnswerCursor::KeyPlaces& kOwnPlaces = kCursorKeys<kOwnMessageKeys, kOwnIndex>;
+
+constexpr std::array<std::string_view, 5> kSharedAuthorKeys{"coreUserId", "core_user_id",
+                                                            "userId", "name", "guest"};
+constexpr std::array<std::string_view, 3> kOwnAuthorKeys{"displayName", "display_name", "kind"};
+constexpr std::array<std::string_view, 8> kRowKeys{"emoji",   "userId", "user_id",
+                                                   "agentId", "agent_id", "name",
+                                                   "agentName", "agent_name"};
+constexpr std::array<std::string_view, 2> kBlockKeys{"type", "source"};
+constexpr std::array<std::string_view, 4> kSourceKeys{"type", "data", "media_type", "mediaType"};
+
+// The members of an object under `keys`, each met once; calls `take(place)` with the member
+// current. False, with the rest of the object taken, for a key met twice.
+template <std::size_t N, typename Take>
+bool eachMember(AnswerCursor& in, const std::array<std::string_view, N>& keys, Take&& take) {
+  std::uint64_t seen = 0;
+  std::size_t index = N - 1;
+  bool once = true;
+  in.enterObject();
+  while (in.nextMember(keys.data(), N, index)) {
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    if ((seen & bit) != 0) {
+      once = false;
+      in.skip();
+      continue;
+    }
+    seen |= bit;
+    take(index);
+  }
+  return once;
+}
+
+// A string member's text; none, with the value taken and `plain` cleared, for another kind.
+std::optional<std::string_view> stringOf(AnswerCursor& in, bool& plain) {
+  if (in.kind() == Kind::string) return in.string();
+  plain = false;
+  in.skip();
+  return std::nullopt;
+}
+
+// JSONValue::readInt of a number or a string; `plain` cleared for another kind.
+std::optional<std::int64_t> intOf(AnswerCursor& in, bool& plain) {
+  switch (in.kind()) {
+    case Kind::number: return JSONValue::readInt(in.number());
+    case Kind::string: return JSONValue::readInt(in.string());
+    default:
+      plain = false;
+      in.skip();
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> textOf(std::optional<std::string_view> text) {
+  return text ? JSONValue::readText(*text) : std::nullopt;
+}
+
+std::optional<Date> timeOf(std::optional<std::string_view> text) {
+  return text ? VeltoTime::date(*text) : std::nullopt;
+}
+
+// The deepest nesting the walk reads a value of in a page; JSONValue::parse, which allows
+// a little more, decides about deeper text.
+constexpr std::size_t kMostNesting = 1000;
+
+// How deep `value` nests: 0 for a scalar, 1 for an array or object of scalars.
+std::size_t nestingOf(const JSONValue& value) {
+  std::size_t deepest = 0;
+  if (const auto* elements = value.array()) {
+    for (const JSONValue& element : *elements) deepest = std::max(deepest, nestingOf(element));
+    return deepest + 1;
+  }
+  if (const JSONValue::Object* object = value.object()) {
+    for (const JSONValue::Object::Member& member : *object) {
+      deepest = std::max(deepest, nestingOf(member.value()));
+    }
+    return deepest + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+JSONValue valueOfText(std::string_view text, std::size_t depth) {
+  JSONValue value = JSONValue::parse(text);
+  if (nestingOf(value) + depth > kMostNesting) throw AnswerCursor::Unsure{};
+  return value;
+}
+
+bool MessageTextReader::read(AnswerCursor& in, bool shared, ThreadMessage& out) {
+  const char* const start = in.valueStart();
+  const Outcome outcome = readText(in, shared, out);
+  if (outcome != Outcome::needsValue) return outcome == Outcome::read;
+  const JSONValue value = valueOfText(in.textFrom(start), in.depth());
+  return shared ? ThreadMessage::readSharedInto(value, out) : ThreadMessage::readOwnInto(value, out);
+}
+
+MessageTextReader::Outcome MessageTextReader::readText(AnswerCursor& in, bool shared,
+                                                       ThreadMessage& out) {
+  bool plain = true;
+  std::optional<std::string_view> id, role, text, at, createdAt, agent;
+  std::optional<std::int64_t> seq, messageSeq;
+  std::optional<std::string_view> coreUserID, coreUserIDSnake, userID, name, displayName,
+      displayNameSnake;
+  std::optional<bool> guest;
+  bool reactionsListed = false;
+  bool blocksSeen = false;
+  BlockKinds kinds;
+  rows_.clear();
+  images_.clear();
+
+  const auto readAuthor = [&] {
+    if (in.kind() != Kind::object) {
+      plain = false;
+      in.skip();
+      return;
+    }
+    if (shared) {
+      plain &= eachMember(in, kSharedAuthorKeys, [&](std::size_t place) {
+        switch (place) {
+          case 0: coreUserID = stringOf(in, plain); break;
+          case 1: coreUserIDSnake = stringOf(in, plain); break;
+          case 2: userID = stringOf(in, plain); break;
+          case 3: name = stringOf(in, plain); break;
+          default:
+            if (in.kind() == Kind::boolean) {
+              guest = in.boolean();
+            } else {
+              plain = false;
+              in.skip();
+            }
+        }
+      });
+    } else {
+      plain &= eachMember(in, kOwnAuthorKeys, [&](std::size_t place) {
+        switch (place) {
+          case 0: displayName = stringOf(in, plain); break;
+          case 1: displayNameSnake = stringOf(in, plain); break;
+          default:  // a kind of author is read by the whole reader
+            plain = false;
+            in.skip();
+        }
+      });
+    }
+  };
+
+  const auto readReactions = [&] {
+    if (in.kind() != Kind::array) {
+      plain = false;
+      in.skip();
+      return;
+    }
+    reactionsListed = true;
+    in.enterArray();
+    while (in.nextElement()) {
+      if (in.kind() != Kind::object || rows_.size() >= ThreadMessageReaction::maximumReactions) {
+        plain = false;
+        in.skip();
+        continue;
+      }
+      ReactionRowMembers& row = rows_.emplace_back();
+      // Of two spellings of one member, the camelCase one wins wherever it stands.
+      bool camelAgent = false;
+      plain &= eachMember(in, kRowKeys, [&](std::size_t place) {
+        switch (place) {
+          case 0: row.emoji = stringOf(in, plain); break;
+          case 1: row.user = stringOf(in, plain); break;
+          case 2: {
+            const auto user = stringOf(in, plain);
+            if (!row.user) row.user = user;
+            break;
+          }
+          case 3:
+          case 4:
+            if (place == 4 && camelAgent) {
+              in.skip();
+              break;
+            }
+            camelAgent = place == 3;
+            row.agentPresent = true;
+            row.agentNull = in.takeNull();
+            row.agent = row.agentNull ? std::nullopt : stringOf(in, plain);
+            break;
+          case 5: row.name = stringOf(in, plain); break;
+          case 6: row.agentName = stringOf(in, plain); break;
+          default: {
+            const auto snake = stringOf(in, plain);
+            if (!row.agentName) row.agentName = snake;
+          }
+        }
+      });
+    }
+  };
+
+  const auto readBlocks = [&] {
+    if (blocksSeen || in.kind() != Kind::array) {
+      plain = false;
+      in.skip();
+      return;
+    }
+    blocksSeen = true;
+    std::size_t count = 0;
+    in.enterArray();
+    while (in.nextElement()) {
+      if (++count > static_cast<std::size_t>(reading::kListBound)) plain = false;
+      if (in.kind() != Kind::object) {
+        in.skip();
+        continue;
+      }
+      std::optional<std::string_view> type, sourceType;
+      ImageSource source;
+      bool typed = true;
+      plain &= eachMember(in, kBlockKeys, [&](std::size_t place) {
+        if (place == 0) {
+          type = stringOf(in, typed);
+          return;
+        }
+        if (in.kind() != Kind::object) {
+          plain = false;
+          in.skip();
+          return;
+        }
+        plain &= eachMember(in, kSourceKeys, [&](std::size_t member) {
+          switch (member) {
+            case 0: sourceType = stringOf(in, plain); break;
+            case 1: source.data = stringOf(in, plain); break;
+            case 2: source.mediaType = stringOf(in, plain); break;
+            default: source.camelType = stringOf(in, plain);
+          }
+        });
+      });
+      plain &= typed;
+      if (!type) continue;
+      kinds.see(*type, [&sourceType] { return sourceType; });
+      if (!shared && *type == "image") images_.push_back(source);
+    }
+  };
+
+  const std::span<const Member> members =
+      shared ? std::span<const Member>(kSharedMembers) : std::span<const Member>(kOwnMembers);
+  const AnswerCursor::KeyPlaces& places = shared ? kSharedPlaces : kOwnPlaces;
+  std::uint64_t seen = 0;
+  std::size_t index = 0;
+  std::size_t previous = kFirstMember;
+  in.enterObject();
+  while (in.nextMember(places, after_[previous], index)) {
+    // Messages of a page mostly list their members in one order: the one that followed this
+    // one last time is looked for first.
+    after_[previous] = static_cast<std::uint8_t>(index);
+    previous = index;
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    const Member member = members[index];
+    if ((seen & bit) != 0 || member == Member::rare) {
+      plain = false;
+      in.skip();
+      continue;
+    }
+    seen |= bit;
+    switch (member) {
+      case Member::id: id = stringOf(in, plain); break;
+      case Member::reactions: readReactions(); break;
+      case Member::blocks: readBlocks(); break;
+      case Member::text: text = stringOf(in, plain); break;
+      case Member::at: at = stringOf(in, plain); break;
+      case Member::seq: seq = intOf(in, plain); break;
+      case Member::author: readAuthor(); break;
+      case Member::agent:
+        if (!in.takeNull()) agent = stringOf(in, plain);
+        break;
+      case Member::role: role = stringOf(in, plain); break;
+      case Member::createdAt: createdAt = stringOf(in, plain); break;
+      case Member::messageSeq: messageSeq = intOf(in, plain); break;
+      case Member::rare: break;
+    }
+  }
+  // An own message without a text member takes its text from its content or blocks.
+  if (!shared && !text) plain = false;
+  if (!plain || kinds.beyondImages()) return Outcome::needsValue;
+
+  // From here on, the rules of the readers, in their order.
+  auto messageID = textOf(id);
+  bool fromUser = false;
+  if (!shared) {
+    if (!messageID) return Outcome::refused;
+    if (!role || (*role != "user" && *role != "assistant")) return Outcome::refused;
+    fromUser = *role == "user";
+  }
+  std::vector<ThreadMessageReaction> reactions;
+  if (reactionsListed) {
+    reactions.reserve(rows_.size());
+    for (const ReactionRowMembers& row : rows_) {
+      if (!readReactionRow(row, reactions.emplace_back())) return Outcome::refused;
+    }
+    if (!ThreadMessageReaction::distinctActors(reactions)) return Outcome::refused;
+  }
+  if (!messageID) return Outcome::refused;
+
+  out.id = std::move(*messageID);
+  if (shared) {
+    out.role = ThreadMessage::Role::shared;
+    if (text) out.text = std::string(*text);
+    out.at = timeOf(at);
+    out.seq = seq;
+    out.authorID = textOf(coreUserID);
+    if (!out.authorID) out.authorID = textOf(coreUserIDSnake);
+    if (!out.authorID) out.authorID = textOf(userID);
+    out.authorName = textOf(name);
+    out.authorGuest = guest.value_or(false);
+    if (agent) out.agent = std::string(*agent);
+    out.reactions = std::move(reactions);
+    out.settle({.reactionsListed = true});
+    return Outcome::read;
+  }
+
+  auto authorName = textOf(displayName);
+  if (!authorName) authorName = textOf(displayNameSnake);
+  if (authorName && *authorName == youWords) authorName.reset();
+  out.role = fromUser ? ThreadMessage::Role::person : ThreadMessage::Role::assistant;
+  out.text = std::string(*text);
+  out.at = timeOf(createdAt);
+  if (!out.at) out.at = timeOf(at);
+  out.seq = messageSeq;
+  if (!out.seq) out.seq = seq;
+  out.agent = std::move(authorName);
+  if (out.agent && *out.agent == "Velto") out.agent.reset();
+  if (kinds.images > 0) {
+    out.photos = static_cast<std::int64_t>(kinds.images);
+    for (const ImageSource& source : images_) {
+      if (auto image = imageOfSource(source.data, source.mediaType, source.camelType)) {
+        out.images.push_back(std::move(*image));
+      }
+    }
+  }
+  out.reactions = std::move(reactions);
+  out.settle({.reactionsListed = true});
+  return Outcome::read;
+}
+
+}  // namespace velto::conversations_internal

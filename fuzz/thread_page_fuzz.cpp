@@ -1,0 +1,69 @@
+// Reads arbitrary bytes as the show answer into a ThreadPage in one pass from the text
+// (ThreadPage::readInOnePass, from a copy and from a body with the room after it read in
+// place; ThreadPage::readJSON) and through a parsed JSONValue (ThreadPage::read): every road
+// must give the same page, or all must fail alike; a one-pass read that gives up is none
+// only where the JSONValue road decides.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/conversations/thread_page.h"
+#include "client/core/answer_cursor.h"
+#include "client/core/json_value.h"
+#include "client/core/velto_error.h"
+
+namespace {
+
+constexpr std::string_view kConversation = "c1";
+
+// The page, or what the failure is.
+struct Outcome {
+  std::optional<velto::ThreadPage> page;
+  std::string failure;
+  bool operator==(const Outcome&) const = default;
+};
+
+template <typename Read>
+Outcome outcome(const Read& read) {
+  try {
+    return {read(), {}};
+  } catch (const velto::DecodingError&) {
+    return {std::nullopt, "not JSON"};
+  } catch (const velto::VeltoError& error) {
+    return {std::nullopt, error.what()};
+  }
+}
+
+// The input as an answer body read whole holds it: with the room after it that the one pass
+// reads in place.
+std::string bodyOf(std::string_view input) {
+  std::string body;
+  body.reserve(input.size() + velto::AnswerCursor::padding);
+  body.assign(input);
+  velto::AnswerCursor::zeroRoomAfter(body);
+  return body;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string body = bodyOf(input);
+  const Outcome parsed = outcome([&] {
+    return velto::ThreadPage::read(velto::JSONValue::parse(input), kConversation);
+  });
+  const Outcome whole = outcome([&] {
+    return velto::ThreadPage::readJSON(body, kConversation, body.capacity() - body.size());
+  });
+  if (whole != parsed) std::abort();
+  const std::optional<velto::ThreadPage> copied =
+      velto::ThreadPage::readInOnePass(input, kConversation);
+  const std::optional<velto::ThreadPage> inPlace =
+      velto::ThreadPage::readInOnePass(body, kConversation, body.capacity() - body.size());
+  if (copied != inPlace) std::abort();
+  if (copied && copied != parsed.page) std::abort();
+  return 0;
+}

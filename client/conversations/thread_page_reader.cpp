@@ -227,6 +227,8 @@ std::optional<ThreadPage> ThreadPage::readInOnePass(std::string_view json,
       return std::nullopt;
     }
   }
+  // A page of a few long messages (photos, say) does not keep the room reserved above.
+  if (parts.messages.capacity() / 2 > parts.messages.size()) parts.messages.shrink_to_fit();
   parts.conversationID = std::string(conversationID);
   return completed(std::move(parts), JSONValue(std::move(rest)));
 }

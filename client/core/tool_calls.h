@@ -1,8 +1,8 @@
 // The templates of ToolClient that encode an input, send it and decode the answer (call,
-// callReading, send, sendReading, ownerGet, ownerPost, callData) and encodeToolInput. Every source that calls one of
-// them includes this header; the area headers, which only hold a client, include
-// client/core/tool_client.h alone, so a host that includes an area header compiles none of
-// the stored-form, journey and decoding machinery these need.
+// callReading, send, sendReading, ownerGet, ownerPost, callData) and encodeToolInput. Every
+// source that calls one of them includes this header; the area headers, which only hold a
+// client, include client/core/tool_client.h alone, so a host that includes an area header
+// compiles none of the stored-form, journey and decoding machinery these need.
 //
 // Not for holding a client or for its plain members: those are in tool_client.h.
 #ifndef VELTO_CLIENT_CORE_TOOL_CALLS_H_

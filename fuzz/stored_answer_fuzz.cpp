@@ -16,6 +16,7 @@
 #include "client/core/answer_cursor.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
+#include "fuzz/fuzz_support.h"
 
 namespace velto {
 namespace fuzz_answer {
@@ -84,16 +85,6 @@ std::string outcome(const Decode& decode) {
   }
 }
 
-// The input as an answer body read whole holds it: with the room after it that the one pass
-// reads in place.
-std::string bodyOf(std::string_view input) {
-  std::string body;
-  body.reserve(input.size() + velto::AnswerCursor::padding);
-  body.assign(input);
-  velto::AnswerCursor::zeroRoomAfter(body);
-  return body;
-}
-
 template <typename T>
 void everyRoad(std::string_view input, const std::string& body) {
   const std::string straight = outcome([&] { return velto::StoredForm::decodeAnswerJSON<T>(input); });
@@ -108,7 +99,7 @@ void everyRoad(std::string_view input, const std::string& body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string body = bodyOf(input);
+  const std::string body = velto::fuzz::answerBodyOf(input);
   everyRoad<velto::fuzz_answer::Page>(input, body);
   everyRoad<velto::fuzz_answer::Row>(input, body);
   everyRoad<std::vector<velto::fuzz_answer::Leaf>>(input, body);

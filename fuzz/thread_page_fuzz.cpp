@@ -14,6 +14,7 @@
 #include "client/core/answer_cursor.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
@@ -37,21 +38,11 @@ Outcome outcome(const Read& read) {
   }
 }
 
-// The input as an answer body read whole holds it: with the room after it that the one pass
-// reads in place.
-std::string bodyOf(std::string_view input) {
-  std::string body;
-  body.reserve(input.size() + velto::AnswerCursor::padding);
-  body.assign(input);
-  velto::AnswerCursor::zeroRoomAfter(body);
-  return body;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string body = bodyOf(input);
+  const std::string body = velto::fuzz::answerBodyOf(input);
   const Outcome parsed = outcome([&] {
     return velto::ThreadPage::read(velto::JSONValue::parse(input), kConversation);
   });

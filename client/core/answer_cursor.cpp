@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -362,47 +363,63 @@ void AnswerCursor::enterObject() {
   check(object.end().get(frame.membersEnd));
 }
 
-bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
-                              std::size_t& index) {
-  Frame& frame = state_->frames.back();
+namespace {
+
+// Moves the walk `state` is on to the next member of its current object whose key
+// `placeOf(key)` places in `keys` (a place below keys.size()), and makes that member's value
+// current; members with other keys are checked and skipped. The key at `expected` is tried
+// first, by its bytes where they lie: a listed key is plain ASCII, so a key matching it byte
+// for byte up to its closing quote is plain too; any other key is looked at whole. False at
+// the object's end (the object is left).
+template <typename State, typename PlaceOf>
+bool nextPlacedMember(State& state, std::span<const std::string_view> keys,
+                      std::size_t expected, std::size_t& index, PlaceOf&& placeOf) {
+  Frame& frame = state.frames.back();
   if (frame.started) {
     ++frame.member;
   } else {
     frame.started = true;
   }
-  const std::size_t depth = state_->frames.size() + 1;
+  const std::size_t depth = state.frames.size() + 1;
+  const std::size_t count = keys.size();
   for (;; ++frame.member) {
     if (!(frame.member != frame.membersEnd)) {
-      state_->frames.pop_back();
+      state.frames.pop_back();
       return false;
     }
     auto result = *frame.member;
     check(result.error());
     od::field& field = result.value_unsafe();
-    // The key after the last one found first: members mostly come in one order. A declared
-    // key is plain ASCII, so a key that matches it byte for byte up to its closing quote is
-    // plain too; any other key is looked at whole.
-    std::size_t at = index + 1 < count ? index + 1 : 0;
-    if (count != 0 && keys[at].size() <= kQuickKey) {
+    if (expected < count && keys[expected].size() <= kQuickKey) {
       const char* const raw = field.key().raw();
-      const std::string_view expected = keys[at];
-      if (std::memcmp(raw, expected.data(), expected.size()) == 0 && raw[expected.size()] == '"') {
-        index = at;
-        state_->makeCurrent(field.value());
+      const std::string_view key = keys[expected];
+      if (std::memcmp(raw, key.data(), key.size()) == 0 && raw[key.size()] == '"') {
+        index = expected;
+        state.makeCurrent(field.value());
         return true;
       }
     }
-    const std::string_view key = plainKey(field.key());
-    for (std::size_t tried = 0; tried < count; ++tried, at = at + 1 < count ? at + 1 : 0) {
-      if (keys[at].size() == key.size() &&
-          std::memcmp(keys[at].data(), key.data(), key.size()) == 0) {
-        index = at;
-        state_->makeCurrent(field.value());
-        return true;
-      }
+    const std::size_t place = placeOf(plainKey(field.key()));
+    if (place < count) {
+      index = place;
+      state.makeCurrent(field.value());
+      return true;
     }
     validate(field.value(), depth);
   }
+}
+
+}  // namespace
+
+bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
+                              std::size_t& index) {
+  const std::span<const std::string_view> listed(keys, count);
+  // The key after the last one found first: members mostly come in one order.
+  const std::size_t next = index + 1 < count ? index + 1 : 0;
+  return nextPlacedMember(*state_, listed, next, index, [listed](std::string_view key) {
+    const auto found = std::find(listed.begin(), listed.end(), key);
+    return static_cast<std::size_t>(found - listed.begin());
+  });
 }
 
 const char* AnswerCursor::valueStart() {
@@ -420,42 +437,8 @@ std::string_view AnswerCursor::textFrom(const char* start) {
 std::size_t AnswerCursor::depth() const noexcept { return state_->frames.size(); }
 
 bool AnswerCursor::nextMember(const KeyPlaces& keys, std::size_t expected, std::size_t& index) {
-  Frame& frame = state_->frames.back();
-  if (frame.started) {
-    ++frame.member;
-  } else {
-    frame.started = true;
-  }
-  const std::size_t depth = state_->frames.size() + 1;
-  const std::span<const std::string_view> listed = keys.keys();
-  const std::size_t count = listed.size();
-  for (;; ++frame.member) {
-    if (!(frame.member != frame.membersEnd)) {
-      state_->frames.pop_back();
-      return false;
-    }
-    auto result = *frame.member;
-    check(result.error());
-    od::field& field = result.value_unsafe();
-    const char* const raw = field.key().raw();
-    // A declared key is plain ASCII: a key matching it byte for byte up to its closing quote
-    // is plain too. Any other key is looked at whole.
-    if (expected < count && listed[expected].size() <= kQuickKey) {
-      const std::string_view key = listed[expected];
-      if (std::memcmp(raw, key.data(), key.size()) == 0 && raw[key.size()] == '"') {
-        index = expected;
-        state_->makeCurrent(field.value());
-        return true;
-      }
-    }
-    const std::size_t place = keys.placeOf(plainKey(field.key()));
-    if (place < count) {
-      index = place;
-      state_->makeCurrent(field.value());
-      return true;
-    }
-    validate(field.value(), depth);
-  }
+  return nextPlacedMember(*state_, keys.keys(), expected, index,
+                          [&keys](std::string_view key) { return keys.placeOf(key); });
 }
 
 void AnswerCursor::finish() {

@@ -141,7 +141,7 @@ constexpr std::size_t kMostNesting = 1000;
 // How deep `value` nests: 0 for a scalar, 1 for an array or object of scalars.
 std::size_t nestingOf(const JSONValue& value) {
   std::size_t deepest = 0;
-  if (const auto* elements = value.array()) {
+  if (const auto* elements = value.array()) {  // walked whole: the depth of every element
     for (const JSONValue& element : *elements) deepest = std::max(deepest, nestingOf(element));
     return deepest + 1;
   }

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "client/core/byte_words.h"
+#include "client/core/internal/utf8.h"
 #include "client/core/json_writer.h"
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -1198,22 +1199,7 @@ struct JSONValue::Internal {
           } else if (point >= 0xDC00 && point <= 0xDFFF) {
             badEscape();
           }
-          const auto byte = [](std::int32_t bits) { return static_cast<char>(bits); };
-          if (point < 0x80) {
-            *out++ = byte(point);
-          } else if (point < 0x800) {
-            *out++ = byte(0xC0 | point >> 6);
-            *out++ = byte(0x80 | (point & 0x3F));
-          } else if (point < 0x10000) {
-            *out++ = byte(0xE0 | point >> 12);
-            *out++ = byte(0x80 | (point >> 6 & 0x3F));
-            *out++ = byte(0x80 | (point & 0x3F));
-          } else {
-            *out++ = byte(0xF0 | point >> 18);
-            *out++ = byte(0x80 | (point >> 12 & 0x3F));
-            *out++ = byte(0x80 | (point >> 6 & 0x3F));
-            *out++ = byte(0x80 | (point & 0x3F));
-          }
+          out = utf8::write(out, static_cast<char32_t>(point));
           break;
         }
         default:

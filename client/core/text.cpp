@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+#include "client/core/internal/utf8.h"
+
 namespace velto::text {
 namespace {
 
@@ -154,24 +156,6 @@ std::u16string toUTF16(std::string_view text) {
   return units;
 }
 
-void appendUTF8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // UTF-16 from ICU back to UTF-8. ICU's output is well-formed; a lone surrogate would
 // still come out as U+FFFD.
 std::string toUTF8(const char16_t* units, std::size_t count) {
@@ -186,7 +170,7 @@ std::string toUTF8(const char16_t* units, std::size_t count) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
     }
-    appendUTF8(out, c);
+    utf8::append(out, c);
   }
   return out;
 }

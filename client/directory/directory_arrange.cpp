@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "client/core/internal/utf8.h"
 #include "client/core/text.h"
 #include "client/directory/directory_layout.h"
 #include "client/directory/directory_row_key.h"
@@ -21,24 +22,6 @@ bool isWhiteSpaceProperty(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
          c == 0x205F || c == 0x3000;
-}
-
-void appendUTF8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Recent order: rows with a time lead, newest first; then key order.
@@ -125,7 +108,7 @@ std::string DirectoryArrange::sortKey(std::string_view title) {
       lowered += c;
     } else {
       std::string one;
-      appendUTF8(one, d.scalar);
+      utf8::append(one, d.scalar);
       lowered += text::lowercased(one);
     }
   }
@@ -143,7 +126,7 @@ std::string DirectoryArrange::sortKey(std::string_view title) {
   while (end > begin && isWhiteSpaceProperty(kept[end - 1])) --end;
   std::string out;
   out.reserve(decomposed.size());
-  for (std::size_t i = begin; i < end; ++i) appendUTF8(out, kept[i]);
+  for (std::size_t i = begin; i < end; ++i) utf8::append(out, kept[i]);
   const bool folded = std::none_of(kept.begin() + static_cast<std::ptrdiff_t>(begin),
                                    kept.begin() + static_cast<std::ptrdiff_t>(end),
                                    [](char32_t c) { return text::isNonspacingMark(c); }) &&

@@ -16,6 +16,7 @@
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/message_facts.h"
 #include "client/core/answer_reading.h"
+#include "client/core/internal/answer_walk.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_time.h"
 
@@ -24,6 +25,7 @@ namespace velto::conversations_internal {
 namespace {
 
 using Kind = AnswerCursor::Kind;
+using answer_walk::InPlaceWalk;
 
 constexpr std::size_t placeIn(std::span<const std::string_view> keys, std::string_view key) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -88,7 +90,7 @@ constexpr std::array<std::string_view, 4> kSourceKeys{"type", "data", "media_typ
 // The members of an object under `keys`, each met once; calls `take(place)` with the member
 // current. False, with the rest of the object taken, for a key met twice.
 template <std::size_t N, typename Take>
-bool eachMember(AnswerCursor& in, const std::array<std::string_view, N>& keys, Take&& take) {
+bool eachMember(InPlaceWalk& in, const std::array<std::string_view, N>& keys, Take&& take) {
   std::uint64_t seen = 0;
   std::size_t index = N - 1;
   bool once = true;
@@ -107,15 +109,15 @@ bool eachMember(AnswerCursor& in, const std::array<std::string_view, N>& keys, T
 }
 
 // A string member's text; none, with the value taken and `plain` cleared, for another kind.
-std::optional<std::string_view> stringOf(AnswerCursor& in, bool& plain) {
+MemberText stringOf(InPlaceWalk& in, bool& plain) {
   if (in.kind() == Kind::string) return in.string();
   plain = false;
   in.skip();
-  return std::nullopt;
+  return {};
 }
 
 // JSONValue::readInt of a number or a string; `plain` cleared for another kind.
-std::optional<std::int64_t> intOf(AnswerCursor& in, bool& plain) {
+std::optional<std::int64_t> intOf(InPlaceWalk& in, bool& plain) {
   switch (in.kind()) {
     case Kind::number: return JSONValue::readInt(in.number());
     case Kind::string: return JSONValue::readInt(in.string());
@@ -126,11 +128,11 @@ std::optional<std::int64_t> intOf(AnswerCursor& in, bool& plain) {
   }
 }
 
-std::optional<std::string> textOf(std::optional<std::string_view> text) {
+std::optional<std::string> textOf(MemberText text) {
   return text ? JSONValue::readText(*text) : std::nullopt;
 }
 
-std::optional<Date> timeOf(std::optional<std::string_view> text) {
+std::optional<Date> timeOf(MemberText text) {
   return text ? VeltoTime::date(*text) : std::nullopt;
 }
 
@@ -164,19 +166,19 @@ JSONValue valueOfText(std::string_view text, std::size_t depth) {
 
 bool MessageTextReader::read(AnswerCursor& in, bool shared, ThreadMessage& out) {
   const char* const start = in.valueStart();
-  const Outcome outcome = readText(in, shared, out);
+  InPlaceWalk walk(in);
+  const Outcome outcome = readText(walk, shared, out);
   if (outcome != Outcome::needsValue) return outcome == Outcome::read;
   const JSONValue value = valueOfText(in.textFrom(start), in.depth());
   return shared ? ThreadMessage::readSharedInto(value, out) : ThreadMessage::readOwnInto(value, out);
 }
 
-MessageTextReader::Outcome MessageTextReader::readText(AnswerCursor& in, bool shared,
+MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool shared,
                                                        ThreadMessage& out) {
   bool plain = true;
-  std::optional<std::string_view> id, role, text, at, createdAt, agent;
+  MemberText id, role, text, at, createdAt, agent;
   std::optional<std::int64_t> seq, messageSeq;
-  std::optional<std::string_view> coreUserID, coreUserIDSnake, userID, name, displayName,
-      displayNameSnake;
+  MemberText coreUserID, coreUserIDSnake, userID, name, displayName, displayNameSnake;
   std::optional<bool> guest;
   bool reactionsListed = false;
   bool blocksSeen = false;
@@ -254,7 +256,7 @@ MessageTextReader::Outcome MessageTextReader::readText(AnswerCursor& in, bool sh
             camelAgent = place == 3;
             row.agentPresent = true;
             row.agentNull = in.takeNull();
-            row.agent = row.agentNull ? std::nullopt : stringOf(in, plain);
+            row.agent = row.agentNull ? MemberText() : stringOf(in, plain);
             break;
           case 5: row.name = stringOf(in, plain); break;
           case 6: row.agentName = stringOf(in, plain); break;
@@ -282,7 +284,7 @@ MessageTextReader::Outcome MessageTextReader::readText(AnswerCursor& in, bool sh
         in.skip();
         continue;
       }
-      std::optional<std::string_view> type, sourceType;
+      MemberText type, sourceType;
       ImageSource source;
       bool typed = true;
       plain &= eachMember(in, kBlockKeys, [&](std::size_t place) {

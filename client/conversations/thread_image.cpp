@@ -40,10 +40,10 @@ std::optional<ThreadImage> ThreadImage::read(JSONValueRef block) {
       source["data"].string(), source["media_type"].string(), source["mediaType"].string());
 }
 
-std::optional<ThreadImage> conversations_internal::imageOfSource(
-    std::optional<std::string_view> data, std::optional<std::string_view> mediaType,
-    std::optional<std::string_view> camelType) {
-  if (!data || data->empty()) return std::nullopt;
+std::optional<ThreadImage> conversations_internal::imageOfSource(MemberText data,
+                                                                MemberText mediaType,
+                                                                MemberText camelType) {
+  if (!data || (*data).empty()) return std::nullopt;
   std::string_view type = "image/png";
   if (mediaType) {
     type = *mediaType;

@@ -18,6 +18,10 @@
 
 namespace velto {
 
+namespace answer_walk {
+class InPlaceWalk;
+}
+
 // One walk over one answer's text. Each thread has one walk at a time: a cursor made while
 // another is open on the same thread is not opened. Not copyable; the text must outlive it.
 class AnswerCursor {
@@ -126,6 +130,9 @@ class AnswerCursor {
   static void countUnsure() noexcept;
 
  private:
+  // Walks the current value in place (client/core/internal/answer_walk.h).
+  friend class answer_walk::InPlaceWalk;
+
   struct State;
   State* state_ = nullptr;
 };

@@ -45,7 +45,7 @@ struct BlockKinds {
     images += image ? 1 : 0;
     audio |= isAudio;
     if ((image || isAudio) && !storedMedia) {
-      const std::optional<std::string_view> source = sourceType();
+      const auto source = sourceType();
       storedMedia = source && *source == "velto_conversation_media";
     }
     attachment |= type == "attachment";

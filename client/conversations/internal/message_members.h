@@ -5,6 +5,7 @@
 #define VELTO_CLIENT_CONVERSATIONS_INTERNAL_MESSAGE_MEMBERS_H_
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -36,16 +37,39 @@ inline constexpr std::array<std::string_view, 23> kOwnMessageKeys{
     "humanReceipts", "human_receipts", "staffDelivery", "staff_delivery",
     "referencedArtifacts", "referenced_artifacts", "toolTrace", "tool_trace"};
 
+// The text of a string member, or none when the member is missing or not a string: an
+// optional view that holds no flag of its own (none is a view of no bytes at all). The
+// reader of a message's text sets and copies several of these a member, and GCC copies a
+// std::optional<std::string_view> through memory, its flag byte stalling the load after it.
+class MemberText {
+ public:
+  constexpr MemberText() noexcept = default;
+  constexpr MemberText(std::nullopt_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  // An empty text is still a text: it keeps a place to point at.
+  constexpr MemberText(std::string_view text) noexcept  // NOLINT(google-explicit-constructor)
+      : data_(text.data() != nullptr ? text.data() : ""), size_(text.size()) {}
+  constexpr MemberText(std::optional<std::string_view> text) noexcept  // NOLINT
+      : MemberText(text ? MemberText(*text) : MemberText()) {}
+
+  [[nodiscard]] constexpr explicit operator bool() const noexcept { return data_ != nullptr; }
+  // The text; only when there is one.
+  [[nodiscard]] constexpr std::string_view operator*() const noexcept { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // The members of one reaction row: each the text of a string member, none when the member
 // is missing or not a string.
 struct ReactionRowMembers {
-  std::optional<std::string_view> emoji;
-  std::optional<std::string_view> user;  // "userId" when present, else "user_id"
-  bool agentPresent = false;             // "agentId" (else "agent_id") present, null too
-  bool agentNull = false;                // and null
-  std::optional<std::string_view> agent;
-  std::optional<std::string_view> name;
-  std::optional<std::string_view> agentName;  // "agentName" when present, else "agent_name"
+  MemberText emoji;
+  MemberText user;         // "userId" when present, else "user_id"
+  bool agentPresent = false;  // "agentId" (else "agent_id") present, null too
+  bool agentNull = false;     // and null
+  MemberText agent;
+  MemberText name;
+  MemberText agentName;  // "agentName" when present, else "agent_name"
 };
 
 // The reaction of a row into `out`, a reaction fresh from the default constructor; false,
@@ -54,9 +78,8 @@ struct ReactionRowMembers {
 
 // The photo of an "image" block from the texts of its source's "data", "media_type" and
 // "mediaType" (each none when missing or not a string).
-[[nodiscard]] std::optional<ThreadImage> imageOfSource(std::optional<std::string_view> data,
-                                                       std::optional<std::string_view> mediaType,
-                                                       std::optional<std::string_view> camelType);
+[[nodiscard]] std::optional<ThreadImage> imageOfSource(MemberText data, MemberText mediaType,
+                                                       MemberText camelType);
 
 }  // namespace velto::conversations_internal
 

@@ -19,6 +19,10 @@
 #include "client/core/answer_cursor.h"
 #include "client/core/json_value.h"
 
+namespace velto::answer_walk {
+class InPlaceWalk;
+}
+
 namespace velto::conversations_internal {
 
 // The JSONValue of `text`, a value the walk met inside `depth` arrays and objects, as the
@@ -43,12 +47,13 @@ class MessageTextReader {
   [[nodiscard]] bool read(AnswerCursor& in, bool shared, ThreadMessage& out);
 
  private:
-  Outcome readText(AnswerCursor& in, bool shared, ThreadMessage& out);
+  // The message from its text, walked in place.
+  Outcome readText(answer_walk::InPlaceWalk& in, bool shared, ThreadMessage& out);
 
   struct ImageSource {
-    std::optional<std::string_view> data;
-    std::optional<std::string_view> mediaType;
-    std::optional<std::string_view> camelType;
+    MemberText data;
+    MemberText mediaType;
+    MemberText camelType;
   };
   // Of each member's place in the key list (and of kFirstMember, the object's start), the
   // place of the member that followed it in the last message read.

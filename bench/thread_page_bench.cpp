@@ -23,6 +23,7 @@
 #include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_time.h"
+#include "tests/support/answer_body.h"
 
 namespace {
 
@@ -151,10 +152,7 @@ void readOverDecode(benchmark::State& state, const std::string& text, const char
 // range(0): 1 for the shared page, 0 for the own page.
 void BM_ReadOverDecode(benchmark::State& state) {
   const std::string& text = state.range(0) != 0 ? sharedPage() : ownPage();
-  std::string body;
-  body.reserve(text.size() + velto::AnswerCursor::padding);
-  body = text;
-  velto::AnswerCursor::zeroRoomAfter(body);
+  const std::string body = velto::testing::answerBodyOf(text);
   const std::uint64_t walks = velto::AnswerCursor::unsureCount();
   readOverDecode(state, body, "read_ms", [](const std::string& answer) {
     velto::ThreadPage page = velto::ThreadPage::readJSON(

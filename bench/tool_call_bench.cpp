@@ -29,7 +29,6 @@
 #include "bench/allocation_counter.h"
 #include "bench/per_iteration.h"
 #include "client/core/access_token_provider.h"
-#include "client/core/answer_cursor.h"
 #include "client/core/curl_transport.h"
 #include "client/core/http_transport.h"
 #include "client/core/random_uuid.h"
@@ -37,6 +36,7 @@
 #include "client/core/tool_client.h"
 #include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
+#include "tests/support/answer_body.h"
 #include "tests/support/fake_core_server.h"
 
 namespace velto {
@@ -404,10 +404,7 @@ void BM_StoredDecodeOverDOM(benchmark::State& state) {
   const std::string answer = sizedAnswer(1024 * 1024);
   // The body as VeltoHTTP holds an answer of an announced length: with the room after it
   // that the one pass reads, so it is read where it lies.
-  std::string text;
-  text.reserve(answer.size() + AnswerCursor::padding);
-  text.assign(answer);
-  AnswerCursor::zeroRoomAfter(text);
+  const std::string text = velto::testing::answerBodyOf(answer);
   const bool throughTree = state.range(0) != 0;
   const auto decode = [&] {
     return throughTree ? StoredForm::decodeAnswer<BenchAgents>(JSONValue::parse(text))

@@ -18,22 +18,11 @@
 #include <system_error>
 #include <vector>
 
-#include "client/core/answer_cursor.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "contract/contract.h"
 
 namespace velto::fuzz {
-
-// The input as an answer body read whole holds it: with the room after it that a one-pass
-// reader reads in place (AnswerCursor).
-inline std::string answerBodyOf(std::string_view input) {
-  std::string body;
-  body.reserve(input.size() + AnswerCursor::padding);
-  body.assign(input);
-  AnswerCursor::zeroRoomAfter(body);
-  return body;
-}
 
 // Stops the run (libFuzzer reports the input) when a property does not hold.
 inline void require(bool condition) {

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "client/conversations/thread_page.h"
-#include "client/core/answer_cursor.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/answer_body.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ Outcome outcome(const Read& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string body = velto::fuzz::answerBodyOf(input);
+  const std::string body = velto::testing::answerBodyOf(input);
   const Outcome parsed = outcome([&] {
     return velto::ThreadPage::read(velto::JSONValue::parse(input), kConversation);
   });

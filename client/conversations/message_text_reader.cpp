@@ -108,22 +108,32 @@ bool eachMember(InPlaceWalk& in, const std::array<std::string_view, N>& keys, Ta
   return once;
 }
 
-// A string member's text; none, with the value taken and `plain` cleared, for another kind.
-MemberText stringOf(InPlaceWalk& in, bool& plain) {
-  if (in.kind() == Kind::string) return in.string();
+// Takes the current value unread, clearing `plain`: the message holds something read here
+// only by its JSONValue reader.
+void leave(InPlaceWalk& in, bool& plain) {
   plain = false;
   in.skip();
-  return {};
 }
 
-// JSONValue::readInt of a number or a string; `plain` cleared for another kind.
+// Whether the current value is of `kind`; a value of another kind is left (leave()).
+bool holds(InPlaceWalk& in, Kind kind, bool& plain) {
+  if (in.kind() == kind) return true;
+  leave(in, plain);
+  return false;
+}
+
+// A string member's text; none, with the value left, for another kind.
+MemberText stringOf(InPlaceWalk& in, bool& plain) {
+  return holds(in, Kind::string, plain) ? MemberText(in.string()) : MemberText();
+}
+
+// JSONValue::readInt of a number or a string; none, with the value left, for another kind.
 std::optional<std::int64_t> intOf(InPlaceWalk& in, bool& plain) {
   switch (in.kind()) {
     case Kind::number: return JSONValue::readInt(in.number());
     case Kind::string: return JSONValue::readInt(in.string());
     default:
-      plain = false;
-      in.skip();
+      leave(in, plain);
       return std::nullopt;
   }
 }
@@ -187,11 +197,7 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
   images_.clear();
 
   const auto readAuthor = [&] {
-    if (in.kind() != Kind::object) {
-      plain = false;
-      in.skip();
-      return;
-    }
+    if (!holds(in, Kind::object, plain)) return;
     if (shared) {
       plain &= eachMember(in, kSharedAuthorKeys, [&](std::size_t place) {
         switch (place) {
@@ -200,12 +206,7 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
           case 2: userID = stringOf(in, plain); break;
           case 3: name = stringOf(in, plain); break;
           default:
-            if (in.kind() == Kind::boolean) {
-              guest = in.boolean();
-            } else {
-              plain = false;
-              in.skip();
-            }
+            if (holds(in, Kind::boolean, plain)) guest = in.boolean();
         }
       });
     } else {
@@ -214,25 +215,19 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
           case 0: displayName = stringOf(in, plain); break;
           case 1: displayNameSnake = stringOf(in, plain); break;
           default:  // a kind of author is read by the whole reader
-            plain = false;
-            in.skip();
+            leave(in, plain);
         }
       });
     }
   };
 
   const auto readReactions = [&] {
-    if (in.kind() != Kind::array) {
-      plain = false;
-      in.skip();
-      return;
-    }
+    if (!holds(in, Kind::array, plain)) return;
     reactionsListed = true;
     in.enterArray();
     while (in.nextElement()) {
       if (in.kind() != Kind::object || rows_.size() >= ThreadMessageReaction::maximumReactions) {
-        plain = false;
-        in.skip();
+        leave(in, plain);
         continue;
       }
       ReactionRowMembers& row = rows_.emplace_back();
@@ -270,11 +265,11 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
   };
 
   const auto readBlocks = [&] {
-    if (blocksSeen || in.kind() != Kind::array) {
-      plain = false;
-      in.skip();
+    if (blocksSeen) {
+      leave(in, plain);
       return;
     }
+    if (!holds(in, Kind::array, plain)) return;
     blocksSeen = true;
     std::size_t count = 0;
     in.enterArray();
@@ -292,11 +287,7 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
           type = stringOf(in, typed);
           return;
         }
-        if (in.kind() != Kind::object) {
-          plain = false;
-          in.skip();
-          return;
-        }
+        if (!holds(in, Kind::object, plain)) return;
         plain &= eachMember(in, kSourceKeys, [&](std::size_t member) {
           switch (member) {
             case 0: sourceType = stringOf(in, plain); break;
@@ -328,8 +319,7 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
     const std::uint64_t bit = std::uint64_t{1} << index;
     const Member member = members[index];
     if ((seen & bit) != 0 || member == Member::rare) {
-      plain = false;
-      in.skip();
+      leave(in, plain);
       continue;
     }
     seen |= bit;

@@ -10,9 +10,9 @@
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_PAGE_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

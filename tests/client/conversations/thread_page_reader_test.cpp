@@ -9,6 +9,7 @@
 #include "client/conversations/thread_page.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
+#include "tests/support/answer_body.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/velto_error_matcher.h"
 
@@ -28,10 +29,20 @@ constexpr const char* kWork = "0A0A0A0A-0000-4000-8000-00000000000A";
 constexpr const char* kOwner = "0b0b0b0b-0000-4000-8000-00000000000b";
 constexpr const char* kUser = "0c0c0c0c-0000-4000-8000-00000000000c";
 
+// The one-pass read of `json` from a copy, and from an answer body read where it lies: the
+// two must agree.
+std::optional<ThreadPage> readInOnePass(const std::string& json) {
+  const std::optional<ThreadPage> copied = ThreadPage::readInOnePass(json, "c1");
+  const std::string body = velto::testing::answerBodyOf(json);
+  EXPECT_EQ(ThreadPage::readInOnePass(body, "c1", body.capacity() - body.size()), copied)
+      << json;
+  return copied;
+}
+
 // The page of `json` through its JSONValue; the one-pass read of the same text must give
 // the same page, or nothing where the JSONValue path fails.
 ThreadPage readPage(const std::string& json) {
-  const std::optional<ThreadPage> onePass = ThreadPage::readInOnePass(json, "c1");
+  const std::optional<ThreadPage> onePass = readInOnePass(json);
   try {
     ThreadPage page = ThreadPage::read(JSONValue::parse(json), "c1");
     if (onePass) {
@@ -294,10 +305,20 @@ TEST_F(ThreadPageReadTest, OnePassReadAgreesWithTheValueRead) {
       {"a reaction row of another shape",
        R"({"messages":[{"id":"m1","role":"user","text":"x","reactions":[{"emoji":1}]}]})", true,
        {}},
+      // Keys are matched in place by their bytes: one a byte short, or off by one byte (in
+      // each width the bytes are compared in), is another member, skipped. Read as the key
+      // it is near, each would change the page.
+      {"keys a byte away from the keys read",
+       R"({"messages":[{"id":"m1","role":"user","text":"x","reactionz":[{"emoji":1}],)"
+       R"("rEactions":[{"emoji":1}],"content_blockz":[{"type":"image","source":{"data":"aGk="}}],)"
+       R"("createdAx":"2024-05-01T10:20:30Z","author":{"displayNamf":"Kit"}},)"
+       R"({"id":"m2","role":"user","text":"y","author":{"displayNam":"Kat"},"content_blocks":)"
+       R"([{"typf":"image","source":{"data":"aGk="}},{"type":"image","source":{"datb":"aGk="}}]}]})",
+       true, {"m1", "m2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<ThreadPage> onePass = ThreadPage::readInOnePass(c.json, "c1");
+    const std::optional<ThreadPage> onePass = readInOnePass(c.json);
     EXPECT_EQ(onePass.has_value(), c.onePass);
     const ThreadPage expected = ThreadPage::read(JSONValue::parse(c.json), "c1");
     const ThreadPage page = ThreadPage::readJSON(c.json, "c1");

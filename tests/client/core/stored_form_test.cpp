@@ -12,8 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/answer_cursor.h"
 #include "client/core/answer_reader.h"
 #include "client/core/no_input.h"
+#include "tests/support/answer_body.h"
 
 namespace velto {
 namespace sample {
@@ -154,13 +156,7 @@ struct StraightFromText {
 // Straight from the text where it lies: the text in a buffer with the room after it that an
 // answer body read whole keeps, so nothing is copied first.
 struct StraightFromBody {
-  static std::string body(std::string_view json) {
-    std::string out;
-    out.reserve(json.size() + AnswerCursor::padding);
-    out.assign(json);
-    AnswerCursor::zeroRoomAfter(out);
-    return out;
-  }
+  static std::string body(std::string_view json) { return velto::testing::answerBodyOf(json); }
   template <typename T>
   static T decode(std::string_view json) {
     const std::string text = body(json);

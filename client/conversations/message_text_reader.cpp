@@ -87,15 +87,21 @@ constexpr std::array<std::string_view, 8> kRowKeys{"emoji",   "userId", "user_id
 constexpr std::array<std::string_view, 2> kBlockKeys{"type", "source"};
 constexpr std::array<std::string_view, 4> kSourceKeys{"type", "data", "media_type", "mediaType"};
 
-// The members of an object under `keys`, each met once; calls `take(place)` with the member
-// current. False, with the rest of the object taken, for a key met twice.
-template <std::size_t N, typename Take>
-bool eachMember(InPlaceWalk& in, const std::array<std::string_view, N>& keys, Take&& take) {
+// The members of an object under `keys`, each met once, looked for in the order `order`
+// learnt; calls `take(place)` with the member current. False, with the rest of the object
+// taken, for a key met twice.
+template <std::size_t N, typename Order, typename Take>
+bool eachMember(InPlaceWalk& in, const std::array<std::string_view, N>& keys, Order& order,
+                Take&& take) {
+  static_assert(N <= Order::kStart);
   std::uint64_t seen = 0;
-  std::size_t index = N - 1;
+  std::size_t index = 0;
+  std::size_t previous = Order::kStart;
   bool once = true;
   in.enterObject();
-  while (in.nextMember(keys.data(), N, index)) {
+  while (in.nextMember(keys.data(), N, order.after(previous), index)) {
+    order.saw(previous, index);
+    previous = index;
     const std::uint64_t bit = std::uint64_t{1} << index;
     if ((seen & bit) != 0) {
       once = false;
@@ -199,7 +205,7 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
   const auto readAuthor = [&] {
     if (!holds(in, Kind::object, plain)) return;
     if (shared) {
-      plain &= eachMember(in, kSharedAuthorKeys, [&](std::size_t place) {
+      plain &= eachMember(in, kSharedAuthorKeys, authorOrder_, [&](std::size_t place) {
         switch (place) {
           case 0: coreUserID = stringOf(in, plain); break;
           case 1: coreUserIDSnake = stringOf(in, plain); break;
@@ -210,7 +216,7 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
         }
       });
     } else {
-      plain &= eachMember(in, kOwnAuthorKeys, [&](std::size_t place) {
+      plain &= eachMember(in, kOwnAuthorKeys, authorOrder_, [&](std::size_t place) {
         switch (place) {
           case 0: displayName = stringOf(in, plain); break;
           case 1: displayNameSnake = stringOf(in, plain); break;
@@ -233,7 +239,7 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
       ReactionRowMembers& row = rows_.emplace_back();
       // Of two spellings of one member, the camelCase one wins wherever it stands.
       bool camelAgent = false;
-      plain &= eachMember(in, kRowKeys, [&](std::size_t place) {
+      plain &= eachMember(in, kRowKeys, rowOrder_, [&](std::size_t place) {
         switch (place) {
           case 0: row.emoji = stringOf(in, plain); break;
           case 1: row.user = stringOf(in, plain); break;
@@ -282,13 +288,13 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
       MemberText type, sourceType;
       ImageSource source;
       bool typed = true;
-      plain &= eachMember(in, kBlockKeys, [&](std::size_t place) {
+      plain &= eachMember(in, kBlockKeys, blockOrder_, [&](std::size_t place) {
         if (place == 0) {
           type = stringOf(in, typed);
           return;
         }
         if (!holds(in, Kind::object, plain)) return;
-        plain &= eachMember(in, kSourceKeys, [&](std::size_t member) {
+        plain &= eachMember(in, kSourceKeys, sourceOrder_, [&](std::size_t member) {
           switch (member) {
             case 0: sourceType = stringOf(in, plain); break;
             case 1: source.data = stringOf(in, plain); break;
@@ -309,12 +315,10 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
   const AnswerCursor::KeyPlaces& places = shared ? kSharedPlaces : kOwnPlaces;
   std::uint64_t seen = 0;
   std::size_t index = 0;
-  std::size_t previous = kFirstMember;
+  std::size_t previous = MemberOrder::kStart;
   in.enterObject();
-  while (in.nextMember(places, after_[previous], index)) {
-    // Messages of a page mostly list their members in one order: the one that followed this
-    // one last time is looked for first.
-    after_[previous] = static_cast<std::uint8_t>(index);
+  while (in.nextMember(places, messageOrder_.after(previous), index)) {
+    messageOrder_.saw(previous, index);
     previous = index;
     const std::uint64_t bit = std::uint64_t{1} << index;
     const Member member = members[index];

@@ -55,10 +55,28 @@ class MessageTextReader {
     MemberText mediaType;
     MemberText camelType;
   };
-  // Of each member's place in the key list (and of kFirstMember, the object's start), the
-  // place of the member that followed it in the last message read.
-  static constexpr std::size_t kFirstMember = 64;
-  std::array<std::uint8_t, kFirstMember + 1> after_{};
+  // Of each member's place in a key list (and of the object's start), the place of the
+  // member that followed it in the last such object read: the objects of a page mostly list
+  // their members in one order, so that member is looked for first.
+  class MemberOrder {
+   public:
+    // Places up to this many; the start of an object is kStart.
+    static constexpr std::size_t kStart = 64;
+    [[nodiscard]] std::size_t after(std::size_t previous) const noexcept {
+      return after_[previous];
+    }
+    void saw(std::size_t previous, std::size_t place) noexcept {
+      after_[previous] = static_cast<std::uint8_t>(place);
+    }
+
+   private:
+    std::array<std::uint8_t, kStart + 1> after_{};
+  };
+  MemberOrder messageOrder_;
+  MemberOrder authorOrder_;
+  MemberOrder rowOrder_;
+  MemberOrder blockOrder_;
+  MemberOrder sourceOrder_;
   // Kept from message to message, so that their room is reused.
   std::vector<ReactionRowMembers> rows_;
   std::vector<ImageSource> images_;

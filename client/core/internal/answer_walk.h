@@ -312,14 +312,14 @@ class InPlaceWalk {
     check(current.get_object().get(object));
     enterObjectOf(*this, object);
   }
-  // As AnswerCursor::nextMember.
+  // As AnswerCursor::nextMember, the key at `expected` tried first.
   [[nodiscard]] bool nextMember(const std::string_view* keys, std::size_t count,
-                                std::size_t& index) {
+                                std::size_t expected, std::size_t& index) {
     const std::span<const std::string_view> listed(keys, count);
-    const std::size_t next = index + 1 < count ? index + 1 : 0;
-    return nextPlacedMember(*this, listed, next, index, [listed](const od::raw_json_string& key) {
-      return placeInList(listed, key);
-    });
+    return nextPlacedMember(*this, listed, expected, index,
+                            [listed](const od::raw_json_string& key) {
+                              return placeInList(listed, key);
+                            });
   }
   [[nodiscard]] bool nextMember(const AnswerCursor::KeyPlaces& keys, std::size_t expected,
                                 std::size_t& index) {

@@ -25,7 +25,8 @@ namespace velto::conversations_internal {
 namespace {
 
 using Kind = AnswerCursor::Kind;
-using answer_walk::InPlaceWalk;
+using answer_walk::InPlaceValue;
+using answer_walk::MemberOrder;
 
 constexpr std::size_t placeIn(std::span<const std::string_view> keys, std::string_view key) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -87,59 +88,54 @@ constexpr std::array<std::string_view, 8> kRowKeys{"emoji",   "userId", "user_id
 constexpr std::array<std::string_view, 2> kBlockKeys{"type", "source"};
 constexpr std::array<std::string_view, 4> kSourceKeys{"type", "data", "media_type", "mediaType"};
 
-// The members of an object under `keys`, each met once, looked for in the order `order`
-// learnt; calls `take(place)` with the member current. False, with the rest of the object
-// taken, for a key met twice.
-template <std::size_t N, typename Order, typename Take>
-bool eachMember(InPlaceWalk& in, const std::array<std::string_view, N>& keys, Order& order,
-                Take&& take) {
-  static_assert(N <= Order::kStart);
+// The members of `object` under `keys`, each met once, looked for in the order `order`
+// learnt; calls `take(place, value)` for each. False, with the rest of the object taken, for
+// a key met twice.
+template <std::size_t N, typename Take>
+bool eachMember(InPlaceValue& object, const std::array<std::string_view, N>& keys,
+                MemberOrder& order, Take&& take) {
+  static_assert(N <= MemberOrder::kStart);
   std::uint64_t seen = 0;
-  std::size_t index = 0;
-  std::size_t previous = Order::kStart;
   bool once = true;
-  in.enterObject();
-  while (in.nextMember(keys.data(), N, order.after(previous), index)) {
-    order.saw(previous, index);
-    previous = index;
-    const std::uint64_t bit = std::uint64_t{1} << index;
+  object.eachMember(keys, order, [&](std::size_t place, auto& value) {
+    const std::uint64_t bit = std::uint64_t{1} << place;
     if ((seen & bit) != 0) {
       once = false;
-      in.skip();
-      continue;
+      value.skip();
+      return;
     }
     seen |= bit;
-    take(index);
-  }
+    take(place, value);
+  });
   return once;
 }
 
-// Takes the current value unread, clearing `plain`: the message holds something read here
-// only by its JSONValue reader.
-void leave(InPlaceWalk& in, bool& plain) {
+// Takes `value` unread, clearing `plain`: the message holds something read here only by its
+// JSONValue reader.
+void leave(InPlaceValue& value, bool& plain) {
   plain = false;
-  in.skip();
+  value.skip();
 }
 
-// Whether the current value is of `kind`; a value of another kind is left (leave()).
-bool holds(InPlaceWalk& in, Kind kind, bool& plain) {
-  if (in.kind() == kind) return true;
-  leave(in, plain);
+// Whether `value` is of `kind`; a value of another kind is left (leave()).
+bool holds(InPlaceValue& value, Kind kind, bool& plain) {
+  if (value.kind() == kind) return true;
+  leave(value, plain);
   return false;
 }
 
 // A string member's text; none, with the value left, for another kind.
-MemberText stringOf(InPlaceWalk& in, bool& plain) {
-  return holds(in, Kind::string, plain) ? MemberText(in.string()) : MemberText();
+MemberText stringOf(InPlaceValue& value, bool& plain) {
+  return holds(value, Kind::string, plain) ? MemberText(value.string()) : MemberText();
 }
 
 // JSONValue::readInt of a number or a string; none, with the value left, for another kind.
-std::optional<std::int64_t> intOf(InPlaceWalk& in, bool& plain) {
-  switch (in.kind()) {
-    case Kind::number: return JSONValue::readInt(in.number());
-    case Kind::string: return JSONValue::readInt(in.string());
+std::optional<std::int64_t> intOf(InPlaceValue& value, bool& plain) {
+  switch (value.kind()) {
+    case Kind::number: return JSONValue::readInt(value.number());
+    case Kind::string: return JSONValue::readInt(value.string());
     default:
-      leave(in, plain);
+      leave(value, plain);
       return std::nullopt;
   }
 }
@@ -182,14 +178,14 @@ JSONValue valueOfText(std::string_view text, std::size_t depth) {
 
 bool MessageTextReader::read(AnswerCursor& in, bool shared, ThreadMessage& out) {
   const char* const start = in.valueStart();
-  InPlaceWalk walk(in);
-  const Outcome outcome = readText(walk, shared, out);
+  InPlaceValue message(in);
+  const Outcome outcome = readText(message, shared, out);
   if (outcome != Outcome::needsValue) return outcome == Outcome::read;
   const JSONValue value = valueOfText(in.textFrom(start), in.depth());
   return shared ? ThreadMessage::readSharedInto(value, out) : ThreadMessage::readOwnInto(value, out);
 }
 
-MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool shared,
+MessageTextReader::Outcome MessageTextReader::readText(InPlaceValue& message, bool shared,
                                                        ThreadMessage& out) {
   bool plain = true;
   MemberText id, role, text, at, createdAt, agent;
@@ -202,148 +198,150 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceWalk& in, bool sha
   rows_.clear();
   images_.clear();
 
-  const auto readAuthor = [&] {
-    if (!holds(in, Kind::object, plain)) return;
+  const auto readAuthor = [&](InPlaceValue& author) {
+    if (!holds(author, Kind::object, plain)) return;
     if (shared) {
-      plain &= eachMember(in, kSharedAuthorKeys, authorOrder_, [&](std::size_t place) {
-        switch (place) {
-          case 0: coreUserID = stringOf(in, plain); break;
-          case 1: coreUserIDSnake = stringOf(in, plain); break;
-          case 2: userID = stringOf(in, plain); break;
-          case 3: name = stringOf(in, plain); break;
-          default:
-            if (holds(in, Kind::boolean, plain)) guest = in.boolean();
-        }
-      });
-    } else {
-      plain &= eachMember(in, kOwnAuthorKeys, authorOrder_, [&](std::size_t place) {
-        switch (place) {
-          case 0: displayName = stringOf(in, plain); break;
-          case 1: displayNameSnake = stringOf(in, plain); break;
-          default:  // a kind of author is read by the whole reader
-            leave(in, plain);
-        }
-      });
-    }
-  };
-
-  const auto readReactions = [&] {
-    if (!holds(in, Kind::array, plain)) return;
-    reactionsListed = true;
-    in.enterArray();
-    while (in.nextElement()) {
-      if (in.kind() != Kind::object || rows_.size() >= ThreadMessageReaction::maximumReactions) {
-        leave(in, plain);
-        continue;
-      }
-      ReactionRowMembers& row = rows_.emplace_back();
-      // Of two spellings of one member, the camelCase one wins wherever it stands.
-      bool camelAgent = false;
-      plain &= eachMember(in, kRowKeys, rowOrder_, [&](std::size_t place) {
-        switch (place) {
-          case 0: row.emoji = stringOf(in, plain); break;
-          case 1: row.user = stringOf(in, plain); break;
-          case 2: {
-            const auto user = stringOf(in, plain);
-            if (!row.user) row.user = user;
-            break;
-          }
-          case 3:
-          case 4:
-            if (place == 4 && camelAgent) {
-              in.skip();
-              break;
+      plain &= eachMember(
+          author, kSharedAuthorKeys, authorOrder_, [&](std::size_t place, auto& value) {
+            switch (place) {
+              case 0: coreUserID = stringOf(value, plain); break;
+              case 1: coreUserIDSnake = stringOf(value, plain); break;
+              case 2: userID = stringOf(value, plain); break;
+              case 3: name = stringOf(value, plain); break;
+              default:
+                if (holds(value, Kind::boolean, plain)) guest = value.boolean();
             }
-            camelAgent = place == 3;
-            row.agentPresent = true;
-            row.agentNull = in.takeNull();
-            row.agent = row.agentNull ? MemberText() : stringOf(in, plain);
-            break;
-          case 5: row.name = stringOf(in, plain); break;
-          case 6: row.agentName = stringOf(in, plain); break;
-          default: {
-            const auto snake = stringOf(in, plain);
-            if (!row.agentName) row.agentName = snake;
-          }
-        }
-      });
+          });
+    } else {
+      plain &= eachMember(
+          author, kOwnAuthorKeys, authorOrder_, [&](std::size_t place, auto& value) {
+            switch (place) {
+              case 0: displayName = stringOf(value, plain); break;
+              case 1: displayNameSnake = stringOf(value, plain); break;
+              default:  // a kind of author is read by the whole reader
+                leave(value, plain);
+            }
+          });
     }
   };
 
-  const auto readBlocks = [&] {
-    if (blocksSeen) {
-      leave(in, plain);
+  const auto readRow = [&](InPlaceValue& element) {
+    if (element.kind() != Kind::object ||
+        rows_.size() >= ThreadMessageReaction::maximumReactions) {
+      leave(element, plain);
       return;
     }
-    if (!holds(in, Kind::array, plain)) return;
-    blocksSeen = true;
-    std::size_t count = 0;
-    in.enterArray();
-    while (in.nextElement()) {
-      if (++count > static_cast<std::size_t>(reading::kListBound)) plain = false;
-      if (in.kind() != Kind::object) {
-        in.skip();
-        continue;
-      }
-      MemberText type, sourceType;
-      ImageSource source;
-      bool typed = true;
-      plain &= eachMember(in, kBlockKeys, blockOrder_, [&](std::size_t place) {
-        if (place == 0) {
-          type = stringOf(in, typed);
-          return;
+    ReactionRowMembers& row = rows_.emplace_back();
+    // Of two spellings of one member, the camelCase one wins wherever it stands.
+    bool camelAgent = false;
+    plain &= eachMember(element, kRowKeys, rowOrder_, [&](std::size_t place, auto& value) {
+      switch (place) {
+        case 0: row.emoji = stringOf(value, plain); break;
+        case 1: row.user = stringOf(value, plain); break;
+        case 2: {
+          const auto user = stringOf(value, plain);
+          if (!row.user) row.user = user;
+          break;
         }
-        if (!holds(in, Kind::object, plain)) return;
-        plain &= eachMember(in, kSourceKeys, sourceOrder_, [&](std::size_t member) {
-          switch (member) {
-            case 0: sourceType = stringOf(in, plain); break;
-            case 1: source.data = stringOf(in, plain); break;
-            case 2: source.mediaType = stringOf(in, plain); break;
-            default: source.camelType = stringOf(in, plain);
+        case 3:
+        case 4:
+          if (place == 4 && camelAgent) {
+            value.skip();
+            break;
           }
-        });
-      });
-      plain &= typed;
-      if (!type) continue;
-      kinds.see(*type, [&sourceType] { return sourceType; });
-      if (!shared && *type == "image") images_.push_back(source);
-    }
+          camelAgent = place == 3;
+          row.agentPresent = true;
+          row.agentNull = value.takeNull();
+          row.agent = row.agentNull ? MemberText() : stringOf(value, plain);
+          break;
+        case 5: row.name = stringOf(value, plain); break;
+        case 6: row.agentName = stringOf(value, plain); break;
+        default: {
+          const auto snake = stringOf(value, plain);
+          if (!row.agentName) row.agentName = snake;
+        }
+      }
+    });
   };
 
+  const auto readReactions = [&](InPlaceValue& list) {
+    if (!holds(list, Kind::array, plain)) return;
+    reactionsListed = true;
+    list.eachElement(readRow);
+  };
+
+  std::size_t blockCount = 0;
+  const auto readBlock = [&](InPlaceValue& element) {
+    if (++blockCount > static_cast<std::size_t>(reading::kListBound)) plain = false;
+    if (element.kind() != Kind::object) {
+      element.skip();
+      return;
+    }
+    MemberText type, sourceType;
+    ImageSource source;
+    bool typed = true;
+    plain &= eachMember(element, kBlockKeys, blockOrder_, [&](std::size_t place, auto& value) {
+      if (place == 0) {
+        type = stringOf(value, typed);
+        return;
+      }
+      if (!holds(value, Kind::object, plain)) return;
+      plain &= eachMember(value, kSourceKeys, sourceOrder_, [&](std::size_t member, auto& part) {
+        switch (member) {
+          case 0: sourceType = stringOf(part, plain); break;
+          case 1: source.data = stringOf(part, plain); break;
+          case 2: source.mediaType = stringOf(part, plain); break;
+          default: source.camelType = stringOf(part, plain);
+        }
+      });
+    });
+    plain &= typed;
+    if (!type) return;
+    kinds.see(*type, [&sourceType] { return sourceType; });
+    if (!shared && *type == "image") images_.push_back(source);
+  };
+
+  const auto readBlocks = [&](InPlaceValue& list) {
+    if (blocksSeen) {
+      leave(list, plain);
+      return;
+    }
+    if (!holds(list, Kind::array, plain)) return;
+    blocksSeen = true;
+    list.eachElement(readBlock);
+  };
+
+  static_assert(kSharedMessageKeys.size() <= MemberOrder::kStart &&
+                kOwnMessageKeys.size() <= MemberOrder::kStart);
   const std::span<const Member> members =
       shared ? std::span<const Member>(kSharedMembers) : std::span<const Member>(kOwnMembers);
   const AnswerCursor::KeyPlaces& places = shared ? kSharedPlaces : kOwnPlaces;
   std::uint64_t seen = 0;
-  std::size_t index = 0;
-  std::size_t previous = MemberOrder::kStart;
-  in.enterObject();
-  while (in.nextMember(places, messageOrder_.after(previous), index)) {
-    messageOrder_.saw(previous, index);
-    previous = index;
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    const Member member = members[index];
+  message.eachMember(places, messageOrder_, [&](std::size_t place, auto& value) {
+    const std::uint64_t bit = std::uint64_t{1} << place;
+    const Member member = members[place];
     if ((seen & bit) != 0 || member == Member::rare) {
-      leave(in, plain);
-      continue;
+      leave(value, plain);
+      return;
     }
     seen |= bit;
     switch (member) {
-      case Member::id: id = stringOf(in, plain); break;
-      case Member::reactions: readReactions(); break;
-      case Member::blocks: readBlocks(); break;
-      case Member::text: text = stringOf(in, plain); break;
-      case Member::at: at = stringOf(in, plain); break;
-      case Member::seq: seq = intOf(in, plain); break;
-      case Member::author: readAuthor(); break;
+      case Member::id: id = stringOf(value, plain); break;
+      case Member::reactions: readReactions(value); break;
+      case Member::blocks: readBlocks(value); break;
+      case Member::text: text = stringOf(value, plain); break;
+      case Member::at: at = stringOf(value, plain); break;
+      case Member::seq: seq = intOf(value, plain); break;
+      case Member::author: readAuthor(value); break;
       case Member::agent:
-        if (!in.takeNull()) agent = stringOf(in, plain);
+        if (!value.takeNull()) agent = stringOf(value, plain);
         break;
-      case Member::role: role = stringOf(in, plain); break;
-      case Member::createdAt: createdAt = stringOf(in, plain); break;
-      case Member::messageSeq: messageSeq = intOf(in, plain); break;
+      case Member::role: role = stringOf(value, plain); break;
+      case Member::createdAt: createdAt = stringOf(value, plain); break;
+      case Member::messageSeq: messageSeq = intOf(value, plain); break;
       case Member::rare: break;
     }
-  }
+  });
   // An own message without a text member takes its text from its content or blocks.
   if (!shared && !text) plain = false;
   if (!plain || kinds.beyondImages()) return Outcome::needsValue;

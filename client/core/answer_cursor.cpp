@@ -16,7 +16,6 @@ namespace velto {
 
 using answer_walk::booleanOf;
 using answer_walk::check;
-using answer_walk::Frame;
 using answer_walk::kindOf;
 using answer_walk::kMaxDepth;
 using answer_walk::numberOf;
@@ -62,12 +61,92 @@ struct AnswerCursor::State {
   // Whether the current value is the root, entered through the document (which checks that
   // the text closes it), or else `current`.
   bool atRoot = false;
-  // The walk's steps (answer_walk.h) move these.
+  // The value the walk is at, and its token as the walk found it (white space after it
+  // included: its first byte tells its kind, and a scalar's token is its text).
   od::value current;
   std::string_view token;
+  // One open array or object: its iterator and end, as a range-for over it keeps them. Made
+  // member by member (each iterator starts empty), not zeroed whole: one is made per record.
+  struct Frame {
+    Frame() noexcept {}  // NOLINT(modernize-use-equals-default): not zeroed, as said above
+    bool started = false;
+    od::array_iterator element;
+    od::array_iterator elementsEnd;
+    od::object_iterator member;
+    od::object_iterator membersEnd;
+  };
+  // The open arrays and objects, innermost last.
   std::vector<Frame> frames;
 
+  // The arrays and objects around `current`.
   [[nodiscard]] std::size_t depth() const noexcept { return frames.size(); }
+
+  void makeCurrent(od::value value) noexcept {
+    current = value;
+    token = current.raw_json_token();
+  }
+
+  void enter(od::array& array) {
+    Frame& frame = frames.emplace_back();
+    check(array.begin().get(frame.element));
+    check(array.end().get(frame.elementsEnd));
+  }
+
+  void enter(od::object& object) {
+    Frame& frame = frames.emplace_back();
+    check(object.begin().get(frame.member));
+    check(object.end().get(frame.membersEnd));
+  }
+
+  // Makes the next element of the innermost array current; false at its end (the array is
+  // left).
+  bool nextElement() {
+    Frame& frame = frames.back();
+    if (frame.started) {
+      ++frame.element;
+    } else {
+      frame.started = true;
+    }
+    if (!(frame.element != frame.elementsEnd)) {
+      frames.pop_back();
+      return false;
+    }
+    od::value element;
+    check((*frame.element).get(element));
+    makeCurrent(element);
+    return true;
+  }
+
+  // Moves to the next member of the innermost object whose key is placed in `keys`
+  // (answer_walk::placeOfKey, the key at `expected` tried first), and makes its value
+  // current; members with other keys are checked and skipped. False at the object's end (the
+  // object is left).
+  template <typename PlaceOf>
+  bool nextMember(std::span<const std::string_view> keys, std::size_t expected,
+                  std::size_t& index, PlaceOf&& placeOf) {
+    Frame& frame = frames.back();
+    if (frame.started) {
+      ++frame.member;
+    } else {
+      frame.started = true;
+    }
+    for (;; ++frame.member) {
+      if (!(frame.member != frame.membersEnd)) {
+        frames.pop_back();
+        return false;
+      }
+      auto result = *frame.member;
+      check(result.error());
+      od::field& field = result.value_unsafe();
+      const std::size_t place = answer_walk::placeOfKey(keys, expected, field.key(), placeOf);
+      if (place < keys.size()) {
+        index = place;
+        makeCurrent(field.value());
+        return true;
+      }
+      validate(field.value(), depth() + 1);
+    }
+  }
 
   // Keeps no huge buffer or parser past the walk that needed it.
   void release() noexcept {
@@ -198,12 +277,9 @@ double numberOf(std::string_view token) {
   }
 }
 
-InPlaceWalk::InPlaceWalk(AnswerCursor& in) {
-  AnswerCursor::State& state = *in.state_;
-  if (state.atRoot) unsure();
-  current = state.current;
-  token = state.token;
-  outer = state.depth();
+InPlaceValue::InPlaceValue(AnswerCursor& in)
+    : InPlaceValue(in.state_->current, in.state_->depth()) {
+  if (in.state_->atRoot) unsure();
 }
 
 }  // namespace answer_walk
@@ -265,10 +341,10 @@ void AnswerCursor::enterArray() {
   } else {
     check(state_->current.get_array().get(array));
   }
-  answer_walk::enterArrayOf(*state_, array);
+  state_->enter(array);
 }
 
-bool AnswerCursor::nextElement() { return answer_walk::nextElementOf(*state_); }
+bool AnswerCursor::nextElement() { return state_->nextElement(); }
 
 void AnswerCursor::enterObject() {
   if (state_->depth() >= kMaxDepth) unsure();
@@ -278,7 +354,7 @@ void AnswerCursor::enterObject() {
   } else {
     check(state_->current.get_object().get(object));
   }
-  answer_walk::enterObjectOf(*state_, object);
+  state_->enter(object);
 }
 
 bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
@@ -286,17 +362,16 @@ bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
   const std::span<const std::string_view> listed(keys, count);
   // The key after the last one found first: members mostly come in one order.
   const std::size_t next = index + 1 < count ? index + 1 : 0;
-  return answer_walk::nextPlacedMember(*state_, listed, next, index,
-                                       [listed](const od::raw_json_string& key) {
-                                         return answer_walk::placeInList(listed, key);
-                                       });
+  return state_->nextMember(listed, next, index, [listed](const od::raw_json_string& key) {
+    return answer_walk::placeInList(listed, key);
+  });
 }
 
 bool AnswerCursor::nextMember(const KeyPlaces& keys, std::size_t expected, std::size_t& index) {
-  return answer_walk::nextPlacedMember(*state_, keys.keys(), expected, index,
-                                       [&keys](const od::raw_json_string& key) {
-                                         return keys.placeOf(plainKey(key));
-                                       });
+  return state_->nextMember(keys.keys(), expected, index,
+                           [&keys](const od::raw_json_string& key) {
+                             return keys.placeOf(plainKey(key));
+                           });
 }
 
 const char* AnswerCursor::valueStart() {

@@ -19,7 +19,7 @@
 namespace velto {
 
 namespace answer_walk {
-class InPlaceWalk;
+class InPlaceValue;
 }
 
 // One walk over one answer's text. Each thread has one walk at a time: a cursor made while
@@ -131,7 +131,7 @@ class AnswerCursor {
 
  private:
   // Walks the current value in place (client/core/internal/answer_walk.h).
-  friend class answer_walk::InPlaceWalk;
+  friend class answer_walk::InPlaceValue;
 
   struct State;
   State* state_ = nullptr;

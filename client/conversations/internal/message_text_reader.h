@@ -17,11 +17,8 @@
 #include "client/conversations/internal/message_members.h"
 #include "client/conversations/thread_message.h"
 #include "client/core/answer_cursor.h"
+#include "client/core/internal/answer_walk.h"
 #include "client/core/json_value.h"
-
-namespace velto::answer_walk {
-class InPlaceWalk;
-}
 
 namespace velto::conversations_internal {
 
@@ -48,35 +45,19 @@ class MessageTextReader {
 
  private:
   // The message from its text, walked in place.
-  Outcome readText(answer_walk::InPlaceWalk& in, bool shared, ThreadMessage& out);
+  Outcome readText(answer_walk::InPlaceValue& message, bool shared, ThreadMessage& out);
 
   struct ImageSource {
     MemberText data;
     MemberText mediaType;
     MemberText camelType;
   };
-  // Of each member's place in a key list (and of the object's start), the place of the
-  // member that followed it in the last such object read: the objects of a page mostly list
-  // their members in one order, so that member is looked for first.
-  class MemberOrder {
-   public:
-    // Places up to this many; the start of an object is kStart.
-    static constexpr std::size_t kStart = 64;
-    [[nodiscard]] std::size_t after(std::size_t previous) const noexcept {
-      return after_[previous];
-    }
-    void saw(std::size_t previous, std::size_t place) noexcept {
-      after_[previous] = static_cast<std::uint8_t>(place);
-    }
-
-   private:
-    std::array<std::uint8_t, kStart + 1> after_{};
-  };
-  MemberOrder messageOrder_;
-  MemberOrder authorOrder_;
-  MemberOrder rowOrder_;
-  MemberOrder blockOrder_;
-  MemberOrder sourceOrder_;
+  // The member orders of the messages and of the objects in them, learnt as they are read.
+  answer_walk::MemberOrder messageOrder_;
+  answer_walk::MemberOrder authorOrder_;
+  answer_walk::MemberOrder rowOrder_;
+  answer_walk::MemberOrder blockOrder_;
+  answer_walk::MemberOrder sourceOrder_;
   // Kept from message to message, so that their room is reused.
   std::vector<ReactionRowMembers> rows_;
   std::vector<ImageSource> images_;

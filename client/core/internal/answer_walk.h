@@ -1,7 +1,8 @@
-// The walk behind AnswerCursor, inline: simdjson On-Demand values read and checked as
-// JSONValue::parse reads them. AnswerCursor runs these steps out of line for any decoder; a
-// reader on a hot path (the messages of a page) walks the value the cursor is at in place,
-// with InPlaceWalk, and pays no call per value. Both walk by the same steps below.
+// The steps of the walk behind AnswerCursor, inline: simdjson On-Demand values read and
+// checked as JSONValue::parse reads them, and members' keys placed in a list. AnswerCursor
+// takes these steps out of line for any decoder; a reader on a hot path (the messages of a
+// page) reads the value the cursor is at in place, with InPlaceValue, and pays no call per
+// value.
 // Internal to the client library: it includes simdjson.
 #ifndef VELTO_CLIENT_CORE_INTERNAL_ANSWER_WALK_H_
 #define VELTO_CLIENT_CORE_INTERNAL_ANSWER_WALK_H_
@@ -13,10 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <span>
 #include <string_view>
-#include <type_traits>
 
 #include "client/core/answer_cursor.h"
 
@@ -156,186 +155,126 @@ inline bool takeNullOf(od::value& value, std::string_view token) {
   return true;
 }
 
-// One open array or object: its iterator and end, as a range-for over it keeps them. Made
-// member by member (each iterator starts empty), not zeroed whole: one is made per record.
-struct Frame {
-  explicit Frame(bool array) noexcept : isArray(array) {}
-  bool isArray;
-  bool started = false;
-  od::array_iterator element;
-  od::array_iterator elementsEnd;
-  od::object_iterator member;
-  od::object_iterator membersEnd;
-};
-
-// The steps of a walk. A walk (AnswerCursor's state, or an InPlaceWalk) has `current`, the
-// value it is at, and `token`, that value's token as the walk found it (white space after it
-// included: its first byte tells its kind, and a scalar's token is its text); `frames`, its
-// open arrays and objects, innermost last; and depth(), the arrays and objects around
-// `current`.
-
-template <typename Walk>
-void makeCurrent(Walk& walk, od::value value) noexcept {
-  walk.current = value;
-  walk.token = walk.current.raw_json_token();
-}
-
-// Enters `array`, the walk's current value.
-template <typename Walk>
-void enterArrayOf(Walk& walk, od::array& array) {
-  Frame& frame = walk.frames.emplace_back(true);
-  check(array.begin().get(frame.element));
-  check(array.end().get(frame.elementsEnd));
-}
-
-template <typename Walk>
-void enterObjectOf(Walk& walk, od::object& object) {
-  Frame& frame = walk.frames.emplace_back(false);
-  check(object.begin().get(frame.member));
-  check(object.end().get(frame.membersEnd));
-}
-
-// Makes the next element of the walk's innermost array current; false at its end (the array
-// is left).
-template <typename Walk>
-bool nextElementOf(Walk& walk) {
-  Frame& frame = walk.frames.back();
-  if (frame.started) {
-    ++frame.element;
-  } else {
-    frame.started = true;
+// The place in `keys` of `key`, a member's key: the key at `expected` is tried first, by its
+// bytes where they lie (a listed key is plain ASCII, so a key matching it byte for byte up to
+// its closing quote is plain too); any other key is placed by `placeOf(key)`, which is given
+// the key as it lies and throws Unsure for a key whose bytes are not its text. keys.size()
+// for a key not listed.
+template <typename PlaceOf>
+std::size_t placeOfKey(std::span<const std::string_view> keys, std::size_t expected,
+                       const od::raw_json_string& key, PlaceOf& placeOf) {
+  if (expected < keys.size() && keys[expected].size() <= kQuickKey &&
+      keyAt(key.raw(), keys[expected])) {
+    return expected;
   }
-  if (!(frame.element != frame.elementsEnd)) {
-    walk.frames.pop_back();
-    return false;
-  }
-  od::value element;
-  check((*frame.element).get(element));
-  makeCurrent(walk, element);
-  return true;
+  return placeOf(key);
 }
 
-// Moves the walk to the next member of its innermost object whose key `placeOf(key)` places
-// in `keys` (a place below keys.size()), and makes that member's value current; members with
-// other keys are checked and skipped. The key at `expected` is tried first, by its bytes where
-// they lie: a listed key is plain ASCII, so a key matching it byte for byte up to its closing
-// quote is plain too. `placeOf` is given any other key as it lies, and throws Unsure for a key
-// whose bytes are not its text. False at the object's end (the object is left).
-template <typename Walk, typename PlaceOf>
-bool nextPlacedMember(Walk& walk, std::span<const std::string_view> keys, std::size_t expected,
-                      std::size_t& index, PlaceOf&& placeOf) {
-  Frame& frame = walk.frames.back();
-  if (frame.started) {
-    ++frame.member;
-  } else {
-    frame.started = true;
-  }
-  const std::size_t count = keys.size();
-  for (;; ++frame.member) {
-    if (!(frame.member != frame.membersEnd)) {
-      walk.frames.pop_back();
-      return false;
-    }
-    auto result = *frame.member;
-    check(result.error());
-    od::field& field = result.value_unsafe();
-    const od::raw_json_string key = field.key();
-    if (expected < count && keys[expected].size() <= kQuickKey &&
-        keyAt(key.raw(), keys[expected])) {
-      index = expected;
-      makeCurrent(walk, field.value());
-      return true;
-    }
-    const std::size_t place = placeOf(key);
-    if (place < count) {
-      index = place;
-      makeCurrent(walk, field.value());
-      return true;
-    }
-    validate(field.value(), walk.depth() + 1);
-  }
-}
-
-// The open arrays and objects of an in-place walk: the few levels of the value it reads.
-class FewFrames {
+// Of each member's place in a key list (and of an object's start), the place of the member
+// that followed it in the last such object walked: the objects of one answer mostly list their
+// members in one order, so that member's key is tried first.
+class MemberOrder {
  public:
-  static constexpr std::size_t kMost = 8;
-
-  Frame& emplace_back(bool array) {
-    if (size_ == kMost) unsure();
-    return *new (&frames_[size_++].frame) Frame(array);
+  // Places up to this many; an object's start is kStart.
+  static constexpr std::size_t kStart = 64;
+  [[nodiscard]] std::size_t after(std::size_t previous) const noexcept { return after_[previous]; }
+  void saw(std::size_t previous, std::size_t place) noexcept {
+    after_[previous] = static_cast<std::uint8_t>(place);
   }
-  [[nodiscard]] Frame& back() noexcept { return frames_[size_ - 1].frame; }
-  void pop_back() noexcept { --size_; }
-  [[nodiscard]] std::size_t size() const noexcept { return size_; }
 
  private:
-  // Room for a frame, made when it is entered (Frame holds only trivially destroyed
-  // iterators).
-  union Slot {
-    Slot() noexcept {}
-    Frame frame;
-  };
-  static_assert(std::is_trivially_destructible_v<Frame>);
-  std::array<Slot, kMost> frames_;
-  std::size_t size_ = 0;
+  std::array<std::uint8_t, kStart + 1> after_{};
 };
 
-// A walk over the value an AnswerCursor is at, in place, with the cursor's readers inline:
-// for a reader that takes that value whole on a hot path. Each reader throws
-// AnswerCursor::Unsure as the cursor's does. Once the value is taken whole, the cursor goes
-// on after it (nextElement, nextMember, textFrom); the walk must not outlive that value.
-class InPlaceWalk {
+// A value an AnswerCursor is at, or one inside it, read in place with the cursor's readers
+// inline: for a reader that takes the cursor's value whole on a hot path. Its arrays and
+// objects are walked by loops that keep their iterators in the loop (eachElement,
+// eachMember), so a walk pays no call and no stored frame per value. Each reader throws
+// AnswerCursor::Unsure as the cursor's does. Every value met must be taken: read, skipped or
+// walked. Once the cursor's value is taken whole, the cursor goes on after it (nextElement,
+// nextMember, textFrom); no value inside it may be used after that.
+class InPlaceValue {
  public:
-  // A walk at `in`'s current value (not the root).
-  explicit InPlaceWalk(AnswerCursor& in);
-  InPlaceWalk(const InPlaceWalk&) = delete;
-  InPlaceWalk& operator=(const InPlaceWalk&) = delete;
+  // The cursor's current value (not the root).
+  explicit InPlaceValue(AnswerCursor& in);
+  // `value`, inside `depth` arrays and objects.
+  InPlaceValue(od::value value, std::size_t depth) noexcept
+      : value_(value), token_(value_.raw_json_token()), depth_(depth) {}
+  InPlaceValue(const InPlaceValue&) = delete;
+  InPlaceValue& operator=(const InPlaceValue&) = delete;
 
-  [[nodiscard]] Kind kind() { return kindOf(token); }
-  [[nodiscard]] std::string_view string() { return stringOf(current, token); }
-  [[nodiscard]] double number() { return numberOf(token); }
-  [[nodiscard]] bool boolean() { return booleanOf(current); }
-  [[nodiscard]] bool takeNull() { return takeNullOf(current, token); }
-  void skip() { validate(current, depth() + 1); }
+  [[nodiscard]] Kind kind() const { return kindOf(token_); }
+  [[nodiscard]] std::string_view string() { return stringOf(value_, token_); }
+  [[nodiscard]] double number() const { return numberOf(token_); }
+  [[nodiscard]] bool boolean() { return booleanOf(value_); }
+  [[nodiscard]] bool takeNull() { return takeNullOf(value_, token_); }
+  void skip() { validate(value_, depth_ + 1); }
 
-  void enterArray() {
-    if (depth() >= kMaxDepth) unsure();
+  // Calls `each(element)` for each element of this value, an array, in turn.
+  template <typename Each>
+  void eachElement(Each&& each) {
+    if (depth_ >= kMaxDepth) unsure();
     od::array array;
-    check(current.get_array().get(array));
-    enterArrayOf(*this, array);
+    check(value_.get_array().get(array));
+    od::array_iterator element;
+    od::array_iterator end;
+    check(array.begin().get(element));
+    check(array.end().get(end));
+    for (; element != end; ++element) {
+      od::value value;
+      check((*element).get(value));
+      InPlaceValue walked(value, depth_ + 1);
+      each(walked);
+    }
   }
-  [[nodiscard]] bool nextElement() { return nextElementOf(*this); }
-  void enterObject() {
-    if (depth() >= kMaxDepth) unsure();
+
+  // Calls `take(place, value)` for each member of this value, an object, whose key is among
+  // `keys` (ASCII), `place` its place there; members with other keys are checked and
+  // skipped. The key that followed the last one in the last object `order` saw is tried
+  // first.
+  template <typename Take>
+  void eachMember(std::span<const std::string_view> keys, MemberOrder& order, Take&& take) {
+    auto placeOf = [keys](const od::raw_json_string& key) { return placeInList(keys, key); };
+    eachPlacedMember(keys, order, placeOf, take);
+  }
+  // As above, the keys looked up in `keys`.
+  template <typename Take>
+  void eachMember(const AnswerCursor::KeyPlaces& keys, MemberOrder& order, Take&& take) {
+    auto placeOf = [&keys](const od::raw_json_string& key) { return keys.placeOf(plainKey(key)); };
+    eachPlacedMember(keys.keys(), order, placeOf, take);
+  }
+
+ private:
+  template <typename PlaceOf, typename Take>
+  void eachPlacedMember(std::span<const std::string_view> keys, MemberOrder& order,
+                        PlaceOf& placeOf, Take& take) {
+    if (depth_ >= kMaxDepth) unsure();
     od::object object;
-    check(current.get_object().get(object));
-    enterObjectOf(*this, object);
-  }
-  // As AnswerCursor::nextMember, the key at `expected` tried first.
-  [[nodiscard]] bool nextMember(const std::string_view* keys, std::size_t count,
-                                std::size_t expected, std::size_t& index) {
-    const std::span<const std::string_view> listed(keys, count);
-    return nextPlacedMember(*this, listed, expected, index,
-                            [listed](const od::raw_json_string& key) {
-                              return placeInList(listed, key);
-                            });
-  }
-  [[nodiscard]] bool nextMember(const AnswerCursor::KeyPlaces& keys, std::size_t expected,
-                                std::size_t& index) {
-    return nextPlacedMember(*this, keys.keys(), expected, index,
-                            [&keys](const od::raw_json_string& key) {
-                              return keys.placeOf(plainKey(key));
-                            });
+    check(value_.get_object().get(object));
+    od::object_iterator member;
+    od::object_iterator end;
+    check(object.begin().get(member));
+    check(object.end().get(end));
+    std::size_t previous = MemberOrder::kStart;
+    for (; member != end; ++member) {
+      auto result = *member;
+      check(result.error());
+      od::field& field = result.value_unsafe();
+      const std::size_t place = placeOfKey(keys, order.after(previous), field.key(), placeOf);
+      InPlaceValue value(field.value(), depth_ + 1);
+      if (place >= keys.size()) {
+        value.skip();
+        continue;
+      }
+      order.saw(previous, place);
+      previous = place;
+      take(place, value);
+    }
   }
 
-  // The arrays and objects around the current value, the cursor's included.
-  [[nodiscard]] std::size_t depth() const noexcept { return outer + frames.size(); }
-
-  od::value current;
-  std::string_view token;
-  FewFrames frames;
-  std::size_t outer = 0;
+  od::value value_;
+  std::string_view token_;
+  std::size_t depth_;
 };
 
 }  // namespace velto::answer_walk

@@ -261,12 +261,26 @@ TEST_F(ThreadPageReadTest, OnePassReadAgreesWithTheValueRead) {
     std::vector<std::string> ids;
   };
   const std::string at = R"("at":"2024-05-01T10:20:30Z")";
+  const std::string user = kUser;
   const std::vector<Case> cases = {
       {"members in any order, from message to message",
        R"({"messages":[{"id":"a","role":"user","text":"x","seq":1},
                        {"seq":2,"text":"y","role":"assistant","id":"b"},
                        {"text":"z","author":{"displayName":"Kit"},"seq":3,"id":"c","role":"user"}]})",
        true, {"a", "b", "c"}},
+      {"the objects in messages with their members in any order",
+       R"({"messages":[{"id":"m1","role":"user","text":"x","author":{"displayName":"Kit"},)"
+       R"("reactions":[{"emoji":"👍","userId":")" + user + R"(","agentId":null}],"content_blocks":)"
+       R"([{"type":"image","source":{"media_type":"image/png","data":"aGk="}}]},)"
+       R"({"id":"m2","role":"user","text":"y","author":{"display_name":"Kat"},)"
+       R"("reactions":[{"userId":")" + user + R"(","emoji":"👍","agentId":null}],"content_blocks":)"
+       R"([{"type":"image","source":{"data":"aGk=","mediaType":"image/gif"}}]}]})",
+       true, {"m1", "m2"}},
+      {"shared authors with their members in any order",
+       R"({"shared":true,"messages":[{"id":"s1","text":"a","author":{"coreUserId":")" + user +
+           R"(","name":"Ada","guest":false}},{"id":"s2","text":"b","author":{"guest":true,)"
+           R"("name":"Bo","core_user_id":")" + user + R"("}}]})",
+       true, {"s1", "s2"}},
       {"page members before and after the messages",
        R"({"cursor":"c1","messages":)" + ownMessages(2) + R"(,"read":[{"userId":"u1"}],"shared":false})",
        true, {"m0", "m1"}},

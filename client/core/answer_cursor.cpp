@@ -246,6 +246,8 @@ void validate(od::value& value, std::size_t depth) {
       return;
     }
     case od::json_type::string: {
+      // Only its escapes are left to check (stage 1 vouched for its bytes), so not stringOf,
+      // which also finds the text's bounds: skipped strings are most of what a decoder meets.
       const std::string_view token = value.raw_json_token();
       if (std::memchr(token.data(), '\\', token.size()) != nullptr) {
         std::string_view text;
@@ -258,6 +260,7 @@ void validate(od::value& value, std::size_t depth) {
       return;
     }
     case od::json_type::null: {
+      // As takeNullOf, the kind known already.
       bool null = false;
       check(value.is_null().get(null));
       if (!null) unsure();

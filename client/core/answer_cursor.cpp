@@ -212,10 +212,11 @@ namespace answer_walk {
 
 void validate(od::value& value, std::size_t depth) {
   if (depth > kMaxDepth) unsure();
-  od::json_type type{};
-  check(value.type().get(type));
-  switch (type) {
-    case od::json_type::array: {
+  // The kind by the token's first byte, as the readers tell it, rather than value.type():
+  // one look-up in place of two switches.
+  const std::string_view token = value.raw_json_token();
+  switch (kindOf(token)) {
+    case Kind::array: {
       od::array array;
       check(value.get_array().get(array));
       for (auto element : array) {
@@ -224,7 +225,7 @@ void validate(od::value& value, std::size_t depth) {
       }
       return;
     }
-    case od::json_type::object: {
+    case Kind::object: {
       od::object object;
       check(value.get_object().get(object));
       for (auto result : object) {
@@ -241,33 +242,30 @@ void validate(od::value& value, std::size_t depth) {
       }
       return;
     }
-    case od::json_type::number: {
-      static_cast<void>(numberOf(value.raw_json_token()));
+    case Kind::number: {
+      static_cast<void>(numberOf(token));
       return;
     }
-    case od::json_type::string: {
+    case Kind::string: {
       // Only its escapes are left to check (stage 1 vouched for its bytes), so not stringOf,
       // which also finds the text's bounds: skipped strings are most of what a decoder meets.
-      const std::string_view token = value.raw_json_token();
       if (std::memchr(token.data(), '\\', token.size()) != nullptr) {
         std::string_view text;
         check(value.get_string().get(text));
       }
       return;
     }
-    case od::json_type::boolean: {
+    case Kind::boolean: {
       static_cast<void>(booleanOf(value));
       return;
     }
-    case od::json_type::null: {
+    case Kind::null: {
       // As takeNullOf, the kind known already.
       bool null = false;
       check(value.is_null().get(null));
       if (!null) unsure();
       return;
     }
-    default:
-      unsure();
   }
 }
 

@@ -108,21 +108,34 @@ inline std::size_t placeInList(std::span<const std::string_view> listed,
 // JSONValue::parse reads it, making nothing.
 void validate(od::value& value, std::size_t depth);
 
+// The kind of a value by the first byte of its token, one entry a byte: kNoKind for a byte
+// no value starts with.
+inline constexpr std::uint8_t kNoKind = 0xFF;
+inline constexpr std::array<std::uint8_t, 256> kKindOfFirstByte = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  kinds.fill(kNoKind);
+  const auto set = [&kinds](char first, Kind kind) {
+    kinds[static_cast<unsigned char>(first)] = static_cast<std::uint8_t>(kind);
+  };
+  set('[', Kind::array);
+  set('{', Kind::object);
+  set('"', Kind::string);
+  set('t', Kind::boolean);
+  set('f', Kind::boolean);
+  set('n', Kind::null);
+  set('-', Kind::number);
+  for (char digit = '0'; digit <= '9'; ++digit) set(digit, Kind::number);
+  return kinds;
+}();
+
 // The kind of a value told by the first byte of its token; Unsure for a byte no value starts
-// with.
+// with. A look-up rather than a switch: the kinds of a page's values follow no pattern a
+// branch predictor could learn.
 inline Kind kindOf(std::string_view token) {
-  switch (token.empty() ? '\0' : token.front()) {
-    case '[': return Kind::array;
-    case '{': return Kind::object;
-    case '"': return Kind::string;
-    case 't':
-    case 'f': return Kind::boolean;
-    case 'n': return Kind::null;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return Kind::number;
-    default: unsure();
-  }
+  const std::uint8_t kind =
+      token.empty() ? kNoKind : kKindOfFirstByte[static_cast<unsigned char>(token.front())];
+  if (kind == kNoKind) [[unlikely]] unsure();
+  return static_cast<Kind>(kind);
 }
 
 // The readers of a scalar `value` whose token (white space after it included) is `token`.

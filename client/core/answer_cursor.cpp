@@ -260,10 +260,7 @@ void validate(od::value& value, std::size_t depth) {
       return;
     }
     case Kind::null: {
-      // As takeNullOf, the kind known already.
-      bool null = false;
-      check(value.is_null().get(null));
-      if (!null) unsure();
+      static_cast<void>(takeNullOf(value, token));
       return;
     }
   }

@@ -87,7 +87,8 @@ inline bool keyAt(const char* raw, std::string_view key) noexcept {
 }
 
 // The place in `listed` of the key at `key`, or listed.size(). Each short listed key is
-// compared where the key lies, and only a key none of them is gets looked at whole.
+// compared where the key lies, and only a key none of them is gets looked at whole: Unsure
+// for one with an escape or a byte past ASCII, which may be a listed key written otherwise.
 inline std::size_t placeInList(std::span<const std::string_view> listed,
                                const od::raw_json_string& key) {
   bool longKeys = false;

@@ -524,6 +524,8 @@ TEST(StoredForm, AnswerTextDecodesAsItsParsedValueDoes) {
       {"number too large in a skipped member", R"([{"name":"a","x":[1e400]}])", false},
       {"lone surrogate in a skipped member", R"([{"name":"a","x":{"y":"\ud800"}}])", false},
       {"bad literal in a skipped member", R"([{"name":"a","x":nul}])", false},
+      {"a value no JSON value starts with, skipped", R"([{"name":"a","x":+1}])", false},
+      {"a value no JSON value starts with, read", R"([{"name":x}])", false},
       {"bad escaped key in a skipped member", R"([{"name":"a","x":{"\ud800":1}}])", false},
       {"deep nesting in a skipped member", R"([{"name":"a","x":)" + deep + "}]", false},
       {"content after the root", R"([{"name":"a"}] [])", false},

@@ -15,6 +15,7 @@
 #include "client/conversations/internal/block_kinds.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/message_facts.h"
+#include "client/conversations/thread_image.h"
 #include "client/core/answer_reading.h"
 #include "client/core/internal/answer_walk.h"
 #include "client/core/json_value.h"
@@ -395,9 +396,12 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceValue& message, bo
   if (kinds.images > 0) {
     out.photos = static_cast<std::int64_t>(kinds.images);
     for (const ImageSource& source : images_) {
-      if (auto image = imageOfSource(source.data, source.mediaType, source.camelType)) {
-        out.images.push_back(std::move(*image));
-      }
+      const auto type = photoMediaType(source.data, source.mediaType, source.camelType);
+      if (!type) continue;
+      // Made where the message keeps it, rather than made and moved there.
+      ThreadImage& image = out.images.emplace_back();
+      image.mediaType = *type;
+      image.data = *source.data;
     }
   }
   out.reactions = std::move(reactions);

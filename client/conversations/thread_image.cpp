@@ -16,6 +16,17 @@ bool isSpaceNotNewline(char32_t scalar) {
   return text::isWhiteSpace(scalar) && !text::isNewline(scalar);
 }
 
+// Whether `type` is empty once white space other than newlines is trimmed from its ends. A
+// type that starts with an ASCII character other than such space is not, which decides the
+// usual type without decoding it.
+bool isBlank(std::string_view type) {
+  if (!type.empty()) {
+    const auto first = static_cast<unsigned char>(type.front());
+    if (first < 0x80 && !isSpaceNotNewline(first)) return false;
+  }
+  return text::trimmedWhere(type, isSpaceNotNewline).empty();
+}
+
 }  // namespace
 
 ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
@@ -36,13 +47,16 @@ std::vector<JSONValue> ThreadImage::readBlocks(std::span<const JSONValue> blocks
 std::optional<ThreadImage> ThreadImage::read(JSONValueRef block) {
   if (block.object() == nullptr || !isString(block["type"], "image")) return std::nullopt;
   const JSONValueRef source = block["source"];
-  return conversations_internal::imageOfSource(
-      source["data"].string(), source["media_type"].string(), source["mediaType"].string());
+  const conversations_internal::MemberText data = source["data"].string();
+  const auto type = conversations_internal::photoMediaType(data, source["media_type"].string(),
+                                                           source["mediaType"].string());
+  if (!type) return std::nullopt;
+  return make(std::string(*type), std::string(*data));
 }
 
-std::optional<ThreadImage> conversations_internal::imageOfSource(MemberText data,
-                                                                MemberText mediaType,
-                                                                MemberText camelType) {
+std::optional<std::string_view> conversations_internal::photoMediaType(MemberText data,
+                                                                       MemberText mediaType,
+                                                                       MemberText camelType) {
   if (!data || (*data).empty()) return std::nullopt;
   std::string_view type = "image/png";
   if (mediaType) {
@@ -50,8 +64,8 @@ std::optional<ThreadImage> conversations_internal::imageOfSource(MemberText data
   } else if (camelType) {
     type = *camelType;
   }
-  if (text::trimmedWhere(type, isSpaceNotNewline).empty()) return std::nullopt;
-  return ThreadImage::make(std::string(type), std::string(*data));
+  if (isBlank(type)) return std::nullopt;
+  return type;
 }
 
 }  // namespace velto

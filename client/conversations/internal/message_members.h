@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 
-#include "client/conversations/thread_image.h"
 #include "client/conversations/thread_message_reaction.h"
 
 namespace velto::conversations_internal {
@@ -76,10 +75,12 @@ struct ReactionRowMembers {
 // leaving `out` partly set, for a row the rules refuse.
 [[nodiscard]] bool readReactionRow(const ReactionRowMembers& row, ThreadMessageReaction& out);
 
-// The photo of an "image" block from the texts of its source's "data", "media_type" and
-// "mediaType" (each none when missing or not a string).
-[[nodiscard]] std::optional<ThreadImage> imageOfSource(MemberText data, MemberText mediaType,
-                                                       MemberText camelType);
+// The media type of the photo an "image" block's source makes, from the texts of its "data",
+// "media_type" and "mediaType" (each none when missing or not a string); none when it makes
+// no photo. The photo is that type and the data's text.
+[[nodiscard]] std::optional<std::string_view> photoMediaType(MemberText data,
+                                                             MemberText mediaType,
+                                                             MemberText camelType);
 
 }  // namespace velto::conversations_internal
 

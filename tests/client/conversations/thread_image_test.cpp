@@ -29,6 +29,13 @@ TEST(ThreadImage, ReadsAnImageBlock) {
       {R"({"type":"image","source":{"data":"AAAA","media_type":" image/png\t"}})",
        ThreadImage{" image/png\t", "AAAA"}},
       {R"({"type":"image","source":{"data":"AAAA","media_type":"  \t"}})", std::nullopt},
+      // Blank or not by white space past ASCII, and a newline, which is not trimmed.
+      {R"({"type":"image","source":{"data":"AAAA","media_type":"\u00a0 \u2003"}})",
+       std::nullopt},
+      {R"({"type":"image","source":{"data":"AAAA","media_type":"\u00a0image/png"}})",
+       ThreadImage{"\u00a0image/png", "AAAA"}},
+      {R"({"type":"image","source":{"data":"AAAA","media_type":"\n"}})",
+       ThreadImage{"\n", "AAAA"}},
       {R"({"type":"image","source":{"data":""}})", std::nullopt},
       {R"({"type":"image","source":{"data":5}})", std::nullopt},
       {R"({"type":"image"})", std::nullopt},

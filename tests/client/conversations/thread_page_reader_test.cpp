@@ -313,6 +313,13 @@ TEST_F(ThreadPageReadTest, OnePassReadAgreesWithTheValueRead) {
        R"({"shared":true,"messages":[{"id":"s1","text":"a"},
            {"id":"s2","text":"b","replyTo":"s1","replyPreview":{"text":"a"}}]})",
        true, {"s1", "s2"}},
+      {"photos in one message, some of them none",
+       R"({"messages":[{"id":"m1","role":"user","text":"x","content_blocks":[)"
+       R"({"type":"image","source":{"data":"aGk=","media_type":"\u00a0"}},)"
+       R"({"type":"image","source":{"data":"aGk=","media_type":"\n"}},)"
+       R"({"type":"image","source":{"data":""}},)"
+       R"({"type":"image","source":{"data":"aGk=","mediaType":"image/gif"}}]}]})",
+       true, {"m1"}},
       {"a message of another kind of block",
        R"({"messages":[{"id":"m1","role":"user","text":"x","content_blocks":[{"type":"audio"}]}]})",
        true, {"m1"}},

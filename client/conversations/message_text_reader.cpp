@@ -355,7 +355,9 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceValue& message, bo
     if (!role || (*role != "user" && *role != "assistant")) return Outcome::refused;
     fromUser = *role == "user";
   }
-  std::vector<ThreadMessageReaction> reactions;
+  // Read where the message keeps them, rather than into a list moved there: a refused
+  // message is dropped whole.
+  std::vector<ThreadMessageReaction>& reactions = out.reactions;
   if (reactionsListed) {
     reactions.reserve(rows_.size());
     for (const ReactionRowMembers& row : rows_) {
@@ -377,7 +379,6 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceValue& message, bo
     out.authorName = textOf(name);
     out.authorGuest = guest.value_or(false);
     if (agent) out.agent = std::string(*agent);
-    out.reactions = std::move(reactions);
     out.settle({.reactionsListed = true});
     return Outcome::read;
   }
@@ -404,7 +405,6 @@ MessageTextReader::Outcome MessageTextReader::readText(InPlaceValue& message, bo
       image.data = *source.data;
     }
   }
-  out.reactions = std::move(reactions);
   out.settle({.reactionsListed = true});
   return Outcome::read;
 }

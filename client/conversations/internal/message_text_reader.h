@@ -39,8 +39,9 @@ class MessageTextReader {
   // default constructor, by the shared reader's rules or the own reader's: from the text
   // where the message holds only the members and shapes read here, else from the message's
   // own JSONValue (ThreadMessage::readSharedInto, readOwnInto). The value is taken whole;
-  // false when the reader refuses the message. Throws AnswerCursor::Unsure where the walk
-  // cannot vouch for the text, and DecodingError for a message that is not JSON.
+  // false, leaving `out` partly set, when the reader refuses the message. Throws
+  // AnswerCursor::Unsure where the walk cannot vouch for the text, and DecodingError for a
+  // message that is not JSON.
   [[nodiscard]] bool read(AnswerCursor& in, bool shared, ThreadMessage& out);
 
  private:

@@ -160,7 +160,7 @@ JSONValue AccountAPI::report(const std::string& timeZone) const {
 
 std::string AccountAPI::setTimeZone(const std::string& zone) const {
   VELTO_REQUIRE(
-      !text::trimmedWhere(zone, isSpaceOrTab).empty() && text::characterCount(zone) <= 64,
+      !text::allWhere(zone, isSpaceOrTab) && text::characterCount(zone) <= 64,
       "an IANA zone");
   const auto answer =
       tools.call<JSONValue>("velto_account_update", SetTimeZoneInput{zone, "person"}, kTimeout);

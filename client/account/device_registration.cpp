@@ -22,7 +22,7 @@ DeviceRegistration::DeviceRegistration(std::string deviceID_, std::string instal
       platform(std::move(platform_)) {
   VELTO_PRE(!deviceID.empty() && !installID.empty(),
             "a device and its installation are named (edge checks they are UUIDs)");
-  VELTO_PRE(!text::trimmedWhere(deviceName_, &isSpaceOrTab).empty(), "a device has a name");
+  VELTO_PRE(!text::allWhere(deviceName_, &isSpaceOrTab), "a device has a name");
   VELTO_PRE(isPlatform(platform),
             "the Velto app runs on iOS, iPadOS or macOS, and Siri on either, not " + platform);
 }

@@ -25,7 +25,7 @@ std::optional<std::string> bounded(std::optional<std::string> text, std::size_t 
 
 // A name kept unchanged unless only spaces and tabs or longer than `max` characters.
 std::optional<std::string> name(std::optional<std::string> text, std::size_t max) {
-  if (text && (text::trimmedWhere(*text, &isSpaceOrTab).empty() ||
+  if (text && (text::allWhere(*text, &isSpaceOrTab) ||
                !reading::hasCharacters(*text, 0, max))) {
     return std::nullopt;
   }

@@ -16,17 +16,6 @@ bool isSpaceNotNewline(char32_t scalar) {
   return text::isWhiteSpace(scalar) && !text::isNewline(scalar);
 }
 
-// Whether `type` is empty once white space other than newlines is trimmed from its ends. A
-// type that starts with an ASCII character other than such space is not, which decides the
-// usual type without decoding it.
-bool isBlank(std::string_view type) {
-  if (!type.empty()) {
-    const auto first = static_cast<unsigned char>(type.front());
-    if (first < 0x80 && !isSpaceNotNewline(first)) return false;
-  }
-  return text::trimmedWhere(type, isSpaceNotNewline).empty();
-}
-
 }  // namespace
 
 ThreadImage ThreadImage::make(std::string mediaType, std::string data) {
@@ -54,17 +43,17 @@ std::optional<ThreadImage> ThreadImage::read(JSONValueRef block) {
   return make(std::string(*type), std::string(*data));
 }
 
-std::optional<std::string_view> conversations_internal::photoMediaType(MemberText data,
-                                                                       MemberText mediaType,
-                                                                       MemberText camelType) {
-  if (!data || (*data).empty()) return std::nullopt;
+conversations_internal::MemberText conversations_internal::photoMediaType(MemberText data,
+                                                                         MemberText mediaType,
+                                                                         MemberText camelType) {
+  if (!data || (*data).empty()) return {};
   std::string_view type = "image/png";
   if (mediaType) {
     type = *mediaType;
   } else if (camelType) {
     type = *camelType;
   }
-  if (isBlank(type)) return std::nullopt;
+  if (text::allWhere(type, isSpaceNotNewline)) return {};
   return type;
 }
 

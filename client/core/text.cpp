@@ -355,6 +355,22 @@ std::string_view prefixScalars(std::string_view text, std::size_t count) {
   return text.substr(0, offset);
 }
 
+bool allWhere(std::string_view text, bool (*test)(char32_t)) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    // An ASCII byte is its own scalar: no decoding.
+    if (byte < 0x80) {
+      if (!test(byte)) return false;
+      ++at;
+      continue;
+    }
+    const DecodedScalar decoded = decodeScalar(text, at);
+    if (!test(decoded.scalar)) return false;
+    at += decoded.length;
+  }
+  return true;
+}
+
 std::string_view trimmedWhere(std::string_view text, bool (*drop)(char32_t)) {
   std::size_t begin = 0;
   while (begin < text.size()) {

@@ -95,6 +95,10 @@ template <char... Bytes>
 // `text` without the scalars for which `drop` is true at either end. Ill-formed bytes reach
 // `drop` as U+FFFD.
 [[nodiscard]] std::string_view trimmedWhere(std::string_view text, bool (*drop)(char32_t));
+// Whether `test` is true for every scalar of `text` (so for the empty text too): whether
+// trimmedWhere(text, test) is empty, told by the first scalar for which it is false.
+// Ill-formed bytes reach `test` as U+FFFD.
+[[nodiscard]] bool allWhere(std::string_view text, bool (*test)(char32_t));
 
 // Per-scalar tests. White space: Unicode White_Space. Newline: U+000A-000D, U+0085,
 // U+2028, U+2029. Control: general category Cc.

@@ -18,7 +18,7 @@ bool isBlank(char32_t scalar) { return scalar == U'\t' || text::isSpaceSeparator
 
 std::map<std::string, std::string> named(std::map<std::string, std::string> entries) {
   std::erase_if(entries,
-                [](const auto& entry) { return text::trimmedWhere(entry.first, isBlank).empty(); });
+                [](const auto& entry) { return text::allWhere(entry.first, isBlank); });
   return entries;
 }
 

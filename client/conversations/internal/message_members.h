@@ -78,9 +78,8 @@ struct ReactionRowMembers {
 // The media type of the photo an "image" block's source makes, from the texts of its "data",
 // "media_type" and "mediaType" (each none when missing or not a string); none when it makes
 // no photo. The photo is that type and the data's text.
-[[nodiscard]] std::optional<std::string_view> photoMediaType(MemberText data,
-                                                             MemberText mediaType,
-                                                             MemberText camelType);
+[[nodiscard]] MemberText photoMediaType(MemberText data, MemberText mediaType,
+                                        MemberText camelType);
 
 }  // namespace velto::conversations_internal
 

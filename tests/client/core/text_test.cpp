@@ -145,6 +145,29 @@ TEST(Text, TrimmedWhereUsesTheGivenTest) {
   EXPECT_EQ(text::trimmedWhere("\n\u3000x\u3000\n", &text::isNewline), "\u3000x\u3000");
 }
 
+TEST(Text, AllWhereIsWhetherTrimmingLeavesNothing) {
+  struct Case {
+    const char* text;
+    bool (*test)(char32_t);
+    bool expected;
+  };
+  const Case cases[] = {
+      {"", &text::isWhiteSpace, true},
+      {" \t\n", &text::isWhiteSpace, true},
+      {"\u00A0 \u2003", &text::isWhiteSpace, true},
+      {"\u00A0x", &text::isWhiteSpace, false},
+      {" \t\n", &text::isSpaceSeparator, false},
+      {"x ", &text::isWhiteSpace, false},
+      // An ill-formed byte is U+FFFD, which is not white space.
+      {" \xC2", &text::isWhiteSpace, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(text::allWhere(c.text, c.test), c.expected);
+    EXPECT_EQ(text::trimmedWhere(c.text, c.test).empty(), c.expected);
+  }
+}
+
 TEST(Text, WhiteSpaceIsExactlyTheUnicodeSet) {
   std::vector<char32_t> found;
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {

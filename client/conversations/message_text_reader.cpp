@@ -133,7 +133,7 @@ MemberText stringOf(InPlaceValue& value, bool& plain) {
 // JSONValue::readInt of a number or a string; none, with the value left, for another kind.
 std::optional<std::int64_t> intOf(InPlaceValue& value, bool& plain) {
   switch (value.kind()) {
-    case Kind::number: return JSONValue::readInt(value.number());
+    case Kind::number: return value.wholeNumber();
     case Kind::string: return JSONValue::readInt(value.string());
     default:
       leave(value, plain);

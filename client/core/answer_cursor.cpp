@@ -20,6 +20,7 @@ using answer_walk::kindOf;
 using answer_walk::kMaxDepth;
 using answer_walk::numberOf;
 using answer_walk::plainKey;
+using answer_walk::skipValue;
 using answer_walk::stringOf;
 using answer_walk::takeNullOf;
 using answer_walk::trimTrailingSpace;
@@ -144,7 +145,8 @@ struct AnswerCursor::State {
         makeCurrent(field.value());
         return true;
       }
-      validate(field.value(), depth() + 1);
+      od::value& value = field.value();
+      skipValue(value, value.raw_json_token(), depth() + 1);
     }
   }
 
@@ -210,18 +212,17 @@ AnswerCursor::~AnswerCursor() {
 
 namespace answer_walk {
 
-void validate(od::value& value, std::size_t depth) {
-  if (depth > kMaxDepth) unsure();
+void validate(od::value& value, std::string_view token, std::size_t depth) {
   // The kind by the token's first byte, as the readers tell it, rather than value.type():
   // one look-up in place of two switches.
-  const std::string_view token = value.raw_json_token();
   switch (kindOf(token)) {
     case Kind::array: {
       od::array array;
       check(value.get_array().get(array));
       for (auto element : array) {
         check(element.error());
-        validate(element.value_unsafe(), depth + 1);
+        od::value& inner = element.value_unsafe();
+        skipValue(inner, inner.raw_json_token(), depth + 1);
       }
       return;
     }
@@ -238,7 +239,8 @@ void validate(od::value& value, std::size_t depth) {
           std::string_view key;
           check(field.unescaped_key().get(key));
         }
-        validate(field.value(), depth + 1);
+        od::value& inner = field.value();
+        skipValue(inner, inner.raw_json_token(), depth + 1);
       }
       return;
     }
@@ -247,22 +249,16 @@ void validate(od::value& value, std::size_t depth) {
       return;
     }
     case Kind::string: {
-      // Only its escapes are left to check (stage 1 vouched for its bytes), so not stringOf,
-      // which also finds the text's bounds: skipped strings are most of what a decoder meets.
-      if (std::memchr(token.data(), '\\', token.size()) != nullptr) {
-        std::string_view text;
-        check(value.get_string().get(text));
-      }
+      // Its bytes were vouched for by stage 1: only its escapes are left to check.
+      std::string_view text;
+      check(value.get_string().get(text));
       return;
     }
-    case Kind::boolean: {
-      static_cast<void>(booleanOf(value));
+    case Kind::boolean:
+    case Kind::null:
+      // Checked by skipValue() itself.
+      skipValue(value, token, depth);
       return;
-    }
-    case Kind::null: {
-      static_cast<void>(takeNullOf(value, token));
-      return;
-    }
   }
 }
 
@@ -273,6 +269,10 @@ double numberOf(std::string_view token) {
   } catch (const DecodingError&) {
     unsure();
   }
+}
+
+std::optional<std::int64_t> wholeNumberOfAny(std::string_view token) {
+  return JSONValue::readInt(numberOf(token));
 }
 
 InPlaceValue::InPlaceValue(AnswerCursor& in)
@@ -328,7 +328,7 @@ std::string_view AnswerCursor::raw() {
 
 void AnswerCursor::skip() {
   if (state_->atRoot) unsure();
-  validate(state_->current, state_->depth() + 1);
+  skipValue(state_->current, state_->token, state_->depth() + 1);
 }
 
 void AnswerCursor::enterArray() {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -105,9 +106,9 @@ inline std::size_t placeInList(std::span<const std::string_view> listed,
                                   listed.begin());
 }
 
-// Checks `value`, met inside `depth` arrays and objects, and everything inside it as
-// JSONValue::parse reads it, making nothing.
-void validate(od::value& value, std::size_t depth);
+// skipValue()'s part out of line: the check of an array, an object, a number or a string
+// with an escape.
+void validate(od::value& value, std::string_view token, std::size_t depth);
 
 // The kind of a value by the first byte of its token, one entry a byte: kNoKind for a byte
 // no value starts with.
@@ -155,6 +156,28 @@ inline std::string_view stringOf(od::value& value, std::string_view token) {
 
 double numberOf(std::string_view token);
 
+// JSONValue::readInt(numberOf(token)), out of line.
+std::optional<std::int64_t> wholeNumberOfAny(std::string_view token);
+
+// JSONValue::readInt(numberOf(token)). A number of 1 to 15 digits, with no sign, fraction,
+// exponent or leading zero, is read here: a double holds it exactly, so the result is the
+// same. Any other number is read by wholeNumberOfAny.
+inline std::optional<std::int64_t> wholeNumberOf(std::string_view token) {
+  constexpr std::size_t kExactDigits = 15;
+  std::size_t digits = 0;
+  std::int64_t whole = 0;
+  for (; digits < token.size() && digits <= kExactDigits; ++digits) {
+    const auto digit = static_cast<unsigned char>(token[digits] - '0');
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
+  }
+  if (digits == 0 || digits > kExactDigits || (token[0] == '0' && digits > 1) ||
+      trimTrailingSpace(token).size() != digits) {
+    return wholeNumberOfAny(token);
+  }
+  return whole;
+}
+
 inline bool booleanOf(od::value& value) {
   bool flag = false;
   check(value.get_bool().get(flag));
@@ -167,6 +190,29 @@ inline bool takeNullOf(od::value& value, std::string_view token) {
   check(value.is_null().get(null));
   if (!null) unsure();
   return true;
+}
+
+// Checks `value`, whose token is `token`, met inside `depth` arrays and objects, and
+// everything inside it as JSONValue::parse reads it, making nothing. A string or a literal is
+// checked here, inline: most values a walk skips are one, and a call each would cost more
+// than the check.
+inline void skipValue(od::value& value, std::string_view token, std::size_t depth) {
+  if (depth > kMaxDepth) [[unlikely]] unsure();
+  switch (kindOf(token)) {
+    case Kind::string:
+      // Stage 1 vouched for its bytes; only its escapes are left to check.
+      if (std::memchr(token.data(), '\\', token.size()) == nullptr) return;
+      break;
+    case Kind::boolean:
+      static_cast<void>(booleanOf(value));
+      return;
+    case Kind::null:
+      static_cast<void>(takeNullOf(value, token));
+      return;
+    default:
+      break;
+  }
+  validate(value, token, depth);
 }
 
 // The place in `keys` of `key`, a member's key: the key at `expected` is tried first, by its
@@ -220,9 +266,11 @@ class InPlaceValue {
   [[nodiscard]] Kind kind() const { return kindOf(token_); }
   [[nodiscard]] std::string_view string() { return stringOf(value_, token_); }
   [[nodiscard]] double number() const { return numberOf(token_); }
+  // JSONValue::readInt(number()).
+  [[nodiscard]] std::optional<std::int64_t> wholeNumber() const { return wholeNumberOf(token_); }
   [[nodiscard]] bool boolean() { return booleanOf(value_); }
   [[nodiscard]] bool takeNull() { return takeNullOf(value_, token_); }
-  void skip() { validate(value_, depth_ + 1); }
+  void skip() { skipValue(value_, token_, depth_ + 1); }
 
   // Calls `each(element)` for each element of this value, an array, in turn.
   template <typename Each>

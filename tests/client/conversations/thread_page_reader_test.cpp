@@ -320,6 +320,16 @@ TEST_F(ThreadPageReadTest, OnePassReadAgreesWithTheValueRead) {
        R"({"type":"image","source":{"data":""}},)"
        R"({"type":"image","source":{"data":"aGk=","mediaType":"image/gif"}}]}]})",
        true, {"m1"}},
+      {"sequence numbers of every shape, whole and not",
+       R"({"messages":[{"id":"a","role":"user","text":"x","seq":-5},)"
+       R"({"id":"b","role":"user","text":"x","seq":-0},{"id":"c","role":"user","text":"x","seq":0},)"
+       R"({"id":"d","role":"user","text":"x","seq":1.0},{"id":"e","role":"user","text":"x","seq":2 },)"
+       R"({"id":"f","role":"user","text":"x","seq":3e0},{"id":"g","role":"user","text":"x","seq":"4"},)"
+       R"({"id":"h","role":"user","text":"x","seq":123456789012345},)"
+       R"({"id":"i","role":"user","text":"x","seq":1234567890123456},)"
+       R"({"id":"j","role":"user","text":"x","seq":9007199254740993},)"
+       R"({"id":"k","role":"user","text":"x","seq":4.5}]})",
+       true, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}},
       {"a message of another kind of block",
        R"({"messages":[{"id":"m1","role":"user","text":"x","content_blocks":[{"type":"audio"}]}]})",
        true, {"m1"}},
@@ -369,6 +379,22 @@ TEST_F(ThreadPageReadTest, OnePassReadStopsAtTheBoundButChecksTheRest) {
     const std::string json = R"({"messages":)" + ownMessages(bound, -1, "", bad) + "}";
     EXPECT_FALSE(ThreadPage::readInOnePass(json, "c1").has_value());
     EXPECT_THROW((void)ThreadPage::readJSON(json, "c1"), DecodingError);
+  }
+}
+
+TEST_F(ThreadPageReadTest, OnePassReadChecksTheMembersItDoesNotRead) {
+  // A member the reader has no use for is still JSON to be checked, wherever it stands.
+  for (const char* bad : {R"("n":01)", R"("n":1e400)", R"("ok":tru)", R"("gone":nul)",
+                          R"("t":"\x")", R"("list":[fals])"}) {
+    for (const std::string& extra :
+         {"," + std::string(bad),
+          R"(,"content_blocks":[{"type":"text",)" + std::string(bad) + "}]",
+          R"(,"reactions":[{"emoji":"x","userId":")" + std::string(kUser) + R"(",)" + bad + "}]"}) {
+      SCOPED_TRACE(extra);
+      const std::string json = R"({"messages":)" + ownMessages(3, 1, extra) + "}";
+      EXPECT_FALSE(ThreadPage::readInOnePass(json, "c1").has_value());
+      EXPECT_THROW((void)ThreadPage::readJSON(json, "c1"), DecodingError);
+    }
   }
 }
 

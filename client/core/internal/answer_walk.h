@@ -9,6 +9,10 @@
 
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -140,6 +144,21 @@ inline Kind kindOf(std::string_view token) {
   return static_cast<Kind>(kind);
 }
 
+// Whether `bytes`, a part of the walk's text, hold a backslash. Up to 16 bytes are looked at
+// in one load, which may read past them: the text has its padding after it, so the load stays
+// within what the walk may read.
+inline bool holdsBackslash(std::string_view bytes) noexcept {
+#if defined(__SSE2__)
+  if (bytes.size() <= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+    const auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
+    return (found & ((1u << bytes.size()) - 1)) != 0;
+  }
+#endif
+  return std::memchr(bytes.data(), '\\', bytes.size()) != nullptr;
+}
+
 // The readers of a scalar `value` whose token (white space after it included) is `token`.
 
 inline std::string_view stringOf(od::value& value, std::string_view token) {
@@ -148,7 +167,7 @@ inline std::string_view stringOf(od::value& value, std::string_view token) {
   // A string token runs to its closing quote: at least two bytes.
   if (quoted.size() < 2) unsure();
   const std::string_view content = quoted.substr(1, quoted.size() - 2);
-  if (std::memchr(content.data(), '\\', content.size()) == nullptr) return content;
+  if (!holdsBackslash(content)) return content;
   std::string_view text;
   check(value.get_string().get(text));
   return text;
@@ -201,7 +220,7 @@ inline void skipValue(od::value& value, std::string_view token, std::size_t dept
   switch (kindOf(token)) {
     case Kind::string:
       // Stage 1 vouched for its bytes; only its escapes are left to check.
-      if (std::memchr(token.data(), '\\', token.size()) == nullptr) return;
+      if (!holdsBackslash(token)) return;
       break;
     case Kind::boolean:
       static_cast<void>(booleanOf(value));

@@ -513,6 +513,13 @@ TEST(StoredForm, AnswerTextDecodesAsItsParsedValueDoes) {
       {"plain", R"([{"name":"a","count":1},{"count":-2,"name":"b","other":[1,{"x":null}]}])", true},
       {"escapes in values and white space", " [ {\"name\" : \"a\\\"\\u00e9\\n\" } ] ", true},
       {"null for an optional", R"([{"name":"a","count":null}])", true},
+      // Short texts are looked at sixteen bytes at a time: escapes at either end of them.
+      {"escapes at the ends of short texts",
+       R"([{"name":"abcdefghijklm\n"},{"name":"abcdefghijklmn\n"},{"name":"abcdefghijklmno\n"},)"
+       R"({"name":"\"bcdefghijklmnop"},{"name":"a","x":"abcdefghijkl\n"}])",
+       true},
+      {"a bad escape at the end of a short skipped text", R"([{"name":"a","x":"abcdefghijk\x"}])",
+       false},
       {"repeated key: the last wins", R"([{"name":"a","count":1,"name":"b"}])", false},
       {"escaped key", R"([{"n\u0061me":"a"}])", false},
       {"key past ASCII", "[{\"name\":\"a\",\"\xC3\xA9\":1}]", false},

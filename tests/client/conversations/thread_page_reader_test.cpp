@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -394,6 +395,30 @@ TEST_F(ThreadPageReadTest, OnePassReadChecksTheMembersItDoesNotRead) {
       const std::string json = R"({"messages":)" + ownMessages(3, 1, extra) + "}";
       EXPECT_FALSE(ThreadPage::readInOnePass(json, "c1").has_value());
       EXPECT_THROW((void)ThreadPage::readJSON(json, "c1"), DecodingError);
+    }
+  }
+}
+
+TEST_F(ThreadPageReadTest, DeeplyNestedMessagesAgreeWithTheValueRead) {
+  // Around the depths the walk and the decode allow, a message read from its value (a rare
+  // member) and one read from the text give the page the whole answer's value gives, or fail
+  // as it does.
+  const auto outcome = [](const std::function<ThreadPage()>& read) -> std::optional<ThreadPage> {
+    try {
+      return read();
+    } catch (const DecodingError&) {
+      return std::nullopt;
+    }
+  };
+  for (const char* rare : {"", R"("revision":3,)"}) {
+    for (int depth = 990; depth <= 1030; ++depth) {
+      SCOPED_TRACE(std::string(rare) + std::to_string(depth));
+      const std::string json = std::string(R"({"messages":[{"id":"m1","role":"user","text":"x",)") +
+                               rare + R"("x":)" + std::string(depth, '[') +
+                               std::string(depth, ']') + "}]}";
+      const auto expected =
+          outcome([&] { return ThreadPage::read(JSONValue::parse(json), "c1"); });
+      EXPECT_EQ(outcome([&] { return ThreadPage::readJSON(json, "c1"); }), expected);
     }
   }
 }

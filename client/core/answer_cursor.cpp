@@ -145,8 +145,7 @@ struct AnswerCursor::State {
         makeCurrent(field.value());
         return true;
       }
-      od::value& value = field.value();
-      skipValue(value, value.raw_json_token(), depth() + 1);
+      skipValue(field.value(), depth() + 1);
     }
   }
 
@@ -221,8 +220,7 @@ void validate(od::value& value, std::string_view token, std::size_t depth) {
       check(value.get_array().get(array));
       for (auto element : array) {
         check(element.error());
-        od::value& inner = element.value_unsafe();
-        skipValue(inner, inner.raw_json_token(), depth + 1);
+        skipValue(element.value_unsafe(), depth + 1);
       }
       return;
     }
@@ -239,8 +237,7 @@ void validate(od::value& value, std::string_view token, std::size_t depth) {
           std::string_view key;
           check(field.unescaped_key().get(key));
         }
-        od::value& inner = field.value();
-        skipValue(inner, inner.raw_json_token(), depth + 1);
+        skipValue(field.value(), depth + 1);
       }
       return;
     }
@@ -249,14 +246,14 @@ void validate(od::value& value, std::string_view token, std::size_t depth) {
       return;
     }
     case Kind::string: {
-      // Its bytes were vouched for by stage 1: only its escapes are left to check.
+      // One with an escape: unescaped, which checks its escapes.
       std::string_view text;
       check(value.get_string().get(text));
       return;
     }
     case Kind::boolean:
     case Kind::null:
-      // Checked by skipValue() itself.
+      // skipValue() checks these inline; a direct call is sent back there.
       skipValue(value, token, depth);
       return;
   }

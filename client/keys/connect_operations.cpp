@@ -245,9 +245,8 @@ KeyAdded::Key KeysAPI::addWebhook(const std::string& name, const std::string& ur
 
 KeyConnected KeysAPI::connect(const std::string& url, const std::optional<std::string>& title,
                               const std::optional<std::string>& registryName) const {
-  VELTO_REQUIRE(!text::allWhere(url, isSpaceOrTab) &&
-                         text::characterCount(url) <= 2000,
-                     "a server's address");
+  VELTO_REQUIRE(!text::allWhere(url, isSpaceOrTab) && text::characterCount(url) <= 2000,
+                "a server's address");
   VELTO_REQUIRE((!title || text::characterCount(*title) <= 80) &&
                          (!registryName || text::characterCount(*registryName) <= 200),
                      "a title and a registry name the tool takes");

@@ -234,6 +234,11 @@ inline void skipValue(od::value& value, std::string_view token, std::size_t dept
   validate(value, token, depth);
 }
 
+// As above, for a value whose token is not yet at hand.
+inline void skipValue(od::value& value, std::size_t depth) {
+  skipValue(value, value.raw_json_token(), depth);
+}
+
 // The place in `keys` of `key`, a member's key: the key at `expected` is tried first, by its
 // bytes where they lie (a listed key is plain ASCII, so a key matching it byte for byte up to
 // its closing quote is plain too); any other key is placed by `placeOf(key)`, which is given

@@ -1,9 +1,11 @@
 #include "client/core/private_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -82,6 +84,28 @@ BoundedRead readAtMost(int fd, std::size_t most) {
     if (static_cast<std::size_t>(got) > most - read.bytes.size()) return {{}, EFBIG};
     read.bytes.append(piece, static_cast<std::size_t>(got));
   }
+}
+
+BoundedRead readOwnFile(const std::filesystem::path& file, std::size_t most) {
+  // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for a writer; it
+  // changes nothing for the regular file that is read after the check.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {{}, errno};
+  struct stat info {};
+  BoundedRead read;
+  if (::fstat(fd, &info) != 0) {
+    read.error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    read.error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    read.error = ENXIO;
+  } else if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > most) {
+    read.error = EFBIG;
+  } else {
+    read = readAtMost(fd, most);
+  }
+  ::close(fd);
+  return read;
 }
 
 }  // namespace velto::private_files

@@ -5,7 +5,8 @@
 //
 // Not a file writer: each owner keeps its own atomic write (temporary file, sync, rename)
 // and says which names are its temporary files. It only gives them the two loops every
-// writer and reader of a small file needs: writeAll and readAtMost.
+// writer and reader of a small file needs, writeAll and readAtMost, and the one reader of a
+// file of ours read back from disk, readOwnFile.
 #ifndef VELTO_CLIENT_CORE_PRIVATE_FILES_H_
 #define VELTO_CLIENT_CORE_PRIVATE_FILES_H_
 
@@ -56,6 +57,19 @@ struct BoundedRead {
 // interrupted reads, in pieces, so that memory follows the file and not the bound. Stops one
 // byte past `most`: a longer file gives EFBIG and no bytes.
 [[nodiscard]] BoundedRead readAtMost(int fd, std::size_t most);
+
+// Reads back the whole of a file of ours (a defaults file, a queue, a report, a cache entry,
+// a stored secret, an information file): opened without following a symbolic link in its
+// last part and without waiting for a writer, read only when it is a regular file, and only
+// up to `most` bytes. Ends at once whatever stands at `file`; `error` tells why there are no
+// bytes, for a log line that never quotes the content:
+//   ENOENT      nothing there (or another errno of open, such as EACCES)
+//   ELOOP       a symbolic link
+//   EISDIR      a folder
+//   ENXIO       anything else that is not a regular file: a FIFO, a device, a socket
+//   EFBIG       a regular file of more than `most` bytes
+// or the errno of a failed read.
+[[nodiscard]] BoundedRead readOwnFile(const std::filesystem::path& file, std::size_t most);
 
 // Whether `name` is what mkstemp makes of `prefix` followed by "XXXXXX": the prefix and six
 // ASCII letters or digits.

@@ -1,0 +1,110 @@
+#include "client/core/private_files.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/child_deadline.h"
+#include "tests/support/temp_folder.h"
+
+namespace velto {
+namespace {
+
+constexpr std::size_t kBound = 64;
+
+// What readOwnFile gives, as one text: the bytes, or the errno's name.
+std::string outcome(const private_files::BoundedRead& read) {
+  if (read.error == 0) return "bytes: " + read.bytes;
+  if (!read.bytes.empty()) return "bytes beside an error";
+  switch (read.error) {
+    case ENOENT: return "ENOENT";
+    case ELOOP: return "ELOOP";
+    case EISDIR: return "EISDIR";
+    case ENXIO: return "ENXIO";
+    case EFBIG: return "EFBIG";
+    case EACCES: return "EACCES";
+    default: return std::string("errno ") + std::strerror(read.error);
+  }
+}
+
+TEST(ReadOwnFileTest, ReadsOnlyARegularFileWithinItsBoundAndEndsAtOnceOtherwise) {
+  TempFolder temp;
+  const auto& folder = temp.path();
+  const std::string exact(kBound, 'x');
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "zero");
+  std::filesystem::create_symlink(temp.file("target", "linked"), folder / "link");
+  std::filesystem::create_directory(folder / "folder");
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (folder / "socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  const struct {
+    std::filesystem::path file;
+    std::string expected;
+  } cases[] = {
+      {temp.file("good", "{\"a\":1}"), "bytes: {\"a\":1}"},
+      {temp.file("empty", ""), "bytes: "},
+      {temp.file("exact", exact), "bytes: " + exact},
+      {temp.file("past", exact + "x"), "EFBIG"},
+      {folder / "absent", "ENOENT"},
+      {folder / "zero", "ELOOP"},
+      {folder / "link", "ELOOP"},
+      {folder / "fifo", "ENXIO"},
+      {"/dev/zero", "ENXIO"},
+      {folder / "socket", "ENXIO"},
+      {folder / "folder", "EISDIR"},
+      {folder / "good" / "below", "errno " + std::string(std::strerror(ENOTDIR))},
+  };
+  for (const auto& [file, expected] : cases) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(inChildWithin(std::chrono::seconds(5),
+                            [&] { return outcome(private_files::readOwnFile(file, kBound)); }),
+              expected);
+  }
+  ::close(socket);
+}
+
+TEST(ReadOwnFileTest, AFifoWithAWriterIsStillRefused) {
+  // A writer holding the FIFO open would make a blocking read wait for its bytes.
+  TempFolder temp;
+  const auto fifo = temp.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(inChildWithin(std::chrono::seconds(5),
+                          [&] {
+                            const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                            if (reader < 0 || writer < 0) return std::string("no writer");
+                            return outcome(private_files::readOwnFile(fifo, kBound));
+                          }),
+            "ENXIO");
+}
+
+TEST(ReadOwnFileTest, AFileOfManyPiecesIsReadWhole) {
+  TempFolder temp;
+  std::string bytes(200'000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  const auto file = temp.file("large", bytes);
+  const auto read = private_files::readOwnFile(file, bytes.size());
+  EXPECT_EQ(read.error, 0);
+  EXPECT_EQ(read.bytes, bytes);
+  EXPECT_EQ(private_files::readOwnFile(file, bytes.size() - 1).error, EFBIG);
+}
+
+}  // namespace
+}  // namespace velto

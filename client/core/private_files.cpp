@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -86,10 +85,19 @@ BoundedRead readAtMost(int fd, std::size_t most) {
   }
 }
 
-BoundedRead readOwnFile(const std::filesystem::path& file, std::size_t most) {
+namespace {
+
+enum class Links { refused, followed };
+enum class Past { refused, cut };
+
+BoundedRead readChecked(const std::filesystem::path& file, std::size_t most, Links links,
+                        Past past) {
   // O_NONBLOCK makes the open of a FIFO return at once instead of waiting for a writer; it
-  // changes nothing for the regular file that is read after the check.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // changes nothing for the regular file that is read after the check. The size fstat gives
+  // is not trusted as a bound (a /proc file says 0, a /sys file a page): the read counts.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                    (links == Links::refused ? O_NOFOLLOW : 0);
+  const int fd = ::open(file.c_str(), flags);
   if (fd < 0) return {{}, errno};
   struct stat info {};
   BoundedRead read;
@@ -99,13 +107,39 @@ BoundedRead readOwnFile(const std::filesystem::path& file, std::size_t most) {
     read.error = EISDIR;
   } else if (!S_ISREG(info.st_mode)) {
     read.error = ENXIO;
-  } else if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > most) {
-    read.error = EFBIG;
-  } else {
+  } else if (past == Past::refused) {
     read = readAtMost(fd, most);
+  } else {
+    read.bytes.resize(most);
+    std::size_t got = 0;
+    while (got < most) {
+      const ssize_t n = ::read(fd, read.bytes.data() + got, most - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        read = {{}, errno};
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (read.error == 0) read.bytes.resize(got);
   }
   ::close(fd);
   return read;
+}
+
+}  // namespace
+
+BoundedRead readOwnFile(const std::filesystem::path& file, std::size_t most) {
+  return readChecked(file, most, Links::refused, Past::refused);
+}
+
+BoundedRead readOwnFileStart(const std::filesystem::path& file, std::size_t most) {
+  return readChecked(file, most, Links::refused, Past::cut);
+}
+
+BoundedRead readFollowingLinks(const std::filesystem::path& file, std::size_t most) {
+  return readChecked(file, most, Links::followed, Past::refused);
 }
 
 }  // namespace velto::private_files

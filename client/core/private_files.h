@@ -61,15 +61,26 @@ struct BoundedRead {
 // Reads back the whole of a file of ours (a defaults file, a queue, a report, a cache entry,
 // a stored secret, an information file): opened without following a symbolic link in its
 // last part and without waiting for a writer, read only when it is a regular file, and only
-// up to `most` bytes. Ends at once whatever stands at `file`; `error` tells why there are no
-// bytes, for a log line that never quotes the content:
-//   ENOENT      nothing there (or another errno of open, such as EACCES)
+// up to `most` bytes, in pieces, so that memory follows the file and not the bound. Ends at
+// once whatever stands at `file`; `error` tells why there are no bytes, for a log line that
+// never quotes the content:
+//   ENOENT      nothing there (or another errno of open, such as EACCES or ENOTDIR)
 //   ELOOP       a symbolic link
 //   EISDIR      a folder
 //   ENXIO       anything else that is not a regular file: a FIFO, a device, a socket
 //   EFBIG       a regular file of more than `most` bytes
-// or the errno of a failed read.
+// or the errno of a failed read. The kernel's files under /proc and /sys, which are regular
+// files and no links in their last part, read the same way.
 [[nodiscard]] BoundedRead readOwnFile(const std::filesystem::path& file, std::size_t most);
+
+// The first `most` bytes of a file of ours, for a record of which only a fixed start is
+// ever read: opened and refused as readOwnFile, but a longer file is cut, not refused.
+[[nodiscard]] BoundedRead readOwnFileStart(const std::filesystem::path& file, std::size_t most);
+
+// Reads a file that someone else keeps and names (the user's settings, a CA file the host
+// application names) as readOwnFile does, except that a symbolic link is followed: such
+// files are often links into another folder.
+[[nodiscard]] BoundedRead readFollowingLinks(const std::filesystem::path& file, std::size_t most);
 
 // Whether `name` is what mkstemp makes of `prefix` followed by "XXXXXX": the prefix and six
 // ASCII letters or digits.

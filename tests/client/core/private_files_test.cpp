@@ -95,6 +95,67 @@ TEST(ReadOwnFileTest, AFifoWithAWriterIsStillRefused) {
             "ENXIO");
 }
 
+TEST(ReadOwnFileTest, TheStartOfALongerFileIsCutAndTheRestRefusedAlike) {
+  TempFolder temp;
+  const auto& folder = temp.path();
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "zero");
+  const struct {
+    std::filesystem::path file;
+    std::string expected;
+  } cases[] = {
+      {temp.file("long", "0123456789"), "bytes: 0123"},
+      {temp.file("short", "01"), "bytes: 01"},
+      {folder / "zero", "ELOOP"},
+      {folder / "fifo", "ENXIO"},
+      {folder, "EISDIR"},
+      {folder / "absent", "ENOENT"},
+  };
+  for (const auto& [file, expected] : cases) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(inChildWithin(std::chrono::seconds(5),
+                            [&] { return outcome(private_files::readOwnFileStart(file, 4)); }),
+              expected);
+  }
+}
+
+TEST(ReadOwnFileTest, AFileNamedBySomeoneElseIsReadThroughItsLinks) {
+  TempFolder temp;
+  const auto& folder = temp.path();
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "zero");
+  std::filesystem::create_symlink(folder / "fifo", folder / "to-fifo");
+  std::filesystem::create_symlink(temp.file("target", "linked"), folder / "link");
+  std::filesystem::create_symlink(folder / "absent", folder / "dangling");
+  const struct {
+    std::filesystem::path file;
+    std::string expected;
+  } cases[] = {
+      {folder / "link", "bytes: linked"},
+      {folder / "zero", "ENXIO"},
+      {folder / "to-fifo", "ENXIO"},
+      {folder / "dangling", "ENOENT"},
+      {temp.file("past", std::string(kBound + 1, 'x')), "EFBIG"},
+  };
+  for (const auto& [file, expected] : cases) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(inChildWithin(std::chrono::seconds(5),
+                            [&] { return outcome(private_files::readFollowingLinks(file, kBound)); }),
+              expected);
+  }
+}
+
+TEST(ReadOwnFileTest, TheKernelsFilesReadThoughTheirSizeSaysNothing) {
+  // /proc gives a size of 0 and /sys a page: neither is taken for the length.
+  const auto stat = private_files::readOwnFile("/proc/self/stat", 4096);
+  EXPECT_EQ(stat.error, 0);
+  EXPECT_NE(stat.bytes.find(") "), std::string::npos);
+  EXPECT_EQ(private_files::readOwnFile("/proc/self/stat", 4).error, EFBIG);
+  if (std::filesystem::exists("/sys/class/net/lo/type")) {
+    EXPECT_EQ(private_files::readOwnFile("/sys/class/net/lo/type", 64).bytes, "772\n");
+  }
+}
+
 TEST(ReadOwnFileTest, AFileOfManyPiecesIsReadWhole) {
   TempFolder temp;
   std::string bytes(200'000, '\0');

@@ -5,7 +5,9 @@
 //
 // The document holds the person's access rules: whoever reads its stored form learns who may
 // do what. Keep the stored form in a file only its owner can read (mode 0600, in a folder of
-// mode 0700: client/core/private_files.h).
+// mode 0700: client/core/private_files.h), and read it back with
+// private_files::readOwnFile(file, AuthorityAPI::maximumBytes), so that a link, a FIFO or a
+// device in its place, or a file past the bound, is refused at once.
 //
 // Not the fetch itself: AuthorityAPI::mirror (authority_mirror.cpp). The library keeps no
 // mirror; the caller holds the document and passes it back.

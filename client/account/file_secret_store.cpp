@@ -44,13 +44,9 @@ std::filesystem::path FileSecretStore::file(const SecretItemName& item) const {
 }
 
 SecretRead FileSecretStore::copy(const SecretItemName& item) {
-  const int fd = ::open(file(item).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {SecretStatus::notFound, {}};
-    return {SecretStatus::failed, {}};
-  }
-  auto read = private_files::readAtMost(fd, maximumBytes);
-  ::close(fd);
+  auto read = private_files::readOwnFile(file(item), maximumBytes);
+  if (read.error == ENOENT || read.error == ENOTDIR) return {SecretStatus::notFound, {}};
+  // A link, a FIFO, a device, a folder or a file past the bound: there, but not ours to read.
   if (read.error != 0) return {SecretStatus::failed, {}};
   return {SecretStatus::success, std::move(read.bytes)};
 }

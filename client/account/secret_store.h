@@ -73,8 +73,9 @@ class SecretStore {
 
 // The file store: one file per item, mode 0600, in `folder` (made with mode 0700 on the
 // first write), written through a temporary file and a rename. The file's name is the
-// service, account and group, each percent-encoded, joined by "+", then ".secret". Items of
-// more than maximumBytes read as failed.
+// service, account and group, each percent-encoded, joined by "+", then ".secret". An item
+// is read through private_files::readOwnFile: a symbolic link, a FIFO, a device or a folder
+// in its place, or a file of more than maximumBytes, reads as failed at once.
 class FileSecretStore final : public SecretStore {
  public:
   // The largest item read.

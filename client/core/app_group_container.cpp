@@ -1,11 +1,12 @@
 #include "client/core/app_group_container.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "client/core/private_files.h"
 
 namespace velto {
 namespace {
@@ -47,12 +48,15 @@ std::optional<std::filesystem::path> xdgFolder(const char* variable, std::string
 std::optional<std::filesystem::path> userDirsDocuments(const std::filesystem::path& home) {
   const auto config = xdgFolder("XDG_CONFIG_HOME", ".config");
   if (!config) return std::nullopt;
-  std::ifstream file(*config / "user-dirs.dirs");
+  const auto file = private_files::readFollowingLinks(*config / "user-dirs.dirs",
+                                                     AppGroupContainer::maximumUserDirsBytes);
   constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
   constexpr std::string_view homePrefix = "$HOME";
   std::optional<std::filesystem::path> found;
-  for (std::string line; std::getline(file, line);) {
-    std::string_view rest(line);
+  for (std::string_view lines = file.bytes; !lines.empty();) {
+    const auto end = lines.find('\n');
+    std::string_view rest = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     if (!rest.starts_with(key)) continue;
     rest.remove_prefix(key.size());
     const auto close = rest.find('"');

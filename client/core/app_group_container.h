@@ -7,6 +7,7 @@
 #ifndef VELTO_CLIENT_CORE_APP_GROUP_CONTAINER_H_
 #define VELTO_CLIENT_CORE_APP_GROUP_CONTAINER_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
@@ -31,8 +32,12 @@ struct AppGroupContainer {
   // The user's documents folder: XDG_DOCUMENTS_DIR from the user's user-dirs file
   // ($XDG_CONFIG_HOME or $HOME/.config, then "user-dirs.dirs"), else $HOME/Documents; none
   // when the environment names no home. Only a value of the form "$HOME/..." or an
-  // absolute path in double quotes is taken from the file.
+  // absolute path in double quotes is taken from the file. The file is read through
+  // private_files::readFollowingLinks (a link is followed: the user's settings are often
+  // links); anything else, or a file of more than maximumUserDirsBytes, names nothing.
   [[nodiscard]] static std::optional<std::filesystem::path> documents();
+  // The longest user-dirs file read.
+  static constexpr std::size_t maximumUserDirsBytes = 65'536;
 
   // The app-group container shared by the host app and its extensions, or none when there
   // is no application-support folder.

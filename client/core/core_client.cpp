@@ -210,6 +210,7 @@ void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& 
   if (!std::filesystem::is_regular_file(status)) {
     throw VeltoError::invalidInput(std::string(kUnavailableOriginal));
   }
+  // opened here: the caller's original, streamed to the server, not read back.
   const FileHandle file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) throw VeltoError::invalidInput(std::string(kMissingOriginal));
   struct stat facts {};

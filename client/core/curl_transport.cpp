@@ -12,15 +12,15 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "client/core/private_files.h"
 
 namespace velto {
 
@@ -864,11 +864,10 @@ CurlTransport::CurlTransport(HTTPTransportOptions options) : impl_(std::make_uni
   setUpCurlOnce();
   impl_->options = std::move(options);
   if (impl_->options.extraCAFile) {
-    std::ifstream file(*impl_->options.extraCAFile, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read the CA file " + impl_->options.extraCAFile->string());
-    std::ostringstream text;
-    text << file.rdbuf();
-    impl_->readCAs(text.str(), impl_->options.extraCAFile->string());
+    const auto file = private_files::readFollowingLinks(*impl_->options.extraCAFile,
+                                                       HTTPTransportOptions::maximumCAFileBytes);
+    if (file.error != 0) throw std::runtime_error("cannot read the CA file " + impl_->options.extraCAFile->string());
+    impl_->readCAs(file.bytes, impl_->options.extraCAFile->string());
   }
   if (impl_->options.extraCAPem) impl_->readCAs(*impl_->options.extraCAPem, "the given PEM text");
 

@@ -51,25 +51,28 @@ struct SuiteFile {
 
 SuiteFile readSuite(const std::filesystem::path& file) {
   SuiteFile out;
-  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    out.readable = errno == ENOENT;
-    return out;
-  }
-  out.present = true;
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
+  auto read = private_files::readOwnFile(file, AppGroupDefaults::maximumFileBytes);
+  switch (read.error) {
+    case 0:
+      break;
+    case ENOENT:
+      return out;
+    case ELOOP:
+    case EISDIR:
+    case ENXIO:
+    case EFBIG:
+      // Something that is no suite file of ours stands in its place: moved aside by the
+      // next change like a file that is not JSON.
+      out.present = true;
       out.readable = false;
       return out;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    default:
+      // There, but could not be opened or read: no change overwrites it.
+      out.readable = false;
+      return out;
   }
-  auto value = JSONValue::tryParse(bytes);
+  out.present = true;
+  auto value = JSONValue::tryParse(read.bytes);
   if (!value || value->object() == nullptr) {
     out.readable = false;
     return out;
@@ -104,7 +107,8 @@ bool replaceFile(const std::filesystem::path& folder, const std::filesystem::pat
     ::unlink(tempPath.c_str());
     return false;
   }
-  // The rename is only durable once the folder's entry is on disk.
+  // The rename is only durable once the folder's entry is on disk (opened here: a folder,
+  // synced, not read).
   const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
   return true;
@@ -169,6 +173,7 @@ JSONValue::Object AppGroupDefaults::all() const { return readSuite(file_).member
 template <typename Change>
 bool AppGroupDefaults::update(Change&& change) {
   if (!ensureFolder(folder_)) return false;
+  // opened here: the lock file, locked, never read.
   const FileDescriptor lock(::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!lock.valid()) return false;
   while (::flock(lock.get(), LOCK_EX) != 0) {
@@ -177,13 +182,16 @@ bool AppGroupDefaults::update(Change&& change) {
   SuiteFile suite = readSuite(file_);
   if (!suite.readable && !suite.present) return false;  // there, but could not be opened
   if (!change(suite.members) && suite.readable) return true;
+  std::string bytes = JSONValue(std::move(suite.members)).encoded();
+  // Never written past what a read takes back.
+  if (bytes.size() > maximumFileBytes) return false;
   if (!suite.readable) {
     // Keep the bytes we could not read rather than overwrite them.
     auto aside = file_;
     aside += ".unreadable";
     if (::rename(file_.c_str(), aside.c_str()) != 0) return false;
   }
-  return replaceFile(folder_, file_, JSONValue(std::move(suite.members)).encoded());
+  return replaceFile(folder_, file_, bytes);
 }
 
 bool AppGroupDefaults::set(std::string_view key, const JSONValue& value) {

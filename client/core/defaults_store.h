@@ -7,6 +7,7 @@
 #ifndef VELTO_CLIENT_CORE_DEFAULTS_STORE_H_
 #define VELTO_CLIENT_CORE_DEFAULTS_STORE_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,13 +47,19 @@ class DefaultsStore {
 // before or after a change, never half of one. Nothing is cached, so a change made through
 // another instance or process is seen by the next get.
 //
-// A file that is not a JSON object reads as empty; the next change moves it aside to
-// `<suite>.json.unreadable` and starts a new one, so its bytes are not lost.
+// The file is read through private_files::readOwnFile: a file that is not a JSON object, or
+// anything else in its place (a symbolic link, a FIFO, a device, a folder, a file of more
+// than maximumFileBytes), reads as empty at once; the next change moves it aside to
+// `<suite>.json.unreadable` and starts a new one, so its bytes are not lost. A change that
+// would make the file larger than maximumFileBytes is refused.
 //
 // Thread safety: every member may be called from any thread. Copy cost: not copyable; share
 // it through a std::shared_ptr<DefaultsStore>.
 class AppGroupDefaults final : public DefaultsStore {
  public:
+  // The longest suite file read or written: far above the few small values a suite holds.
+  static constexpr std::size_t maximumFileBytes = 1'048'576;
+
   // The folder of the app group's defaults: $XDG_CONFIG_HOME/velto/defaults when
   // XDG_CONFIG_HOME is an absolute path, else $HOME/.config/velto/defaults. Throws
   // `UnexpectedFailure` after reporting "a home folder for the defaults" when neither

@@ -5,6 +5,7 @@
 #ifndef VELTO_CLIENT_CORE_HTTP_TRANSPORT_OPTIONS_H_
 #define VELTO_CLIENT_CORE_HTTP_TRANSPORT_OPTIONS_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,8 +18,11 @@ namespace velto {
 // Settings of a transport; in-class defaults.
 struct HTTPTransportOptions {
   // A PEM file of CA certificates trusted in addition to the system's (tests use the fake
-  // server's CA).
+  // server's CA), read through private_files::readFollowingLinks: a FIFO, a device or a
+  // file of more than maximumCAFileBytes is refused at once.
   std::optional<std::filesystem::path> extraCAFile{};
+  // The longest CA file read: many times the whole of a system's CA bundle.
+  static constexpr std::size_t maximumCAFileBytes = 4 * 1024 * 1024;
   // PEM text of CA certificates trusted in addition to the system's.
   std::optional<std::string> extraCAPem{};
   // Seconds allowed to open a connection (TCP and TLS); the request's time-out, when

@@ -10,20 +10,40 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include "client/core/private_files.h"
 
 namespace velto {
 namespace {
 
+// An attribute under /sys is at most a page.
+constexpr std::size_t kMostAttributeBytes = 4096;
+// A route table of the kernel: a line of about 150 bytes for each route, far more routes
+// than a desktop holds.
+constexpr std::size_t kMostRouteTableBytes = 16 * 1024 * 1024;
+
+// The lines of `text`, without their line ends.
+std::vector<std::string_view> linesOf(const std::string& text) {
+  std::vector<std::string_view> lines;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    lines.push_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
 // The first line of a small sysfs file, or empty.
 std::string firstLine(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  if (in) std::getline(in, line);
-  return line;
+  const auto read = private_files::readFollowingLinks(file, kMostAttributeBytes);
+  return std::string(read.bytes.substr(0, read.bytes.find('\n')));
 }
 
 bool pathExists(const std::filesystem::path& path) {
@@ -33,11 +53,10 @@ bool pathExists(const std::filesystem::path& path) {
 
 // The interfaces holding an IPv4 default route: destination 00000000 and mask 00000000.
 void defaultRoutesV4(const std::filesystem::path& table, std::vector<std::string>& names) {
-  std::ifstream in(table);
-  std::string line;
-  if (!in || !std::getline(in, line)) return;  // the header line
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
+  const auto read = private_files::readFollowingLinks(table, kMostRouteTableBytes);
+  const auto lines = linesOf(read.bytes);
+  for (std::size_t i = 1; i < lines.size(); ++i) {  // after the header line
+    std::istringstream fields{std::string(lines[i])};
     std::string name, destination, gateway, flags, refs, use, metric, mask;
     if (!(fields >> name >> destination >> gateway >> flags >> refs >> use >> metric >> mask)) continue;
     if (destination == "00000000" && mask == "00000000") names.push_back(name);
@@ -46,10 +65,9 @@ void defaultRoutesV4(const std::filesystem::path& table, std::vector<std::string
 
 // The interfaces holding an IPv6 default route (::/0), leaving out unreachable routes on lo.
 void defaultRoutesV6(const std::filesystem::path& table, std::vector<std::string>& names) {
-  std::ifstream in(table);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
+  const auto read = private_files::readFollowingLinks(table, kMostRouteTableBytes);
+  for (const auto line : linesOf(read.bytes)) {
+    std::istringstream fields{std::string(line)};
     std::string destination, prefix, source, sourcePrefix, next, metric, refs, use, flags, name;
     if (!(fields >> destination >> prefix >> source >> sourcePrefix >> next >> metric >> refs >>
           use >> flags >> name)) {
@@ -81,8 +99,8 @@ InterfaceKind classifyInterface(const std::filesystem::path& sysClassNet, std::s
   }
   const auto entry = sysClassNet / std::string(name);
   if (pathExists(entry / "wireless") || pathExists(entry / "phy80211")) return InterfaceKind::wifi;
-  std::ifstream uevent(entry / "uevent");
-  for (std::string line; std::getline(uevent, line);) {
+  const auto uevent = private_files::readFollowingLinks(entry / "uevent", kMostAttributeBytes);
+  for (const auto line : linesOf(uevent.bytes)) {
     if (line == "DEVTYPE=wwan") return InterfaceKind::cellular;
     if (line == "DEVTYPE=wlan") return InterfaceKind::wifi;
   }

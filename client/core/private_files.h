@@ -77,9 +77,9 @@ struct BoundedRead {
 // ever read: opened and refused as readOwnFile, but a longer file is cut, not refused.
 [[nodiscard]] BoundedRead readOwnFileStart(const std::filesystem::path& file, std::size_t most);
 
-// Reads a file that someone else keeps and names (the user's settings, a CA file the host
-// application names) as readOwnFile does, except that a symbolic link is followed: such
-// files are often links into another folder.
+// Reads a file that someone else keeps (the kernel's files under /proc and /sys, the user's
+// settings, a CA file the host application names) as readOwnFile does, except that a
+// symbolic link is followed: such files are often links into another folder.
 [[nodiscard]] BoundedRead readFollowingLinks(const std::filesystem::path& file, std::size_t most);
 
 // Whether `name` is what mkstemp makes of `prefix` followed by "XXXXXX": the prefix and six

@@ -1,10 +1,5 @@
 #include "client/people/bundle.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -34,17 +29,8 @@ Bundle::Bundle(JSONValue info) : info_(std::move(info)) {
 }
 
 std::optional<Bundle> Bundle::load(const std::filesystem::path& file) {
-  // Opened without waiting for a writer, so that a FIFO or a device in the file's place is
-  // refused at once instead of blocking; only a regular file is read.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  const auto read = private_files::readAtMost(fd, static_cast<std::size_t>(maximumFileBytes));
-  ::close(fd);
+  const auto read =
+      private_files::readOwnFile(file, static_cast<std::size_t>(maximumFileBytes));
   if (read.error != 0) return std::nullopt;
   auto parsed = JSONValue::tryParse(read.bytes);
   if (!parsed || parsed->object() == nullptr) return std::nullopt;

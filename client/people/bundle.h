@@ -26,9 +26,10 @@ class Bundle {
   // A bundle of `info`, an object of information values (anything else counts as empty).
   explicit Bundle(JSONValue info = JSONValue(JSONValue::Object{}));
 
-  // The information in `file`: a JSON object of at most maximumFileBytes; none when the
-  // file is missing, not a regular file (a FIFO or a device is refused without waiting on
-  // it), longer, unreadable or not an object.
+  // The information in `file`, read through private_files::readOwnFile: a JSON object of
+  // at most maximumFileBytes; none when the file is missing, a symbolic link, not a regular
+  // file (a FIFO or a device is refused without waiting on it), longer, unreadable or not
+  // an object.
   [[nodiscard]] static std::optional<Bundle> load(const std::filesystem::path& file);
 
   // The information file of the running program: "<folder of the program>/../share/velto/

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "client/core/http_request.h"
+#include "client/core/private_files.h"
 #include "client/core/sha256.h"
 #include "client/telemetry/extension_failure_reports.h"
 #include "client/telemetry/failure_files.h"
@@ -16,23 +17,15 @@ namespace velto {
 namespace {
 
 constexpr std::string_view kExtension = ".picture";
-// An entry file holds its head (a line of JSON) and at most 1 MiB of body.
-constexpr std::int64_t kLongestHead = 65'536;
-constexpr std::int64_t kLongestFile = 1'048'576 + kLongestHead;
 
 double secondsSince1970(Date moment) {
   return std::chrono::duration<double>(moment.time_since_epoch()).count();
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data(static_cast<std::size_t>(kLongestFile) + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  const auto count = in.gcount();
-  if (in.bad() || count > kLongestFile) return std::nullopt;
-  data.resize(static_cast<std::size_t>(count));
-  return data;
+  auto read = private_files::readOwnFile(file, PictureDiskCache::maximumFileBytes);
+  if (read.error != 0) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 }  // namespace
@@ -64,7 +57,7 @@ std::optional<PictureDiskEntry> PictureDiskCache::cachedResponse(std::string_vie
   const auto data = readFile(fileOf(url));
   if (!data) return std::nullopt;
   const auto lineEnd = data->find('\n');
-  if (lineEnd == std::string::npos || static_cast<std::int64_t>(lineEnd) > kLongestHead) {
+  if (lineEnd == std::string::npos || lineEnd > maximumHeadBytes) {
     return std::nullopt;
   }
   const auto head = JSONValue::tryParse(std::string_view(*data).substr(0, lineEnd));

@@ -7,6 +7,7 @@
 #ifndef VELTO_CLIENT_PEOPLE_PICTURE_DISK_CACHE_H_
 #define VELTO_CLIENT_PEOPLE_PICTURE_DISK_CACHE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -52,6 +53,10 @@ class PictureDiskCache {
  public:
   // The most bytes of entries kept in the folder.
   static constexpr std::int64_t defaultCapacity = 33'554'432;
+  // An entry file holds its head (a line of JSON) of at most maximumHeadBytes and at most
+  // 1 MiB of body; a longer file reads as no entry (private_files::readOwnFile).
+  static constexpr std::size_t maximumHeadBytes = 65'536;
+  static constexpr std::size_t maximumFileBytes = 1'048'576 + maximumHeadBytes;
   // The longest lifetime an entry is fresh for, in seconds.
   static constexpr double longestLifetime = 86'400;
 

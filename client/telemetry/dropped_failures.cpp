@@ -114,9 +114,6 @@ std::optional<std::string> draftOwner(std::string_view name) {
   return std::string(owner);
 }
 
-// The longest pending file read: the names of at most `maximumFiles` counted files.
-constexpr std::size_t kMostPendingBytes = 256 * 1024;
-
 // The counted name a pending sum takes when it is finished: ".<id>_<n>.pending" gives
 // "<id>_<n>.dropped"; none for any other name.
 std::optional<std::string> finishedName(std::string_view pending) {
@@ -131,10 +128,7 @@ std::optional<std::string> finishedName(std::string_view pending) {
 // The counted file names listed in a pending file, one per line; none when the file cannot
 // be read or holds anything else.
 std::optional<std::vector<std::string>> replacedNames(const std::filesystem::path& pending) {
-  const int fd = ::open(pending.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const auto read = private_files::readAtMost(fd, kMostPendingBytes);
-  ::close(fd);
+  const auto read = private_files::readOwnFile(pending, DroppedFailures::maximumPendingBytes);
   if (read.error != 0) return std::nullopt;
   const std::string& text = read.bytes;
   std::vector<std::string> names;
@@ -225,6 +219,7 @@ void stopCarryAfter(std::optional<int> step) { stopCarryAfterStep.store(step.val
 DroppedFailures::FolderLock::FolderLock(const std::filesystem::path& folder) {
   if (failure_files::makeFolders(folder) != 0) return;
   const auto file = folder / std::string(lockName);
+  // opened here: the lock file, locked, never read.
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) return;
   while (::flock(fd_, LOCK_EX) != 0) {

@@ -44,6 +44,9 @@ struct DroppedFailures {
   static constexpr std::int64_t most = 1'000'000'000;
   // Counted files read per folder.
   static constexpr std::size_t maximumFiles = 1000;
+  // The longest pending file read (private_files::readOwnFile): the names of at most
+  // `maximumFiles` counted files, one a line.
+  static constexpr std::size_t maximumPendingBytes = 256 * 1024;
   // Counted files from which the next addition compacts.
   static constexpr std::size_t compactFrom = 64;
   // The advisory lock file of compaction, inside the counted folder (hidden: never counted).

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "client/core/internal/logger.h"
 #include "client/core/json_value.h"
 #include "client/core/library_info.h"
+#include "client/core/private_files.h"
 #include "client/core/random_uuid.h"
 #include "client/core/sha256.h"
 #include "client/core/text.h"
@@ -242,12 +242,9 @@ std::string ExtensionFailureReports::cut(std::string_view text, std::size_t boun
 
 std::optional<ExtensionFailureReports::PlaceRecord> ExtensionFailureReports::readPlace(
     const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  char buffer[60];
-  in.read(buffer, sizeof buffer);
-  if (in.bad()) return std::nullopt;
-  const std::string text(buffer, static_cast<std::size_t>(in.gcount()));
+  const auto read = private_files::readOwnFileStart(file, placeRecordBytes);
+  if (read.error != 0) return std::nullopt;
+  const std::string& text = read.bytes;
   if (!isValidUTF8(text)) return std::nullopt;
   std::vector<std::string> pieces;
   for (std::size_t at = 0; at < text.size();) {

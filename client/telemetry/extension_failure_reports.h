@@ -39,6 +39,9 @@ struct ExtensionFailureReports {
   static constexpr std::int64_t foldSeconds = 3600;
   static constexpr std::size_t maximumReports = 20;
   static constexpr std::size_t maximumPlaces = 50;
+  // The start of a place record that is read (private_files::readOwnFileStart); the rest of
+  // a longer record is never read.
+  static constexpr std::size_t placeRecordBytes = 60;
   static constexpr std::int64_t most = 1'000'000'000;
   static constexpr std::string_view placesFolder = "Places";
 
@@ -90,9 +93,10 @@ struct ExtensionFailureReports {
   // prefix within the bound".
   [[nodiscard]] static std::string cut(std::string_view text, std::size_t bound);
 
-  // Reads the place record in `file`: none when unreadable, not UTF-8 in its first 60
-  // bytes, or its first piece is not a finite decimal number of at least 0 that a Date
-  // can hold (seconds since 1970 before the year 2262).
+  // Reads the place record in `file`: none when unreadable (missing, a symbolic link, no
+  // regular file), not UTF-8 in its first placeRecordBytes bytes, or its first piece is not
+  // a finite decimal number of at least 0 that a Date can hold (seconds since 1970 before
+  // the year 2262).
   [[nodiscard]] static std::optional<PlaceRecord> readPlace(const std::filesystem::path& file);
 
   // Replaces the version texts reports carry (default: the library's version, no build).

@@ -36,6 +36,7 @@ int writeAtomically(const std::filesystem::path& file, std::string_view content)
                                                   .append(".")
                                                   .append(randomUUID())
                                                   .append(".tmp");
+  // opened here: a new temporary file, written.
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   int failure = 0;

@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -88,8 +88,10 @@ double uptimeSeconds(const Clock& clock) {
 // of /proc/self/stat, in clock ticks. The command name (2nd field) may hold spaces and
 // parentheses, so the fields are counted after its last ")".
 std::optional<double> procStartSinceBoot() {
-  std::ifstream file("/proc/self/stat");
-  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // One line of 52 numbers and a command name of at most 64 bytes.
+  constexpr std::size_t kMostStatBytes = 4096;
+  const auto read = private_files::readFollowingLinks("/proc/self/stat", kMostStatBytes);
+  const std::string& stat = read.bytes;
   const auto close = stat.rfind(')');
   if (close == std::string::npos) return std::nullopt;
   std::string_view rest = std::string_view(stat).substr(close + 1);
@@ -183,6 +185,7 @@ std::string factsLine(const BundleInfo& bundle) {
 int openForAppending(const std::filesystem::path& path) {
   int handle = -1;
   do {
+    // opened here: the log, appended to.
     handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (handle < 0 && errno == EINTR);
   return handle;
@@ -271,9 +274,15 @@ bool HeroPerf::enabled() {
 
 bool HeroPerf::quiesced() {
   if (environment("VELTO_PERF_QUIESCE") == std::optional<std::string_view>("1")) return true;
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  for (std::string argument; std::getline(file, argument, '\0');) {
-    if (argument == kQuiesceArgument) return true;
+  // Above the arguments and environment any process can be started with.
+  constexpr std::size_t kMostCommandLineBytes = 4 * 1024 * 1024;
+  const auto read = private_files::readFollowingLinks("/proc/self/cmdline", kMostCommandLineBytes);
+  std::string_view rest = read.bytes;
+  while (!rest.empty()) {
+    const auto end = rest.find('\0');
+    if (rest.substr(0, end) == kQuiesceArgument) return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
   return false;
 }

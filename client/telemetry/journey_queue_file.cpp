@@ -101,7 +101,8 @@ int replaceAtomically(const std::filesystem::path& folder, std::string_view targ
     return failure;
   }
   // The rename itself survives a power cut once the folder is synced; the file is kept
-  // either way, so a failure here is not one of the save.
+  // either way, so a failure here is not one of the save (opened here: a folder, synced,
+  // not read).
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     (void)::fsync(dir);
     ::close(dir);
@@ -117,28 +118,27 @@ struct QueueFileText {
   std::string text;
 };
 
-// Reads the whole file when it is a regular file of 1 to `limit` bytes (too large also
-// when it grew past the limit while being read). Throws std::system_error for an open or
-// read error other than a missing file.
+// Reads the whole file when it is a regular file of 1 to `limit` bytes, never following a
+// link to one (too large also when it grew past the limit while being read). Throws
+// std::system_error for an open or read error other than a missing file.
 QueueFileText readBounded(const std::filesystem::path& file, std::uintmax_t limit) {
   using Kind = QueueFileText::Kind;
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (error || !std::filesystem::is_regular_file(status)) return {};
-  const auto size = std::filesystem::file_size(file, error);
-  if (error || size == 0) return {};
-  if (size > limit) return {Kind::tooLarge, {}};
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    throw std::system_error(errno, std::generic_category(), "open");
+  auto read = private_files::readOwnFile(file, static_cast<std::size_t>(limit));
+  switch (read.error) {
+    case 0:
+      if (read.bytes.empty()) return {};
+      return {Kind::text, std::move(read.bytes)};
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EISDIR:
+    case ENXIO:
+      return {};
+    case EFBIG:
+      return {Kind::tooLarge, {}};
+    default:
+      throw std::system_error(read.error, std::generic_category(), "read");
   }
-  auto read = private_files::readAtMost(fd, static_cast<std::size_t>(limit));
-  ::close(fd);
-  if (read.error == EFBIG) return {Kind::tooLarge, {}};
-  if (read.error != 0) throw std::system_error(read.error, std::generic_category(), "read");
-  if (read.bytes.empty()) return {};
-  return {Kind::text, std::move(read.bytes)};
 }
 
 // Moves a queue file that does not read to "journey-queue.json.unreadable" (replacing an

@@ -66,6 +66,7 @@ struct JourneyReporter {
   static constexpr std::size_t maximumRecent = 50;
   static constexpr std::size_t maximumOutcomes = 500;
   static constexpr std::int64_t keptSeconds = 604800;  // 7 days
+  // The longest queue file read (private_files::readOwnFile); a longer one is set aside.
   static constexpr std::uintmax_t maximumFileBytes = 4194304;  // 4 MiB
   // The queue file, directly inside the reporter's folder.
   static constexpr std::string_view fileName = "journey-queue.json";

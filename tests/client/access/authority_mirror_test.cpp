@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -173,9 +172,10 @@ class StoredMirror {
   }
 
   [[nodiscard]] std::optional<AuthorityDocument> restore() const {
-    std::ifstream in(file_, std::ios::binary);
-    const std::string form((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return AuthorityDocument::restore(form, "ann", kOrigin);
+    const auto form = private_files::readOwnFile(
+        file_, static_cast<std::size_t>(AuthorityAPI::maximumBytes));
+    if (form.error != 0) return std::nullopt;
+    return AuthorityDocument::restore(form.bytes, "ann", kOrigin);
   }
 
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }

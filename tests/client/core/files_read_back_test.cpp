@@ -1,9 +1,8 @@
 // Every reader of a file of ours, reached through its public entry, with something hostile in
 // the file's place: each ends at once (a child process with a deadline turns a hang into a
 // failure) with the outcome its header documents.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -38,11 +37,16 @@ enum class Stranger { linkToZero, fifo, folder, pastBound, good };
 
 const char* nameOf(Stranger stranger) {
   switch (stranger) {
-    case Stranger::linkToZero: return "a link to /dev/zero";
-    case Stranger::fifo: return "a FIFO";
-    case Stranger::folder: return "a folder";
-    case Stranger::pastBound: return "a file one byte past its bound";
-    case Stranger::good: return "a good file";
+    case Stranger::linkToZero:
+      return "a link to /dev/zero";
+    case Stranger::fifo:
+      return "a FIFO";
+    case Stranger::folder:
+      return "a folder";
+    case Stranger::pastBound:
+      return "a file one byte past its bound";
+    case Stranger::good:
+      return "a good file";
   }
   return "?";
 }
@@ -83,7 +87,8 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
                  paddedTo(R"({"a":1})", AppGroupDefaults::maximumFileBytes + 1, ' '),
                  [defaults] {
                    const auto members = AppGroupDefaults("group.app.velto", defaults).all();
-                   return members.empty() ? std::string("empty") : "keys " + std::to_string(members.size());
+                   return members.empty() ? std::string("empty")
+                                          : "keys " + std::to_string(members.size());
                  },
                  "empty", "empty", "keys 1"});
 
@@ -95,7 +100,8 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
                  paddedTo(encodedQueue, JourneyReporter::maximumFileBytes + 1, ' '),
                  [journeys] {
                    const auto loaded = JourneyReporter::loadQueue(journeys);
-                   return loaded ? "dropped " + std::to_string(loaded->dropped) : std::string("none");
+                   return loaded ? "dropped " + std::to_string(loaded->dropped)
+                                 : std::string("none");
                  },
                  "dropped 0", "dropped 0", "dropped 5"});
 
@@ -103,10 +109,11 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
   // name is as long as it takes.
   const auto dropped = root / "dropped";
   const std::string tail = "_1.dropped\n";
-  all.push_back({"the dropped counts", dropped / kPendingSum, "a" + tail,
-                 std::string(DroppedFailures::maximumPendingBytes + 1 - tail.size(), 'a') + tail,
-                 [dropped] { return "waiting " + std::to_string(DroppedFailures::waiting(dropped).count); },
-                 "waiting 0", "waiting 0", "waiting 3"});
+  all.push_back(
+      {"the dropped counts", dropped / kPendingSum, "a" + tail,
+       std::string(DroppedFailures::maximumPendingBytes + 1 - tail.size(), 'a') + tail,
+       [dropped] { return "waiting " + std::to_string(DroppedFailures::waiting(dropped).count); },
+       "waiting 0", "waiting 0", "waiting 3"});
 
   // Only the start of a place record is read, so a longer one is cut, not refused.
   const auto places = root / "places";
@@ -114,7 +121,8 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
                  paddedTo("100.5 3", ExtensionFailureReports::placeRecordBytes + 1, ' '),
                  [places] {
                    const auto record = ExtensionFailureReports::readPlace(places / "record");
-                   return record ? "repeats " + std::to_string(record->repeats) : std::string("none");
+                   return record ? "repeats " + std::to_string(record->repeats)
+                                 : std::string("none");
                  },
                  "none", "repeats 3", "repeats 3"});
 
@@ -123,7 +131,8 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
   const std::string head =
       R"({"headers":{},"status":200,"url":")" + url + R"(","userInfo":{},"version":"HTTP/1.1"})";
   all.push_back({"the picture disk cache", pictures / (Sha256::hexOf(url) + ".picture"),
-                 head + "\nJPEG", paddedTo(head + "\nJPEG", PictureDiskCache::maximumFileBytes + 1, 'x'),
+                 head + "\nJPEG",
+                 paddedTo(head + "\nJPEG", PictureDiskCache::maximumFileBytes + 1, 'x'),
                  [pictures, url] {
                    const auto entry = PictureDiskCache(pictures).cachedResponse(url);
                    return entry ? "body " + entry->body.substr(0, 4) : std::string("none");
@@ -137,10 +146,14 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
                  [keychain, item] {
                    const auto read = FileSecretStore(keychain).copy(item);
                    switch (read.status) {
-                     case SecretStatus::success: return "secret " + read.data;
-                     case SecretStatus::notFound: return std::string("not found");
-                     case SecretStatus::noStore: return std::string("no store");
-                     case SecretStatus::failed: return std::string("failed");
+                     case SecretStatus::success:
+                       return "secret " + read.data;
+                     case SecretStatus::notFound:
+                       return std::string("not found");
+                     case SecretStatus::noStore:
+                       return std::string("no store");
+                     case SecretStatus::failed:
+                       return std::string("failed");
                    }
                    return std::string("?");
                  },
@@ -148,15 +161,16 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
 
   // The library keeps no mirror: its caller reads the stored form back as its header says.
   const auto mirror = root / "mirror";
-  all.push_back({"the authority mirror's stored form", mirror / "authority.json", kStoredMirror,
-                 paddedTo(kStoredMirror, static_cast<std::size_t>(AuthorityAPI::maximumBytes) + 1, ' '),
-                 [mirror] {
-                   const auto form = private_files::readOwnFile(
-                       mirror / "authority.json", static_cast<std::size_t>(AuthorityAPI::maximumBytes));
-                   const auto document = AuthorityDocument::restore(form.bytes, "ann", kOrigin);
-                   return document ? "cursor " + document->cursor : std::string("none");
-                 },
-                 "none", "none", "cursor c1"});
+  all.push_back(
+      {"the authority mirror's stored form", mirror / "authority.json", kStoredMirror,
+       paddedTo(kStoredMirror, static_cast<std::size_t>(AuthorityAPI::maximumBytes) + 1, ' '),
+       [mirror] {
+         const auto form = private_files::readOwnFile(
+             mirror / "authority.json", static_cast<std::size_t>(AuthorityAPI::maximumBytes));
+         const auto document = AuthorityDocument::restore(form.bytes, "ann", kOrigin);
+         return document ? "cursor " + document->cursor : std::string("none");
+       },
+       "none", "none", "cursor c1"});
 
   const auto information = root / "share";
   all.push_back({"a program's information file", information / "velto-widgets.json",
@@ -165,7 +179,8 @@ std::vector<Reader> readers(const std::filesystem::path& root) {
                  [information] {
                    const auto bundle = Bundle::load(information / "velto-widgets.json");
                    if (!bundle) return std::string("none");
-                   return "version " + std::string(bundle->infoValue("CFBundleVersion").string().value_or(""));
+                   return "version " +
+                          std::string(bundle->infoValue("CFBundleVersion").string().value_or(""));
                  },
                  "none", "none", "version 7"});
   return all;
@@ -213,12 +228,13 @@ TEST(FilesReadBackTest, ADefaultsFileThatIsNoFileOfOursIsMovedAsideByTheNextChan
   std::filesystem::create_directories(folder);
   AppGroupDefaults defaults("group.app.velto", folder);
   std::filesystem::create_symlink("/dev/zero", defaults.file());
-  EXPECT_EQ(inChildWithin(kDeadline,
-                          [&] {
-                            if (defaults.get("a")) return std::string("read");
-                            return std::string(defaults.set("a", JSONValue(1)) ? "kept" : "refused");
-                          }),
-            "kept");
+  EXPECT_EQ(
+      inChildWithin(kDeadline,
+                    [&] {
+                      if (defaults.get("a")) return std::string("read");
+                      return std::string(defaults.set("a", JSONValue(1)) ? "kept" : "refused");
+                    }),
+      "kept");
   EXPECT_EQ(defaults.get("a"), JSONValue(1));
   auto aside = defaults.file();
   aside += ".unreadable";
@@ -251,8 +267,8 @@ TEST(FilesReadBackTest, FilesOfOthersAreReadThroughLinksButNeverBlockOn) {
       << "the user's settings are often links";
 
   std::filesystem::remove(config / "user-dirs.dirs");
-  std::ofstream(config / "user-dirs.dirs")
-      << paddedTo("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", AppGroupContainer::maximumUserDirsBytes + 1, '#');
+  std::ofstream(config / "user-dirs.dirs") << paddedTo(
+      "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", AppGroupContainer::maximumUserDirsBytes + 1, '#');
   EXPECT_EQ(inChildWithin(kDeadline, documents), (temp.path() / "Documents").string());
 }
 

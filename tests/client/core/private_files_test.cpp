@@ -1,12 +1,11 @@
 #include "client/core/private_files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -27,13 +26,20 @@ std::string outcome(const private_files::BoundedRead& read) {
   if (read.error == 0) return "bytes: " + read.bytes;
   if (!read.bytes.empty()) return "bytes beside an error";
   switch (read.error) {
-    case ENOENT: return "ENOENT";
-    case ELOOP: return "ELOOP";
-    case EISDIR: return "EISDIR";
-    case ENXIO: return "ENXIO";
-    case EFBIG: return "EFBIG";
-    case EACCES: return "EACCES";
-    default: return std::string("errno ") + std::strerror(read.error);
+    case ENOENT:
+      return "ENOENT";
+    case ELOOP:
+      return "ELOOP";
+    case EISDIR:
+      return "EISDIR";
+    case ENXIO:
+      return "ENXIO";
+    case EFBIG:
+      return "EFBIG";
+    case EACCES:
+      return "EACCES";
+    default:
+      return std::string("errno ") + std::strerror(read.error);
   }
 }
 
@@ -71,11 +77,11 @@ TEST(ReadOwnFileTest, ReadsOnlyARegularFileWithinItsBoundAndEndsAtOnceOtherwise)
       {folder / "folder", "EISDIR"},
       {folder / "good" / "below", "errno " + std::string(std::strerror(ENOTDIR))},
   };
-  for (const auto& [file, expected] : cases) {
-    SCOPED_TRACE(file.string());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.file.string());
     EXPECT_EQ(inChildWithin(std::chrono::seconds(5),
-                            [&] { return outcome(private_files::readOwnFile(file, kBound)); }),
-              expected);
+                            [&] { return outcome(private_files::readOwnFile(row.file, kBound)); }),
+              row.expected);
   }
   ::close(socket);
 }
@@ -111,11 +117,11 @@ TEST(ReadOwnFileTest, TheStartOfALongerFileIsCutAndTheRestRefusedAlike) {
       {folder, "EISDIR"},
       {folder / "absent", "ENOENT"},
   };
-  for (const auto& [file, expected] : cases) {
-    SCOPED_TRACE(file.string());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.file.string());
     EXPECT_EQ(inChildWithin(std::chrono::seconds(5),
-                            [&] { return outcome(private_files::readOwnFileStart(file, 4)); }),
-              expected);
+                            [&] { return outcome(private_files::readOwnFileStart(row.file, 4)); }),
+              row.expected);
   }
 }
 
@@ -137,11 +143,12 @@ TEST(ReadOwnFileTest, AFileNamedBySomeoneElseIsReadThroughItsLinks) {
       {folder / "dangling", "ENOENT"},
       {temp.file("past", std::string(kBound + 1, 'x')), "EFBIG"},
   };
-  for (const auto& [file, expected] : cases) {
-    SCOPED_TRACE(file.string());
-    EXPECT_EQ(inChildWithin(std::chrono::seconds(5),
-                            [&] { return outcome(private_files::readFollowingLinks(file, kBound)); }),
-              expected);
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.file.string());
+    EXPECT_EQ(
+        inChildWithin(std::chrono::seconds(5),
+                      [&] { return outcome(private_files::readFollowingLinks(row.file, kBound)); }),
+        row.expected);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "client/account/session_tokens.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -93,10 +94,14 @@ std::string SessionTokens::renewAccessToken(const std::string& refused) {
   // tokens, so a caller that finds none running sees them here.
   const KeptSession kept = keptSession();
   if (kept.accessToken != refused) return kept.accessToken;
+  // A renewal that has ended but is still here failed (its tokens, or the session's end,
+  // would have been read above) and its caller was cancelled or has yet to clear it: this
+  // refusal starts a new one.
+  if (refreshing_ && refreshing_->waitFor(std::chrono::nanoseconds::zero())) refreshing_.reset();
   if (refreshing_) {
     const UnstructuredTask<Outcome> running = *refreshing_;
     guard.unlock();
-    return take(running.value());
+    return take(running.valueUnlessCancelled());
   }
   // The renewal runs on its own thread with this caller's task-bound values; cancelling
   // this caller does not cancel it, since others may join it.
@@ -106,7 +111,7 @@ std::string SessionTokens::renewAccessToken(const std::string& refused) {
       });
   refreshing_ = started;
   guard.unlock();
-  const Outcome outcome = started.value();
+  const Outcome outcome = started.valueUnlessCancelled();
   guard.lock();
   if (refreshing_ == started) refreshing_.reset();
   guard.unlock();
@@ -115,7 +120,7 @@ std::string SessionTokens::renewAccessToken(const std::string& refused) {
 
 bool SessionTokens::renewing() const {
   const std::lock_guard guard(lock_);
-  return refreshing_.has_value();
+  return refreshing_ && !refreshing_->waitFor(std::chrono::nanoseconds::zero());
 }
 
 std::string SessionTokens::take(Outcome outcome) {

@@ -52,7 +52,8 @@ namespace velto {
 // The token holder of one session.
 // Thread safety: every operation may run on many threads at once. At most one renewal runs
 // per holder: callers that bring the same refused token while it runs wait for it and get
-// its outcome. Not copyable; shared by the API root's clients.
+// its outcome; a caller whose task is cancelled stops waiting, and the renewal goes on for
+// the others. Not copyable; shared by the API root's clients.
 class SessionTokens : public AccessTokenProvider {
  public:
   // The failures a holder throws, so that each owner speaks in its own words.
@@ -112,7 +113,8 @@ class SessionTokens : public AccessTokenProvider {
   // session when it is still the one renewed and throws words.signedOut; a session of the
   // same holder stored meanwhile gives its token. Renewed tokens that cannot be kept throw
   // unavailable words.notKept. Other failures of the refresh pass unchanged and the session
-  // stays.
+  // stays. Waiting for the renewal is a cancellation point (`CancellationError`); the
+  // renewal is not cancelled with the caller.
   [[nodiscard]] std::string renewAccessToken(const std::string& refused) override;
 
   // Whether a renewal is under way. For tests.

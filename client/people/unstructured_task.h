@@ -1,7 +1,8 @@
 // UnstructuredTask: work started on a thread of its own that outlives the caller who started
 // it, shared by everyone who holds its handle: it sees the task-bound values (the journey
 // context among them) bound where it was started, has a cancellation of its own (cancelling
-// the starter does not cancel it), and hands its one result to every waiter.
+// the starter does not cancel it), and hands its one result to every waiter; a waiter may
+// wait as a cancellation point of its own task.
 //
 // Not a structured child (client/core/task.h: a Task is joined when its handle goes away);
 // nothing joins this thread, so the body must end on its own and hold what it uses.
@@ -22,6 +23,7 @@
 
 #include "client/core/task.h"
 #include "client/core/task_local.h"
+#include "contract/cancellation_error.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -34,7 +36,8 @@ class UnstructuredTask {
 
   struct State {
     std::mutex lock;
-    std::condition_variable finished;
+    // Any: a waiter's stop token wakes it too.
+    std::condition_variable_any finished;
     std::optional<Stored> result;
     std::stop_source stop;
   };
@@ -74,6 +77,18 @@ class UnstructuredTask {
   Stored value() const {
     std::unique_lock guard(state_->lock);
     state_->finished.wait(guard, [&] { return state_->result.has_value(); });
+    return *state_->result;
+  }
+
+  // value() as a cancellation point of the waiter's task: throws `CancellationError` when
+  // that task is cancelled before the work has ended (also when it already is). The work
+  // goes on; a result already there is returned.
+  Stored valueUnlessCancelled() const {
+    std::unique_lock guard(state_->lock);
+    if (!state_->finished.wait(guard, currentStopToken(),
+                               [&] { return state_->result.has_value(); })) {
+      throw CancellationError();
+    }
     return *state_->result;
   }
 

@@ -39,13 +39,13 @@ SessionKeychain::Kept SessionKeychain::read() const {
     case SecretStatus::success:
       break;
   }
-  if (read.data.size() > maximumBytes) return Kept::unreadable();
+  if (read.data.size() > maximumBytes) return Kept::damaged();
   try {
     KeptSession session = StoredForm::decodeJSON<KeptSession>(read.data);
-    if (!fits(session)) return Kept::unreadable();
+    if (!fits(session)) return Kept::damaged();
     return Kept::of(std::move(session));
   } catch (const std::exception&) {
-    return Kept::unreadable();
+    return Kept::damaged();
   }
 }
 

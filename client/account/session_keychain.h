@@ -30,9 +30,11 @@ class SessionKeychain {
   // The largest item decoded, in bytes.
   static constexpr std::size_t maximumBytes = 16'384;
 
-  // What reading the item gave.
+  // What reading the item gave: a session, nothing, a store that could not be read (a
+  // locked keyring: unlocking it may help), or an item that holds no whole session (only a
+  // new session replaces it).
   struct Kept {
-    enum class Kind { session, missing, unreadable };
+    enum class Kind { session, missing, unreadable, damaged };
 
     Kind kind = Kind::missing;
     // The whole session read; set exactly for Kind::session.
@@ -43,6 +45,7 @@ class SessionKeychain {
     }
     [[nodiscard]] static Kept missing() { return {Kind::missing, std::nullopt}; }
     [[nodiscard]] static Kept unreadable() { return {Kind::unreadable, std::nullopt}; }
+    [[nodiscard]] static Kept damaged() { return {Kind::damaged, std::nullopt}; }
 
     friend bool operator==(const Kept&, const Kept&) = default;
   };
@@ -62,8 +65,8 @@ class SessionKeychain {
   [[nodiscard]] bool fits(const KeptSession& session) const;
 
   // The item as the store holds it: missing when there is none or no store; unreadable when
-  // the store failed, the item is over maximumBytes, is not the JSON form, or holds a
-  // session that does not fit; else the session. Neither repairs nor deletes the item.
+  // the store failed; damaged when the item is over maximumBytes, is not the JSON form, or
+  // holds a session that does not fit; else the session. Neither repairs nor deletes the item.
   [[nodiscard]] Kept read() const;
   // read() reduced to its session.
   [[nodiscard]] std::optional<KeptSession> load() const;

@@ -32,6 +32,8 @@ const SessionTokens::Words& SessionTokens::hostWords() {
       .unreadable = VeltoError(VeltoError::Code::unavailable,
                                "Velto can't read your sign-in on this device. Unlock your "
                                "keyring and try again, or sign in again."),
+      .damaged = VeltoError(VeltoError::Code::unauthorized,
+                            "Velto can't read the session it kept on this device. Sign in again."),
       .notKept = "Velto couldn't keep your session on this device."};
   return words;
 }
@@ -61,11 +63,13 @@ std::shared_ptr<SessionTokens> SessionTokens::reopen(
       return nullptr;
     case SessionKeychain::Kept::Kind::unreadable:
       throw hostWords().unreadable;
+    case SessionKeychain::Kept::Kind::damaged:
+      throw hostWords().damaged;
     case SessionKeychain::Kept::Kind::session:
       break;
   }
   auto server = VeltoServer::make(kept.session->origin);
-  if (!server) throw hostWords().unreadable;  // a whole session's origin is a server
+  if (!server) throw hostWords().damaged;  // a whole session's origin is a server
   return std::make_shared<SessionTokens>(std::move(keychain),
                                          SignInAPI(std::move(*server), std::move(http)),
                                          kept.session->account);
@@ -78,6 +82,8 @@ KeptSession SessionTokens::keptSession() const {
       throw words_->signedOut;
     case SessionKeychain::Kept::Kind::unreadable:
       throw words_->unreadable;
+    case SessionKeychain::Kept::Kind::damaged:
+      throw words_->damaged;
     case SessionKeychain::Kept::Kind::session:
       break;
   }

@@ -20,12 +20,13 @@
 //
 // What it throws (the Words below; a host's are hostWords()): signedIn() the unavailable
 // failure notKept when the session cannot be kept; reopen() the unreadable failure when the
-// kept item cannot be read (a locked keyring: ask the person to unlock it rather than to
-// sign in again). Through the API's calls: signedOut (code unauthorized, so
-// VeltoError::endsSession()) when nothing is kept any longer or the server refused the
-// refresh token, and the kept session is then forgotten: sign in again; unreadable; notKept
-// for renewed tokens that could not be kept; any other failure of the refresh unchanged,
-// with the session kept for the next try.
+// store cannot be read (a locked keyring: ask the person to unlock it rather than to sign
+// in again) and the damaged failure when the item holds no whole session (sign in again).
+// Through the API's calls: signedOut (code unauthorized, so VeltoError::endsSession()) when
+// nothing is kept any longer or the server refused the refresh token, and the kept session
+// is then forgotten: sign in again; unreadable; damaged; notKept for renewed tokens that
+// could not be kept; any other failure of the refresh unchanged, with the session kept for
+// the next try.
 //
 // Several holders, in one process or in many, may share one item: each reads it afresh on
 // every call, and a renewal writes only over the session it started from.
@@ -60,16 +61,19 @@ class SessionTokens : public AccessTokenProvider {
   struct Words {
     // Nothing kept, or the refresh token refused (code unauthorized).
     VeltoError signedOut;
-    // A kept item that cannot be read.
+    // A store that cannot be read.
     VeltoError unreadable;
+    // A kept item that holds no whole session.
+    VeltoError damaged;
     // The message of the unavailable failure of renewed tokens that could not be kept.
     std::string notKept;
   };
 
   // A host's words: unauthorized "Your session ended. Sign in again." (reason
   // "signed_out", status 401); unavailable "Velto can't read your sign-in on this device.
-  // Unlock your keyring and try again, or sign in again."; "Velto couldn't keep your
-  // session on this device.".
+  // Unlock your keyring and try again, or sign in again."; unauthorized "Velto can't read
+  // the session it kept on this device. Sign in again."; "Velto couldn't keep your session
+  // on this device.".
   [[nodiscard]] static const Words& hostWords();
 
   // The holder of the session kept in `keychain`, renewed through `signIn` (which must be
@@ -89,8 +93,8 @@ class SessionTokens : public AccessTokenProvider {
 
   // At start: the holder of the session kept in `keychain`, on its server, sending through
   // `http`, in a host's words and acting as the session's account; null when nothing is
-  // kept. Throws hostWords().unreadable for an item that cannot be read or holds no whole
-  // session (see SessionKeychain::read).
+  // kept. Throws hostWords().unreadable when the store cannot be read and
+  // hostWords().damaged for an item that holds no whole session (see SessionKeychain::read).
   [[nodiscard]] static std::shared_ptr<SessionTokens> reopen(
       VeltoHTTP http,
       std::shared_ptr<const SessionKeychain> keychain = std::make_shared<SessionKeychain>());
@@ -103,7 +107,8 @@ class SessionTokens : public AccessTokenProvider {
   [[nodiscard]] std::optional<std::string> account() const override { return account_; }
 
   // The kept session's access token, read from the keychain on every call. Throws
-  // words.signedOut when nothing is kept and words.unreadable when the item cannot be read.
+  // words.signedOut when nothing is kept, words.unreadable when the store cannot be read and
+  // words.damaged for an item that holds no whole session.
   [[nodiscard]] std::string accessToken() override;
 
   // The token to resend with after the server refused `refused`: the kept token when it is

@@ -63,6 +63,7 @@ AssistantKeychain::Kept AssistantKeychain::read() const {
     case SessionKeychain::Kept::Kind::missing:
       return Kept::missing();
     case SessionKeychain::Kept::Kind::unreadable:
+    case SessionKeychain::Kept::Kind::damaged:
       return Kept::unreadable();
     case SessionKeychain::Kept::Kind::session:
       break;

@@ -47,6 +47,7 @@ std::optional<VeltoAPI> Assistant::api(std::shared_ptr<AssistantKeychain> keycha
 const SessionTokens::Words& AssistantTokens::words() {
   static const Words words{.signedOut = Assistant::turnOnFirstError(),
                            .unreadable = Assistant::unreadable(),
+                           .damaged = Assistant::unreadable(),
                            .notKept = std::string(notKept)};
   return words;
 }

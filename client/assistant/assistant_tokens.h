@@ -20,8 +20,9 @@ namespace velto {
 
 // The token holder of one API root; see SessionTokens for its operations and thread
 // safety. Its failures: Assistant::turnOnFirstError() when nothing is kept or the refresh
-// token was refused, Assistant::unreadable() for an item that cannot be read, and
-// unavailable notKept for renewed tokens that could not be kept. Acts as no account.
+// token was refused, Assistant::unreadable() for an item that cannot be read (a store that
+// fails, or an item that holds no whole session), and unavailable notKept for renewed
+// tokens that could not be kept. Acts as no account.
 class AssistantTokens final : public SessionTokens {
  public:
   // The failure of renewed tokens that could not be kept.

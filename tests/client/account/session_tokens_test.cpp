@@ -24,6 +24,8 @@ using testing::renewedTo;
 
 constexpr std::string_view kSignedOut = "Your session ended. Sign in again.";
 constexpr std::string_view kNotKept = "Velto couldn't keep your session on this device.";
+constexpr std::string_view kDamaged =
+    "Velto can't read the session it kept on this device. Sign in again.";
 
 class SessionTokensTest : public testing::SessionTokensTest {
  protected:
@@ -173,12 +175,35 @@ TEST_F(SessionTokensSignInTest, ASignInIsKeptAndReopenedAtTheNextStart) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
-TEST_F(SessionTokensSignInTest, ReopenTellsNothingKeptFromAnItemItCannotRead) {
+TEST_F(SessionTokensSignInTest, ReopenTellsNothingKeptALockedStoreAndADamagedItemApart) {
   EXPECT_EQ(SessionTokens::reopen(http, keychain), nullptr);
+
+  // Unlocking the keyring does not help an item that holds no whole session: signing in
+  // again replaces it.
+  const auto session = [](const std::string& origin) {
+    return R"({"origin":")" + origin + R"(","accessToken":"a","refreshToken":"r",)" +
+           R"("deviceID":"d","installID":"i","account":"u"})";
+  };
+  SessionTokens holder(keychain, signIn, kept.account);
+  for (const std::string& held :
+       {std::string("not a session"), session("core velto app"), session("http://core.velto.app")}) {
+    SCOPED_TRACE(held);
+    store->put(keychain->item(), held);
+    const auto damaged =
+        testing::failureOf<VeltoError>([&] { (void)SessionTokens::reopen(http, keychain); });
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(*damaged, VeltoError(VeltoError::Code::unauthorized, std::string(kDamaged)));
+    EXPECT_TRUE(damaged->endsSession());
+    EXPECT_THAT([&] { (void)holder.accessToken(); },
+                Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized, kDamaged)));
+  }
+
   store->copyStatus = SecretStatus::failed;
   EXPECT_THAT([&] { (void)SessionTokens::reopen(http, keychain); },
-              Throws<VeltoError>(IsVeltoError(SessionTokens::hostWords().unreadable.code,
-                                              SessionTokens::hostWords().unreadable.message)));
+              Throws<VeltoError>(IsVeltoError(
+                  VeltoError::Code::unavailable,
+                  "Velto can't read your sign-in on this device. Unlock your keyring and try "
+                  "again, or sign in again.")));
 }
 
 TEST_F(SessionTokensSignInTest, AGrantThatCannotBeKeptOpensNoHolder) {

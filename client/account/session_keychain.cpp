@@ -1,12 +1,71 @@
 #include "client/account/session_keychain.h"
 
 #include <exception>
+#include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "client/core/internal/logger.h"
 #include "contract/check.h"
 
 namespace velto {
 namespace {
+
+// The sessions forget() could not delete, at most one per item: whose refresh token the
+// server refused, so that no session holding it is handed out again in this process.
+class ForgottenSessions {
+ public:
+  void remember(const SecretItemName& item, const KeptSession& session) {
+    const std::lock_guard guard(lock_);
+    if (Forgotten* found = find(item)) {
+      *found = {item, session.origin, session.refreshToken};
+    } else {
+      sessions_.push_back({item, session.origin, session.refreshToken});
+    }
+  }
+
+  [[nodiscard]] bool holds(const SecretItemName& item, const KeptSession& session) {
+    const std::lock_guard guard(lock_);
+    const Forgotten* found = find(item);
+    return found && found->refuses(session);
+  }
+
+  // Forgets the entry of `item` when it is `session`'s.
+  void drop(const SecretItemName& item, const KeptSession& session) {
+    const std::lock_guard guard(lock_);
+    std::erase_if(sessions_, [&](const Forgotten& forgotten) {
+      return forgotten.item == item && forgotten.refuses(session);
+    });
+  }
+
+ private:
+  struct Forgotten {
+    SecretItemName item;
+    std::string origin;
+    std::string refreshToken;
+
+    [[nodiscard]] bool refuses(const KeptSession& session) const {
+      return session.origin == origin && session.refreshToken == refreshToken;
+    }
+  };
+
+  Forgotten* find(const SecretItemName& item) {
+    for (Forgotten& forgotten : sessions_) {
+      if (forgotten.item == item) return &forgotten;
+    }
+    return nullptr;
+  }
+
+  std::mutex lock_;
+  std::vector<Forgotten> sessions_;
+};
+
+// Never destroyed: a renewal's thread may still forget a session while the process exits.
+ForgottenSessions& forgotten() {
+  static ForgottenSessions* const sessions = new ForgottenSessions();
+  return *sessions;
+}
 
 // The JSON form of a session; none when it cannot be written.
 std::optional<std::string> encoded(const KeptSession& session) {
@@ -49,6 +108,13 @@ SessionKeychain::Kept SessionKeychain::read() const {
   }
 }
 
+SessionKeychain::Kept SessionKeychain::current() const {
+  Kept kept = read();
+  if (kept.kind != Kept::Kind::session || !forgotten().holds(item_, *kept.session)) return kept;
+  if (remove()) forgotten().drop(item_, *kept.session);
+  return Kept::missing();
+}
+
 std::optional<KeptSession> SessionKeychain::load() const { return read().session; }
 
 bool SessionKeychain::save(const KeptSession& session) const {
@@ -80,6 +146,15 @@ bool SessionKeychain::remove() const {
   const SecretStatus status = store_->remove(item_);
   return status == SecretStatus::success || status == SecretStatus::notFound ||
          status == SecretStatus::noStore;
+}
+
+void SessionKeychain::forget(const KeptSession& refused) const {
+  if (remove()) {
+    forgotten().drop(item_, refused);
+    return;
+  }
+  forgotten().remember(item_, refused);
+  logger("keychain")->warn("signed-out session not deleted from the secret store");
 }
 
 }  // namespace velto

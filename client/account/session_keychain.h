@@ -2,8 +2,10 @@
 // KeptSession on this device (the desktop's Secret Service, else a private 0600 file: see
 // secret_store.h), and turns the store's statuses into what callers act on.
 //
-// Not a cache: every operation goes to the store. Not a lock: replace() is a compare and
-// replace that protects against a session renewed elsewhere before its read, not during it.
+// Not a cache: every operation goes to the store (the one thing a process remembers is a
+// signed-out session the store would not delete: see forget()). Not a lock: replace() is a
+// compare and replace that protects against a session renewed elsewhere before its read, not
+// during it.
 #ifndef VELTO_CLIENT_ACCOUNT_SESSION_KEYCHAIN_H_
 #define VELTO_CLIENT_ACCOUNT_SESSION_KEYCHAIN_H_
 
@@ -68,6 +70,9 @@ class SessionKeychain {
   // the store failed; damaged when the item is over maximumBytes, is not the JSON form, or
   // holds a session that does not fit; else the session. Neither repairs nor deletes the item.
   [[nodiscard]] Kept read() const;
+  // read() as a token holder takes it: a session that forget() could not delete reads as
+  // missing, and its delete is tried again.
+  [[nodiscard]] Kept current() const;
   // read() reduced to its session.
   [[nodiscard]] std::optional<KeptSession> load() const;
   // Writes `session` (updating the item, or adding it when there is none). Precondition "a
@@ -83,6 +88,11 @@ class SessionKeychain {
                                                    const KeptSession& renewed) const;
   // Deletes the item; true when it is gone (deleted, never there, or no store).
   [[nodiscard]] bool remove() const;
+  // Deletes the item, which holds `refused`, a session whose refresh token the server
+  // refused. When the store keeps it, logs so (never a token) and remembers it in this
+  // process, one session per item, so that current() reads it as missing until a delete
+  // succeeds. A new process reads it again; the server then refuses it again.
+  void forget(const KeptSession& refused) const;
 
  private:
   SecretItemName item_;

@@ -57,7 +57,7 @@ std::shared_ptr<SessionTokens> SessionTokens::signedIn(
 
 std::shared_ptr<SessionTokens> SessionTokens::reopen(
     VeltoHTTP http, std::shared_ptr<const SessionKeychain> keychain) {
-  const SessionKeychain::Kept kept = keychain->read();
+  const SessionKeychain::Kept kept = keychain->current();
   switch (kept.kind) {
     case SessionKeychain::Kept::Kind::missing:
       return nullptr;
@@ -76,7 +76,7 @@ std::shared_ptr<SessionTokens> SessionTokens::reopen(
 }
 
 KeptSession SessionTokens::keptSession() const {
-  SessionKeychain::Kept kept = keychain_->read();
+  SessionKeychain::Kept kept = keychain_->current();
   switch (kept.kind) {
     case SessionKeychain::Kept::Kind::missing:
       throw words_->signedOut;
@@ -163,7 +163,7 @@ SessionTokens::Outcome SessionTokens::renew(const KeptSession& kept, const SignI
     // The refresh token was refused: forget the session unless another holder renewed it.
     const SessionKeychain::Kept now = keychain.read();
     if (now.session && *now.session == kept) {
-      (void)keychain.remove();
+      keychain.forget(kept);
     } else if (now.session && now.session->sameHolder(kept)) {
       return success(now.session->accessToken);
     }

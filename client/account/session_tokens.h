@@ -24,9 +24,10 @@
 // in again) and the damaged failure when the item holds no whole session (sign in again).
 // Through the API's calls: signedOut (code unauthorized, so VeltoError::endsSession()) when
 // nothing is kept any longer or the server refused the refresh token, and the kept session
-// is then forgotten: sign in again; unreadable; damaged; notKept for renewed tokens that
-// could not be kept; any other failure of the refresh unchanged, with the session kept for
-// the next try.
+// is then forgotten (SessionKeychain::forget: when the store will not delete it, this
+// process never hands it out again): sign in again; unreadable; damaged; notKept for
+// renewed tokens that could not be kept; any other failure of the refresh unchanged, with
+// the session kept for the next try.
 //
 // Several holders, in one process or in many, may share one item: each reads it afresh on
 // every call, and a renewal writes only over the session it started from.
@@ -93,8 +94,9 @@ class SessionTokens : public AccessTokenProvider {
 
   // At start: the holder of the session kept in `keychain`, on its server, sending through
   // `http`, in a host's words and acting as the session's account; null when nothing is
-  // kept. Throws hostWords().unreadable when the store cannot be read and
-  // hostWords().damaged for an item that holds no whole session (see SessionKeychain::read).
+  // kept (or only a session this process forgot). Throws hostWords().unreadable when the
+  // store cannot be read and hostWords().damaged for an item that holds no whole session
+  // (see SessionKeychain::read).
   [[nodiscard]] static std::shared_ptr<SessionTokens> reopen(
       VeltoHTTP http,
       std::shared_ptr<const SessionKeychain> keychain = std::make_shared<SessionKeychain>());
@@ -107,14 +109,14 @@ class SessionTokens : public AccessTokenProvider {
   [[nodiscard]] std::optional<std::string> account() const override { return account_; }
 
   // The kept session's access token, read from the keychain on every call. Throws
-  // words.signedOut when nothing is kept, words.unreadable when the store cannot be read and
-  // words.damaged for an item that holds no whole session.
+  // words.signedOut when nothing is kept (SessionKeychain::current), words.unreadable when
+  // the store cannot be read and words.damaged for an item that holds no whole session.
   [[nodiscard]] std::string accessToken() override;
 
   // The token to resend with after the server refused `refused`: the kept token when it is
   // another one already (no request); else the outcome of the running renewal, or of a new
   // one. An empty `refused` breaks "the token the server refused" (`UnexpectedFailure`,
-  // nothing read). A refresh the server refuses (unauthorized, not_allowed) deletes the kept
+  // nothing read). A refresh the server refuses (unauthorized, not_allowed) forgets the kept
   // session when it is still the one renewed and throws words.signedOut; a session of the
   // same holder stored meanwhile gives its token. Renewed tokens that cannot be kept throw
   // unavailable words.notKept. Other failures of the refresh pass unchanged and the session

@@ -54,8 +54,9 @@ struct Assistant {
   [[nodiscard]] static bool isOff(const VeltoError& error);
 
   // The API root of the session kept in `keychain`, over `http`: none when the keychain
-  // holds no whole session or its origin is no server. Its token holder (AssistantTokens)
-  // reads the token afresh for every request; no org and no org scope.
+  // holds no whole session (or only one this process forgot: SessionKeychain::forget) or
+  // its origin is no server. Its token holder (AssistantTokens) reads the token afresh for
+  // every request; no org and no org scope.
   [[nodiscard]] static std::optional<VeltoAPI> api(std::shared_ptr<AssistantKeychain> keychain,
                                                    VeltoHTTP http);
 

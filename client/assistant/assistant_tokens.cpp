@@ -34,7 +34,8 @@ bool Assistant::isOff(const VeltoError& error) { return error.reason == offReaso
 std::optional<VeltoAPI> Assistant::api(std::shared_ptr<AssistantKeychain> keychain,
                                        VeltoHTTP http) {
   if (!keychain) return std::nullopt;
-  const auto session = keychain->load();
+  // As the token holder reads it: a session this process forgot gives none.
+  const auto session = keychain->sessions().current().session;
   if (!session) return std::nullopt;
   auto server = VeltoServer::make(session->origin);
   if (!server) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/core/json_value.h"
+#include "client/core/log.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/account/session_tokens_fixture.h"
 #include "tests/client/account/sign_in_test_support.h"
@@ -17,7 +18,11 @@ namespace velto {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
 using ::testing::Throws;
 using testing::kRefreshPath;
 using testing::renewedTo;
@@ -83,6 +88,37 @@ TEST_F(SessionTokensTest, ARefusedRefreshForgetsTheSessionItRenewed) {
     EXPECT_EQ(*off, SessionTokens::hostWords().signedOut);
     EXPECT_EQ(keychain->read(), SessionKeychain::Kept::missing());
   }
+}
+
+TEST_F(SessionTokensTest, ARefusedSessionTheStoreWillNotDeleteIsNeverHandedOutAgain) {
+  log_testing::captureLog();
+  store->removeStatus = SecretStatus::failed;  // a keyring that refuses the delete
+  core.on("POST", std::string(kRefreshPath), Reply::json(R"({"error":"refused"})", 401));
+  EXPECT_THAT([&] { (void)tokens.renewAccessToken("access-1"); },
+              Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized, kSignedOut)));
+  EXPECT_EQ(keychain->read(), SessionKeychain::Kept::of(kept));
+
+  // Neither this holder nor the next start hands the refused session out, and nothing asks
+  // the server again.
+  EXPECT_THAT([&] { (void)tokens.accessToken(); },
+              Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized, kSignedOut)));
+  EXPECT_THAT([&] { (void)tokens.renewAccessToken("access-1"); },
+              Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized, kSignedOut)));
+  EXPECT_EQ(SessionTokens::reopen(http, keychain), nullptr);
+  EXPECT_EQ(core.requestCount(), 1u);
+
+  const auto lines = log_testing::capturedLog();
+  log_testing::stopCapturing();
+  ASSERT_THAT(lines, SizeIs(1));
+  EXPECT_THAT(lines[0], StartsWith("warning [morvetta.velto.keychain] "));
+  for (const char* token : {"access-1", "refresh-1"}) EXPECT_THAT(lines[0], Not(HasSubstr(token)));
+
+  // Once the store deletes again, the next read deletes it; a new session is handed out.
+  store->removeStatus.reset();
+  EXPECT_EQ(SessionTokens::reopen(http, keychain), nullptr);
+  EXPECT_EQ(keychain->read(), SessionKeychain::Kept::missing());
+  ASSERT_TRUE(keychain->save(keptWith("access-5", "refresh-5")));
+  EXPECT_EQ(tokens.accessToken(), "access-5");
 }
 
 TEST_F(SessionTokensTest, ARefusedRefreshYieldsToTokensRenewedElsewhere) {

@@ -64,6 +64,18 @@ TEST_F(AssistantTokensTest, ARefusedRefreshForgetsTheSessionItRenewed) {
   EXPECT_EQ(keychain->read(), AssistantKeychain::Kept::missing());
 }
 
+TEST_F(AssistantTokensTest, ARefusedSessionTheStoreWillNotDeleteIsOffAllTheSame) {
+  store->removeStatus = SecretStatus::failed;
+  core.on("POST", std::string(kRefreshPath), Reply::json("{}", 401));
+  EXPECT_THAT([&] { (void)tokens.renewAccessToken("access-1"); },
+              Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized, kOffMessage)));
+  EXPECT_EQ(keychain->load(), kept);
+  EXPECT_THAT([&] { (void)tokens.accessToken(); },
+              Throws<VeltoError>(IsVeltoError(VeltoError::Code::unauthorized, kOffMessage)));
+  EXPECT_EQ(Assistant::api(keychain, http), std::nullopt);
+  EXPECT_EQ(core.requestCount(), 1u);
+}
+
 TEST_F(AssistantTokensTest, RenewedTokensThatCannotBeKeptReachNobody) {
   core.on("POST", std::string(kRefreshPath), renewedTo("access-2", "refresh-2"));
   store->updateStatus = SecretStatus::failed;

@@ -9,7 +9,8 @@
 // Exit 0 when a content was shown or printed; 64 for a bad command line; 65 when standard
 // input is not a notice (also when it has not ended by the deadline); 66 when the
 // information file named by --info cannot be read (or is not a regular file); 69 when the
-// desktop's notification service cannot be reached or refuses the notice.
+// desktop's notification service cannot be reached or refuses the notice; 74 when standard
+// output could not be written or closed.
 #include <poll.h>
 #include <unistd.h>
 
@@ -30,10 +31,12 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/escaped_controls.h"
 #include "client/people/bundle.h"
 #include "extensions/notice-service/desktop_notifier.h"
 #include "extensions/notice-service/notice_input.h"
 #include "extensions/notice-service/notification_service.h"
+#include "tools/common/standard_output.h"
 
 namespace velto::notice_service {
 namespace {
@@ -43,6 +46,8 @@ constexpr int kUsage = 64;
 constexpr int kNotANotice = 65;
 constexpr int kNoInformation = 66;
 constexpr int kDesktopUnavailable = 69;
+
+constexpr const char* kProgram = "velto-notice-service";
 
 constexpr double kDefaultDeadline = 25;
 constexpr double kLongestDeadline = 600;
@@ -94,46 +99,53 @@ std::optional<Arguments> readArguments(int argc, char** argv) {
   return arguments;
 }
 
-// Standard input, at most maximumInput bytes, read to its end before `deadline`; none when
-// it is longer, cannot be read or has not ended by then (a writer holding the pipe open).
-std::optional<std::string> readInput(std::chrono::steady_clock::time_point deadline) {
+// What reading standard input came to.
+struct Input {
+  std::optional<std::string> text;  // the whole input, when it ended in time within its bound
+  bool late = false;                // it had not ended by the deadline
+};
+
+// Standard input, at most maximumInput bytes, read to its end before `deadline`; no text
+// when it is longer, cannot be read or has not ended by then (a writer holding the pipe
+// open: `late`).
+Input readInput(std::chrono::steady_clock::time_point deadline) {
   std::string text;
   char buffer[8192];
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    if (left.count() <= 0) return {std::nullopt, true};
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = ::poll(&input, 1, static_cast<int>(std::min<std::int64_t>(
                                             left.count(), std::numeric_limits<int>::max())));
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      return {};
     }
     if (ready == 0) continue;  // the deadline is tested again above
-    if ((input.revents & POLLNVAL) != 0) return std::nullopt;
+    if ((input.revents & POLLNVAL) != 0) return {};
     const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      return std::nullopt;
+      return {};
     }
-    if (count == 0) return text;
+    if (count == 0) return {std::move(text)};
     text.append(buffer, static_cast<std::size_t>(count));
-    if (text.size() > maximumInput) return std::nullopt;
+    if (text.size() > maximumInput) return {};
   }
 }
 
-// Ends the process at once: the work of the service may still be winding down on its own
-// thread, and nothing of it matters once a content was shown.
-[[noreturn]] void endWith(int status) {
-  std::fflush(stdout);
+// Ends the process at once, standard output closed: the work of the service may still be
+// winding down on its own thread, and nothing of it matters once a content was shown.
+[[noreturn]] void endWith(StandardOutput& output, int status) {
+  const int exitStatus = output.finish(kProgram, status);
   std::fflush(stderr);
-  std::_Exit(status);
+  std::_Exit(exitStatus);
 }
 
-int run(int argc, char** argv) {
+int run(StandardOutput& output, int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("%s", kUsageText);
+    (void)output.write(kUsageText);  // a failure is told when the output is closed
     return kShown;
   }
   const auto arguments = readArguments(argc, argv);
@@ -147,13 +159,17 @@ int run(int argc, char** argv) {
     auto bundle = Bundle::load(*arguments->info);
     if (!bundle) {
       std::fprintf(stderr, "velto-notice-service: %s is not an information file\n",
-                   arguments->info->c_str());
+                   text::escapedControls(*arguments->info).c_str());
       return kNoInformation;
     }
     Bundle::setMain(std::move(*bundle));
   }
-  const auto input = readInput(deadline);
-  const auto request = input ? readNotice(*input) : std::nullopt;
+  const Input input = readInput(deadline);
+  if (input.late) {
+    std::fprintf(stderr, "velto-notice-service: standard input did not end before the deadline\n");
+    return kNotANotice;
+  }
+  const auto request = input.text ? readNotice(*input.text) : std::nullopt;
   if (!request) {
     std::fprintf(stderr, "velto-notice-service: standard input is not a notice\n");
     return kNotANotice;
@@ -170,7 +186,7 @@ int run(int argc, char** argv) {
   const NotificationContent shown = content.get();
 
   if (arguments->print) {
-    std::printf("%s\n", printedContent(shown).c_str());
+    (void)output.write(printedContent(shown) + '\n');  // a failure is told at the end
     return kShown;
   }
   if (const auto failed = notifyDesktop(desktopNotice(shown))) {
@@ -184,5 +200,6 @@ int run(int argc, char** argv) {
 }  // namespace velto::notice_service
 
 int main(int argc, char** argv) {
-  velto::notice_service::endWith(velto::notice_service::run(argc, argv));
+  velto::StandardOutput output;
+  velto::notice_service::endWith(output, velto::notice_service::run(output, argc, argv));
 }

@@ -7,7 +7,7 @@
 //
 // Exit 0 when done; 64 for a bad command line or an unknown place; 66 when the information
 // file named by --info cannot be read (or is not a regular file); 69 when xdg-open cannot
-// be run or fails.
+// be run or fails; 74 when standard output could not be written or closed.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,12 +23,14 @@
 
 #include "client/assistant/assistant_actions.h"
 #include "client/core/date_time_text.h"
+#include "client/core/escaped_controls.h"
 #include "client/core/json_value.h"
 #include "client/people/bundle.h"
 #include "extensions/widgets/open_velto_intent.h"
 #include "extensions/widgets/velto_intent_links.h"
 #include "extensions/widgets/velto_place.h"
 #include "extensions/widgets/whats_waiting_widget.h"
+#include "tools/common/standard_output.h"
 
 extern char** environ;
 
@@ -39,6 +41,8 @@ constexpr int kDone = 0;
 constexpr int kUsage = 64;
 constexpr int kNoInformation = 66;
 constexpr int kNoOpener = 69;
+
+constexpr const char* kProgram = "velto-widgets";
 
 constexpr const char* kUsageText =
     "usage: velto-widgets timeline [--family systemSmall|systemMedium] [--info FILE]\n"
@@ -94,6 +98,9 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+// What was typed, as a message quotes it.
+std::string typed(std::string_view argument) { return text::escapedControls(argument); }
+
 ReadArguments readArguments(int argc, char** argv) {
   if (argc < 2) return refused("no command given");
   Arguments arguments;
@@ -105,7 +112,7 @@ ReadArguments readArguments(int argc, char** argv) {
   } else if (command == "open") {
     arguments.command = Command::open;
   } else {
-    return refused(joined({"unknown command \"", command, "\""}));
+    return refused(joined({"unknown command \"", typed(command), "\""}));
   }
   const bool opening = arguments.command == Command::open;
   for (int i = 2; i < argc; ++i) {
@@ -119,7 +126,7 @@ ReadArguments readArguments(int argc, char** argv) {
       const std::string_view given = argv[++i];
       const auto family = fromRawValue<WidgetFamily>(given);
       if (!family) {
-        return refused(joined({"unknown family \"", given, "\"; the families are: ",
+        return refused(joined({"unknown family \"", typed(given), "\"; the families are: ",
                                namesOf<WidgetFamily>(WhatsWaitingWidget::supportedFamilies)}));
       }
       arguments.family = *family;
@@ -130,9 +137,9 @@ ReadArguments readArguments(int argc, char** argv) {
     } else if (argument == "--family" || argument == "--launch") {
       return refused(joined({argument, " does not go with ", command}));
     } else if (argument.starts_with("--")) {
-      return refused(joined({"unknown option \"", argument, "\""}));
+      return refused(joined({"unknown option \"", typed(argument), "\""}));
     } else {
-      return refused(joined({"unexpected argument \"", argument, "\""}));
+      return refused(joined({"unexpected argument \"", typed(argument), "\""}));
     }
   }
   if (opening && !arguments.place) {
@@ -186,11 +193,11 @@ bool launch(const std::string& link) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int open(const Arguments& arguments) {
+int open(StandardOutput& output, const Arguments& arguments) {
   const auto place = VeltoPlaces::make(*arguments.place);
   if (!place) {
     std::fprintf(stderr, "velto-widgets: no place called \"%s\"; the places are: %s\n",
-                 arguments.place->c_str(), placeNames().c_str());
+                 typed(*arguments.place).c_str(), placeNames().c_str());
     return kUsage;
   }
   OpenVeltoIntent{*place}.perform();
@@ -200,7 +207,8 @@ int open(const Arguments& arguments) {
                  arguments.place->c_str());
     return kUsage;
   }
-  std::printf("%s\n", link->c_str());
+  // A link the caller never got is not opened either; closing the output tells the failure.
+  if (!output.write(*link + '\n')) return kDone;
   if (arguments.launch && !launch(*link)) {
     std::fprintf(stderr, "velto-widgets: xdg-open could not open %s\n", link->c_str());
     return kNoOpener;
@@ -215,9 +223,9 @@ WaitingProvider provider() {
   return WaitingProvider(std::move(settings));
 }
 
-int run(int argc, char** argv) {
+int run(StandardOutput& output, int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("%s", kUsageText);
+    (void)output.write(kUsageText);  // a failure is told when the output is closed
     return kDone;
   }
   const ReadArguments read = readArguments(argc, argv);
@@ -227,7 +235,7 @@ int run(int argc, char** argv) {
     auto bundle = Bundle::load(*arguments->info);
     if (!bundle) {
       std::fprintf(stderr, "velto-widgets: %s is not an information file\n",
-                   arguments->info->c_str());
+                   typed(*arguments->info).c_str());
       return kNoInformation;
     }
     Bundle::setMain(std::move(*bundle));
@@ -236,17 +244,17 @@ int run(int argc, char** argv) {
 
   switch (arguments->command) {
     case Command::open:
-      return open(*arguments);
+      return open(output, *arguments);
     case Command::snapshot: {
       const WaitingEntry entry = provider().entry();
-      std::printf("%s\n", JSONValue(entryObject(entry, arguments->family)).encoded().c_str());
+      (void)output.write(JSONValue(entryObject(entry, arguments->family)).encoded() + '\n');
       return kDone;
     }
     case Command::timeline: {
       const WaitingTimeline timeline = provider().timeline();
       JSONValue::Object object = entryObject(timeline.entry, arguments->family);
       object.insertOrAssign("reloadAfter", JSONValue(date_time_text::writeDateTime(timeline.reloadAfter, true)));
-      std::printf("%s\n", JSONValue(std::move(object)).encoded().c_str());
+      (void)output.write(JSONValue(std::move(object)).encoded() + '\n');
       return kDone;
     }
   }
@@ -257,9 +265,10 @@ int run(int argc, char** argv) {
 }  // namespace velto::widgets
 
 int main(int argc, char** argv) {
-  const int status = velto::widgets::run(argc, argv);
-  std::fflush(stdout);
+  velto::StandardOutput output;
+  const int status = velto::widgets::run(output, argc, argv);
+  const int exitStatus = output.finish(velto::widgets::kProgram, status);
   std::fflush(stderr);
   // Threads the library started (a renewal another caller may still wait for) need not end.
-  std::_Exit(status);
+  std::_Exit(exitStatus);
 }

@@ -282,8 +282,46 @@ TEST_F(NoticeServiceTest, AnInputThatNeverEndsIsCutOffByTheDeadline) {
   testing::ChildProcess child(childOptions({"--deadline", "0.5"}));
   ASSERT_TRUE(child.write(notice("")));
   EXPECT_EQ(child.wait(std::chrono::seconds(5)), 65);
-  EXPECT_THAT(child.errorText(), HasSubstr("standard input is not a notice"));
+  EXPECT_EQ(child.errorText(),
+            "velto-notice-service: standard input did not end before the deadline\n");
   EXPECT_THAT(notifyCalls(bus.bus()), IsEmpty());
+}
+
+TEST_F(NoticeServiceTest, StandardOutputThatCannotBeWrittenExits74) {
+  struct Case {
+    const char* name;
+    bool help;  // else --print
+    bool closeOutput;
+    const char* outputPath;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--print, full", false, false, "/dev/full", "No space left on device"},
+      {"--print, closed", false, true, "", "Bad file descriptor"},
+      {"--help, full", true, false, "/dev/full", "No space left on device"},
+      {"--help, closed", true, true, "", "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options = childOptions({"--print"}, false);
+    if (c.help) options.argv = {VELTO_NOTICE_SERVICE_PATH, "--help"};
+    options.closeOutput = c.closeOutput;
+    options.outputPath = c.outputPath;
+    testing::ChildProcess child(options);
+    (void)child.write(notice(""));
+    child.closeInput();
+    EXPECT_EQ(child.wait(), 74);
+    EXPECT_EQ(child.errorText(),
+              std::string("velto-notice-service: cannot write standard output: ") + c.reason +
+                  "\n");
+  }
+}
+
+TEST_F(NoticeServiceTest, AQuotedFileNameShowsItsControlCharactersEscaped) {
+  const ChildResult result = run("{}", {"--info", "/tmp/\x1b]0;x\a\xff"});
+  EXPECT_EQ(result.status, 66);
+  EXPECT_EQ(result.error,
+            "velto-notice-service: /tmp/\\x1b]0;x\\x07\uFFFD is not an information file\n");
 }
 
 }  // namespace

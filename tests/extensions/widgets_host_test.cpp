@@ -48,11 +48,10 @@ class WidgetsHostTest : public ::testing::Test {
                                       R"( ","VeltoURLScheme":"velto-debug"})");
   }
 
-  // Runs velto-widgets with `arguments` and the test's information file.
   // Runs the program with `arguments`, followed by the test's information file unless
-  // `withInfo` is false.
-  ChildResult run(std::vector<std::string> arguments, bool withInfo = true) const {
-    ChildOptions options;
+  // `withInfo` is false; `options` may say where standard output goes.
+  ChildResult run(std::vector<std::string> arguments, bool withInfo = true,
+                  ChildOptions options = {}) const {
     options.argv = {VELTO_WIDGETS_PATH};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     if (withInfo) options.argv.insert(options.argv.end(), {"--info", folder.path() + "/info.json"});
@@ -168,6 +167,52 @@ TEST_F(WidgetsHostTest, OnlyARegularInformationFileIsRead) {
   }
 }
 
+TEST_F(WidgetsHostTest, AnUnknownPlaceIsQuotedWithItsControlCharactersEscaped) {
+  const ChildResult result = run({"open", "\x1b]0;x\a"});
+  EXPECT_EQ(result.status, 64);
+  EXPECT_THAT(result.error,
+              StartsWith("velto-widgets: no place called \"\\x1b]0;x\\x07\"; the places are: "));
+}
+
+// Every line goes out checked, and standard output is closed before the exit: a failure is
+// exit 74 and one line saying why, and a link that was not printed is not opened either.
+TEST_F(WidgetsHostTest, StandardOutputThatCannotBeWrittenExits74) {
+  folder.writeFile("bin/xdg-open", "#!/bin/sh\ntouch \"$0.opened\"\n");
+  ASSERT_EQ(::chmod((folder.path() + "/bin/xdg-open").c_str(), 0700), 0);
+  path = folder.path() + "/bin:" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  // With a session the timeline talks to the server: its connection must not take the place
+  // of a closed standard output and receive the line.
+  keepSession();
+  core.on("POST", "/agent/api/v1/velto_card_list", Reply::json(R"({"cards":[]})"));
+  core.on("POST", "/agent/api/v1/velto_questions", Reply::json(R"({"questions":[]})"));
+  struct Case {
+    std::vector<std::string> arguments;
+    bool closeOutput;
+    const char* outputPath;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"open", "chat", "--launch"}, false, "/dev/full", "No space left on device"},
+      {{"open", "chat", "--launch"}, true, "", "Bad file descriptor"},
+      {{"timeline"}, false, "/dev/full", "No space left on device"},
+      {{"timeline"}, true, "", "Bad file descriptor"},
+      {{"snapshot"}, false, "/dev/full", "No space left on device"},
+      {{"--help"}, false, "/dev/full", "No space left on device"},
+      {{"--help"}, true, "", "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments) + (c.closeOutput ? " closed" : " full"));
+    ChildOptions output;
+    output.closeOutput = c.closeOutput;
+    output.outputPath = c.outputPath;
+    const ChildResult result = run(c.arguments, c.arguments[0] != "--help", output);
+    EXPECT_EQ(result.status, 74);
+    EXPECT_EQ(result.error,
+              std::string("velto-widgets: cannot write standard output: ") + c.reason + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "/bin/xdg-open.opened"));
+}
+
 TEST_F(WidgetsHostTest, BadArgumentsSayWhatIsWrongThenTheUsage) {
   const struct {
     std::vector<std::string> arguments;
@@ -184,6 +229,10 @@ TEST_F(WidgetsHostTest, BadArgumentsSayWhatIsWrongThenTheUsage) {
       {{"snapshot", "--launch"}, "--launch does not go with snapshot"},
       {{"open", "world", "--family", "systemSmall"}, "--family does not go with open"},
       {{"timeline", "--loud"}, "unknown option \"--loud\""},
+      // What was typed is quoted with its control characters escaped and bad bytes replaced.
+      {{"timeline", "--family", "\x1b[2J"}, "unknown family \"\\x1b[2J\"; the families are: "},
+      {{"\x1b]0;x\a"}, "unknown command \"\\x1b]0;x\\x07\""},
+      {{"open", "chat", "\x9b\xc2\x9b"}, "unexpected argument \"\uFFFD\\x9b\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.complaint);

@@ -1,10 +1,13 @@
 // velto-power-monitor run for real against a private system bus whose logind is
 // python-dbusmock's template, with a fake power-supply tree.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,7 +21,10 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 const std::string kTrue = "{\"keep_awake\":true}\n";
 const std::string kFalse = "{\"keep_awake\":false}\n";
@@ -244,23 +250,106 @@ TEST_F(PowerMonitor, MonitoringUnavailableWithoutBusOrLogind) {
   }
 }
 
-TEST_F(PowerMonitor, UnusableStandardInputOrOutputExitsTwoSilently) {
+TEST_F(PowerMonitor, StandardInputThatCannotBeMadeNonBlockingExitsTwoSilently) {
+  ChildOptions run = options();
+  run.input = ChildInput::closed;
+  ChildProcess monitor(run);
+  EXPECT_THAT(monitor.readRemainingLines(), IsEmpty());
+  EXPECT_EQ(monitor.wait(), 2);
+  EXPECT_EQ(monitor.errorText(), "");
+  EXPECT_THAT(bus_.inhibitors(), IsEmpty());
+}
+
+// A line that cannot be written ends the monitor after its turn, through the normal
+// cleanup, and the exit tells why.
+TEST_F(PowerMonitor, StandardOutputThatCannotBeWrittenExits74) {
+  supplies_.setMains("AC", true);
   struct Case {
     const char* name;
-    ChildInput input;
     bool closeOutput;
+    const char* outputPath;
+    const char* reason;
   };
-  for (const Case& c : {Case{"no standard input", ChildInput::closed, false},
-                        Case{"no standard output", ChildInput::pipe, true}}) {
+  for (const Case& c : {Case{"closed", true, "", "Bad file descriptor"},
+                        Case{"full", false, "/dev/full", "No space left on device"}}) {
     SCOPED_TRACE(c.name);
-    ChildOptions run = options();
-    run.input = c.input;
+    ChildOptions run = options(kTrue);
     run.closeOutput = c.closeOutput;
+    run.outputPath = c.outputPath;
     ChildProcess monitor(run);
-    EXPECT_THAT(monitor.readRemainingLines(), IsEmpty());
-    EXPECT_EQ(monitor.wait(), 2);
-    EXPECT_EQ(monitor.errorText(), "");
+    EXPECT_EQ(monitor.wait(), 74);
+    EXPECT_EQ(monitor.errorText(),
+              std::string("velto-power-monitor: cannot write standard output: ") + c.reason + "\n");
     EXPECT_THAT(bus_.inhibitors(), IsEmpty());
+  }
+}
+
+TEST_F(PowerMonitor, OnlyHelpIsTakenOnTheCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    bool usageOnOutput;  // else on standard error
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, true},
+      {{"--bogus"}, 64, false},
+      {{"stray"}, 64, false},
+      {{"--help", "stray"}, 64, false},
+      {{""}, 64, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ChildOptions run = options();
+    run.argv.insert(run.argv.end(), c.arguments.begin(), c.arguments.end());
+    const ChildResult result = runToEnd(run);
+    EXPECT_EQ(result.status, c.status);
+    const std::string& usage = c.usageOnOutput ? result.output : result.error;
+    EXPECT_THAT(usage, StartsWith("usage: velto-power-monitor\n"));
+    EXPECT_EQ(c.usageOnOutput ? result.error : result.output, "");
+    // The monitor never started: no lines, no locks.
+    EXPECT_THAT(usage, Not(HasSubstr("\"event\"")));
+  }
+  EXPECT_THAT(bus_.inhibitors(), IsEmpty());
+
+  ChildOptions help = options();
+  help.argv.push_back("--help");
+  help.outputPath = "/dev/full";
+  const ChildResult full = runToEnd(help);
+  EXPECT_EQ(full.status, 74);
+  EXPECT_EQ(full.error,
+            "velto-power-monitor: cannot write standard output: No space left on device\n");
+}
+
+// What stands in a supply's folder is opened without waiting: a FIFO, with no writer,
+// reads as no information at once instead of holding the first turn.
+TEST_F(PowerMonitor, AFileThatIsNotRegularReadsAsPowerUnknown) {
+  struct Case {
+    const char* name;
+    bool mains;            // else a discharging battery
+    const char* fifo;      // the file replaced by a FIFO
+  };
+  const Case cases[] = {
+      {"the type of a supply", true, "AC/type"},
+      {"mains online", true, "AC/online"},
+      {"battery status", false, "BAT0/status"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerSupplies supplies;
+    if (c.mains) {
+      supplies.setMains("AC", true);
+    } else {
+      supplies.setBattery("BAT0", "Discharging");
+    }
+    const std::string fifo = supplies.root() + "/" + c.fifo;
+    ASSERT_EQ(::unlink(fifo.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ChildOptions run = options();
+    run.setEnv["VELTO_POWER_SUPPLY_ROOT"] = supplies.root();
+    ChildProcess monitor(run);
+    EXPECT_EQ(monitor.readLine(std::chrono::seconds(5)), onlineLine("unknown", false));
+    monitor.closeInput();
+    EXPECT_EQ(monitor.wait(std::chrono::seconds(5)), 0);
   }
 }
 

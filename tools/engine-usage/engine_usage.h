@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velto {
@@ -63,12 +64,12 @@ struct TimeBase {
   return nanoseconds / 1000;
 }
 
-// Prints the usage line for `pid` to `out` and flushes it. Returns false when the print
-// or the flush failed.
-[[nodiscard]] inline bool printUsageLine(std::FILE* out, int pid, const EngineUsage& usage,
-                                         TimeBase base) {
-  const int printed = std::fprintf(
-      out,
+// The usage line for `pid`, its line feed included.
+[[nodiscard]] inline std::string usageLine(int pid, const EngineUsage& usage, TimeBase base) {
+  // Ten numbers of at most 20 digits and the process id fill no more than this.
+  char line[640];
+  const int length = std::snprintf(
+      line, sizeof line,
       "{\"schema\":\"velto-engine-usage/v1\",\"pid\":%d,\"start_abstime\":\"%llu\","
       "\"user_us\":%llu,\"system_us\":%llu,\"children_user_us\":%llu,"
       "\"children_system_us\":%llu,\"phys_footprint\":%llu,\"resident_size\":%llu,"
@@ -84,8 +85,7 @@ struct TimeBase {
       static_cast<unsigned long long>(usage.lifetimeMaxPhysFootprint),
       static_cast<unsigned long long>(usage.diskReadBytes),
       static_cast<unsigned long long>(usage.diskWrittenBytes));
-  if (printed < 0) return false;
-  return std::fflush(out) == 0;
+  return std::string(line, static_cast<std::size_t>(length));
 }
 
 }  // namespace velto

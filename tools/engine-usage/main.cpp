@@ -1,13 +1,14 @@
 // velto-engine-usage PID: prints one JSON line with the processor time, memory and disk
 // traffic of process PID, read from /proc. Exit 0 on success, 64 for a bad command line,
-// 3 when there is no such process, 2 for any other failure; nothing is printed on failure.
-#include <cstdio>
-
+// 3 when there is no such process, 2 for any other failure (the line could not be written,
+// or standard output not closed); nothing is printed on failure, not even on standard error.
+#include "tools/common/standard_output.h"
 #include "tools/engine-usage/engine_usage.h"
 #include "tools/engine-usage/proc_usage.h"
 
 int main(int argc, char** argv) {
   using namespace velto;
+  StandardOutput output;
   if (argc != 2 || argv[1] == nullptr) return kExitBadCommandLine;
   const std::optional<int> pid = parsePidArgument(argv[1]);
   if (!pid) return kExitBadCommandLine;
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     case ProcUsageStatus::noSuchProcess: return kExitNoSuchProcess;
     case ProcUsageStatus::failed: return kExitOtherFailure;
   }
-  return printUsageLine(stdout, *pid, usage, *base) ? kExitSuccess : kExitOtherFailure;
+  (void)output.write(usageLine(*pid, usage, *base));  // close() tells a failed write too
+  return output.close() == 0 ? kExitSuccess : kExitOtherFailure;
 }

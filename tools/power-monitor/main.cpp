@@ -2,9 +2,10 @@
 // output and, while the caller keeps sending {"keep_awake":true} at least every 44 seconds,
 // holds a logind idle inhibitor so the machine does not idle-sleep on mains power.
 //
-// Exit 0 at a normal end (end of input, a bad control line, a failed write, a signal);
-// 2 when standard input or output cannot be made non-blocking or logind cannot be reached;
-// 3 when releasing a lock failed.
+// Exit 0 at a normal end (end of input, a bad control line, a signal); 2 when standard input
+// or output cannot be made non-blocking or logind cannot be reached; 3 when releasing a lock
+// failed; 74 when standard output could not be written or closed; 64 for any argument but
+// --help.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "tools/common/standard_output.h"
 #include "tools/power-monitor/control_input.h"
 #include "tools/power-monitor/logind.h"
 #include "tools/power-monitor/power_source.h"
@@ -26,11 +29,20 @@ constexpr const char* kSleepDelayWhy = "Velto reports the coming sleep";
 constexpr std::uint64_t kTurnMicroseconds = 250000;
 constexpr long kKeepAwakeWindowSeconds = 44;
 constexpr unsigned kSleepAnswerDelayMicroseconds = 1000000;
+constexpr int kExitBadCommandLine = 64;
+
+constexpr const char* kProgram = "velto-power-monitor";
+constexpr std::string_view kUsageText =
+    "usage: velto-power-monitor\n"
+    "Reports the power source and sleep notices as JSON lines on standard output, and keeps\n"
+    "the machine from idle sleep on mains power while standard input sends\n"
+    "{\"keep_awake\":true} at least every 44 seconds. End of input ends it.\n";
 
 volatile std::sig_atomic_t stopping = 0;
 
 // The monitor's state; one per process, used on the main thread only.
 struct Monitor {
+  StandardOutput* output = nullptr;
   sd_bus* bus = nullptr;
   sd_bus_slot* sleepWatch = nullptr;
   int sleepDelayLock = -1;  // held while awake: lets the monitor answer a coming sleep
@@ -45,14 +57,17 @@ struct Monitor {
 
 void onStopSignal(int) { stopping = 1; }
 
-bool printEvent(const char* event, const char* source, const char* power, bool assertionActive,
-                bool awake) {
-  const int printed = std::printf(
+// Writes one event line; false when it could not be written whole.
+bool printEvent(const Monitor& monitor, const char* event, const char* source, const char* power,
+                bool assertionActive, bool awake) {
+  char line[192];
+  const int length = std::snprintf(
+      line, sizeof line,
       "{\"event\":\"%s\",\"source\":\"%s\",\"power\":\"%s\",\"assertion_active\":%s,"
       "\"awake\":%s}\n",
       event, source, power, assertionActive ? "true" : "false", awake ? "true" : "false");
-  if (printed < 0) return false;
-  return std::fflush(stdout) == 0;
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof line) return false;
+  return monitor.output->write({line, static_cast<std::size_t>(length)});
 }
 
 bool addNonBlocking(int fd) {
@@ -71,7 +86,7 @@ void onSleepNotice(bool sleeping, void* context) {
   if (sleeping) {
     monitor.nativeAwake = true;
     releaseAssertion(monitor);
-    if (!printEvent("suspend", "iokit", monitor.observedPower, false, false)) stopping = 1;
+    if (!printEvent(monitor, "suspend", "iokit", monitor.observedPower, false, false)) stopping = 1;
     ::usleep(kSleepAnswerDelayMicroseconds);
     // Releasing the delay lock is the answer that lets the sleep go on.
     if (monitor.sleepDelayLock >= 0) {
@@ -86,7 +101,7 @@ void onSleepNotice(bool sleeping, void* context) {
   if (monitor.sleepDelayLock < 0) {
     monitor.sleepDelayLock = takeInhibitor(monitor.bus, "sleep", kSleepDelayWhy, "delay");
   }
-  if (!printEvent("resume", "iokit", monitor.observedPower, false, true)) stopping = 1;
+  if (!printEvent(monitor, "resume", "iokit", monitor.observedPower, false, true)) stopping = 1;
 }
 
 // Reads what standard input has and applies every complete control line.
@@ -161,7 +176,7 @@ bool turn(Monitor& monitor, const char*& lastPower, bool& lastActive) {
   const bool active = monitor.assertionLock >= 0;
 
   if (lastPower == nullptr || std::strcmp(lastPower, power) != 0 || lastActive != active) {
-    if (!printEvent("online", "iokit", power, active, !monitor.nativeAwake)) stopping = 1;
+    if (!printEvent(monitor, "online", "iokit", power, active, !monitor.nativeAwake)) stopping = 1;
   }
   lastPower = power;
   lastActive = active;
@@ -182,8 +197,18 @@ void finish(Monitor& monitor) {
 }  // namespace
 }  // namespace velto
 
-int main() {
+int main(int argc, char** argv) {
   using namespace velto;
+  StandardOutput output;
+  if (argc > 1) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+      (void)output.write(kUsageText);  // a failure is told by finish
+      return output.finish(kProgram, 0);
+    }
+    std::fputs(kUsageText.data(), stderr);
+    return kExitBadCommandLine;
+  }
+
   struct sigaction stop {};
   stop.sa_handler = onStopSignal;
   sigemptyset(&stop.sa_mask);
@@ -196,6 +221,7 @@ int main() {
   if (!addNonBlocking(STDIN_FILENO) || !addNonBlocking(STDOUT_FILENO)) return 2;
 
   static Monitor monitor;
+  monitor.output = &output;
   int status = 0;
   if (!start(monitor)) {
     status = 2;
@@ -211,13 +237,16 @@ int main() {
     finish(monitor);
   }
 
+  if (status == 2 && !monitor.cleanupFailed) {
+    (void)printEvent(monitor, "monitoring-unavailable", "daemon", "unknown", false,
+                     !monitor.nativeAwake);
+  }
+  // A lost output line is told on standard error even when a lock could not be released;
+  // that failure then sets the status.
+  status = output.finish(kProgram, status);
   if (monitor.cleanupFailed) {
     std::fputs("Native power observer cleanup failed\n", stderr);
     return 3;
   }
-  if (status == 2) {
-    (void)printEvent("monitoring-unavailable", "daemon", "unknown", false, !monitor.nativeAwake);
-    return 2;
-  }
-  return 0;
+  return status;
 }

@@ -1,26 +1,28 @@
 #include "tools/power-monitor/power_source.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
-#include <string_view>
+#include <utility>
+
+#include "client/core/private_files.h"
 
 namespace velto {
 namespace {
 
-// The first line of a small sysfs attribute file, or empty when it cannot be read.
+// The most bytes of one attribute file: a longer one holds none of the words looked for.
+constexpr std::size_t kAttributeBound = 64;
+
+// The first line of a small attribute file, or empty when it cannot be read. The file is
+// opened without waiting (a FIFO put there answers at once) and read only when regular.
 std::string readAttribute(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char bytes[64];
-  const ssize_t n = ::read(fd, bytes, sizeof bytes);
-  ::close(fd);
-  if (n <= 0) return {};
-  std::string_view text(bytes, static_cast<std::size_t>(n));
-  return std::string(text.substr(0, text.find('\n')));
+  private_files::BoundedRead read = private_files::readOwnFile(path, kAttributeBound);
+  if (read.error != 0) return {};
+  const std::size_t end = read.bytes.find('\n');
+  if (end != std::string::npos) read.bytes.resize(end);
+  return std::move(read.bytes);
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// StandardOutput: the standard output of the four programs (the helper tools and the
+// extensions' host programs), every write checked and the descriptor closed before exit, so
+// that a full disk, a closed descriptor or a reader that went away ends in an exit status
+// and one line on standard error instead of a silent success.
+//
+// Not for standard error, which has nowhere to report its own failure, nor for what the
+// programs print: each writes its own lines through it. Header only, over the library's
+// writeAll (client/core/private_files.cpp, which the helper tools compile in on its own), so
+// a helper tool still links nothing of the library.
+#ifndef VELTO_TOOLS_COMMON_STANDARD_OUTPUT_H_
+#define VELTO_TOOLS_COMMON_STANDARD_OUTPUT_H_
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "client/core/private_files.h"
+
+namespace velto {
+
+// The exit status for standard output that could not be written or closed (EX_IOERR of
+// <sysexits.h>).
+inline constexpr int kExitOutputFailed = 74;
+
+// The program's standard output, descriptor 1. Make one at the start of main, before
+// anything is opened, and end with finish() (or close()).
+//
+// Thread safety: one thread writes. Not copyable.
+class StandardOutput {
+ public:
+  // Keeps descriptors 1 and 2 taken: one that is closed gets /dev/null opened for reading
+  // only, so that no file or socket opened later lands on it and takes the program's lines,
+  // while a write to a closed standard output still fails (EBADF) as it would have.
+  // Descriptor 0 is left as it is.
+  StandardOutput() noexcept {
+    hold(STDOUT_FILENO);
+    hold(STDERR_FILENO);
+  }
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+
+  // Writes all of `bytes`, going on after partial and interrupted writes. Returns false when
+  // a write failed, now or before: after the first failure nothing more is written, and
+  // that failure is the one finish() reports. A non-blocking descriptor that is full fails
+  // with EAGAIN.
+  [[nodiscard]] bool write(std::string_view bytes) noexcept {
+    if (error_ == 0) error_ = private_files::writeAll(STDOUT_FILENO, bytes);
+    return error_ == 0;
+  }
+
+  // Closes standard output, once. Returns 0 when every write and the close succeeded, else
+  // the errno of the first failure.
+  [[nodiscard]] int close() noexcept {
+    if (!closed_) {
+      closed_ = true;
+      // Linux releases the descriptor even when close reports EINTR; nothing was lost then.
+      if (::close(STDOUT_FILENO) != 0 && error_ == 0 && errno != EINTR) error_ = errno;
+    }
+    return error_;
+  }
+
+  // Closes standard output and returns the program's exit status: `status` when every
+  // write and the close succeeded, else kExitOutputFailed after one line on standard error:
+  //   <program>: cannot write standard output: No space left on device
+  [[nodiscard]] int finish(const char* program, int status) noexcept {
+    const int failure = close();
+    if (failure == 0) return status;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
+                 std::strerror(failure));
+    return kExitOutputFailed;
+  }
+
+ private:
+  static void hold(int fd) noexcept {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return;
+    // Not a read: /dev/null only fills the number; open gives the lowest free one, which is
+    // `fd` unless a lower one is closed too.
+    const int null = ::open("/dev/null", O_RDONLY | O_NOCTTY);
+    if (null < 0 || null == fd) return;
+    ::dup2(null, fd);
+    ::close(null);
+  }
+
+  int error_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace velto
+
+#endif  // VELTO_TOOLS_COMMON_STANDARD_OUTPUT_H_

@@ -77,8 +77,8 @@ class StandardOutput {
  private:
   static void hold(int fd) noexcept {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return;
-    // Not a read: /dev/null only fills the number; open gives the lowest free one, which is
-    // `fd` unless a lower one is closed too.
+    // opened here: /dev/null is never read, it only fills the number; open gives the lowest
+    // free one, which is `fd` unless a lower one is closed too.
     const int null = ::open("/dev/null", O_RDONLY | O_NOCTTY);
     if (null < 0 || null == fd) return;
     ::dup2(null, fd);

@@ -29,9 +29,9 @@ enum class ReadResult { ok, gone, failed };
 ReadResult readProcFile(int pid, const char* name, ProcText& text) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/%s", pid, name);
-  // A kernel file, not a file of ours: read here, into a fixed buffer that bounds it, so a
-  // process that ends during the read (ESRCH) is told apart. O_NONBLOCK keeps the open from
-  // waiting, whatever stands at the path.
+  // opened here: a kernel file, not a file of ours read back, read into a fixed buffer that
+  // bounds it, so that a process that ends during the read (ESRCH) is told apart. O_NONBLOCK
+  // keeps the open from waiting, whatever stands at the path.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return (errno == ENOENT || errno == ESRCH) ? ReadResult::gone : ReadResult::failed;
   text.size = 0;

@@ -206,6 +206,15 @@ struct JSONValue::Internal {
   };
   static constexpr std::size_t kChunkHeader = (sizeof(Chunk) + 15) & ~std::size_t{15};
 
+  // A freed chunk a thread keeps for its next document (see Document), with the new chunks
+  // asked for in a row that it did not suit.
+  struct Spare {
+    Chunk* chunk = nullptr;
+    std::uint32_t unused = 0;
+  };
+  // What a thread keeps between documents (below).
+  struct ThreadKept;
+
 #ifdef VELTO_JSON_ARENA_ASAN
   static constexpr bool kKeepsSpareChunk = false;
   static void poison(const void* bytes, std::size_t size) noexcept {
@@ -270,34 +279,38 @@ struct JSONValue::Internal {
       return allocate(bytes, align);
     }
 
-    // Frees the calling thread's spare chunk and spare mapping.
-    static void releaseSpare() noexcept {
-      if (spare.chunk != nullptr) deallocateChunk(std::exchange(spare.chunk, nullptr));
-      spare.unused = 0;
-      releaseSpareMapping();
+    // Frees the spare chunk and spare mapping that `kept` holds, and the parser kept with the
+    // mapping.
+    static void releaseSpare(ThreadKept& kept) noexcept {
+      if (kept.chunk.chunk != nullptr) deallocateChunk(std::exchange(kept.chunk.chunk, nullptr));
+      kept.chunk.unused = 0;
+      releaseSpareMapping(kept);
     }
 
     // The size of the calling thread's spare chunk, 0 for none.
     static std::size_t spareBytes() noexcept {
-      return spare.chunk == nullptr ? 0 : spare.chunk->size;
+      const ThreadKept* kept = threadKept;
+      return kept == nullptr || kept->chunk.chunk == nullptr ? 0 : kept->chunk.chunk->size;
     }
 
-    // The parser for a huge document, held in `own` while it parses: the thread's kept one,
-    // or a new one.
-    static od::parser* largeParser(std::unique_ptr<od::parser>& own) {
-      own = spareParser != nullptr ? std::move(spareParser) : std::make_unique<od::parser>();
+    // The parser for a huge document, held in `own` while it parses: the one `kept` holds
+    // with its spare mapping, or a new one.
+    static od::parser* largeParser(ThreadKept& kept, std::unique_ptr<od::parser>& own) {
+      own = kept.mappingParser != nullptr ? std::move(kept.mappingParser)
+                                          : std::make_unique<od::parser>();
       return own.get();
     }
-    // Keeps the parser in `own` once its document is parsed, where spare memory is kept.
-    static void keepLargeParser(std::unique_ptr<od::parser>& own) noexcept {
-      if (own == nullptr || !kKeepsSpareChunk || threadEnding) return;
-      thread_local SpareChunkRelease release;
-      spareParser = std::move(own);
+    // Keeps the parser in `own` in `kept` once its document is parsed, where spare memory is
+    // kept.
+    static void keepLargeParser(ThreadKept& kept, std::unique_ptr<od::parser>& own) noexcept {
+      if (own == nullptr || !kKeepsSpareChunk) return;
+      kept.mappingParser = std::move(own);
     }
 
     // The size of the calling thread's spare mapping, 0 for none.
     static std::size_t spareMappingBytes() noexcept {
-      return spareMapping.chunk == nullptr ? 0 : spareMapping.chunk->size;
+      const ThreadKept* kept = threadKept;
+      return kept == nullptr || kept->mapping.chunk == nullptr ? 0 : kept->mapping.chunk->size;
     }
 
    private:
@@ -306,33 +319,18 @@ struct JSONValue::Internal {
     // each time. Up to the size a page of about 5 MB takes (its first chunk); a larger
     // document is rare and its memory goes back at once. A thread whose documents no longer
     // fit the spare chunk (it now reads small answers) frees it after kSpareUnusedLimit of
-    // them. Plain thread-locals, so they stay usable while the thread's other objects are
-    // destroyed at its end.
-    static constexpr std::size_t kKeptChunkBytes = 17 * 1024 * 1024;
-    static constexpr std::uint32_t kSpareUnusedLimit = 8;
-    struct Spare {
-      Chunk* chunk;
-      // New chunks asked for in a row that the spare chunk did not suit.
-      std::uint32_t unused;
-    };
-    static inline thread_local Spare spare{nullptr, 0};
+    // them.
+    //
     // A chunk larger than kKeptChunkBytes is a mapping of its own. One freed mapping is kept
     // per thread for the next document of about its size, its pages given back lazily
     // (MADV_FREE: the system takes them only when it needs the memory, and until then the
     // next document writes into them without a fault). Given back whole by the same rule as
-    // the spare chunk, and at releaseSpareMemory(). Its first page, with the chunk's header,
-    // stays as it is.
-    static inline thread_local Spare spareMapping{nullptr, 0};
-    // The parser of the last huge document, kept once it is done and given back with the
-    // spare mapping.
-    static inline thread_local std::unique_ptr<od::parser> spareParser;
-    static inline thread_local bool threadEnding = false;
-    struct SpareChunkRelease {
-      ~SpareChunkRelease() {
-        threadEnding = true;
-        releaseSpare();
-      }
-    };
+    // the spare chunk, and at releaseSpareMemory(), together with the parser of the last huge
+    // document. Its first page, with the chunk's header, stays as it is.
+    //
+    // Both are held in the thread's ThreadKept.
+    static constexpr std::size_t kKeptChunkBytes = 17 * 1024 * 1024;
+    static constexpr std::uint32_t kSpareUnusedLimit = 8;
 
     // Chunks of this size and more ask for huge pages where the system offers them (only
     // advice: where huge pages are off, the chunk is used as it is). A large document is
@@ -352,10 +350,10 @@ struct JSONValue::Internal {
       return kKeepsSpareChunk && size > kKeptChunkBytes;
     }
 
-    static void releaseSpareMapping() noexcept {
-      if (spareMapping.chunk != nullptr) deallocateChunk(std::exchange(spareMapping.chunk, nullptr));
-      spareMapping.unused = 0;
-      spareParser.reset();
+    static void releaseSpareMapping(ThreadKept& kept) noexcept {
+      if (kept.mapping.chunk != nullptr) deallocateChunk(std::exchange(kept.mapping.chunk, nullptr));
+      kept.mapping.unused = 0;
+      kept.mappingParser.reset();
     }
 
     static void deallocateChunk(Chunk* chunk) noexcept {
@@ -398,29 +396,32 @@ struct JSONValue::Internal {
       return memory;
     }
 
-    // A chunk of at least `size` bytes: the spare one when it is not much larger.
+    // A chunk of at least `size` bytes: a spare one of the calling thread's when it is not
+    // much larger.
     static Chunk* newChunk(std::size_t size) {
-      const auto suits = [size](const Chunk* kept) {
-        return kept->size >= size && kept->size <= std::max(2 * size, size + 64 * 1024);
+      const auto suits = [size](const Chunk* spare) {
+        return spare->size >= size && spare->size <= std::max(2 * size, size + 64 * 1024);
       };
-      if (spareMapping.chunk != nullptr) {
-        if (suits(spareMapping.chunk)) {
-          Chunk* chunk = std::exchange(spareMapping.chunk, nullptr);
-          spareMapping.unused = 0;
-          chunk->next = nullptr;
-          return chunk;
+      if (ThreadKept* kept = threadKept) {
+        if (kept->mapping.chunk != nullptr) {
+          if (suits(kept->mapping.chunk)) {
+            Chunk* chunk = std::exchange(kept->mapping.chunk, nullptr);
+            kept->mapping.unused = 0;
+            chunk->next = nullptr;
+            return chunk;
+          }
+          if (++kept->mapping.unused >= kSpareUnusedLimit) releaseSpareMapping(*kept);
         }
-        if (++spareMapping.unused >= kSpareUnusedLimit) releaseSpareMapping();
-      }
-      if (spare.chunk != nullptr) {
-        if (suits(spare.chunk)) {
-          Chunk* chunk = std::exchange(spare.chunk, nullptr);
-          chunk->next = nullptr;
-          return chunk;
-        }
-        if (++spare.unused >= kSpareUnusedLimit) {
-          deallocateChunk(std::exchange(spare.chunk, nullptr));
-          spare.unused = 0;
+        if (kept->chunk.chunk != nullptr) {
+          if (suits(kept->chunk.chunk)) {
+            Chunk* chunk = std::exchange(kept->chunk.chunk, nullptr);
+            chunk->next = nullptr;
+            return chunk;
+          }
+          if (++kept->chunk.unused >= kSpareUnusedLimit) {
+            deallocateChunk(std::exchange(kept->chunk.chunk, nullptr));
+            kept->chunk.unused = 0;
+          }
         }
       }
       auto* chunk = static_cast<Chunk*>(allocateChunk(size));
@@ -429,20 +430,22 @@ struct JSONValue::Internal {
       return chunk;
     }
 
+    // Keeps `chunk` as the calling thread's spare when it is larger than the one there (which
+    // is then freed), else frees it; frees it at once where no spare is kept.
     static void freeChunk(Chunk* chunk) noexcept {
-      if (kKeepsSpareChunk && !threadEnding) {
-        Spare& kept = isMapping(chunk->size) ? spareMapping : spare;
-        if (kept.chunk == nullptr || kept.chunk->size < chunk->size) {
-          thread_local SpareChunkRelease release;
-          if (&kept == &spareMapping) {
+      ThreadKept* kept = kKeepsSpareChunk ? keeper() : nullptr;
+      if (kept != nullptr) {
+        Spare& spare = isMapping(chunk->size) ? kept->mapping : kept->chunk;
+        if (spare.chunk == nullptr || spare.chunk->size < chunk->size) {
+          if (&spare == &kept->mapping) {
             const std::size_t length = mappingLength(chunk->size);
             if (madvise(reinterpret_cast<char*>(chunk) + kPage, length - kPage, MADV_FREE) != 0) {
               static_cast<void>(
                   madvise(reinterpret_cast<char*>(chunk) + kPage, length - kPage, MADV_DONTNEED));
             }
           }
-          std::swap(chunk, kept.chunk);
-          kept.unused = 0;
+          std::swap(chunk, spare.chunk);
+          spare.unused = 0;
           if (chunk == nullptr) return;
         }
       }
@@ -618,7 +621,8 @@ struct JSONValue::Internal {
   // Elements and members being read, for every open array and object: each container
   // collects on top of the stacks and moves its part into its block at its end. `prefixes`
   // (keyPrefix of the key as it came) runs beside `members`, and so does `rewrites` while
-  // keys are rewritten. Per thread, so the capacity is kept between documents.
+  // keys are rewritten. Kept per thread (ThreadKept), so the capacity is kept between
+  // documents.
   struct Scratch {
     std::vector<JSONValue> items;
     std::vector<PendingMember> members;
@@ -628,10 +632,8 @@ struct JSONValue::Internal {
     std::vector<std::uint32_t> rank;
     std::string key;
   };
-  static Scratch& scratch() {
-    thread_local Scratch kept;
-    return kept;
-  }
+  // The stacks of the state lent to the running parse or copy (KeptLease).
+  static Scratch& scratch() noexcept { return threadKept->scratch; }
 
   // The orders of the object shapes met in one parse. The objects of an array mostly repeat
   // the keys of the one before, in the same order: such an object takes the order and key
@@ -758,26 +760,89 @@ struct JSONValue::Internal {
     std::uint32_t misses_ = 0;
   };
 
-  // The thread's shape cache, lent to one parse at a time, cleared for it; a parse that
-  // finds it lent out (one inside another) makes its own.
+  // The shape cache of the state lent to the running parse (KeptLease), lent to one parse at
+  // a time, cleared for it; a parse that finds it lent out (one inside another) makes its
+  // own.
   class ShapeLease {
    public:
-    ShapeLease() : held_(std::move(kept())) {
+    ShapeLease() : held_(std::move(threadKept->shapes)) {
       if (held_ == nullptr) held_ = std::make_unique<ShapeCache>();
       held_->clear();
     }
-    ~ShapeLease() { kept() = std::move(held_); }
+    ~ShapeLease() { threadKept->shapes = std::move(held_); }
     ShapeLease(const ShapeLease&) = delete;
     ShapeLease& operator=(const ShapeLease&) = delete;
 
     [[nodiscard]] ShapeCache* get() const noexcept { return held_.get(); }
 
    private:
-    static std::unique_ptr<ShapeCache>& kept() {
-      thread_local std::unique_ptr<ShapeCache> cache;
-      return cache;
-    }
     std::unique_ptr<ShapeCache> held_;
+  };
+
+  // ---- What a thread keeps between documents
+
+  // The parser, the stacks documents are built on, the shape cache, and the spare chunk and
+  // mapping with the parser of the last huge document (see Document). One per thread, made
+  // by its first parse or freed document and freed once, by a release that runs among the
+  // thread's thread-local destructors.
+  struct ThreadKept {
+    // Documents up to kKeptParserCapacity.
+    od::parser parser;
+    Scratch scratch;
+    std::unique_ptr<ShapeCache> shapes;
+    Spare chunk;
+    Spare mapping;
+    // The parser of the last huge document, kept with `mapping`.
+    std::unique_ptr<od::parser> mappingParser;
+
+    ThreadKept() noexcept = default;
+    ThreadKept(const ThreadKept&) = delete;
+    ThreadKept& operator=(const ThreadKept&) = delete;
+    ~ThreadKept() { Document::releaseSpare(*this); }
+  };
+
+  // The calling thread's ThreadKept, or the one lent to the running operation. A plain
+  // pointer and flag, not objects with destructors, so they stay readable while the thread's
+  // other thread-local objects are destroyed, in whatever order: a document freed after the
+  // release gives its chunks back at once, and a parse or copy made then lends itself a state
+  // of its own for its length.
+  static inline constinit thread_local ThreadKept* threadKept = nullptr;
+  static inline constinit thread_local bool threadKeptReleased = false;
+
+  // The calling thread's ThreadKept, made at the first call; nullptr once it was released at
+  // the thread's end, or when there is no memory to make it.
+  static ThreadKept* keeper() noexcept {
+    if (threadKept != nullptr || threadKeptReleased) [[likely]] return threadKept;
+    struct Release {
+      ~Release() {
+        threadKeptReleased = true;
+        delete std::exchange(threadKept, nullptr);
+      }
+    };
+    // Registered here, before the state is made, and reached again only if making it failed.
+    thread_local Release release;
+    threadKept = new (std::nothrow) ThreadKept();
+    return threadKept;
+  }
+
+  // Lends a ThreadKept to one parse or copy and to those made inside it: the thread's own, or
+  // once that is released (the parse runs in a thread-local object's destructor), one of its
+  // own, freed with everything it kept at its end.
+  class KeptLease {
+   public:
+    KeptLease() {
+      if (keeper() != nullptr) return;
+      own_ = std::make_unique<ThreadKept>();
+      threadKept = own_.get();
+    }
+    ~KeptLease() {
+      if (own_ != nullptr) threadKept = nullptr;
+    }
+    KeptLease(const KeptLease&) = delete;
+    KeptLease& operator=(const KeptLease&) = delete;
+
+   private:
+    std::unique_ptr<ThreadKept> own_;
   };
 
   static void pushRewrittenMember(const KeyBytes& key, JSONValue&& value, std::string_view source,
@@ -788,7 +853,8 @@ struct JSONValue::Internal {
     stacks.rewrites.push_back(PendingRewrite{source, rewritten});
   }
 
-  // Puts the stacks back to their depth at the start, also when a parse fails part way.
+  // Lends the thread's kept state to one parse or copy (KeptLease), and puts its stacks back
+  // to their depth at the start, also when it fails part way.
   class ScratchMark {
    public:
     ScratchMark()
@@ -805,6 +871,7 @@ struct JSONValue::Internal {
     ScratchMark& operator=(const ScratchMark&) = delete;
 
    private:
+    KeptLease lease_;
     std::size_t items_;
     std::size_t members_;
     std::size_t rewrites_;
@@ -1237,15 +1304,16 @@ struct JSONValue::Internal {
       textEnd_ = copy + json.size();
 
       // The parser is kept per thread between documents; the one for huge ones is kept and
-      // given back with the mapping of a huge document (Document::spareParser).
+      // given back with the mapping of a huge document (ThreadKept::mappingParser).
+      ThreadKept& kept = *threadKept;
       std::unique_ptr<od::parser> own;
-      thread_local od::parser kept;
-      od::parser* parser = &kept;
-      if (json.size() > kKeptParserCapacity) parser = Document::largeParser(own);
+      od::parser* parser = &kept.parser;
+      if (json.size() > kKeptParserCapacity) parser = Document::largeParser(kept, own);
       struct KeepParser {
+        ThreadKept& kept;
         std::unique_ptr<od::parser>& own;
-        ~KeepParser() { Document::keepLargeParser(own); }
-      } keepParser{own};
+        ~KeepParser() { Document::keepLargeParser(kept, own); }
+      } keepParser{kept, own};
       od::document source;
       check(parser->iterate(copy, json.size(), capacity).get(source));
       // Shapes pay off where objects repeat, which a short answer has too few of.
@@ -2014,7 +2082,9 @@ std::optional<JSONValue> JSONValue::tryParse(std::string_view json) noexcept {
   }
 }
 
-void JSONValue::releaseSpareMemory() noexcept { Internal::Document::releaseSpare(); }
+void JSONValue::releaseSpareMemory() noexcept {
+  if (Internal::ThreadKept* kept = Internal::threadKept) Internal::Document::releaseSpare(*kept);
+}
 
 std::size_t json_value_testing::spareChunkBytes() noexcept {
   return JSONValue::Internal::Document::spareBytes();

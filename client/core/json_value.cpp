@@ -21,8 +21,8 @@
 #include "contract/check.h"
 
 // Under AddressSanitizer the arena keeps no freed chunk and poisons the bytes it has not
-// handed out, so a read through a value of a freed document, or past a block into the rest
-// of its chunk, is reported.
+// handed out (the text a compact parse has passed among them), so a read through a value of a
+// freed document, or past a block into the rest of its chunk, is reported.
 #if defined(__SANITIZE_ADDRESS__)
 #define VELTO_JSON_ARENA_ASAN 1
 #elif defined(__has_feature)
@@ -236,6 +236,11 @@ struct JSONValue::Internal {
     char* cursor = nullptr;
     char* end = nullptr;
     std::size_t reserved = 0;
+    // While a compact parse builds into the text it has passed ([cursor, end), see
+    // reuseText), where blocks that do not fit there go: the rest of the first chunk, then
+    // new chunks. Null otherwise.
+    char* overflowCursor = nullptr;
+    char* overflowEnd = nullptr;
 
     // A document whose first chunk holds `estimate` bytes.
     static Document* make(std::size_t estimate) {
@@ -268,6 +273,7 @@ struct JSONValue::Internal {
         unpoison(reinterpret_cast<void*>(at), bytes);
         return reinterpret_cast<void*>(at);
       }
+      if (overflowCursor != nullptr) return allocateOverflow(bytes, align);
       // Each new chunk is at least half as large as all before it together.
       Chunk* chunk = newChunk(std::max(bytes + align, reserved / 2));
       chunk->next = chunks;
@@ -277,6 +283,42 @@ struct JSONValue::Internal {
       end = cursor + chunk->size;
       poison(cursor, chunk->size);
       return allocate(bytes, align);
+    }
+
+    // From here on, blocks go first into [text, text), which extendReuse grows over text that
+    // nothing reads again, and those that do not fit there into the rest of the arena.
+    void reuseText(char* text) noexcept {
+      overflowCursor = std::exchange(cursor, text);
+      overflowEnd = std::exchange(end, text);
+    }
+    // Adds the bytes up to `to` (past the end of the reused text) to it.
+    void extendReuse(char* to) noexcept {
+      poison(end, static_cast<std::size_t>(to - end));
+      end = to;
+    }
+    // Blocks go into the rest of the arena alone again.
+    void endReuse() noexcept {
+      cursor = std::exchange(overflowCursor, nullptr);
+      end = std::exchange(overflowEnd, nullptr);
+    }
+
+    // allocate() while the reused text is full.
+    void* allocateOverflow(std::size_t bytes, std::size_t align) {
+      const auto at = (reinterpret_cast<std::uintptr_t>(overflowCursor) + align - 1) & ~(align - 1);
+      const auto limit = reinterpret_cast<std::uintptr_t>(overflowEnd);
+      if (at <= limit && bytes <= limit - at) {
+        overflowCursor = reinterpret_cast<char*>(at + bytes);
+        unpoison(reinterpret_cast<void*>(at), bytes);
+        return reinterpret_cast<void*>(at);
+      }
+      Chunk* chunk = newChunk(std::max(bytes + align, reserved / 2));
+      chunk->next = chunks;
+      chunks = chunk;
+      reserved += chunk->size;
+      overflowCursor = reinterpret_cast<char*>(chunk) + kChunkHeader;
+      overflowEnd = overflowCursor + chunk->size;
+      poison(overflowCursor, chunk->size);
+      return allocateOverflow(bytes, align);
     }
 
     // Frees the spare chunk and spare mapping that `kept` holds, and the parser kept with the
@@ -1302,6 +1344,7 @@ struct JSONValue::Internal {
       std::memcpy(copy, json.data(), json.size());
       std::memset(copy + json.size(), 0, simdjson::SIMDJSON_PADDING);
       textEnd_ = copy + json.size();
+      reuseFrom_ = textEnd_ + 1;
 
       // The parser is kept per thread between documents; the one for huge ones is kept and
       // given back with the mapping of a huge document (ThreadKept::mappingParser).
@@ -1323,6 +1366,10 @@ struct JSONValue::Internal {
       od::json_type type{};
       check(source.type().get(type));
       JSONValue root;
+      if (json.size() > kCompactFrom &&
+          (type == od::json_type::array || type == od::json_type::object)) {
+        beginCompact(copy);
+      }
       switch (type) {
         case od::json_type::array: {
           od::array array;
@@ -1353,6 +1400,7 @@ struct JSONValue::Internal {
       if (source.current_location().get(location) != simdjson::OUT_OF_BOUNDS) {
         notJSON("Unexpected content after the value.");
       }
+      if (compact_) document_->endReuse();
       return builder.finish(std::move(root));
     }
 
@@ -1466,12 +1514,12 @@ struct JSONValue::Internal {
       return {start, unescapeInPlace(const_cast<char*>(start), at)};
     }
 
-    // Writes the word of the key as kept into `out`: a view of its bytes in the text, or for
-    // a key of kInlineSize bytes or more, or one that is not its own canonical form, a
-    // KeyRecord in the arena.
+    // Writes the word of the key as kept into `out`: a view of its bytes in the text (a copy
+    // in the arena in a compact parse), or for a key of kInlineSize bytes or more, or one that
+    // is not its own canonical form, a KeyRecord in the arena.
     void keepKey(std::string_view key, KeyBytes& out) {
       const bool canonical = isShortASCII(key) || text::isNFC(key);
-      if (canonical && key.size() < KeyBytes::kInlineSize) [[likely]] {
+      if (canonical && key.size() < KeyBytes::kInlineSize && !compact_) [[likely]] {
         out = inlineKey(key.data(), key.size());
         return;
       }
@@ -1491,8 +1539,10 @@ struct JSONValue::Internal {
         // The member is pushed first and filled in place; its value follows once read.
         const std::size_t at = members.size();
         KeyBytes& kept = members.emplace_back().key;
+        passed(key.data());
         if (rewrite_ == nullptr && read.plain) [[likely]] {
-          kept = inlineKey(key.data(), key.size());
+          kept = compact_ ? keyCopies_->copy(*document_, key, read.prefix)
+                          : inlineKey(key.data(), key.size());
           stacks_.prefixes.push_back(read.prefix);
         } else {
           std::string_view sourceKey;
@@ -1504,8 +1554,13 @@ struct JSONValue::Internal {
           }
           if (rewritten) {
             kept = document_->key(stacks_.key);
-            // The key as it came is in the text, which the document keeps.
-            sourceKey = text::isNFC(key) ? key : document_->text(text::nfc(key)).view();
+            // The key as it came is in the text, which the document keeps (a copy of it in a
+            // compact parse).
+            if (!text::isNFC(key)) {
+              sourceKey = document_->text(text::nfc(key)).view();
+            } else {
+              sourceKey = compact_ ? document_->text(key).view() : key;
+            }
           } else {
             keepKey(key, kept);
             sourceKey = kept.canonical();
@@ -1519,10 +1574,11 @@ struct JSONValue::Internal {
     }
 
     // A number, string, boolean or null, written into `out` (null); `token` is its raw text
-    // (white space may follow). A string inside a document views the text when it has no
-    // escape; a string at the top level owns its bytes.
+    // (white space may follow). A string inside a document views the text (a copy in the
+    // arena in a compact parse); a string at the top level owns its bytes.
     template <typename Source>
     void scalar(JSONValue& out, Source& source, od::json_type type, std::string_view token) {
+      passed(token.data());
       switch (type) {
         case od::json_type::number:
           out.payload_.scalar.number = readNumber(trimTrailingSpace(token));
@@ -1538,6 +1594,8 @@ struct JSONValue::Internal {
           }
           if (document_ == nullptr) {
             out = JSONValue(text);
+          } else if (compact_) {
+            setString(out, document_->text(text));
           } else {
             setString(out, text.data(), static_cast<std::uint32_t>(text.size()), 0);
           }
@@ -1563,11 +1621,86 @@ struct JSONValue::Internal {
 
     static constexpr std::size_t kShapesFrom = 4096;
 
+    // A document of a text over kCompactFrom is read compact: its strings and keys are copied
+    // into the arena as they are read (a short key met before takes the first one's copy), so
+    // no value views the text, and its blocks and copies are written over the text the walk
+    // has passed (simdjson reads the text only from the value it is at onwards), the rest
+    // into the arena after it. The text's copy and the values then never both take their
+    // whole size, which at this size is most of the height of a parse (beside simdjson's
+    // index of the text, held throughout).
+    static constexpr std::size_t kCompactFrom = kKeptParserCapacity;
+    // How far the reused text grows at a time, and how far it stays behind where simdjson
+    // reads.
+    static constexpr std::size_t kReuseStep = 4096;
+    static constexpr std::size_t kReuseMargin = 64;
+
+    // The short ASCII keys (KeyRead::plain) a compact parse has copied into its arena, found
+    // again by their bytes in at most three words: the first eight as keyPrefix gives them,
+    // the last eight, and the size.
+    class KeyCopies {
+     public:
+      // The key word of `key`, whose keyPrefix is `prefix`: the copy made for it before, or a
+      // new one. An empty slot (all zeros) is the empty key's, which needs no copy.
+      [[gnu::always_inline]] KeyBytes copy(Document& document, std::string_view key,
+                                           std::uint64_t prefix) {
+        const std::size_t size = key.size();
+        const std::uint64_t last = size > 8 ? byte_words::load(key.data() + size - 8) : 0;
+        Entry& entry = entries_[((prefix ^ std::rotl(last, 29)) * 0x9E37'79B9'7F4A'7C15u + size) >>
+                                kSlotShift];
+        if (entry.prefix == prefix && entry.last == last && entry.size == size) [[likely]] {
+          return inlineKey(entry.bytes, size);
+        }
+        return made(document, key, entry, prefix, last);
+      }
+
+     private:
+      struct Entry;
+      [[gnu::noinline]] static KeyBytes made(Document& document, std::string_view key,
+                                             Entry& entry, std::uint64_t prefix,
+                                             std::uint64_t last) {
+        const KeyBytes copy = document.keyText(key, {});
+        entry = Entry{prefix, last, copy.address(), key.size()};
+        return copy;
+      }
+
+      static constexpr unsigned kSlotShift = 54;  // 1,024 slots
+      struct Entry {
+        std::uint64_t prefix = 0;
+        std::uint64_t last = 0;
+        const char* bytes = nullptr;
+        std::size_t size = 0;
+      };
+      std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << (64 - kSlotShift));
+    };
+
+    // Starts a compact parse of the text copied to `copy`.
+    void beginCompact(char* copy) {
+      compact_ = true;
+      keyCopies_.emplace();
+      document_->reuseText(copy);
+      reuseFrom_ = copy + kReuseStep + kReuseMargin;
+    }
+
+    // Where simdjson reads the text now: in a compact parse, the text before it (less a
+    // margin) is reused once a step more of it is passed.
+    void passed(const char* at) noexcept {
+      if (at >= reuseFrom_) [[unlikely]] {
+        // The text is the parse's own copy.
+        document_->extendReuse(const_cast<char*>(at - kReuseMargin));
+        reuseFrom_ = at + kReuseStep;
+      }
+    }
+
     KeyRewrite rewrite_;
     Scratch& stacks_ = scratch();
     ShapeCache* shapes_ = nullptr;
     Document* document_ = nullptr;
     const char* textEnd_ = nullptr;
+    bool compact_ = false;
+    std::optional<KeyCopies> keyCopies_;
+    // Where passed() next grows the reused text (past the end of the text when the parse is
+    // not compact).
+    const char* reuseFrom_ = nullptr;
   };
 
   static JSONValue parse(std::string_view json, KeyRewrite rewrite) {

@@ -921,6 +921,60 @@ TEST(JSONValue, ObjectsWithTheKeysOfEarlierOnesComeOutAsEachAlone) {
   EXPECT_EQ(keysOf(JSONValue::parse(texts[7]))[0], "cafe\u0301");
 }
 
+// A document of a text over 16 MB is read compact: its strings and keys are copied as they
+// are read (short keys met before share one copy), and its blocks are written over the text
+// already read. Each element reads as it does parsed alone (keys in their spelling, escaped,
+// empty, equivalent and repeated, long; strings with escapes; every kind of value at depth),
+// and so do the members before and after the list, whose keys were read long before the
+// object ends; with keys camelCased on the way too. Under AddressSanitizer the text read is
+// poisoned until it is reused, so a value still viewing it is reported.
+TEST(JSONValue, ADocumentOverSixteenMegabytesReadsAsItsPartsAlone) {
+  const std::string longKey(20'000, 'k');
+  const auto element = [&](int i) {
+    const std::string n = std::to_string(i);
+    std::string out = R"({"id":"item-)" + n + R"(","n":)" + n +
+                      R"(,"text":"line \"quoted\" \u00e9 \ud83d\udc4d )" + n +
+                      R"(","":"empty key","a\u0000":"nul key","caf\u00e9":1,"cafe\u0301":)" + n +
+                      R"(,"a_long_key_of_23_bytes_":[true,false,null,-0,2.5e3,""],"snake_key":)" +
+                      R"({"inner_key":{"deeper_key":["x)" + n + R"(",{"k":"v"}]}},"esc\"ape\\d":"\/"})";
+    if (i % 500 == 0) out.insert(out.size() - 1, ",\"" + longKey + "\":\"" + n + "\"");
+    return out;
+  };
+  std::string json = R"({"first":"read at the start","items":[)";
+  std::vector<std::string> texts;
+  for (int i = 0; json.size() <= 17 * 1024 * 1024; ++i) {
+    texts.push_back(element(i));
+    if (i > 0) json += ',';
+    json += texts.back();
+  }
+  json += R"(],"last":"read at the end","a_b":1})";
+
+  for (const bool camelCasing : {false, true}) {
+    SCOPED_TRACE(camelCasing ? "keys camelCased" : "keys as they came");
+    const auto parse = [camelCasing](std::string_view text) {
+      return camelCasing ? JSONValue::parseCamelCasingKeys(text) : JSONValue::parse(text);
+    };
+    const JSONValue value = parse(json);
+    EXPECT_EQ(value["first"].string(), "read at the start");
+    EXPECT_EQ(value["last"].string(), "read at the end");
+    EXPECT_EQ(value[camelCasing ? "aB" : "a_b"].number(), 1.0);
+    const JSONValue::Array* items = value["items"].array();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->size(), texts.size());
+    // Every eleventh element from the first, and the last.
+    std::vector<std::size_t> checked;
+    for (std::size_t i = 0; i < texts.size(); i += 11) checked.push_back(i);
+    checked.push_back(texts.size() - 1);
+    for (const std::size_t i : checked) {
+      const JSONValue alone = parse(texts[i]);
+      const JSONValue& item = (*items)[i];
+      ASSERT_EQ(item.encoded(), alone.encoded()) << texts[i];
+      ASSERT_EQ(keysOf(item), keysOf(alone)) << texts[i];
+      ASSERT_EQ(item["caf\u00e9"].number(), static_cast<double>(i));
+    }
+  }
+}
+
 // Rewriting keys while parsing gives what rewriting a parsed value gives, collisions and
 // repeated keys included.
 TEST(JSONValue, ParseCamelCasingKeysMatchesRewritingAfterwards) {

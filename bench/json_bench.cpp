@@ -1,16 +1,23 @@
 // Decoding conversation pages of 0.5, 5 and 50 MB: JSONValue::parse beside simdjson's own
 // parse of the same bytes (the limit), measured as pairs in one loop, with the allocations
-// and the peak of heap bytes of each parse; simdjson's On-Demand walk alone (what the parse
-// costs before any value is made); nlohmann::json's parse; writing a page back with
-// JSONWriter; rewriting its keys.
+// and the peak of heap bytes of each parse, and the peak resident memory each adds in a
+// process that parses the page once; simdjson's On-Demand walk alone (what the parse costs
+// before any value is made); nlohmann::json's parse; writing a page back with JSONWriter;
+// rewriting its keys.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/allocation_counter.h"
 #include "bench/resident_memory.h"
@@ -50,6 +57,68 @@ const std::string& page(std::int64_t size = 5 * kMiB) {
   return text;
 }
 
+// What parses a page in a process of its own (see freshPeakOverPage).
+constexpr std::string_view kPeakOption = "--velto_peak=";
+
+// Makes the page of `bytes`, parses it once with `parser` ("velto", "dom" or "ondemand") and
+// prints the resident memory that added at its height over the page's size. The page is
+// copied to a string of its own size, as a body read whole is, so simdjson's DOM makes its
+// padded copy of it.
+int printPeakOfOneParse(std::string_view parser, std::int64_t bytes) {
+  const std::string text(page(bytes));
+  const double before = velto::bench::statusMiB("VmRSS");
+  velto::bench::resetPeakMemory();
+  if (parser == "velto") {
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    benchmark::DoNotOptimize(value);
+  } else if (parser == "dom") {
+    simdjson::dom::parser fresh;
+    simdjson::dom::element element;
+    if (fresh.parse(text).get(element) != simdjson::SUCCESS) return 1;
+    benchmark::DoNotOptimize(element);
+  } else {
+    // The least a parse over simdjson's On-Demand holds: a padded copy of the text and the
+    // structural index of its first pass.
+    const simdjson::padded_string copy(text);
+    simdjson::ondemand::parser fresh;
+    simdjson::ondemand::document document;
+    if (fresh.iterate(copy).get(document) != simdjson::SUCCESS) return 1;
+    benchmark::DoNotOptimize(document);
+  }
+  const double added = (velto::bench::statusMiB("VmHWM") - before) * static_cast<double>(kMiB);
+  std::printf("%.6f\n", added / static_cast<double>(text.size()));
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The resident memory one parse of the page of `bytes` with `parser` adds at its height, over
+// the page's size, as a host's process that parses it once sees it: this program started
+// afresh (nothing an earlier parse or benchmark left in the heap counts) with kPeakOption.
+// -1 when the process fails.
+double freshPeakOverPage(const char* parser, std::int64_t bytes) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  std::string option = std::string(kPeakOption) + parser + ":" + std::to_string(bytes);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    char name[] = "json_bench";
+    char* const arguments[] = {name, option.data(), nullptr};
+    ::execv("/proc/self/exe", arguments);
+    std::_Exit(127);
+  }
+  ::close(out[1]);
+  std::string printed;
+  char buffer[64];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || printed.empty()) return -1;
+  return std::strtod(printed.c_str(), nullptr);
+}
+
 double millis(Clock::duration time, benchmark::IterationCount iterations) {
   return std::chrono::duration<double, std::milli>(time).count() / static_cast<double>(iterations);
 }
@@ -59,10 +128,12 @@ double millis(Clock::duration time, benchmark::IterationCount iterations) {
 // simdjson's; "allocations" and "peak_bytes" are those of one JSONValue::parse (the parser
 // and buffers kept per thread are warm), "peak_over_page" the peak over the page's size, and
 // "simdjson_peak_over_page" the same for a DOM parse from the same text (a parser of its own);
-// "resident_over_page" and "simdjson_resident_over_page" what each adds to the resident
-// memory (pages touched), over the page's size, and "cold_resident_over_page" what a parse
-// adds once the memory kept from the last document is given back, of which
-// "ondemand_floor_over_page" is simdjson On-Demand's own (the text's copy and its index).
+// "resident_over_page" what a parse adds to the resident memory (pages touched) on a thread
+// that reads pages of this size in turn, over the page's size. "host_peak_over_page",
+// "simdjson_host_peak_over_page" and "ondemand_floor_over_page" are what one parse adds to
+// the resident memory at its height in a process that parses the page once (JSONValue's,
+// the DOM's, and simdjson On-Demand's own: the text's copy and its index), over the page's
+// size.
 void BM_ParseOverSimdjson(benchmark::State& state) {
   const std::string& text = page(state.range(0));
   const simdjson::padded_string padded(text);
@@ -90,42 +161,20 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
     simdjsonPeak = scope.peakBytes();
     benchmark::DoNotOptimize(element);
   }
-  // What each parse adds to the resident memory at its height: the heap bytes above count
-  // what was asked for, touched or not, where the kernel counts the pages touched.
-  const auto residentAdded = [](auto&& parse) {
+  // What a parse adds to the resident memory at its height on a thread that reads pages of
+  // this size in turn (the memory kept from the last one in place): the heap bytes above
+  // count what was asked for, touched or not, where the kernel counts the pages touched.
+  const double resident = [&] {
     velto::bench::resetPeakMemory();
     const double before = velto::bench::statusMiB("VmRSS");
-    parse();
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    benchmark::DoNotOptimize(value);
     return (velto::bench::statusMiB("VmHWM") - before) * static_cast<double>(kMiB);
-  };
-  // Twice: with the memory a thread keeps from its last document given back first (what a
-  // parse holds at its height, from nothing), and with it in place (what a parse adds on a
-  // thread that reads pages of this size in turn).
-  velto::JSONValue::releaseSpareMemory();
-  const double residentCold = residentAdded([&] {
-    velto::JSONValue value = velto::JSONValue::parse(text);
-    benchmark::DoNotOptimize(value);
-  });
-  const double resident = residentAdded([&] {
-    velto::JSONValue value = velto::JSONValue::parse(text);
-    benchmark::DoNotOptimize(value);
-  });
-  // The least a parse over simdjson's On-Demand holds: a padded copy of the text and the
-  // structural index of its first pass; the rest of "cold_resident_over_page" is the
-  // document's values.
-  const double onDemandResident = residentAdded([&] {
-    const simdjson::padded_string copy(text);
-    simdjson::ondemand::parser fresh;
-    simdjson::ondemand::document document;
-    if (fresh.iterate(copy).get(document) != simdjson::SUCCESS) state.SkipWithError("parse");
-    benchmark::DoNotOptimize(document);
-  });
-  const double simdjsonResident = residentAdded([&] {
-    simdjson::dom::parser fresh;
-    simdjson::dom::element element;
-    if (fresh.parse(text).get(element) != simdjson::SUCCESS) state.SkipWithError("parse");
-    benchmark::DoNotOptimize(element);
-  });
+  }();
+  const double hostPeak = freshPeakOverPage("velto", state.range(0));
+  const double simdjsonHostPeak = freshPeakOverPage("dom", state.range(0));
+  const double onDemandFloor = freshPeakOverPage("ondemand", state.range(0));
+  if (hostPeak < 0 || simdjsonHostPeak < 0 || onDemandFloor < 0) state.SkipWithError("peak");
   Clock::duration ours{}, theirs{};
   bool oursFirst = true;
   for (auto _ : state) {
@@ -160,9 +209,9 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
   state.counters["simdjson_peak_over_page"] =
       static_cast<double>(simdjsonPeak) / static_cast<double>(text.size());
   state.counters["resident_over_page"] = resident / static_cast<double>(text.size());
-  state.counters["cold_resident_over_page"] = residentCold / static_cast<double>(text.size());
-  state.counters["simdjson_resident_over_page"] = simdjsonResident / static_cast<double>(text.size());
-  state.counters["ondemand_floor_over_page"] = onDemandResident / static_cast<double>(text.size());
+  state.counters["host_peak_over_page"] = hostPeak;
+  state.counters["simdjson_host_peak_over_page"] = simdjsonHostPeak;
+  state.counters["ondemand_floor_over_page"] = onDemandFloor;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()) * 2);
 }
 BENCHMARK(BM_ParseOverSimdjson)
@@ -319,3 +368,18 @@ void BM_CopyNestedAndRoot(benchmark::State& state) {
 BENCHMARK(BM_CopyNestedAndRoot);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]).starts_with(kPeakOption)) {
+    const std::string_view what = std::string_view(argv[1]).substr(kPeakOption.size());
+    const std::size_t colon = what.find(':');
+    if (colon == std::string_view::npos) return 2;
+    return printPeakOfOneParse(what.substr(0, colon),
+                               std::strtoll(std::string(what.substr(colon + 1)).c_str(), nullptr, 10));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -176,7 +176,9 @@ std::optional<std::string> PictureStore::inflightBytes(const PersonPicture& pict
       inflight_.emplace(key, *task);
     }
   }
-  auto bytes = task->value();
+  // A cancelled caller stops waiting and the request goes on for the others; the entry stays
+  // until a caller takes what it brought, so a later caller does not ask again meanwhile.
+  auto bytes = task->valueUnlessCancelled();
   {
     const std::lock_guard guard(lock_);
     if (const auto found = inflight_.find(key);

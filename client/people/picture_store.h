@@ -94,8 +94,10 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
   // The bitmap of `picture` `pixels` wide: from memory, else decoded from the bytes kept in
   // memory or on disk, else from the server; none when no bytes come or they do not decode.
   // Callers asking for the same key and size at once share one request; each decodes at
-  // its own width, at most decodesAtOnce of them at a time. Preconditions "a picture is drawn 1 to 4096 pixels wide" and "a picture
-  // is drawn some pixels wide" are reported only.
+  // its own width, at most decodesAtOnce of them at a time. Throws `CancellationError` when
+  // the calling task is cancelled while it waits for the request, which goes on for the
+  // others. Preconditions "a picture is drawn 1 to 4096 pixels wide" and "a picture is drawn
+  // some pixels wide" are reported only.
   [[nodiscard]] std::shared_ptr<const PictureBitmap> image(const PersonPicture& picture,
                                                            int pixels);
 

@@ -9,6 +9,7 @@
 
 #include "client/core/task.h"
 #include "client/people/picture_store.h"
+#include "contract/cancellation_error.h"
 #include "tests/client/people/picture_test_support.h"
 
 namespace velto {
@@ -106,6 +107,38 @@ TEST_F(PictureStoreConcurrency, ClearCancelsRequestsInFlight) {
   held.letGo();
   EXPECT_EQ(store->memoryImage(picture, 40), nullptr);
   EXPECT_EQ(diskEntries(), 0u);
+}
+
+TEST_F(PictureStoreConcurrency, ACancelledCallerStopsWaitingAndTheRequestGoesOn) {
+  HeldAnswer held(jpegReply(jpeg));
+  core.on("GET", small, held.handler());
+  auto store = makeStore();
+  std::promise<void> firstEnded;
+  auto ended = firstEnded.get_future();
+  auto first = spawn([&] {
+    try {
+      (void)store->image(picture, 40);
+      firstEnded.set_value();
+    } catch (...) {
+      firstEnded.set_exception(std::current_exception());
+    }
+  });
+  ASSERT_TRUE(core.waitForRequests(1, 5s));
+  auto joined = spawn([&] { return store->image(picture, 100); });
+  const struct LetGo {
+    HeldAnswer& held;
+    ~LetGo() { held.letGo(); }  // before the tasks are joined, even when a check fails
+  } letGo{held};
+  std::this_thread::sleep_for(150ms);  // the second caller joins the request held open
+
+  first.cancel();
+  ASSERT_EQ(ended.wait_for(5s), std::future_status::ready);
+  EXPECT_THROW(ended.get(), CancellationError);
+  held.letGo();
+  const auto bitmap = joined.get();
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->width, 100);
+  EXPECT_EQ(core.requestCount(), 1u);
 }
 
 TEST_F(PictureStoreConcurrency, ManyCallersWithForgetsInBetween) {

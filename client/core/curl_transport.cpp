@@ -20,11 +20,22 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/internal/logger.h"
 #include "client/core/private_files.h"
 
 namespace velto {
 
 namespace {
+
+// Logs a libcurl call that failed where the failure changes nothing an exchange returns:
+// the call, libcurl's words for its code and what the failure costs. Never throws, as it
+// runs where nothing may (a destructor, a cancellation callback).
+void noteHarmless(std::string_view call, const char* error, std::string_view cost) noexcept {
+  try {
+    logger("transport")->warn("{} failed: {}; {}", call, error, cost);
+  } catch (...) {  // the line is lost, nothing else
+  }
+}
 
 // --- RAII owners -------------------------------------------------------------------------
 
@@ -32,10 +43,18 @@ struct EasyCleanup {
   void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
 };
 struct MultiCleanup {
-  void operator()(CURLM* handle) const noexcept { curl_multi_cleanup(handle); }
+  void operator()(CURLM* handle) const noexcept {
+    if (const CURLMcode code = curl_multi_cleanup(handle); code != CURLM_OK) {
+      noteHarmless("curl_multi_cleanup", curl_multi_strerror(code), "its memory is not freed");
+    }
+  }
 };
 struct ShareCleanup {
-  void operator()(CURLSH* handle) const noexcept { curl_share_cleanup(handle); }
+  void operator()(CURLSH* handle) const noexcept {
+    if (const CURLSHcode code = curl_share_cleanup(handle); code != CURLSHE_OK) {
+      noteHarmless("curl_share_cleanup", curl_share_strerror(code), "its memory is not freed");
+    }
+  }
 };
 struct URLCleanup {
   void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
@@ -148,6 +167,8 @@ struct Hop {
   bool handed = false;
   // The upload bytes libcurl had sent when its progress was last reported.
   curl_off_t uploaded = 0;
+  // What libcurl answered when asked for the status of the head; the exchange fails with it.
+  CURLcode statusFailure = CURLE_OK;
   std::optional<std::string> followTo;
   std::optional<std::string> refusedTo;
   std::exception_ptr error;
@@ -156,7 +177,8 @@ struct Hop {
   // Decides what the just-completed head leads to. Returns false to stop the transfer.
   bool headEnded() {
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    statusFailure = curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (statusFailure != CURLE_OK) return false;
     // Informational; the real head follows. libcurl ends the head at a 101 (no upgrade is
     // ever asked for), so that one is final.
     if (status >= 100 && status < 200 && status != 101) return true;
@@ -312,6 +334,8 @@ struct Transfer {
   std::string splitFrom;
   MultiHandle multi;
   EasyHandle easy;
+  // Whether the handle may serve another hop (endHop).
+  bool reusable = true;
 
   // The URL for libcurl to fetch. Split here, as libcurl splits one it is given as text,
   // and reused while the text stays the same; a text that does not split goes to libcurl
@@ -365,13 +389,22 @@ struct Transfer {
   }
 };
 
+// Wakes the transfer loop waiting on `multi`, from any thread. A wake that fails costs only
+// time: the loop waits at most a second at a time, and sees why it was to wake as it returns.
+void wake(CURLM* multi) noexcept {
+  if (const CURLMcode code = curl_multi_wakeup(multi); code != CURLM_OK) {
+    noteHarmless("curl_multi_wakeup", curl_multi_strerror(code),
+                 "the transfer goes on when its wait ends");
+  }
+}
+
 // Wakes a running transfer when the exchange is cancelled; runs on the cancelling thread.
 struct WakeTransfer {
   std::atomic<bool>* stopped;
   CURLM* multi;
   void operator()() noexcept {
     stopped->store(true);
-    curl_multi_wakeup(multi);
+    wake(multi);
   }
 };
 
@@ -459,6 +492,7 @@ struct CurlTransport::Impl {
   // Keeps `transfer` for a later exchange, or closes it (outside every lock) when
   // options.keptHandles already wait.
   void giveBack(std::unique_ptr<Transfer> transfer) {
+    if (!transfer->reusable) return;
     if (idleCount.fetch_add(1, std::memory_order_relaxed) >= options.keptHandles) {
       idleCount.fetch_sub(1, std::memory_order_relaxed);
       transfer.reset();
@@ -582,7 +616,7 @@ class CurlTransport::Run final : public HTTPTransfer {
   void interrupt() noexcept override {
     interrupted_ = true;
     std::lock_guard lock(wakeLock_);
-    if (wakeMulti_ != nullptr) curl_multi_wakeup(wakeMulti_);
+    if (wakeMulti_ != nullptr) wake(wakeMulti_);
   }
 
  private:
@@ -603,6 +637,7 @@ class CurlTransport::Run final : public HTTPTransfer {
       finish(HTTPTransferResult::End::cancelled);
       return false;
     }
+    if (transfer_ && !transfer_->reusable) transfer_.reset();
     if (!transfer_) transfer_ = impl_.take();
     const HTTPRequest& request = *exchange_.request;
     double connectSeconds = std::min(impl_.options.connectTimeout, request.timeout);
@@ -657,12 +692,14 @@ class CurlTransport::Run final : public HTTPTransfer {
       wakeMulti_ = transfer.multi.get();
     }
     if (TransferResumer* const resumer = exchange_.resumer.get()) {
-      resumer->bind([multi = transfer.multi.get()] { curl_multi_wakeup(multi); });
+      resumer->bind([multi = transfer.multi.get()] { wake(multi); });
     }
     return true;
   }
 
-  // Takes the hop out of the multi handle.
+  // Takes the hop out of the multi handle. A handle that does not leave it is never used
+  // again: the transfer is closed rather than kept (cleaning the easy handle takes it out),
+  // and a hop that follows takes another.
   void endHop() {
     hopRunning_ = false;
     if (TransferResumer* const resumer = exchange_.resumer.get()) resumer->unbind();
@@ -670,7 +707,12 @@ class CurlTransport::Run final : public HTTPTransfer {
       std::lock_guard lock(wakeLock_);
       wakeMulti_ = nullptr;
     }
-    curl_multi_remove_handle(transfer_->multi.get(), transfer_->easy.get());
+    const CURLMcode removed = curl_multi_remove_handle(transfer_->multi.get(), transfer_->easy.get());
+    if (removed != CURLM_OK) {
+      transfer_->reusable = false;
+      noteHarmless("curl_multi_remove_handle", curl_multi_strerror(removed),
+                   "the transfer is closed, not kept");
+    }
   }
 
   // Runs the hop under way, keeping its time: it fails with CURLE_OPERATION_TIMEDOUT once
@@ -795,9 +837,16 @@ class CurlTransport::Run final : public HTTPTransfer {
       result_.refusedRedirect = std::move(hop.refusedTo);
       return finishWith(HTTPTransferResult::End::redirectRefused);
     }
+    if (hop.statusFailure != CURLE_OK) hopCode_ = hop.statusFailure;
     if (hopCode_ != CURLE_OK) {
       long osErrno = 0;
-      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+      // The OS error only adds to the failure's own code; one libcurl cannot tell is 0, none.
+      if (const CURLcode code = curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+          code != CURLE_OK) {
+        osErrno = 0;
+        noteHarmless("curl_easy_getinfo(CURLINFO_OS_ERRNO)", curl_easy_strerror(code),
+                     "the failure names no OS error");
+      }
       result_.transportCode = static_cast<int>(hopCode_);
       result_.osErrno = static_cast<int>(osErrno);
       return finishWith(HTTPTransferResult::End::failed);

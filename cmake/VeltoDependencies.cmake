@@ -23,9 +23,10 @@ endif()
 #   Declares one dependency of the installed libraries for velto_link_packages: what CMake
 #   links for it (LINK), the include folders our sources need for it (INCLUDES), and what
 #   velto-client.pc needs so that a program linking our libraries links it too.
-#   <name> is its pkg-config module, which the .pc file requires; a package without a .pc
-#   file says NO_MODULE and gives the linker flags that follow our libraries in the .pc
-#   file's Libs (LIBS; none for headers in the system's include folder).
+#   <name> is its pkg-config module: the .pc file requires it when a public header needs
+#   it, else names its linker flags (`pkg-config --libs <name>`, read here). A package
+#   without a .pc file says NO_MODULE and gives those flags itself (LIBS; none for headers
+#   in the system's include folder).
 function(velto_package name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "NO_MODULE" "" "LINK;INCLUDES;LIBS")
   if(NOT arg_LINK)
@@ -40,16 +41,26 @@ function(velto_package name)
     set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_MODULE "")
   else()
     set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_MODULE ${name})
+    # As a program would get them: pkg_check_modules would add the system's library folder.
+    execute_process(COMMAND ${PKG_CONFIG_EXECUTABLE} --libs ${name}
+      OUTPUT_VARIABLE libs OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "velto_package(${name}): pkg-config finds no module ${name}")
+    endif()
+    separate_arguments(arg_LIBS UNIX_COMMAND "${libs}")
   endif()
   set_property(GLOBAL PROPERTY VELTO_PACKAGE_${name}_LIBS ${arg_LIBS})
 endfunction()
 
 # velto_link_packages(<target> <PUBLIC|PRIVATE> <name>...)
 #   Links an installed library with packages declared by velto_package, and records on the
-#   target what velto-client.pc must name for them: the modules in VELTO_PC_REQUIRES and
-#   the flags in VELTO_PC_LIBS, with _PRIVATE after both names for PRIVATE packages
-#   (cmake/VeltoInstall.cmake reads all four). Programs and libraries that are not installed
-#   link with target_link_libraries.
+#   target what velto-client.pc must name for them: a PUBLIC package's module in
+#   VELTO_PC_REQUIRES (its flags in VELTO_PC_LIBS when it has none), a PRIVATE package's
+#   linker flags in VELTO_PC_LIBS_PRIVATE (cmake/VeltoInstall.cmake reads all three). A
+#   private package is never named by its module: pkg-config hands the Cflags of every
+#   module a .pc file requires, Requires.private too, to every program, and a program
+#   needs none of theirs. Programs and libraries that are not installed link with
+#   target_link_libraries.
 function(velto_link_packages target scope)
   if(scope STREQUAL "PUBLIC")
     set(pc_suffix "")
@@ -71,10 +82,9 @@ function(velto_link_packages target scope)
     if(includes)
       target_include_directories(${target} PRIVATE ${includes})
     endif()
-    if(module)
-      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_REQUIRES${pc_suffix} ${module})
-    endif()
-    if(libs)
+    if(module AND scope STREQUAL "PUBLIC")
+      set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_REQUIRES ${module})
+    elseif(libs)
       set_property(TARGET ${target} APPEND PROPERTY VELTO_PC_LIBS${pc_suffix} ${libs})
     endif()
   endforeach()

@@ -29,48 +29,40 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VeltoClientConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/VeltoClientConfigVersion.cmake
         DESTINATION ${VELTO_CMAKE_DIR})
 
-# The pkg-config file. The packages the libraries were linked with (velto_link_packages) are
-# named by their modules, and the flags of those without a .pc file follow our libraries.
-# Static libraries leave what they link to the program, so for them every package goes in
-# Requires and Libs, and plain `pkg-config --cflags --libs velto-client` builds a program.
-# Shared libraries have linked their private packages already: those go in Requires.private
-# and Libs.private, which only `pkg-config --static` links (their Cflags still apply).
+# The pkg-config file. `pkg-config --cflags velto-client` gives our include folder alone: no
+# installed header needs a flag of the packages the libraries were linked with
+# (velto_link_packages). Those are named by the linker flags pkg-config gave for them here,
+# in Libs.private, and never by their modules, whose Cflags pkg-config would hand every
+# program, Requires.private or not. Shared libraries have linked them already; a program
+# linking the static ones asks for them, as for any static library:
+# `pkg-config --static --libs velto-client`. Only a package a public header needs would be
+# required by its module (Requires), and the flags of one without a .pc file (threads) are
+# in Libs.
 #
 # The sanitizer flags of a sanitized build stay in Libs, shared or static: the program must
 # link the sanitizer runtime itself (see velto_target_defaults).
 function(velto_write_pkg_config_file)
   set(own_libs "")
-  foreach(kind REQUIRES LIBS REQUIRES_PRIVATE LIBS_PRIVATE)
+  foreach(kind REQUIRES LIBS LIBS_PRIVATE)
     set(${kind} "")
   endforeach()
   foreach(library IN LISTS VELTO_INSTALLED_LIBRARIES)
     string(APPEND own_libs " -l${library}")
-    foreach(kind REQUIRES LIBS REQUIRES_PRIVATE LIBS_PRIVATE)
+    foreach(kind REQUIRES LIBS LIBS_PRIVATE)
       get_target_property(items ${library} VELTO_PC_${kind})
       if(items)
         list(APPEND ${kind} ${items})
       endif()
     endforeach()
   endforeach()
-  if(NOT BUILD_SHARED_LIBS)
-    list(APPEND REQUIRES ${REQUIRES_PRIVATE})
-    list(APPEND LIBS ${LIBS_PRIVATE})
-    set(REQUIRES_PRIVATE "")
-    set(LIBS_PRIVATE "")
-  endif()
-  foreach(kind REQUIRES LIBS REQUIRES_PRIVATE LIBS_PRIVATE)
+  foreach(kind REQUIRES LIBS LIBS_PRIVATE)
     list(REMOVE_DUPLICATES ${kind})
   endforeach()
-  # A module that Requires names needs no second mention in Requires.private.
-  if(REQUIRES AND REQUIRES_PRIVATE)
-    list(REMOVE_ITEM REQUIRES_PRIVATE ${REQUIRES})
-  endif()
   if(LIBS AND LIBS_PRIVATE)
     list(REMOVE_ITEM LIBS_PRIVATE ${LIBS})
   endif()
   set(VELTO_PC_OWN_LIBS "${own_libs}")
   string(JOIN ", " VELTO_PC_REQUIRES ${REQUIRES})
-  string(JOIN ", " VELTO_PC_REQUIRES_PRIVATE ${REQUIRES_PRIVATE})
   string(JOIN " " VELTO_PC_LIBS ${LIBS} ${VELTO_SANITIZER_FLAGS})
   string(JOIN " " VELTO_PC_LIBS_PRIVATE ${LIBS_PRIVATE})
 

@@ -82,18 +82,25 @@ if [ "${VELTO_CONSUMER_PROGRAMS:-ON}" != OFF ]; then
   esac
 fi
 
-# Plain `pkg-config --cflags --libs`, with the language standard the program chooses (the
-# file asks for none). Static libraries: the file must bring every library they use
-# without --static. Shared ones have linked their own: only --static names those, and the
-# program finds the libraries through LD_LIBRARY_PATH, as in any prefix the loader does not
-# search.
+# `pkg-config --cflags --libs`, with the language standard the program chooses. The
+# compile flags are the include folder alone (no language standard, no flag of a package
+# the libraries use, which no installed header needs), -pthread at most. Static libraries
+# link what they use through --static, as any static library does. Shared ones have linked
+# their own: only --static names those, and the program finds the libraries through
+# LD_LIBRARY_PATH, as in any prefix the loader does not search.
 cflags=$(pkg-config --cflags velto-client)
+include="-I$(pkg-config --variable=includedir velto-client)"
 case " $cflags " in
-  *" -std="*) fail "the pkg-config file asks for a language standard: $cflags" ;;
+  *" $include "*) ;;
+  *) fail "pkg-config --cflags leaves out the include folder: $cflags" ;;
 esac
-flags="$cflags $(pkg-config --libs velto-client)"
+for flag in $cflags; do
+  [ "$flag" = "$include" ] || [ "$flag" = -pthread ] ||
+    fail "pkg-config --cflags gives more than the include folder: $cflags"
+done
 run=()
 if [ "$libraries" = shared ]; then
+  flags="$cflags $(pkg-config --libs velto-client)"
   case " $flags " in
     *" -lcurl "*) fail "the shared libraries' pkg-config file links their libcurl: $flags" ;;
   esac
@@ -102,6 +109,8 @@ if [ "$libraries" = shared ]; then
     *) fail "pkg-config --static leaves out the shared libraries' libcurl" ;;
   esac
   run=(env LD_LIBRARY_PATH="$libdir")
+else
+  flags="$cflags $(pkg-config --static --libs velto-client)"
 fi
 # shellcheck disable=SC2086 # the flags are words
 "$compiler" -std=c++20 "$program" -o "$work/pkgconfig-consumer" $flags

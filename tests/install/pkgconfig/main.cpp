@@ -1,6 +1,6 @@
-// Built with nothing but `c++ main.cpp $(pkg-config --cflags --libs velto-client)` against
-// the installed tree (tests/install/run_consumer.sh), so that every library the code uses
-// must come from the pkg-config file: reads JSON, calls a tool on a loopback port where
+// Built with nothing but `c++ main.cpp $(pkg-config --cflags --libs velto-client)` (with
+// --static for static libraries) against the installed tree (tests/install/run_consumer.sh),
+// so that every library the code uses must come from the pkg-config file: reads JSON, calls a tool on a loopback port where
 // nothing listens, asks for a photo's conversion and keeps an item in the secret store.
 // Argument: a folder the program may write in. Run with no session bus named.
 #include <cstdio>

@@ -257,7 +257,7 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
 constexpr std::string_view kLoggerName = "morvetta.velto.contract";
 
 std::shared_ptr<spdlog::logger> makeLogger(spdlog::sink_ptr sink) {
-  return std::make_shared<spdlog::logger>(std::string(kLoggerName), std::move(sink));
+  return log_internal::makeLogger(std::string(kLoggerName), std::move(sink));
 }
 
 // The logger of the violation handling: a private one (not in spdlog's registry) writing

@@ -5,11 +5,14 @@
 #include <spdlog/sinks/sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "contract/internal/host_log_sink.h"
 
@@ -44,6 +47,30 @@ LogLevel levelOf(spdlog::level::level_enum level) {
 }
 
 std::string_view viewOf(spdlog::string_view_t text) { return {text.data(), text.size()}; }
+
+// The least level written, and every logger made, so that a new least level reaches the
+// loggers made before it. A logger checks its own level (spdlog's atomic) before it makes a
+// line, so a line below the least level costs one load. Never destroyed, like the slot.
+struct LoggerList {
+  std::mutex lock;
+  LogLevel least = LogLevel::info;
+  std::vector<std::weak_ptr<spdlog::logger>> loggers;
+};
+
+LoggerList& loggerList() {
+  static auto* list = new LoggerList;
+  return *list;
+}
+
+spdlog::level::level_enum spdlogLevel(LogLevel level) {
+  const auto found = std::find(kLevels.begin(), kLevels.end(), level);
+  return static_cast<spdlog::level::level_enum>(found - kLevels.begin());
+}
+
+// Drops the loggers that are gone.
+void prune(std::vector<std::weak_ptr<spdlog::logger>>& loggers) {
+  std::erase_if(loggers, [](const std::weak_ptr<spdlog::logger>& logger) { return logger.expired(); });
+}
 
 // Hands each line to the host's callback, or to standard error when none is set. Takes no
 // lock of its own while the callback runs, so the callback may log in turn.
@@ -87,11 +114,37 @@ void LogSink::set(Callback callback) {
 
 void LogSink::reset() { set(nullptr); }
 
+void LogSink::setLeastLevel(LogLevel level) {
+  auto& list = loggerList();
+  std::lock_guard guard(list.lock);
+  list.least = level;
+  prune(list.loggers);
+  for (const auto& weak : list.loggers) {
+    if (const auto logger = weak.lock()) logger->set_level(spdlogLevel(level));
+  }
+}
+
+LogLevel LogSink::leastLevel() {
+  auto& list = loggerList();
+  std::lock_guard guard(list.lock);
+  return list.least;
+}
+
 namespace log_internal {
 
 spdlog::sink_ptr hostSink() {
   static auto* sink = new spdlog::sink_ptr(std::make_shared<HostSink>());
   return *sink;
+}
+
+std::shared_ptr<spdlog::logger> makeLogger(std::string name, spdlog::sink_ptr sink) {
+  auto made = std::make_shared<spdlog::logger>(std::move(name), std::move(sink));
+  auto& list = loggerList();
+  std::lock_guard guard(list.lock);
+  made->set_level(spdlogLevel(list.least));
+  prune(list.loggers);
+  list.loggers.push_back(made);
+  return made;
 }
 
 }  // namespace log_internal

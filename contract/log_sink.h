@@ -5,6 +5,7 @@
 //
 //   velto::LogSink::set([](velto::LogLevel level, std::string_view logger,
 //                          std::string_view text) { myLog(rawValue(level), logger, text); });
+//   velto::LogSink::setLeastLevel(velto::LogLevel::debug);  // info and above by default
 //
 // Not a log of secrets: tokens, passwords, codes and keys never reach a line.
 #ifndef VELTO_CONTRACT_LOG_SINK_H_
@@ -51,6 +52,14 @@ struct LogSink {
   // "<UTC time> <level> [<logger>] <text>" ("2026-01-02T10:00:00.000Z warning
   // [morvetta.velto.server-data] the answer to ..."). The default.
   static void reset();
+
+  // From now on every logger of both libraries, those made already included, writes only
+  // the lines of `level` and above; a line below it is dropped before its text is made.
+  // LogLevel::info by default. Independent of where the lines go (set, reset).
+  static void setLeastLevel(LogLevel level);
+
+  // The least level of a line that is written now.
+  [[nodiscard]] static LogLevel leastLevel();
 };
 
 }  // namespace velto

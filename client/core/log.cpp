@@ -99,7 +99,7 @@ std::shared_ptr<spdlog::logger> logger(std::string_view category) {
   std::string name(kSubsystem);
   name += '.';
   name += category;
-  auto made = std::make_shared<spdlog::logger>(name, all.sink);
+  auto made = log_internal::makeLogger(std::move(name), all.sink);
   all.byCategory.emplace(std::string(category), made);
   return made;
 }

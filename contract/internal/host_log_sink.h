@@ -4,6 +4,10 @@
 #define VELTO_CONTRACT_INTERNAL_HOST_LOG_SINK_H_
 
 #include <spdlog/common.h>
+#include <spdlog/logger.h>
+
+#include <memory>
+#include <string>
 
 namespace velto::log_internal {
 
@@ -11,6 +15,11 @@ namespace velto::log_internal {
 // with LogSink::set, else to standard error in LogSink's shape. Made at first use and never
 // destroyed; safe from any thread. The loggers' patterns do not apply to it.
 [[nodiscard]] spdlog::sink_ptr hostSink();
+
+// A logger named `name` writing to `sink`, at LogSink::leastLevel() and following every
+// later LogSink::setLeastLevel for as long as it lives. Every logger of the libraries is
+// made here. Not registered with spdlog's global registry. Safe from any thread.
+[[nodiscard]] std::shared_ptr<spdlog::logger> makeLogger(std::string name, spdlog::sink_ptr sink);
 
 }  // namespace velto::log_internal
 

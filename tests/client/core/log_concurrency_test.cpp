@@ -63,5 +63,50 @@ TEST(LogConcurrency, LinesWhileTheSinkChangesAreNeitherLostNorTorn) {
   EXPECT_FALSE(torn.load());
 }
 
+// Threads log and make loggers while another changes the least level between trace and
+// info: no info line is ever dropped, and once the level is back at info every logger, old
+// or new, drops its debug lines.
+TEST(LogConcurrency, TheLeastLevelChangesUnderLoggingThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kLines = 300;
+  std::atomic<int> info{0};
+  LogSink::set([&](LogLevel level, std::string_view, std::string_view) {
+    if (level == LogLevel::info) info.fetch_add(1);
+  });
+  std::atomic<bool> done{false};
+  std::thread changer([&] {
+    while (!done.load()) {
+      LogSink::setLeastLevel(LogLevel::trace);
+      std::this_thread::yield();
+      LogSink::setLeastLevel(LogLevel::info);
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      const auto log = logger("level-" + std::to_string(t));
+      for (int i = 0; i < kLines; ++i) {
+        log->debug("a debug line");
+        log->info("an info line");
+        // A logger made while the level changes.
+        logger("level-made-" + std::to_string(i % 8))->trace("a trace line");
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  done.store(true);
+  changer.join();
+
+  EXPECT_EQ(info.load(), kThreads * kLines);
+  HostLog host;
+  LogSink::set(host.callback());
+  logger("level-0")->debug("old");
+  logger("level-made-0")->debug("made while changing");
+  logger("level-after")->debug("new");
+  LogSink::reset();
+  EXPECT_EQ(LogSink::leastLevel(), LogLevel::info);
+  EXPECT_TRUE(host.lines().empty());
+}
+
 }  // namespace
 }  // namespace velto

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,10 +26,14 @@ class LogTest : public ::testing::Test {
  protected:
   void TearDown() override {
     LogSink::reset();
+    LogSink::setLeastLevel(LogLevel::info);
     log_testing::stopCapturing();
   }
   HostLog host;
 };
+
+constexpr std::array kLevels{LogLevel::trace, LogLevel::debug,  LogLevel::info,
+                             LogLevel::warning, LogLevel::error, LogLevel::critical};
 
 TEST_F(LogTest, AHostSinkReceivesEachLineWithItsLevelLoggerAndText) {
   LogSink::set(host.callback());
@@ -78,6 +84,30 @@ TEST_F(LogTest, CapturingTakesTheLinesAndStoppingGivesThemBackToTheHostSink) {
   log_testing::stopCapturing();
   logger("test")->warn("sent");
   EXPECT_THAT(host.lines(), ElementsAre(Field(&Received::text, "sent")));
+}
+
+// Every logger, made before the least level was set or after, writes the lines from that
+// level up and drops the others; info by default.
+TEST_F(LogTest, OnlyLinesFromTheLeastLevelUpAreWritten) {
+  EXPECT_EQ(LogSink::leastLevel(), LogLevel::info);
+  const auto before = logger("before");
+  for (const LogLevel least : kLevels) {
+    SCOPED_TRACE(rawValue(least));
+    LogSink::setLeastLevel(least);
+    EXPECT_EQ(LogSink::leastLevel(), least);
+    const auto after = logger("after-" + std::string(rawValue(least)));
+    HostLog lines;
+    LogSink::set(lines.callback());
+    std::vector<LogLevel> expected;
+    for (std::size_t i = 0; i < kLevels.size(); ++i) {
+      before->log(static_cast<spdlog::level::level_enum>(i), "a line");
+      after->log(static_cast<spdlog::level::level_enum>(i), "a line");
+      if (kLevels[i] >= least) expected.insert(expected.end(), 2, kLevels[i]);
+    }
+    std::vector<LogLevel> written;
+    for (const Received& line : lines.lines()) written.push_back(line.level);
+    EXPECT_EQ(written, expected);
+  }
 }
 
 TEST_F(LogTest, AHostSinkMayLogInTurn) {

@@ -1,10 +1,15 @@
-// Event streams of the Core route client against the loopback fake Core server:
+// Event streams of the Core route client:
 // - events read through CoreClient::events beside a bare libcurl read of the same stream
 //   from the same server, the peer a user would write without the library: one easy handle
 //   kept across reads, its write callback finding the events with a memchr for each line
 //   end. The two take turns in one loop so load on the machine hits both alike; "ratio" is
 //   the bare read's time over the events' (the goals: at least 0.9 with the events seen in
-//   place, nextView, and 0.8 as owned values, next);
+//   place, nextView, and 0.8 as owned values, next). Two servers send the stream: the
+//   loopback fake Core server, in chunks it copies out for each request, and a server that
+//   writes one prepared answer with its Content-Length from a thread of its own, which the
+//   bare read outpaces no more than the kernel lets it, so its ratio is that of a reader
+//   bound by its own CPU. "bare_cpu_ms" and "events_cpu_ms" are the CPU time of the reading
+//   thread: a bare read whose wall time is far above its CPU time waited on the server;
 // - the same bytes decoded in memory, by the decoder a stream reads with and by the line
 //   reader feeding the parser one line at a time: the cost of decoding alone.
 // The memory figures of file transfers are in core_transfer_memory_bench.cpp.
@@ -16,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +31,7 @@
 #include <vector>
 
 #include "bench/per_iteration.h"
+#include "bench/prepared_answer_server.h"
 #include "client/core/access_token_provider.h"
 #include "client/core/core_client.h"
 #include "client/core/curl_transport.h"
@@ -70,8 +77,14 @@ FakeCoreServer& eventServer() {
   return *server;
 }
 
-CoreClient eventClient() {
-  return CoreClient(VeltoServer::fromOrigin(eventServer().origin()), std::make_shared<FixedTokens>(),
+// The same stream as one prepared answer with its Content-Length.
+const bench::PreparedAnswerServer& preparedEventServer() {
+  static const auto* server = new bench::PreparedAnswerServer("text/event-stream", eventBody());
+  return *server;
+}
+
+CoreClient eventClient(const std::string& origin) {
+  return CoreClient(VeltoServer::fromOrigin(origin), std::make_shared<FixedTokens>(),
                     VeltoHTTP(VeltoHTTP::Options{}));
 }
 
@@ -184,13 +197,20 @@ class BusyMachine {
   std::vector<std::thread> spinners_;
 };
 
-// Both reads in turn, one each per iteration, taking turns going first. range(0): 0 sees
-// the events in place, 1 takes owned values; range(1): 1 runs the pair with every core
-// kept busy (BusyMachine).
-void BM_EventsOverBareRead(benchmark::State& state) {
+// The CPU time the calling thread has used.
+std::chrono::nanoseconds threadCPUTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Both reads of the stream at `origin` in turn, one each per iteration, taking turns going
+// first. range(0): 0 sees the events in place, 1 takes owned values; range(1): 1 runs the
+// pair with every core kept busy (BusyMachine).
+void eventsOverBareRead(benchmark::State& state, const std::string& origin) {
   using Clock = std::chrono::steady_clock;
   const bool owned = state.range(0) != 0;
-  const CoreClient client = eventClient();
+  const CoreClient client = eventClient(origin);
   BareStreamRead bare(client.server.url(kEventsPath));
   if (readEvents(client, owned) != kEventCount || bare.once() != kEventCount) {
     state.SkipWithError("the stream did not arrive");
@@ -199,15 +219,20 @@ void BM_EventsOverBareRead(benchmark::State& state) {
   std::optional<BusyMachine> busy;
   if (state.range(1) != 0) busy.emplace();
   Clock::duration bareTime{}, eventsTime{};
+  std::chrono::nanoseconds bareCPU{}, eventsCPU{};
   const auto timeBare = [&] {
+    const auto cpu = threadCPUTime();
     const auto start = Clock::now();
     if (bare.once() != kEventCount) state.SkipWithError("the bare read lost events");
     bareTime += Clock::now() - start;
+    bareCPU += threadCPUTime() - cpu;
   };
   const auto timeEvents = [&] {
+    const auto cpu = threadCPUTime();
     const auto start = Clock::now();
     if (readEvents(client, owned) != kEventCount) state.SkipWithError("events were lost");
     eventsTime += Clock::now() - start;
+    eventsCPU += threadCPUTime() - cpu;
   };
   bool bareFirst = true;
   for (auto _ : state) {
@@ -224,11 +249,28 @@ void BM_EventsOverBareRead(benchmark::State& state) {
   const double eventsMs = bench::perIteration<std::milli>(state, eventsTime);
   state.counters["bare_ms"] = bareMs;
   state.counters["events_ms"] = eventsMs;
+  state.counters["bare_cpu_ms"] = bench::perIteration<std::milli>(state, bareCPU);
+  state.counters["events_cpu_ms"] = bench::perIteration<std::milli>(state, eventsCPU);
   state.counters["ratio"] = bareMs / eventsMs;
   state.counters["events_per_s"] = static_cast<double>(kEventCount) / (eventsMs / 1000.0);
   state.counters["bare_events_per_s"] = static_cast<double>(kEventCount) / (bareMs / 1000.0);
 }
+
+// The stream from the fake Core server, sent chunked.
+void BM_EventsOverBareRead(benchmark::State& state) {
+  eventsOverBareRead(state, eventServer().origin());
+}
 BENCHMARK(BM_EventsOverBareRead)
+    ->ArgNames({"owned", "busy_machine"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The stream as one prepared answer, which keeps the bare read bound by its own CPU.
+void BM_EventsOverCPUBoundRead(benchmark::State& state) {
+  eventsOverBareRead(state, preparedEventServer().origin());
+}
+BENCHMARK(BM_EventsOverCPUBoundRead)
     ->ArgNames({"owned", "busy_machine"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -8,7 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <string.h>  // memrchr
 
 #include "client/core/text.h"
 #include "contract/check.h"
@@ -30,18 +29,32 @@ struct FieldLine {
 
 [[gnu::always_inline]] inline FieldLine readFieldLine(std::string_view line) noexcept {
   FieldKind kind = FieldKind::other;
-  std::size_t colon;
-  // The fields a stream is made of are told apart without searching for the ":".
-  if (line.size() > 4 && line[4] == ':' && std::memcmp(line.data(), "data", 4) == 0) {
-    kind = FieldKind::data;
-    colon = 4;
-  } else if (line.size() > 2 && line[2] == ':' && line[0] == 'i' && line[1] == 'd') {
-    kind = FieldKind::id;
-    colon = 2;
-  } else if (line.size() > 5 && line[5] == ':' && std::memcmp(line.data(), "event", 5) == 0) {
-    kind = FieldKind::event;
-    colon = 5;
-  } else {
+  std::size_t colon = 0;
+  // The fields a stream is made of are told apart by their first byte, without searching
+  // for the ":".
+  switch (line.empty() ? '\0' : line[0]) {
+    case 'd':
+      if (line.size() > 4 && line[4] == ':' && std::memcmp(line.data(), "data", 4) == 0) {
+        kind = FieldKind::data;
+        colon = 4;
+      }
+      break;
+    case 'i':
+      if (line.size() > 2 && line[2] == ':' && line[1] == 'd') {
+        kind = FieldKind::id;
+        colon = 2;
+      }
+      break;
+    case 'e':
+      if (line.size() > 5 && line[5] == ':' && std::memcmp(line.data(), "event", 5) == 0) {
+        kind = FieldKind::event;
+        colon = 5;
+      }
+      break;
+    default:
+      break;
+  }
+  if (kind == FieldKind::other) {
     colon = line.find(':');
     const std::string_view name = colon == std::string_view::npos ? line : line.substr(0, colon);
     if (name == "data") {
@@ -113,10 +126,8 @@ ServerSentEventParser::Field ServerSentEventParser::splitField(std::string_view 
   return {field.colon == std::string_view::npos ? line : line.substr(0, field.colon), field.value};
 }
 
-ServerSentEvent::ServerSentEvent(const ServerSentEventView& view)
-    : event(view.event), data(view.data) {
-  if (view.id) id.emplace(*view.id);
-  VELTO_PRE(!event.empty(), R"(an event has a name ("message" when the server gave none))");
+void ServerSentEvent::reportUnnamed() {
+  VELTO_PRE(false, R"(an event has a name ("message" when the server gave none))");
 }
 
 ServerSentEvent ServerSentEventView::owned() const { return ServerSentEvent(*this); }
@@ -157,12 +168,36 @@ ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBa
 
 namespace {
 
-// Copies `size` bytes from `in` to `out`; true when one of them is above 0x7F.
-bool copyNotingNonASCII(const char* in, char* out, std::size_t size) noexcept {
-  std::size_t i = 0;
+// What the copy of a piece noted of its bytes.
+struct PieceBytes {
+  // A byte above 0x7F.
   bool nonASCII = false;
+  // A carriage return.
+  bool carriageReturn = false;
+  // A NUL.
+  bool nul = false;
+};
+
+// Copies `size` bytes from `in` to `out`, setting bit i % 64 of feeds[i / 64] where byte i
+// is a line feed (`feeds` holds a word for every 64 bytes begun, all set here), and noting
+// which of the bytes the decoder would otherwise look for line by line the piece holds.
+PieceBytes copyNotingBytes(const char* in, char* out, std::size_t size, std::uint64_t* feeds) noexcept {
+  std::size_t i = 0;
+  PieceBytes noted;
 #if defined(__SSE2__)
   __m128i high = _mm_setzero_si128();
+  __m128i returns = _mm_setzero_si128();
+  __m128i nuls = _mm_setzero_si128();
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  const auto note = [&](__m128i bytes) {
+    high = _mm_or_si128(high, bytes);
+    returns = _mm_or_si128(returns, _mm_cmpeq_epi8(bytes, cr));
+    nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(bytes, zero));
+    return static_cast<std::uint64_t>(
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+  };
   for (; i + 64 <= size; i += 64) {
     const auto* from = reinterpret_cast<const __m128i*>(in + i);
     auto* to = reinterpret_cast<__m128i*>(out + i);
@@ -174,43 +209,31 @@ bool copyNotingNonASCII(const char* in, char* out, std::size_t size) noexcept {
     _mm_storeu_si128(to + 1, b);
     _mm_storeu_si128(to + 2, c);
     _mm_storeu_si128(to + 3, d);
-    high = _mm_or_si128(high, _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+    feeds[i / 64] = note(a) | note(b) << 16 | note(c) << 32 | note(d) << 48;
   }
-  nonASCII = _mm_movemask_epi8(high) != 0;
+  noted.nonASCII = _mm_movemask_epi8(high) != 0;
+  noted.carriageReturn = _mm_movemask_epi8(returns) != 0;
+  noted.nul = _mm_movemask_epi8(nuls) != 0;
 #endif
   for (; i < size; ++i) {
-    out[i] = in[i];
-    nonASCII = nonASCII || static_cast<unsigned char>(in[i]) >= 0x80;
+    const char c = in[i];
+    out[i] = c;
+    if (i % 64 == 0) feeds[i / 64] = 0;
+    if (c == '\n') feeds[i / 64] |= std::uint64_t{1} << (i % 64);
+    noted.nonASCII = noted.nonASCII || static_cast<unsigned char>(c) >= 0x80;
+    noted.carriageReturn = noted.carriageReturn || c == '\r';
+    noted.nul = noted.nul || c == '\0';
   }
-  return nonASCII;
-}
-
-// Bit i set where in[i] is a line feed, for the first `size` bytes (at most 64).
-std::uint64_t lineFeedMask(const char* in, std::size_t size) noexcept {
-#if defined(__SSE2__)
-  if (size == 64) {
-    const __m128i feed = _mm_set1_epi8('\n');
-    const auto* at = reinterpret_cast<const __m128i*>(in);
-    const auto bits = [&](int i) {
-      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + i), feed))));
-    };
-    return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
-  }
-#endif
-  std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (in[i] == '\n') mask |= std::uint64_t{1} << i;
-  }
-  return mask;
+  return noted;
 }
 
 }  // namespace
 
 void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventBatch& batch) {
   // The piece is copied whole into the batch, whose events point into it, noting on the
-  // way whether it holds a byte above 0x7F; the line feeds are found in the copy as the
-  // lines are read.
+  // way whether it holds a byte above 0x7F, a carriage return or a NUL, so lines of a piece
+  // without one are not searched for it; the line feeds are found in the copy as the lines
+  // are read.
   const std::size_t size = piece.size();
   if (batch.bytesCapacity_ < size) {
     const std::size_t capacity = std::max({size, 2 * batch.bytesCapacity_, std::size_t{16'384}});
@@ -221,17 +244,32 @@ void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventB
   batch.side_.clear();
   batch.count_ = 0;
   char* const out = batch.bytes_.get();
-  const bool nonASCII = copyNotingNonASCII(piece.data(), out, size);
+  const std::size_t words = (size + 63) / 64;
+  if (feeds_.size() < words) feeds_.resize(words);
+  const PieceBytes noted = copyNotingBytes(piece.data(), out, size, feeds_.data());
+  const bool nonASCII = noted.nonASCII;
+  pieceHasReturn_ = noted.carriageReturn;
+  pieceHasNUL_ = noted.nul;
 
   // The lines that begin and end in this piece are checked as one text: a line feed never
   // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
   std::size_t from = 0;
   if (!pending_.empty()) {
-    const void* first = std::memchr(out, '\n', size);
-    from = first == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(first) - out) + 1;
+    from = size;
+    for (std::size_t word = 0; word < words; ++word) {
+      if (feeds_[word] != 0) {
+        from = word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds_[word])) + 1;
+        break;
+      }
+    }
   }
-  const void* last = size == 0 ? nullptr : ::memrchr(out, '\n', size);
-  const std::size_t to = last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - out);
+  std::size_t to = 0;
+  for (std::size_t word = words; word-- > 0;) {
+    if (feeds_[word] != 0) {
+      to = word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(feeds_[word]));
+      break;
+    }
+  }
   checkedFrom_ = from >= to || !nonASCII ||
                          ServerSentEventLines::isPlainText(std::string_view(out + from, to - from))
                      ? from
@@ -286,8 +324,10 @@ ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view l
     nameInBatch_ = true;
     nameSpan_ = valueSpan;
   } else if (field.kind == FieldKind::id) {
-    // Ids are short: a plain look at each byte beats a library search.
-    if (std::find(value.begin(), value.end(), '\0') == value.end()) {
+    // Ids are short: a plain look at each byte beats a library search, and a line of a
+    // piece that holds no NUL needs none.
+    if ((start != std::string_view::npos && !pieceHasNUL_) ||
+        std::find(value.begin(), value.end(), '\0') == value.end()) {
       hasID_ = true;
       idInBatch_ = true;
       idSpan_ = valueSpan;
@@ -354,34 +394,19 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   constexpr std::size_t bound = ServerSentEventParser::maxLine;
   startPiece(piece, batch);
   const std::string_view bytes(batch.bytes_.get(), batch.bytesSize_);
-  // The offset of the first line feed at or after `from`, or npos. The line feeds of the
-  // 64 bytes from a line's start are found at once and the mask kept: most lines of a
-  // stream are short, so the next few line ends are found in it without another search. A
-  // line that goes on past the next 64 bytes is searched on with a memchr.
-  // Bit i of `mask`: a line feed at maskFrom + i. None kept: every offset of the piece lies
-  // 64 or more (unsigned) past a maskFrom beyond it.
-  const std::size_t noMask = bytes.size() + 64;
-  std::size_t maskFrom = noMask;
-  std::uint64_t mask = 0;
-  const auto nextFeed = [&bytes, &maskFrom, &mask, noMask](std::size_t from) {
-    if (from >= bytes.size()) return npos;
-    if (from - maskFrom >= 64) {
-      maskFrom = from;
-      mask = lineFeedMask(bytes.data() + from, std::min<std::size_t>(64, bytes.size() - from));
+  // The piece's line feeds in order, one for each line: taken from the words the copy
+  // filled, so finding the next one waits on nothing the lines before it did.
+  const std::size_t words = (bytes.size() + 63) / 64;
+  std::size_t word = 0;
+  std::uint64_t bits = words == 0 ? 0 : feeds_[0];
+  const auto nextFeed = [&]() -> std::size_t {
+    while (bits == 0) {
+      if (++word >= words) return npos;
+      bits = feeds_[word];
     }
-    const std::uint64_t ahead = mask >> (from - maskFrom);
-    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
-    // The next 64 bytes, where a line of usual length ends, take one more mask.
-    from = maskFrom + 64;
-    if (from >= bytes.size()) return npos;
-    maskFrom = from;
-    mask = lineFeedMask(bytes.data() + from, std::min<std::size_t>(64, bytes.size() - from));
-    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctzll(mask));
-    from += 64;
-    maskFrom = noMask;
-    if (from >= bytes.size()) return npos;
-    const void* feed = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
-    return feed == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data());
+    const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    bits &= bits - 1;
+    return at;
   };
   const auto finish = [&](Outcome outcome) {
     endPiece(batch);
@@ -392,7 +417,7 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   // A line begun in an earlier piece ends at this piece's first line feed, if it has one.
   // A line's bound counts its bytes before the line feed, a carriage return among them.
   if (!pending_.empty()) {
-    const std::size_t feed = nextFeed(0);
+    const std::size_t feed = nextFeed();
     if (pending_.size() + (feed == npos ? bytes.size() : feed) > bound) {
       return finish(Outcome::lineTooLong);
     }
@@ -408,15 +433,17 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
     if (!goOn) return finish(outcome);
     start = feed + 1;
   }
+  // A line that begins in a piece of at most `bound` bytes holds fewer than `bound`.
+  const bool longLines = bytes.size() > bound;
   for (;;) {
-    const std::size_t feed = nextFeed(start);
+    const std::size_t feed = nextFeed();
     if (feed == npos) {
-      if (bytes.size() - start > bound) return finish(Outcome::lineTooLong);
+      if (longLines && bytes.size() - start > bound) return finish(Outcome::lineTooLong);
       pending_.assign(bytes.substr(start));
       return finish(Outcome::more);
     }
-    if (feed - start > bound) return finish(Outcome::lineTooLong);
-    const std::size_t end = feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed;
+    if (longLines && feed - start > bound) return finish(Outcome::lineTooLong);
+    const std::size_t end = pieceHasReturn_ && feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed;
     if (!act(readLine(bytes.substr(start, end - start), start, batch), batch, watch, outcome)) {
       return finish(outcome);
     }

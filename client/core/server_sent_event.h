@@ -42,9 +42,14 @@ struct ServerSentEvent {
   ServerSentEvent(std::optional<std::string> id, std::string event, std::string data);
 
   // Copies of the three fields of an event seen in place, each built where it is kept.
-  explicit ServerSentEvent(const ServerSentEventView& view);
+  // Precondition as above.
+  inline explicit ServerSentEvent(const ServerSentEventView& view);
 
   friend bool operator==(const ServerSentEvent&, const ServerSentEvent&) = default;
+
+ private:
+  // Reports the broken precondition of a value built without a name.
+  static void reportUnnamed();
 };
 
 // Gathers field lines into events: "data", "event" and "id" fields, ":" comments, and the
@@ -195,6 +200,13 @@ struct ServerSentEventView {
   friend bool operator==(const ServerSentEventView&, const ServerSentEventView&) = default;
 };
 
+// Inline, as a stream's next() makes one value for each event.
+inline ServerSentEvent::ServerSentEvent(const ServerSentEventView& view)
+    : event(view.event), data(view.data) {
+  if (view.id) id.emplace(*view.id);
+  if (event.empty()) reportUnnamed();
+}
+
 // The events one piece of a stream completed, as ServerSentEventDecoder makes them: the
 // piece's bytes, a side text (data of several lines joined, lines repaired or begun in an
 // earlier piece, an id or name carried over) and one small record per event of where its
@@ -277,8 +289,8 @@ class ServerSentEventBatch {
 // ServerSentEventParser (only a line feed ends a line, one carriage return before it is
 // dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
 // line), and at most maxData bytes of data in one event. A piece is copied once into its
-// batch, its text is checked as UTF-8 once, line ends are found 64 bytes at a time (a
-// memchr for a long line), and an event whose data is one line is not copied again.
+// batch, its line feeds found in that copy 64 bytes at a time, its text is checked as UTF-8
+// once, and an event whose data is one line is not copied again.
 //
 // Not thread-safe; one reader owns it. Holds at most one line and one event's data between
 // pieces.
@@ -345,6 +357,12 @@ class ServerSentEventDecoder {
   // Where the piece's text is known to be well-formed UTF-8: from this offset of the piece
   // to its last line feed (npos: lines are checked one by one).
   std::size_t checkedFrom_ = std::string_view::npos;
+  // Whether the piece holds a carriage return, and a NUL, anywhere.
+  bool pieceHasReturn_ = true;
+  bool pieceHasNUL_ = true;
+  // Where the piece's line feeds are: bit i % 64 of word i / 64 for byte i, found as the
+  // piece is copied (an eighth of the largest piece's size, kept for the next).
+  std::vector<std::uint64_t> feeds_;
 
   // The last id seen: in this batch (idInBatch_) or, carried over, in idText_ and then once
   // per batch in its side text (idCarried_).

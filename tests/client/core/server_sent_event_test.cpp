@@ -246,22 +246,25 @@ TEST(ServerSentEventDecoder, DecodesEveryCaseAsTheParserDoesWholeAndSplitAtEachB
   }
 }
 
-// Lines shorter and longer than the 64 bytes whose line feeds the decoder finds at once
-// (one past twice that, searched on), with one byte that is not UTF-8 moved through every
-// offset and the body cut at every byte: the decoder reads what the line reader and
-// parser read.
+// Lines shorter and longer than the 64 bytes the decoder reads at once (one past twice
+// that), with one byte that is not UTF-8, or a carriage return, or a NUL, moved through
+// every offset and the body cut at every byte: the decoder reads what the line reader and
+// parser read, in pieces with and without such a byte.
 TEST(ServerSentEventDecoder, MatchesTheLineReaderWithAnIllFormedByteAnywhere) {
   const std::string clean = "id: 1\r\ndata: " + std::string(70, 'a') + "\ndata: \xC3\xA9" +
                             std::string(60, 'b') + "\n\nevent: x\ndata: " + std::string(50, 'c') +
-                            "\ndata: " + std::string(130, 'd') + "\n\n";
-  for (std::size_t bad = 0; bad < clean.size(); bad += 3) {
-    std::string body = clean;
-    body[bad] = '\xFF';
-    const std::vector<ServerSentEvent> expected = decode({body}).events;
-    for (std::size_t split = 0; split <= body.size(); split += 5) {
-      SCOPED_TRACE("ill-formed byte at " + std::to_string(bad) + ", split at " + std::to_string(split));
-      const std::string_view whole = body;
-      EXPECT_EQ(decodeInBatches({whole.substr(0, split), whole.substr(split)}).events, expected);
+                            "\ndata: " + std::string(130, 'd') + "\n\nid: 22\ndata: e\n\n";
+  for (const char odd : {'\xFF', '\r', '\0'}) {
+    for (std::size_t at = 0; at < clean.size(); at += 3) {
+      std::string body = clean;
+      body[at] = odd;
+      const std::vector<ServerSentEvent> expected = decode({body}).events;
+      for (std::size_t split = 0; split <= body.size(); split += 5) {
+        SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(odd)) + " at " +
+                     std::to_string(at) + ", split at " + std::to_string(split));
+        const std::string_view whole = body;
+        EXPECT_EQ(decodeInBatches({whole.substr(0, split), whole.substr(split)}).events, expected);
+      }
     }
   }
 }

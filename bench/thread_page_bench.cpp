@@ -19,11 +19,11 @@
 #include "bench/per_iteration.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_body.h"
 #include "client/core/answer_cursor.h"
 #include "client/core/answer_reading.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_time.h"
-#include "tests/support/answer_body.h"
 
 namespace {
 
@@ -109,11 +109,10 @@ BENCHMARK(BM_OwnPageReadIntoThreadPage)->Unit(benchmark::kMillisecond);
 // "ratio" is the time of `read` over the DOM decode's, `name` the counter of its own time. The
 // DOM side gets every advantage a caller could give it: its padded copy of the text made
 // once, and one parser kept warm.
-template <typename Read>
-void readOverDecode(benchmark::State& state, const std::string& text, const char* name,
-                    Read&& read) {
+template <typename Text, typename Read>
+void readOverDecode(benchmark::State& state, const Text& text, const char* name, Read&& read) {
   using Clock = std::chrono::steady_clock;
-  const simdjson::padded_string padded(text);
+  const simdjson::padded_string padded{std::string_view(text)};
   simdjson::dom::parser parser;
   simdjson::dom::element root;
   if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
@@ -148,15 +147,15 @@ void readOverDecode(benchmark::State& state, const std::string& text, const char
 }
 
 // The whole read into a ThreadPage from the answer's bytes (ThreadPage::readJSON, in one
-// pass, the answer kept with its padding room as an answer body is) over the decode alone.
+// pass, from an answer body read where it lies) over the decode alone.
 // range(0): 1 for the shared page, 0 for the own page.
 void BM_ReadOverDecode(benchmark::State& state) {
   const std::string& text = state.range(0) != 0 ? sharedPage() : ownPage();
-  const std::string body = velto::testing::answerBodyOf(text);
+  const velto::AnswerBody body(text);
   const std::uint64_t walks = velto::AnswerCursor::unsureCount();
-  readOverDecode(state, body, "read_ms", [](const std::string& answer) {
-    velto::ThreadPage page = velto::ThreadPage::readJSON(
-        answer, "0f8fad5b-d9cb-469f-a165-70867728950e", answer.capacity() - answer.size());
+  readOverDecode(state, body, "read_ms", [](const velto::AnswerBody& answer) {
+    velto::ThreadPage page =
+        velto::ThreadPage::readJSON(answer, "0f8fad5b-d9cb-469f-a165-70867728950e");
     benchmark::DoNotOptimize(page);
   });
   if (velto::AnswerCursor::unsureCount() != walks) state.SkipWithError("not read in one pass");

@@ -29,6 +29,7 @@
 #include "bench/allocation_counter.h"
 #include "bench/per_iteration.h"
 #include "client/core/access_token_provider.h"
+#include "client/core/answer_body.h"
 #include "client/core/curl_transport.h"
 #include "client/core/http_transport.h"
 #include "client/core/random_uuid.h"
@@ -36,7 +37,6 @@
 #include "client/core/tool_client.h"
 #include "client/core/tool_client_options.h"
 #include "client/core/velto_error.h"
-#include "tests/support/answer_body.h"
 #include "tests/support/fake_core_server.h"
 
 namespace velto {
@@ -402,15 +402,14 @@ BENCHMARK(BM_AnswerDecodedOverBare)
 void BM_StoredDecodeOverDOM(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const std::string answer = sizedAnswer(1024 * 1024);
-  // The body as VeltoHTTP holds an answer of an announced length: with the room after it
-  // that the one pass reads, so it is read where it lies.
-  const std::string text = velto::testing::answerBodyOf(answer);
+  // The body as VeltoHTTP holds an answer, read where it lies.
+  const AnswerBody text(answer);
   const bool throughTree = state.range(0) != 0;
   const auto decode = [&] {
     return throughTree ? StoredForm::decodeAnswer<BenchAgents>(JSONValue::parse(text))
                        : StoredForm::decodeAnswerBody<BenchAgents>(text);
   };
-  const simdjson::padded_string padded(text);
+  const simdjson::padded_string padded(answer);
   simdjson::dom::parser parser;
   simdjson::dom::element root;
   if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");

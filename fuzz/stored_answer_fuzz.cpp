@@ -13,10 +13,10 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/answer_body.h"
 #include "client/core/json_value.h"
 #include "client/core/stored_form.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/support/answer_body.h"
 
 namespace velto {
 namespace fuzz_answer {
@@ -86,7 +86,7 @@ std::string outcome(const Decode& decode) {
 }
 
 template <typename T>
-void everyRoad(std::string_view input, const std::string& body) {
+void everyRoad(std::string_view input, const velto::AnswerBody& body) {
   const std::string straight = outcome([&] { return velto::StoredForm::decodeAnswerJSON<T>(input); });
   const std::string inPlace = outcome([&] { return velto::StoredForm::decodeAnswerBody<T>(body); });
   const std::string parsed = outcome([&] {
@@ -99,7 +99,7 @@ void everyRoad(std::string_view input, const std::string& body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string body = velto::testing::answerBodyOf(input);
+  const velto::AnswerBody body(input);
   everyRoad<velto::fuzz_answer::Page>(input, body);
   everyRoad<velto::fuzz_answer::Row>(input, body);
   everyRoad<std::vector<velto::fuzz_answer::Leaf>>(input, body);

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as the show answer into a ThreadPage in one pass from the text
-// (ThreadPage::readInOnePass, from a copy and from a body with the room after it read in
-// place; ThreadPage::readJSON) and through a parsed JSONValue (ThreadPage::read): every road
+// (ThreadPage::readInOnePass, from a copy and from an answer body read where it lies;
+// ThreadPage::readJSON) and through a parsed JSONValue (ThreadPage::read): every road
 // must give the same page, or all must fail alike; a one-pass read that gives up is none
 // only where the JSONValue road decides.
 #include <cstddef>
@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_body.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/support/answer_body.h"
 
 namespace {
 
@@ -42,18 +42,18 @@ Outcome outcome(const Read& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string body = velto::testing::answerBodyOf(input);
+  const velto::AnswerBody body(input);
   const Outcome parsed = outcome([&] {
     return velto::ThreadPage::read(velto::JSONValue::parse(input), kConversation);
   });
   const Outcome whole = outcome([&] {
-    return velto::ThreadPage::readJSON(body, kConversation, body.capacity() - body.size());
+    return velto::ThreadPage::readJSON(body, kConversation);
   });
   if (whole != parsed) std::abort();
   const std::optional<velto::ThreadPage> copied =
       velto::ThreadPage::readInOnePass(input, kConversation);
   const std::optional<velto::ThreadPage> inPlace =
-      velto::ThreadPage::readInOnePass(body, kConversation, body.capacity() - body.size());
+      velto::ThreadPage::readInOnePass(body, kConversation);
   if (copied != inPlace) std::abort();
   if (copied && copied != parsed.page) std::abort();
   return 0;

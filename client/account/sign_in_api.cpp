@@ -57,7 +57,7 @@ auto asSignIn(Body&& body) {
 // build their own request: 400-599 as the server's failure, anything else unreadable.
 VeltoError failureWithoutHeaders(const HTTPAnswer& answer, Date now) {
   return CallFailure::ofAnswer({.status = answer.status,
-                                .body = answer.data,
+                                .body = std::string(answer.data.view()),
                                 .answerTo = std::string(kSigningIn),
                                 .now = now});
 }
@@ -361,7 +361,7 @@ std::optional<DesktopSignInAttempt> SignInAPI::beginDesktopSignIn(
     // The phrase is ASCII, so finding it in the raw bytes is the same as finding it in the
     // text with invalid sequences replaced.
     if (type && type->starts_with("text/html") &&
-        answer.data.find("There is nothing at this address.") != std::string::npos) {
+        answer.data.view().find("There is nothing at this address.") != std::string_view::npos) {
       return std::nullopt;
     }
     throw CallFailure::ofAnswer(answer, kSigningIn, clock->now());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/answer_body.h"
 #include "client/core/optional_view.h"
 #include "client/conversations/chat_api.h"
 #include "client/conversations/thread_page.h"
@@ -71,9 +72,8 @@ ThreadPage newestPage(const ChatAPI& api, const ThreadShowInput& input, bool dis
 
 ThreadPage showThread(const ToolClient& tools, const ThreadShowInput& input) {
   return tools.callReading(Tool(std::string(ThreadPage::showTool)), input, kTimeout,
-                           [&input](const std::string& body) {
-                             return ThreadPage::readJSON(body, input.conversationId,
-                                                         body.capacity() - body.size());
+                           [&input](const AnswerBody& body) {
+                             return ThreadPage::readJSON(body, input.conversationId);
                            });
 }
 

@@ -32,6 +32,8 @@
 
 namespace velto {
 
+class AnswerBody;
+
 // How far the viewer's own message in a shared conversation has got to the people it was
 // meant for.
 enum class ChatReceiptStage { sent, delivered, read };
@@ -159,18 +161,19 @@ struct ThreadPage {
   [[nodiscard]] static ThreadPage read(JSONValueRef answer, std::string_view conversationID);
   // read(JSONValue::parse(json), conversationID), read in one pass from the text wherever
   // readInOnePass vouches for it; throws parse's DecodingError for text that is not JSON.
-  // `roomAfter`: the bytes after the text that may be read (AnswerCursor), so that an answer
-  // body is read where it lies.
-  [[nodiscard]] static ThreadPage readJSON(std::string_view json, std::string_view conversationID,
-                                           std::size_t roomAfter = 0);
+  [[nodiscard]] static ThreadPage readJSON(std::string_view json, std::string_view conversationID);
+  // As above for an answer's body, read where it lies.
+  [[nodiscard]] static ThreadPage readJSON(const AnswerBody& body, std::string_view conversationID);
   // The page read straight from the text, without a JSONValue of the whole answer: what
   // read(JSONValue::parse(json), conversationID) gives, or none wherever the walk cannot
   // vouch for that (text that is not JSON, a failure, a page member met twice, a key with
   // an escape or a byte past ASCII, deep nesting). A message holding members the walk does
   // not read itself is read from its own JSONValue.
   [[nodiscard]] static std::optional<ThreadPage> readInOnePass(std::string_view json,
-                                                               std::string_view conversationID,
-                                                               std::size_t roomAfter = 0);
+                                                               std::string_view conversationID);
+  // As above for an answer's body, read where it lies.
+  [[nodiscard]] static std::optional<ThreadPage> readInOnePass(const AnswerBody& body,
+                                                               std::string_view conversationID);
 
   // Applies a sync snapshot (snake_case keys) to this page: its messages, refreshed with the
   // page's copies and stamped with `cursor`, become the page's messages (`discussion`: only
@@ -210,6 +213,10 @@ struct ThreadPage {
   [[nodiscard]] static ThreadPage completed(Parts parts, JSONValueRef answer);
   // The page of `parts`, its rules checked already.
   [[nodiscard]] static ThreadPage build(Parts&& parts);
+  // readInOnePass of `text`, a std::string_view or an AnswerBody.
+  template <typename Text>
+  [[nodiscard]] static std::optional<ThreadPage> readTextInOnePass(const Text& text,
+                                                                   std::string_view conversationID);
 };
 
 }  // namespace velto

@@ -17,6 +17,7 @@
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/internal/message_text_reader.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_body.h"
 #include "client/core/answer_cursor.h"
 #include "client/core/answer_reading.h"
 #include "client/core/internal/logger.h"
@@ -173,19 +174,34 @@ ThreadPage ThreadPage::read(JSONValueRef answer, std::string_view conversationID
   return completed(std::move(parts), answer);
 }
 
-ThreadPage ThreadPage::readJSON(std::string_view json, std::string_view conversationID,
-                                std::size_t roomAfter) {
-  if (auto page = readInOnePass(json, conversationID, roomAfter)) return std::move(*page);
+ThreadPage ThreadPage::readJSON(std::string_view json, std::string_view conversationID) {
+  if (auto page = readInOnePass(json, conversationID)) return std::move(*page);
   return read(JSONValue::parse(json), conversationID);
 }
 
+ThreadPage ThreadPage::readJSON(const AnswerBody& body, std::string_view conversationID) {
+  if (auto page = readInOnePass(body, conversationID)) return std::move(*page);
+  return read(JSONValue::parse(body), conversationID);
+}
+
 std::optional<ThreadPage> ThreadPage::readInOnePass(std::string_view json,
-                                                    std::string_view conversationID,
-                                                    std::size_t roomAfter) {
+                                                    std::string_view conversationID) {
+  return readTextInOnePass(json, conversationID);
+}
+
+std::optional<ThreadPage> ThreadPage::readInOnePass(const AnswerBody& body,
+                                                    std::string_view conversationID) {
+  return readTextInOnePass(body, conversationID);
+}
+
+template <typename Text>
+std::optional<ThreadPage> ThreadPage::readTextInOnePass(const Text& text,
+                                                        std::string_view conversationID) {
+  const std::string_view json = text;
   Parts parts;
   JSONValue::Object rest;
   {
-    AnswerCursor in(json, roomAfter);
+    AnswerCursor in(text);
     if (!in.opened()) return std::nullopt;
     try {
       constexpr std::size_t kMessages = 0;

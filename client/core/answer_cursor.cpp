@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_body.h"
 #include "client/core/internal/answer_walk.h"
 #include "client/core/json_value.h"
 
@@ -162,14 +163,17 @@ struct AnswerCursor::State {
   }
 };
 
-AnswerCursor::AnswerCursor(std::string_view json, std::size_t roomAfter) {
+AnswerCursor::AnswerCursor(std::string_view json) : AnswerCursor(json, false) {}
+
+AnswerCursor::AnswerCursor(const AnswerBody& body) : AnswerCursor(body.view(), true) {}
+
+AnswerCursor::AnswerCursor(std::string_view json, bool inPlace) {
   thread_local State state;
   if (state.busy) return;
   state.busy = true;
   try {
     const char* text = json.data();
-    std::size_t readable = json.size() + roomAfter;
-    if (roomAfter < simdjson::SIMDJSON_PADDING) {
+    if (!inPlace) {
       const std::size_t needed = json.size() + simdjson::SIMDJSON_PADDING;
       if (state.capacity < needed) {
         state.buffer.reset();
@@ -180,7 +184,6 @@ AnswerCursor::AnswerCursor(std::string_view json, std::size_t roomAfter) {
       if (!json.empty()) std::memcpy(copy, json.data(), json.size());
       std::memset(copy + json.size(), 0, simdjson::SIMDJSON_PADDING);
       text = copy;
-      readable = state.capacity;
     } else {
       ++inPlaceWalks();
     }
@@ -189,6 +192,8 @@ AnswerCursor::AnswerCursor(std::string_view json, std::size_t roomAfter) {
       state.ownParser = std::make_unique<od::parser>();
       parser = state.ownParser.get();
     }
+    // The copy, like a body, holds the padding after the text.
+    const std::size_t readable = json.size() + AnswerBody::padding;
     od::json_type type{};
     if (parser->iterate(text, json.size(), readable).get(state.document) != simdjson::SUCCESS ||
         state.document.type().get(type) != simdjson::SUCCESS ||
@@ -387,14 +392,6 @@ void AnswerCursor::finish() {
   if (state_->atRoot || !state_->frames.empty()) unsure();
   const char* location = nullptr;
   if (state_->document.current_location().get(location) != simdjson::OUT_OF_BOUNDS) unsure();
-}
-
-void AnswerCursor::zeroRoomAfter(std::string& text) noexcept {
-  const std::size_t size = text.size();
-  if (text.capacity() - size < padding) return;
-  // Within the capacity: neither call allocates, and shortening leaves the zeros in place.
-  text.append(padding, '\0');
-  text.resize(size);
 }
 
 std::uint64_t AnswerCursor::openedCount() noexcept { return openedWalks(); }

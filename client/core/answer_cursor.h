@@ -18,6 +18,8 @@
 
 namespace velto {
 
+class AnswerBody;
+
 namespace answer_walk {
 class InPlaceValue;
 }
@@ -29,19 +31,13 @@ class AnswerCursor {
   // What the walk throws where it cannot vouch for the value.
   struct Unsure {};
 
-  // The bytes the walk may read past the end of its text. Text with at least this many
-  // readable bytes after it (an answer body VeltoHTTP read whole keeps them) is walked where
-  // it lies; any other text is copied first.
-  static constexpr std::size_t padding = 64;
-
-  // A walk over `json`, at its root value. Not opened (nothing read, nothing thrown) when the
-  // root is not an array or an object, or another walk is open on this thread. `roomAfter`
-  // is the number of bytes after the text's end that may be read (at least `padding` for the
-  // walk to read the text in place), and must stay valid with the text.
-  explicit AnswerCursor(std::string_view json, std::size_t roomAfter = 0);
-  // A walk over `text`, in place when its spare capacity holds `padding` bytes.
-  explicit AnswerCursor(const std::string& text)
-      : AnswerCursor(std::string_view(text), text.capacity() - text.size()) {}
+  // A walk over `json`, at its root value, from a copy of the text with room after it. Not
+  // opened (nothing read, nothing thrown) when the root is not an array or an object, or
+  // another walk is open on this thread. The text must stay valid with the walk.
+  explicit AnswerCursor(std::string_view json);
+  // As above over `body`'s text, read where it lies: the body owns the room the walk reads
+  // past the text's end.
+  explicit AnswerCursor(const AnswerBody& body);
   ~AnswerCursor();
   AnswerCursor(const AnswerCursor&) = delete;
   AnswerCursor& operator=(const AnswerCursor&) = delete;
@@ -117,10 +113,6 @@ class AnswerCursor {
   // Throws Unsure unless the root has been read whole and nothing but white space follows.
   void finish();
 
-  // Gives `text` the room after it that a walk reads in place, zeroed, when its capacity
-  // already holds it (reserve `padding` bytes more than the text will take for that).
-  static void zeroRoomAfter(std::string& text) noexcept;
-
   // Walks opened on the calling thread so far, those of them that read their text in place,
   // and those that ended in Unsure. For tests.
   [[nodiscard]] static std::uint64_t openedCount() noexcept;
@@ -134,6 +126,11 @@ class AnswerCursor {
   friend class answer_walk::InPlaceValue;
 
   struct State;
+
+  // A walk over `json`, read where it lies when `inPlace` (AnswerBody::padding bytes after
+  // it may be read), else from a copy.
+  AnswerCursor(std::string_view json, bool inPlace);
+
   State* state_ = nullptr;
 };
 

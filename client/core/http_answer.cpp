@@ -6,10 +6,13 @@
 
 namespace velto {
 
-HTTPAnswer::HTTPAnswer(int status, std::string data, Headers headers)
+HTTPAnswer::HTTPAnswer(int status, AnswerBody data, Headers headers)
     : status(status), data(std::move(data)), headers(std::move(headers)) {
   VELTO_PRE(status >= 100 && status <= 599, "an HTTP status, not " + std::to_string(status));
 }
+
+HTTPAnswer::HTTPAnswer(int status, std::string_view data, Headers headers)
+    : HTTPAnswer(status, AnswerBody(data), std::move(headers)) {}
 
 std::optional<std::string_view> HTTPAnswer::header(std::string_view lowerCaseName) const& {
   const auto found = headers.find(lowerCaseName);

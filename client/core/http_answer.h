@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/answer_body.h"
+
 namespace velto {
 
 // A value record, compared field by field. Thread safety: a const value may be read from
@@ -23,12 +25,15 @@ struct HTTPAnswer {
 
   // Stores the fields unchanged. Precondition "an HTTP status, not <status>" (100 to 599)
   // is only reported; the answer is made all the same.
-  HTTPAnswer(int status, std::string data, Headers headers);
+  HTTPAnswer(int status, AnswerBody data, Headers headers);
+  // As above with a copy of `data`.
+  HTTPAnswer(int status, std::string_view data, Headers headers);
 
   // The HTTP status code, 100 to 599.
   int status;
-  // The whole body as received (after any content encoding is undone).
-  std::string data;
+  // The whole body as received (after any content encoding is undone), with the room after
+  // it that a one-pass reader reads where it lies.
+  AnswerBody data;
   // The response headers, names lower-cased.
   Headers headers;
 

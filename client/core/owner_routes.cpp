@@ -144,7 +144,7 @@ std::string ToolClient::sendData(const Tool& tool, const std::string& body, std:
   });
   // The whole answer has arrived by now; the limit only decides whether it is handed back.
   if (std::cmp_greater(answer.data.size(), limit)) throw VeltoError::unreadable(tool.rawValue);
-  return std::move(answer.data);
+  return std::string(answer.data.view());
 }
 
 }  // namespace velto

@@ -64,6 +64,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/answer_body.h"
 #include "client/core/answer_cursor.h"
 #include "client/core/boxed.h"
 #include "client/core/date.h"
@@ -239,18 +240,18 @@ List decodeList(const JSONValue& value, StoredPath& path, std::size_t max);
 // Whether T is read straight from an answer's text (below); the others through JSONValue.
 template <typename T>
 constexpr bool readFromAnswerText();
-// T read straight from the JSON text `json` with every list and map cut at `bound`: the value
-// decoding JSONValue::parse(json) with that bound gives. None (the caller then takes the
-// JSONValue path, which decides) wherever the walk cannot vouch for that: any failure, a key
-// with an escape or a byte past ASCII, a key met twice. `roomAfter`: the bytes after the
-// text that may be read (AnswerCursor), so the text is read in place.
-template <typename T>
-std::optional<T> readAnswerText(std::string_view json, std::size_t bound, std::size_t roomAfter);
-// T decoded from the JSON text `json` with every list and map cut at `bound`: read straight
-// from the text where readFromAnswerText<T>() and readAnswerText vouches for it, else through
-// JSONValue::parse (whose failures it throws).
-template <typename T>
-T decodeText(std::string_view json, std::size_t bound, std::size_t roomAfter = 0);
+// T read straight from the JSON text `json` (a std::string_view, read from a copy, or an
+// AnswerBody, read where it lies) with every list and map cut at `bound`: the value decoding
+// JSONValue::parse(json) with that bound gives. None (the caller then takes the JSONValue
+// path, which decides) wherever the walk cannot vouch for that: any failure, a key with an
+// escape or a byte past ASCII, a key met twice.
+template <typename T, typename Text>
+std::optional<T> readAnswerText(const Text& json, std::size_t bound);
+// T decoded from the JSON text `json` (as above) with every list and map cut at `bound`:
+// read straight from the text where readFromAnswerText<T>() and readAnswerText vouches for
+// it, else through JSONValue::parse (whose failures it throws).
+template <typename T, typename Text>
+T decodeText(const Text& json, std::size_t bound);
 
 }  // namespace stored_form_internal
 
@@ -376,13 +377,11 @@ struct StoredForm {
     return stored_form_internal::decodeText<T>(json,
                                                static_cast<std::size_t>(reading::kListBound));
   }
-  // decodeAnswerJSON of an answer's body, read where it lies when the body's spare capacity
-  // holds the bytes the one pass reads past its end (AnswerCursor::padding; VeltoHTTP keeps
-  // them after a body it reads whole), and from a copy otherwise.
+  // decodeAnswerJSON of an answer's body, read where it lies.
   template <typename T>
-  [[nodiscard]] static T decodeAnswerBody(const std::string& body) {
-    return stored_form_internal::decodeText<T>(
-        body, static_cast<std::size_t>(reading::kListBound), body.capacity() - body.size());
+  [[nodiscard]] static T decodeAnswerBody(const AnswerBody& body) {
+    return stored_form_internal::decodeText<T>(body,
+                                               static_cast<std::size_t>(reading::kListBound));
   }
 };
 
@@ -1140,9 +1139,9 @@ void readTextValue(AnswerCursor& in, T& out, std::size_t bound) {
   }
 }
 
-template <typename T>
-std::optional<T> readAnswerText(std::string_view json, std::size_t bound, std::size_t roomAfter) {
-  AnswerCursor in(json, roomAfter);
+template <typename T, typename Text>
+std::optional<T> readAnswerText(const Text& json, std::size_t bound) {
+  AnswerCursor in(json);
   if (!in.opened()) return std::nullopt;
   try {
     std::optional<T> out(std::in_place);
@@ -1156,14 +1155,14 @@ std::optional<T> readAnswerText(std::string_view json, std::size_t bound, std::s
   return std::nullopt;
 }
 
-template <typename T>
-T decodeText(std::string_view json, std::size_t bound, std::size_t roomAfter) {
+template <typename T, typename Text>
+T decodeText(const Text& json, std::size_t bound) {
   if constexpr (readFromAnswerText<T>()) {
-    if (auto read = readAnswerText<T>(json, bound, roomAfter)) return std::move(*read);
+    if (auto read = readAnswerText<T>(json, bound)) return std::move(*read);
   }
   StoredPath path;
   path.setListBound(bound);
-  return decodeStored<T>(JSONValue::parse(json), path);
+  return decodeStored<T>(JSONValue::parse(std::string_view(json)), path);
 }
 
 }  // namespace stored_form_internal

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/answer_body.h"
 #include "client/core/decode_answer.h"
 #include "client/core/http_answer.h"
 #include "client/core/journey_attempt_scope.h"
@@ -81,7 +82,7 @@ auto ToolClient::sendReading(const Tool& tool, const std::string& body, double t
 
 template <typename Answer, typename Input>
 Answer ToolClient::call(const Tool& tool, const Input& input, double timeout) const {
-  return callReading(tool, input, timeout, [](const std::string& data) {
+  return callReading(tool, input, timeout, [](const AnswerBody& data) {
     return StoredForm::decodeAnswerBody<Answer>(data);
   });
 }
@@ -93,7 +94,7 @@ Answer ToolClient::call(const Tool& tool) const {
 
 template <typename Answer>
 Answer ToolClient::send(const Tool& tool, const std::string& body, double timeout) const {
-  return sendReading(tool, body, timeout, [](const std::string& data) {
+  return sendReading(tool, body, timeout, [](const AnswerBody& data) {
     return StoredForm::decodeAnswerBody<Answer>(data);
   });
 }

@@ -125,8 +125,7 @@ class ToolClient {
   [[nodiscard]] Answer send(const Tool& tool, const std::string& body, double timeout) const;
 
   // Calls `tool` with `input` as call() does and returns what `read` makes of the 2xx
-  // answer's body (a const std::string&, whose spare capacity holds the room after the text
-  // that a one-pass reader reads in place, as StoredForm::decodeAnswerBody takes it). Throws
+  // answer's body (a const AnswerBody&, as StoredForm::decodeAnswerBody takes it). Throws
   // as call() does; a DecodingError thrown by `read`, or a none it answers, becomes VeltoError
   // unreadable naming the tool, and anything else it throws passes through.
   template <typename Read, typename Input>

@@ -10,7 +10,7 @@
 #include <span>
 #include <utility>
 
-#include "client/core/answer_cursor.h"
+#include "client/core/answer_body.h"
 #include "client/core/byte_words.h"
 #include "client/core/call_failure.h"
 #include "client/core/curl_transport.h"
@@ -411,11 +411,11 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
   // What the receivers fill in, in one place: each receiver then holds a reference and the
   // bound, which std::function keeps without allocating.
   struct Received {
-    std::string data;
+    AnswerBody data;
     bool overBound = false;
     bool overAnswerBound = false;
   } received;
-  std::string& data = received.data;
+  AnswerBody& data = received.data;
   if (maximumBytes) {
     // The bounded read: the time-out bounds the whole exchange, and no more than the bound
     // is ever held.
@@ -455,28 +455,21 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
         received.overAnswerBound = true;
         return ReceiveStep::stop;
       }
-      // A body of an announced length is read into one buffer that also holds the bytes a
-      // decoder reading it in one pass reads past its end (AnswerCursor::padding), so the
-      // body is decoded where it lies.
-      if (head.contentLength) {
-        received.data.reserve(static_cast<std::size_t>(*head.contentLength) + AnswerCursor::padding);
-      }
+      // A body of an announced length is read into one buffer, grown no further.
+      if (head.contentLength) received.data.reserve(static_cast<std::size_t>(*head.contentLength));
       return ReceiveStep::proceed;
     };
     exchange.onBody = [&received, bound](std::string_view piece) {
-      std::string& data = received.data;
+      AnswerBody& data = received.data;
       if (piece.size() > bound - data.size()) {
         received.overAnswerBound = true;
         return ReceiveStep::stop;
       }
-      // Growing by doubling, but never past the bound (std::string's own growth would go
-      // to twice the old capacity), so no more than the bound is ever held.
+      // Growing by doubling, but never past the bound (the body's own growth would go to
+      // twice the old capacity), so no more than the bound is ever held.
       if (piece.size() > data.capacity() - data.size()) {
-        std::string grown;
-        grown.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
             bound, std::max<std::uint64_t>(2 * data.capacity(), data.size() + piece.size()))));
-        grown.append(data);
-        data.swap(grown);
       }
       data.append(piece);
       return ReceiveStep::proceed;
@@ -508,7 +501,6 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
     if (!inserted) at->second.append(", ").append(value);
   }
   const int status = result.head->status;
-  if (!maximumBytes) AnswerCursor::zeroRoomAfter(data);
   if (status >= 200 && status <= 299) {
     if (const auto date = headers.find("date"); date != headers.end() && date->second.size() <= 80) {
       progressClock_->observe(date->second);

@@ -22,6 +22,7 @@
 #include <span>
 #include <string_view>
 
+#include "client/core/answer_body.h"
 #include "client/core/answer_cursor.h"
 
 namespace velto::answer_walk {
@@ -35,7 +36,7 @@ inline constexpr std::size_t kMaxDepth = 1000;
 // padding (the text's bytes after a key are at least its closing quote and the padding).
 inline constexpr std::size_t kQuickKey = 32;
 static_assert(kQuickKey < simdjson::SIMDJSON_PADDING);
-static_assert(AnswerCursor::padding == simdjson::SIMDJSON_PADDING);
+static_assert(AnswerBody::padding == simdjson::SIMDJSON_PADDING);
 
 [[noreturn]] inline void unsure() { throw AnswerCursor::Unsure{}; }
 

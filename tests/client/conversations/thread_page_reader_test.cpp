@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "client/conversations/thread_page.h"
+#include "client/core/answer_body.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_error.h"
-#include "tests/support/answer_body.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/velto_error_matcher.h"
 
@@ -34,8 +34,7 @@ constexpr const char* kUser = "0c0c0c0c-0000-4000-8000-00000000000c";
 // two must agree.
 std::optional<ThreadPage> readInOnePass(const std::string& json) {
   const std::optional<ThreadPage> copied = ThreadPage::readInOnePass(json, "c1");
-  const std::string body = velto::testing::answerBodyOf(json);
-  EXPECT_EQ(ThreadPage::readInOnePass(body, "c1", body.capacity() - body.size()), copied)
+  EXPECT_EQ(ThreadPage::readInOnePass(AnswerBody(json), "c1"), copied)
       << json;
   return copied;
 }

@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "client/core/answer_body.h"
 #include "client/core/answer_cursor.h"
 #include "client/core/answer_reader.h"
 #include "client/core/no_input.h"
-#include "tests/support/answer_body.h"
 
 namespace velto {
 namespace sample {
@@ -153,19 +153,17 @@ struct StraightFromText {
   }
 };
 
-// Straight from the text where it lies: the text in a buffer with the room after it that an
-// answer body read whole keeps, so nothing is copied first.
+// Straight from the text where it lies: an answer body, which owns the room after its
+// text, so nothing is copied first.
 struct StraightFromBody {
-  static std::string body(std::string_view json) { return velto::testing::answerBodyOf(json); }
   template <typename T>
   static T decode(std::string_view json) {
-    const std::string text = body(json);
-    return stored_form_internal::decodeText<T>(text, std::numeric_limits<std::size_t>::max(),
-                                               text.capacity() - text.size());
+    return stored_form_internal::decodeText<T>(AnswerBody(json),
+                                               std::numeric_limits<std::size_t>::max());
   }
   template <typename T>
   static T decodeAnswer(std::string_view json) {
-    return StoredForm::decodeAnswerBody<T>(body(json));
+    return StoredForm::decodeAnswerBody<T>(AnswerBody(json));
   }
 };
 

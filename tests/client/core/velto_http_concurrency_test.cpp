@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "client/core/answer_body.h"
 #include "client/core/journey_context.h"
 #include "client/core/curl_transport.h"
 #include "client/core/task.h"
@@ -56,6 +61,62 @@ TEST(VeltoHTTPConcurrency, ParallelSendsInOneJourneyShareConnectionsAndCountDist
     EXPECT_EQ(ids.size(), 1u);
     EXPECT_LE(ports.size(), 8u);
   }
+}
+
+// Four tasks read large and small answers in turn through one sender, each handing its large
+// answer on for another task to drop: every answer arrives whole, and no answer shares memory
+// with another held at the same time, though each thread reads into the memory it keeps and
+// keeps what it drops.
+TEST(VeltoHTTPConcurrency, EachThreadReadsAnswersIntoMemoryOfItsOwn) {
+  constexpr std::size_t kLarge = 256 * 1024;
+  constexpr int kTasks = 4;
+  constexpr int kRounds = 6;
+  FakeCoreServer server;
+  server.on("GET", "/large", Reply::generated(kLarge, "application/json"));
+  server.on("GET", "/small", Reply::json(R"({"ok":true})"));
+  std::string large(kLarge, '\0');
+  for (std::size_t i = 0; i < kLarge; ++i) large[i] = Reply::generatedByte(i);
+  const VeltoHTTP http(VeltoHTTP::Options{.extraCAFile = FakeCoreServer::caFile()});
+  std::mutex lock;
+  std::vector<std::pair<int, HTTPAnswer>> handed;
+  int whole = 0;
+  int shared = 0;
+  {
+    TaskGroup group;
+    for (int t = 0; t < kTasks; ++t) {
+      group.spawn([&, t] {
+        for (int round = 0; round < kRounds; ++round) {
+          HTTPAnswer answer = http.send(VeltoHTTP::request(server.url("/large"), "GET", 30), false);
+          const bool read = answer.data == large;
+          std::optional<HTTPAnswer> drop;
+          {
+            std::lock_guard guard(lock);
+            whole += read ? 1 : 0;
+            const char* const start = answer.data.data();
+            const char* const end = start + answer.data.size();
+            for (const auto& entry : handed) {
+              const AnswerBody& held = entry.second.data;
+              if (start < held.data() + held.size() && held.data() < end) ++shared;
+            }
+            const auto other = std::find_if(handed.begin(), handed.end(),
+                                            [t](const auto& entry) { return entry.first != t; });
+            if (other != handed.end()) {
+              drop.emplace(std::move(other->second));
+              handed.erase(other);
+            }
+            handed.emplace_back(t, std::move(answer));
+          }
+          drop.reset();
+          const HTTPAnswer small = http.send(VeltoHTTP::request(server.url("/small"), "GET", 30), false);
+          std::lock_guard guard(lock);
+          whole += small.data == R"({"ok":true})" ? 1 : 0;
+        }
+      });
+    }
+    group.waitAll();
+  }
+  EXPECT_EQ(whole, 2 * kTasks * kRounds);
+  EXPECT_EQ(shared, 0);
 }
 
 }  // namespace

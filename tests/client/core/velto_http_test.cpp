@@ -11,9 +11,13 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "client/core/answer_body.h"
 #include "client/core/curl_transport.h"
 #include "client/core/http_transport.h"
 #include "client/core/journey_context.h"
@@ -363,7 +367,7 @@ TEST_F(VeltoHTTPTest, ABoundHoldsAtTheLimitAndFailsOneByteOver) {
     if (c.passes) {
       const HTTPAnswer answer = http.send(get(server, "/body"), false, 65'536);
       EXPECT_EQ(answer.data.size(), 65'536u);
-      EXPECT_EQ(answer.data.substr(0, 3), std::string({Reply::generatedByte(0), Reply::generatedByte(1),
+      EXPECT_EQ(answer.data.view().substr(0, 3), std::string({Reply::generatedByte(0), Reply::generatedByte(1),
                                                        Reply::generatedByte(2)}));
     } else {
       // Past the bound the answer to what was asked cannot be read: the path, or what the
@@ -482,6 +486,148 @@ TEST_F(VeltoHTTPTest, ACancelledTaskSendsNothing) {
   EXPECT_THROW(withCancellation(cancelled.get_token(), [&] { (void)http.send(get(server, "/me"), true); }),
                CancellationError);
   EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// What `work` gives, run on a thread of its own, which keeps no answer's memory yet.
+template <typename Work>
+auto onFreshThread(Work work) {
+  decltype(work()) seen{};
+  std::thread thread([&] { seen = work(); });
+  thread.join();
+  return seen;
+}
+
+TEST_F(VeltoHTTPTest, AThreadKeepsTheMemoryOfOneAnswerForItsNextUpToTheCap) {
+  constexpr std::size_t kLarge = 1 << 20;
+  FakeCoreServer server;
+  server.on("GET", "/large", Reply::generated(kLarge, "application/json"));
+  server.on("GET", "/small", Reply::json("{}"));
+  server.on("GET", "/chunked", Reply::generated(kLarge / 2, "application/json").chunked());
+  server.on("GET", "/huge", Reply::generated(AnswerBody::keptCapacity, "application/json"));
+  const VeltoHTTP http = senderFor();
+  struct Seen {
+    std::size_t afterLarge = 0, afterSmall = 0, afterChunked = 0, afterHuge = 0;
+    bool smallInTheSameMemory = true, chunkedInTheSameMemory = false, whole = true;
+  };
+  const Seen seen = onFreshThread([&] {
+    Seen s;
+    const char* memory = nullptr;
+    {
+      const HTTPAnswer answer = http.send(get(server, "/large"), false);
+      memory = answer.data.data();
+      s.whole = answer.data.size() == kLarge;
+    }
+    s.afterLarge = AnswerBody::keptBytes();
+    for (int i = 0; i < 3; ++i) {
+      const HTTPAnswer answer = http.send(get(server, "/small"), false);
+      s.smallInTheSameMemory = s.smallInTheSameMemory && answer.data.data() == memory;
+      s.whole = s.whole && answer.data == "{}";
+    }
+    s.afterSmall = AnswerBody::keptBytes();
+    {
+      const HTTPAnswer answer = http.send(get(server, "/chunked"), false);
+      s.chunkedInTheSameMemory = answer.data.data() == memory;
+      s.whole = s.whole && answer.data.size() == kLarge / 2;
+    }
+    s.afterChunked = AnswerBody::keptBytes();
+    {
+      const HTTPAnswer answer = http.send(get(server, "/huge"), false);
+      s.whole = s.whole && answer.data.size() == AnswerBody::keptCapacity;
+    }
+    s.afterHuge = AnswerBody::keptBytes();
+    return s;
+  });
+  EXPECT_TRUE(seen.whole);
+  EXPECT_EQ(seen.afterLarge, kLarge + AnswerBody::padding);
+  EXPECT_TRUE(seen.smallInTheSameMemory);
+  EXPECT_EQ(seen.afterSmall, kLarge + AnswerBody::padding);
+  EXPECT_TRUE(seen.chunkedInTheSameMemory);
+  EXPECT_EQ(seen.afterChunked, kLarge + AnswerBody::padding);
+  EXPECT_EQ(seen.afterHuge, kLarge + AnswerBody::padding) << "an answer past the cap is not kept";
+}
+
+// A transport that sends through a real one and, once the first piece of an answer's body
+// is taken, asks `stop` to end the exchange: a send cancelled while its body arrives.
+class StopAfterFirstPiece final : public HTTPTransport {
+ public:
+  StopAfterFirstPiece(std::shared_ptr<HTTPTransport> wire, std::stop_source stop)
+      : wire_(std::move(wire)), stop_(std::move(stop)) {}
+  HTTPTransferResult perform(const HTTPExchange& exchange) override {
+    HTTPExchange relayed = exchange;
+    relayed.onBody = [this, &exchange](std::string_view piece) {
+      const ReceiveStep step = exchange.onBody(piece);
+      stop_.request_stop();
+      return step;
+    };
+    return wire_->perform(relayed);
+  }
+
+ private:
+  std::shared_ptr<HTTPTransport> wire_;
+  std::stop_source stop_;
+};
+
+TEST_F(VeltoHTTPTest, ASendThatFailsOrIsCancelledGivesItsAnswersMemoryBack) {
+  constexpr std::size_t kSize = 1 << 20;
+  FakeCoreServer server;
+  server.on("GET", "/cut", Reply::generated(kSize, "application/json").dropAfter(kSize / 2));
+  server.on("GET", "/long", Reply::generated(kSize, "application/json").chunked());
+  server.on("GET", "/stalls", Reply::events({std::string(kSize / 4, 'x'), "y"}, 10s));
+  const VeltoHTTP http = senderFor();
+  std::stop_source stop;
+  const VeltoHTTP stopping(std::make_shared<StopAfterFirstPiece>(http.session(), stop));
+  struct Case {
+    const char* name;
+    std::function<void()> send;
+    // The code of the failure; none: the send is cancelled.
+    std::optional<Code> code;
+    // The memory kept after the send; 0: some memory, past the first piece's.
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"cut short", [&] { (void)http.send(get(server, "/cut"), false); }, Code::offline,
+       kSize + AnswerBody::padding},
+      {"past the answer bound",
+       [&] {
+         HTTPRequest request = get(server, "/long");
+         request.answerBound = AnswerBound{.bytes = kSize / 4, .answerTo = "the long answer"};
+         (void)http.send(request, false);
+       },
+       Code::unreadable, 0},
+      {"past a bounded read's limit", [&] { (void)http.send(get(server, "/long"), false, kSize / 4); },
+       Code::unreadable, 0},
+      {"cancelled",
+       [&] { withCancellation(stop.get_token(), [&] { (void)stopping.send(get(server, "/stalls"), false); }); },
+       std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Seen {
+      bool threw = false;
+      std::optional<Code> code;
+      std::size_t kept = 0;
+    };
+    const Seen seen = onFreshThread([&] {
+      Seen s;
+      try {
+        c.send();
+      } catch (const VeltoError& error) {
+        s.threw = true;
+        s.code = error.code;
+      } catch (const CancellationError&) {
+        s.threw = true;
+      }
+      s.kept = AnswerBody::keptBytes();
+      return s;
+    });
+    EXPECT_TRUE(seen.threw);
+    EXPECT_EQ(seen.code, c.code);
+    if (c.kept != 0) {
+      EXPECT_EQ(seen.kept, c.kept);
+    } else {
+      EXPECT_GT(seen.kept, AnswerBody::padding);
+    }
+  }
 }
 
 TEST_F(VeltoHTTPTest, ReusesOneConnectionAcrossSends) {

@@ -333,7 +333,9 @@ void AnswerCursor::skip() {
   skipValue(state_->current, state_->token, state_->depth() + 1);
 }
 
-void AnswerCursor::enterArray() {
+void AnswerCursor::enterArray() { static_cast<void>(enterArrayCounting(0)); }
+
+std::size_t AnswerCursor::enterArrayCounting(std::size_t most) {
   if (state_->depth() >= kMaxDepth) unsure();
   od::array array;
   if (std::exchange(state_->atRoot, false)) {
@@ -341,7 +343,18 @@ void AnswerCursor::enterArray() {
   } else {
     check(state_->current.get_array().get(array));
   }
+  // Stepping over an element only follows its brackets; the walk after the count checks it.
+  std::size_t count = 0;
+  if (most > 0) {
+    for (auto element : array) {
+      check(element.error());
+      if (++count == most) break;
+    }
+    bool elements = false;
+    check(array.reset().get(elements));
+  }
   state_->enter(array);
+  return count;
 }
 
 bool AnswerCursor::nextElement() { return state_->nextElement(); }

@@ -68,6 +68,9 @@ class AnswerCursor {
 
   // Enters the current value, an array; then nextElement() moves to each element in turn.
   void enterArray();
+  // As enterArray(), and returns the number of the array's elements counted up to `most`:
+  // the room a list read from it takes. The elements past `most` are not looked at.
+  [[nodiscard]] std::size_t enterArrayCounting(std::size_t most);
   // Makes the next element the current value; false at the array's end (the array is left).
   [[nodiscard]] bool nextElement();
 

@@ -1079,8 +1079,9 @@ void readTextRecord(AnswerCursor& in, Record& record, std::size_t bound) {
 template <typename List>
 void readTextList(AnswerCursor& in, List& out, std::size_t bound) {
   using Element = typename List::value_type;
-  in.enterArray();
   out.clear();
+  // Room for the elements read, made once rather than grown by doubling.
+  out.reserve(in.enterArrayCounting(bound));
   std::size_t read = 0;
   while (in.nextElement()) {
     if (read == bound) {

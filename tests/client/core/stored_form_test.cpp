@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -486,6 +488,27 @@ TYPED_TEST(StoredFormText, AnswerTextIsCutAtTheHouseBound) {
   EXPECT_THROW((void)TypeParam::template decodeAnswer<std::vector<sample::Inner>>(inners + "01]"),
                DecodingError);
   EXPECT_THROW((void)TypeParam::template decode<std::vector<sample::Inner>>(past), DecodingError);
+}
+
+// A list read straight from an answer's text takes room for the elements it reads, made
+// once: as many as the list holds, or the bound when it holds more.
+TEST(StoredForm, ListsReadFromTheTextTakeRoomForWhatTheyRead) {
+  for (const int count : {0, 1, 3, 10'000, 10'003}) {
+    SCOPED_TRACE(count);
+    std::string rows = "[";
+    for (int i = 0; i < count; ++i) rows += i == 0 ? R"({"name":"n"})" : R"(,{"name":"n"})";
+    rows += "]";
+    const std::size_t read = std::min<std::size_t>(count, 10'000);
+    const std::uint64_t unsure = AnswerCursor::unsureCount();
+    const auto list = StoredForm::decodeAnswerBody<std::vector<sample::Inner>>(AnswerBody(rows));
+    const auto nested =
+        StoredForm::decodeAnswerBody<sample::Rows>(AnswerBody(R"({"rows":)" + rows + "}"));
+    EXPECT_EQ(AnswerCursor::unsureCount(), unsure) << "read in one pass";
+    EXPECT_EQ(list.size(), read);
+    EXPECT_EQ(list.capacity(), read);
+    EXPECT_EQ(nested.rows.size(), read);
+    EXPECT_EQ(nested.rows.capacity(), read);
+  }
 }
 
 // What a failure shows, or the stored form of the value decoded.

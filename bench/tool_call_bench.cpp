@@ -11,14 +11,19 @@
 #include <curl/curl.h>
 #include <openssl/rand.h>
 #include <simdjson.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -58,6 +63,18 @@ struct BenchAgents {
   std::vector<BenchAgent> agents;
 };
 VELTO_STORED_FIELDS(BenchAgents, agents)
+
+struct BenchAgentCard {
+  std::string id;
+  std::string displayName;
+  std::string role;
+};
+VELTO_STORED_FIELDS(BenchAgentCard, id, displayName, role)
+
+struct BenchAgentCards {
+  std::vector<BenchAgentCard> agents;
+};
+VELTO_STORED_FIELDS(BenchAgentCards, agents)
 
 namespace {
 
@@ -393,6 +410,178 @@ BENCHMARK(BM_AnswerDecodedOverBare)
     ->ArgNames({"https", "bytes"})
     ->ArgsProduct({{0, 1}, {1024, 100 * 1024, 1024 * 1024}})
     ->UseRealTime();
+
+// A list of agents of three text members a card, about `bytes` bytes of it.
+std::string cardsAnswer(std::int64_t bytes) {
+  std::string out = R"({"agents":[)";
+  for (int i = 0; static_cast<std::int64_t>(out.size()) + 128 < bytes; ++i) {
+    if (i > 0) out += ',';
+    const std::string n = std::to_string(i);
+    out += R"({"id":"agent-)" + n + R"(","displayName":"Ada Lovelace )" + n +
+           R"(","role":"Reads the morning's mail and files what needs an answer )" + n + R"("})";
+  }
+  out += "]}";
+  return out;
+}
+
+// The calling thread's minor page faults so far.
+long threadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// The program break now: where the main heap ends.
+std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
+
+// A BareCurl made and run on a thread of its own, so that what it keeps (its answer, curl's
+// buffers) lives in another malloc arena than the caller's: the caller's heap then behaves
+// as that of a host that makes only its own calls.
+class BareOnItsOwnThread {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  BareOnItsOwnThread(const FakeCoreServer& core, std::string path)
+      : thread_([this, &core, path = std::move(path)] {
+          BareCurl bare(core, path);
+          std::unique_lock hold(lock_);
+          for (;;) {
+            wake_.wait(hold, [this] { return asked_ || done_; });
+            if (done_) return;
+            hold.unlock();
+            const auto start = Clock::now();
+            const bool ok = bare.once();
+            const auto took = Clock::now() - start;
+            hold.lock();
+            asked_ = false;
+            answer_ = ok ? std::optional(took) : std::nullopt;
+            wake_.notify_all();
+          }
+        }) {}
+  ~BareOnItsOwnThread() {
+    {
+      std::lock_guard hold(lock_);
+      done_ = true;
+    }
+    wake_.notify_all();
+  }
+  BareOnItsOwnThread(const BareOnItsOwnThread&) = delete;
+  BareOnItsOwnThread& operator=(const BareOnItsOwnThread&) = delete;
+
+  // Sends the request once on the thread and waits for it: its time there, or none when no
+  // 200 came back.
+  std::optional<Clock::duration> once() {
+    std::unique_lock hold(lock_);
+    asked_ = true;
+    answer_.reset();
+    wake_.notify_all();
+    wake_.wait(hold, [this] { return !asked_; });
+    return answer_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool asked_ = false;
+  bool done_ = false;
+  std::optional<Clock::duration> answer_;
+  std::jthread thread_;
+};
+
+// The 1 MB answer of about 8,700 agent cards (three text members each, all decoded) beside
+// the bare libcurl loop fetching the same bytes, as a host's program meets it: one call each
+// per iteration, in turn, every decoded answer dropped before the next call, and the bare
+// loop on a thread and heap of its own (BareOnItsOwnThread). "ratio" and
+// "median_ratio" are the call's time over the bare loop's. Of the tool call alone, measured
+// on the calling thread, which runs the whole transfer: "faults_per_call" are minor page
+// faults (getrusage, RUSAGE_THREAD) from the call's start until its answer is dropped;
+// "break_moves_per_call" counts how often the program break stood elsewhere once the call
+// returned than at its start, or once its answer was dropped than when it returned (each is
+// at least one brk call, growing or trimming the main heap; a grow and a trim that cancel out
+// within one call are not seen), and "break_kb_per_call" how far it moved in all.
+void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::int64_t kBytes = 1024 * 1024;
+  FakeCoreServer& core = server(state.range(0) != 0);
+  const Tool tool("velto_bench_cards");
+  core.on("POST", "/agent/api/v1/" + tool.rawValue, Reply::json(cardsAnswer(kBytes)));
+  BareOnItsOwnThread bare(core, "/agent/api/v1/" + tool.rawValue);
+  const ToolClient tools = benchClient(core);
+  if (tools.call<BenchAgentCards>(tool, kInput, 30).agents.empty() || !bare.once()) {
+    state.SkipWithError("warm-up failed");
+  }
+  std::vector<Clock::duration> bareTimes, toolTimes;
+  bareTimes.reserve(1 << 16);
+  toolTimes.reserve(1 << 16);
+  long faults = 0;
+  std::int64_t breakMoves = 0;
+  std::uintptr_t breakBytes = 0;
+  std::size_t agents = 0;
+  const auto moved = [&](std::uintptr_t from, std::uintptr_t to) {
+    if (from == to) return;
+    ++breakMoves;
+    breakBytes += from < to ? to - from : from - to;
+  };
+  const auto timeBare = [&] {
+    const std::optional<Clock::duration> took = bare.once();
+    if (!took) state.SkipWithError("bare request failed");
+    bareTimes.push_back(took.value_or(Clock::duration{}));
+  };
+  const auto timeTool = [&] {
+    const long faultsBefore = threadFaults();
+    const std::uintptr_t before = programBreak();
+    std::uintptr_t returned = 0;
+    const auto start = Clock::now();
+    {
+      auto answer = tools.call<BenchAgentCards>(tool, kInput, 30);
+      returned = programBreak();
+      agents = answer.agents.size();
+      benchmark::DoNotOptimize(answer);
+    }
+    toolTimes.push_back(Clock::now() - start);
+    moved(before, returned);
+    moved(returned, programBreak());
+    faults += threadFaults() - faultsBefore;
+  };
+  bool bareFirst = true;
+  for (auto _ : state) {
+    if (bareFirst) {
+      timeBare();
+      timeTool();
+    } else {
+      timeTool();
+      timeBare();
+    }
+    bareFirst = !bareFirst;
+  }
+  const auto sum = [](const std::vector<Clock::duration>& times) {
+    return std::accumulate(times.begin(), times.end(), Clock::duration{});
+  };
+  const auto median = [](std::vector<Clock::duration>& times) {
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
+                     times.end());
+    return std::chrono::duration<double, std::micro>(times[times.size() / 2]).count();
+  };
+  const double calls = static_cast<double>(state.iterations());
+  const double bareUs = bench::perIteration<std::micro>(state, sum(bareTimes));
+  const double toolUs = bench::perIteration<std::micro>(state, sum(toolTimes));
+  state.counters["bare_us"] = bareUs;
+  state.counters["tool_us"] = toolUs;
+  state.counters["ratio"] = toolUs / bareUs;
+  if (!bareTimes.empty() && !toolTimes.empty()) {
+    const double bareMedian = median(bareTimes);
+    const double toolMedian = median(toolTimes);
+    state.counters["bare_median_us"] = bareMedian;
+    state.counters["tool_median_us"] = toolMedian;
+    state.counters["median_ratio"] = toolMedian / bareMedian;
+  }
+  state.counters["agents"] = static_cast<double>(agents);
+  state.counters["faults_per_call"] = static_cast<double>(faults) / calls;
+  state.counters["break_moves_per_call"] = static_cast<double>(breakMoves) / calls;
+  state.counters["break_kb_per_call"] = static_cast<double>(breakBytes) / 1024.0 / calls;
+  core.clearRequests();
+}
+BENCHMARK(BM_LargeAnswerDroppedOverBare)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime();
 
 // The decoding step of the 1 MB answer alone: its text decoded into the record as a tool call
 // decodes it (range(0) 0: StoredForm::decodeAnswerBody, straight from the body; 1: through a

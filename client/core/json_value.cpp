@@ -1639,6 +1639,10 @@ struct JSONValue::Internal {
     // the last eight, and the size.
     class KeyCopies {
      public:
+      // A constructor rather than member initializers: clang does not count a nested class
+      // whose members have initializers as default-constructible within its enclosing class.
+      KeyCopies() : entries_(std::size_t{1} << (64 - kSlotShift)) {}
+
       // The key word of `key`, whose keyPrefix is `prefix`: the copy made for it before, or a
       // new one. An empty slot (all zeros) is the empty key's, which needs no copy.
       [[gnu::always_inline]] KeyBytes copy(Document& document, std::string_view key,
@@ -1664,13 +1668,14 @@ struct JSONValue::Internal {
       }
 
       static constexpr unsigned kSlotShift = 54;  // 1,024 slots
+      // Value-initialized by the vector: all zeros, an empty slot.
       struct Entry {
-        std::uint64_t prefix = 0;
-        std::uint64_t last = 0;
-        const char* bytes = nullptr;
-        std::size_t size = 0;
+        std::uint64_t prefix;
+        std::uint64_t last;
+        const char* bytes;
+        std::size_t size;
       };
-      std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << (64 - kSlotShift));
+      std::vector<Entry> entries_;
     };
 
     // Starts a compact parse of the text copied to `copy`.

@@ -145,7 +145,7 @@ Input readInput(std::chrono::steady_clock::time_point deadline) {
 
 int run(StandardOutput& output, int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    (void)output.write(kUsageText);  // a failure is told when the output is closed
+    output.write(kUsageText);
     return kShown;
   }
   const auto arguments = readArguments(argc, argv);
@@ -186,7 +186,7 @@ int run(StandardOutput& output, int argc, char** argv) {
   const NotificationContent shown = content.get();
 
   if (arguments->print) {
-    (void)output.write(printedContent(shown) + '\n');  // a failure is told at the end
+    output.write(printedContent(shown) + '\n');
     return kShown;
   }
   if (const auto failed = notifyDesktop(desktopNotice(shown))) {

@@ -208,7 +208,8 @@ int open(StandardOutput& output, const Arguments& arguments) {
     return kUsage;
   }
   // A link the caller never got is not opened either; closing the output tells the failure.
-  if (!output.write(*link + '\n')) return kDone;
+  output.write(*link + '\n');
+  if (!output.ok()) return kDone;
   if (arguments.launch && !launch(*link)) {
     std::fprintf(stderr, "velto-widgets: xdg-open could not open %s\n", link->c_str());
     return kNoOpener;
@@ -225,7 +226,7 @@ WaitingProvider provider() {
 
 int run(StandardOutput& output, int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    (void)output.write(kUsageText);  // a failure is told when the output is closed
+    output.write(kUsageText);
     return kDone;
   }
   const ReadArguments read = readArguments(argc, argv);
@@ -247,14 +248,14 @@ int run(StandardOutput& output, int argc, char** argv) {
       return open(output, *arguments);
     case Command::snapshot: {
       const WaitingEntry entry = provider().entry();
-      (void)output.write(JSONValue(entryObject(entry, arguments->family)).encoded() + '\n');
+      output.write(JSONValue(entryObject(entry, arguments->family)).encoded() + '\n');
       return kDone;
     }
     case Command::timeline: {
       const WaitingTimeline timeline = provider().timeline();
       JSONValue::Object object = entryObject(timeline.entry, arguments->family);
       object.insertOrAssign("reloadAfter", JSONValue(date_time_text::writeDateTime(timeline.reloadAfter, true)));
-      (void)output.write(JSONValue(std::move(object)).encoded() + '\n');
+      output.write(JSONValue(std::move(object)).encoded() + '\n');
       return kDone;
     }
   }

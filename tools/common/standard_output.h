@@ -43,14 +43,15 @@ class StandardOutput {
   StandardOutput(const StandardOutput&) = delete;
   StandardOutput& operator=(const StandardOutput&) = delete;
 
-  // Writes all of `bytes`, going on after partial and interrupted writes. Returns false when
-  // a write failed, now or before: after the first failure nothing more is written, and
-  // that failure is the one finish() reports. A non-blocking descriptor that is full fails
-  // with EAGAIN.
-  [[nodiscard]] bool write(std::string_view bytes) noexcept {
+  // Writes all of `bytes`, going on after partial and interrupted writes. A failure is kept,
+  // not returned: after the first one nothing more is written, and finish() reports it. A
+  // non-blocking descriptor that is full fails with EAGAIN.
+  void write(std::string_view bytes) noexcept {
     if (error_ == 0) error_ = private_files::writeAll(STDOUT_FILENO, bytes);
-    return error_ == 0;
   }
+
+  // Whether every write so far succeeded, for a program that stops at the first failure.
+  [[nodiscard]] bool ok() const noexcept { return error_ == 0; }
 
   // Closes standard output, once. Returns 0 when every write and the close succeeded, else
   // the errno of the first failure.
@@ -77,8 +78,9 @@ class StandardOutput {
  private:
   static void hold(int fd) noexcept {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return;
-    // opened here: /dev/null is never read, it only fills the number; open gives the lowest
-    // free one, which is `fd` unless a lower one is closed too.
+    // opened here: a device that is never read, neither a file of ours nor a kernel file: it
+    // only fills the number. open gives the lowest free one, which is `fd` unless a lower one
+    // is closed too.
     const int null = ::open("/dev/null", O_RDONLY | O_NOCTTY);
     if (null < 0 || null == fd) return;
     ::dup2(null, fd);

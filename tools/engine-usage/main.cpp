@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
     case ProcUsageStatus::noSuchProcess: return kExitNoSuchProcess;
     case ProcUsageStatus::failed: return kExitOtherFailure;
   }
-  (void)output.write(usageLine(*pid, usage, *base));  // close() tells a failed write too
+  output.write(usageLine(*pid, usage, *base));
   return output.close() == 0 ? kExitSuccess : kExitOtherFailure;
 }

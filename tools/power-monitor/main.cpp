@@ -67,7 +67,8 @@ bool printEvent(const Monitor& monitor, const char* event, const char* source, c
       "\"awake\":%s}\n",
       event, source, power, assertionActive ? "true" : "false", awake ? "true" : "false");
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof line) return false;
-  return monitor.output->write({line, static_cast<std::size_t>(length)});
+  monitor.output->write({line, static_cast<std::size_t>(length)});
+  return monitor.output->ok();
 }
 
 bool addNonBlocking(int fd) {
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
   StandardOutput output;
   if (argc > 1) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-      (void)output.write(kUsageText);  // a failure is told by finish
+      output.write(kUsageText);
       return output.finish(kProgram, 0);
     }
     std::fputs(kUsageText.data(), stderr);

@@ -11,17 +11,13 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTO_TEST_ASAN 1
-#endif
-#endif
+#include "tests/support/address_sanitizer.h"
+#include "tests/support/fresh_thread.h"
 
 namespace velto {
 namespace {
+
+using testing::onFreshThread;
 
 constexpr std::size_t kPadding = AnswerBody::padding;
 
@@ -31,14 +27,6 @@ bool zeroedAfter(const AnswerBody& body) {
   return std::all_of(end, end + kPadding, [](char c) { return c == '\0'; });
 }
 
-// What `work` sees, run on a thread of its own, which keeps no memory yet.
-template <typename Work>
-auto onFreshThread(Work work) {
-  decltype(work()) seen{};
-  std::thread thread([&] { seen = work(); });
-  thread.join();
-  return seen;
-}
 
 TEST(AnswerBody, HoldsItsTextWithZeroedRoomAfterIt) {
   for (const std::size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 4096}) {

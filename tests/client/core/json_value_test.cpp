@@ -14,14 +14,7 @@
 #include <vector>
 
 #include "contract/contract_recorder.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTO_TEST_ASAN 1
-#endif
-#endif
+#include "tests/support/address_sanitizer.h"
 
 namespace velto {
 namespace {

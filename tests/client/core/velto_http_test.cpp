@@ -28,9 +28,12 @@
 #include "contract/unexpected_failure.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"
+#include "tests/support/fresh_thread.h"
 
 namespace velto {
 namespace {
+
+using testing::onFreshThread;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -488,14 +491,6 @@ TEST_F(VeltoHTTPTest, ACancelledTaskSendsNothing) {
   EXPECT_EQ(server.requestCount(), 0u);
 }
 
-// What `work` gives, run on a thread of its own, which keeps no answer's memory yet.
-template <typename Work>
-auto onFreshThread(Work work) {
-  decltype(work()) seen{};
-  std::thread thread([&] { seen = work(); });
-  thread.join();
-  return seen;
-}
 
 TEST_F(VeltoHTTPTest, AThreadKeepsTheMemoryOfOneAnswerForItsNextUpToTheCap) {
   constexpr std::size_t kLarge = 1 << 20;
@@ -812,7 +807,7 @@ TEST_F(VeltoHTTPTest, RefusesAURLWithASpaceOrControlByteInAnyPlaceAfterItsHost) 
       for (const char bad : {' ', '\x01', '\x1f', '\x7f'}) {
         std::string rest(size, 'a');
         rest[at] = bad;
-        SCOPED_TRACE(testing::Message() << size << " " << at << " " << int{bad});
+        SCOPED_TRACE(::testing::Message() << size << " " << at << " " << int{bad});
         ScopedContractRecorder recorder;
         EXPECT_THROW((void)http.send(VeltoHTTP::request(server.url("/") + rest, "GET", 10), false),
                      UnexpectedFailure);

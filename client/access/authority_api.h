@@ -10,17 +10,20 @@
 #include <optional>
 
 #include "client/access/authority_document.h"
-#include "client/core/core_client.h"
+#include "client/core/held.h"
 
 namespace velto {
+
+class CoreClient;
 
 // The area of the mirror of the server's authorization state: made from a Core route client
 // (`AuthorityAPI{core}`), or handed out by VeltoAPI::authority(). A value, cheap to copy
 // (copies share the token provider and the HTTP client); safe to share between threads.
 struct AuthorityAPI {
-  // The Core route client every operation of the area reads through; the area has no tool
-  // client.
-  CoreClient core;
+  // The Core route client every operation of the area reads through
+  // (client/core/core_client.h), read through -> and *; the area has no tool client. Held,
+  // so that this header needs no more of it than its name.
+  Held<CoreClient> core;
 
   // The bound of a mirror answer and of a stored document, in bytes (16 MiB).
   static constexpr std::int64_t maximumBytes = 16'777'216;

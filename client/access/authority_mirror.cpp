@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "client/access/authority_api.h"
+#include "client/core/core_client.h"
+#include "client/core/http_answer.h"
 #include "client/core/velto_error.h"
 #include "contract/check.h"
 
@@ -26,7 +28,7 @@ AuthorityMirrorRead AuthorityAPI::mirror(const std::optional<AuthorityDocument>&
   }
   // The route percent-encodes every query value, so a cursor holding "&", "=", "#", "+" or
   // "%" arrives as it stands.
-  const HTTPAnswer answer = core.boundedGet(kRoute, query, {}, maximumBytes);
+  const HTTPAnswer answer = core->boundedGet(kRoute, query, {}, maximumBytes);
   std::optional<JSONValue> json = JSONValue::tryParse(answer.data);
   if (!json || json->object() == nullptr) throw VeltoError::unreadable(kUnreadable);
 

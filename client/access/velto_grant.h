@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +18,7 @@
 #include "client/access/velto_tool_scope.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/std_less.h"
 #include "contract/raw_value.h"
 
 namespace velto {

@@ -7,7 +7,6 @@
 #ifndef VELTO_CLIENT_ACCOUNT_PHONE_HANDOFF_H_
 #define VELTO_CLIENT_ACCOUNT_PHONE_HANDOFF_H_
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -11,6 +11,7 @@
 #include "client/conversations/chat_stored_file.h"
 #include "client/core/call_failure.h"
 #include "client/core/call_failure_answer.h"
+#include "client/core/clock.h"
 #include "client/core/decode_answer.h"
 #include "client/core/id_checks.h"
 #include "client/core/journey_context.h"

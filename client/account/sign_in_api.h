@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,14 +21,16 @@
 #include "client/account/phone_handoff.h"
 #include "client/account/sign_in_grant.h"
 #include "client/account/sign_in_post_request.h"
-#include "client/core/clock.h"
 #include "client/core/http_answer.h"
 #include "client/core/json_value.h"
+#include "client/core/std_shared_ptr.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "contract/raw_value.h"
 
 namespace velto {
+
+class Clock;
 
 // The answer of opening a desktop sign-in attempt.
 struct DesktopSignInAttempt {
@@ -87,8 +88,9 @@ struct SignInAPI {
   // The bound of every answer read with one.
   static constexpr std::int64_t answerBound = 65536;
 
-  // A client of `server` that sends through `http` and waits on `clock`.
-  SignInAPI(VeltoServer server, VeltoHTTP http, std::shared_ptr<const Clock> clock = Clock::system());
+  // A client of `server` that sends through `http` and waits on `clock` (null:
+  // Clock::system(), client/core/clock.h).
+  SignInAPI(VeltoServer server, VeltoHTTP http, std::shared_ptr<const Clock> clock = nullptr);
 
   // The origin every route is built on.
   VeltoServer server;

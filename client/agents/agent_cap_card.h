@@ -7,7 +7,6 @@
 #ifndef VELTO_CLIENT_AGENTS_AGENT_CAP_CARD_H_
 #define VELTO_CLIENT_AGENTS_AGENT_CAP_CARD_H_
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +56,10 @@ struct AgentCapCard {
   const std::string& id() const&& = delete;  // would dangle
   [[nodiscard]] bool isDisabled() const { return state == "disabled"; }
   [[nodiscard]] bool offersEmail() const {
-    return std::find(triggers.begin(), triggers.end(), "email") != triggers.end();
+    for (const std::string& trigger : triggers) {
+      if (trigger == "email") return true;
+    }
+    return false;
   }
   [[nodiscard]] bool isInbox() const { return kind == "mailbox" || offersEmail(); }
   [[nodiscard]] bool isOwnMemory() const { return own; }

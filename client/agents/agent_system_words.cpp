@@ -2,6 +2,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "client/agents/agent_system_words.h"
 #include "client/agents/agent_systems.h"
 #include "client/core/text.h"
 #include "contract/check.h"

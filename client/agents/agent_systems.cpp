@@ -2,9 +2,11 @@
 #include "client/agents/agent_systems.h"
 
 #include <algorithm>
+#include <ostream>
 #include <unordered_set>
 #include <utility>
 
+#include "client/agents/agent_system_words.h"
 #include "client/core/answer_reading.h"
 #include "client/core/text.h"
 #include "contract/check.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/agents/agent_system_words.h"
 #include "client/agents/agents_api.h"
 #include "client/agents/agent_systems.h"
 #include "client/core/secret_echo.h"

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/std_hash.h"
 #include "client/core/stored_form.h"
 #include "contract/raw_value.h"
 

@@ -8,6 +8,7 @@
 #include "client/account/sign_in_api.h"
 #include "client/assistant/assistant.h"
 #include "client/core/answer_reading.h"
+#include "client/core/core_client.h"
 #include "client/core/json_value.h"
 #include "client/core/random_uuid.h"
 #include "client/core/text.h"
@@ -68,7 +69,7 @@ AssistantSession Assistant::turnOn(const VeltoAPI& app, std::string_view deviceN
     const std::string installID = randomUUID();
     const DeviceRegistration registration(deviceID, installID, name,
                                           std::string(rawValue(platform)));
-    const SignInGrant grant = SignInAPI(app.server, app.core.http).redeem(*code, registration);
+    const SignInGrant grant = SignInAPI(app.server, app.core->http).redeem(*code, registration);
     if (grant.agentId && text::lowercased(*grant.agentId) != text::lowercased(*coreAgentID)) {
       throw VeltoError(VeltoError::Code::unreadable, "Velto signed Siri in as another agent.");
     }

@@ -8,6 +8,7 @@
 #include "client/caps/caps_api.h"
 #include "client/caps/internal/run_failure.h"
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
 #include "client/core/tool_calls.h"
@@ -134,8 +135,7 @@ std::vector<std::string> CapPublishRequest::tagsOf(std::string_view typed) {
   return out;
 }
 
-CapPublished CapsAPI::publish(const CapPublishRequest& request,
-                              std::shared_ptr<const Clock> clock) const {
+CapPublished CapsAPI::publish(const CapPublishRequest& request, const Clock* clock) const {
   VELTO_REQUIRE(request.sound, "a cap, an address and tags as they may be");
   PublishInput input;
   input.capId = request.capID;
@@ -145,7 +145,7 @@ CapPublished CapsAPI::publish(const CapPublishRequest& request,
   input.publicName = request.publicName;
   if (!request.tags.empty()) input.tags = request.tags;
   const auto answer = tools.call<JSONValue>(kTool, input, kTimeout);
-  const Date now = (clock ? clock : Clock::system())->now();
+  const Date now = clock ? clock->now() : Clock::system()->now();
   if (auto held = HeldAllow::of(answer, now)) {
     const auto* undoCap = held->undoInput.find("capId");
     if (held->undoTool.rawValue != kTool || undoCap == nullptr ||

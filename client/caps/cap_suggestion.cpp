@@ -11,6 +11,7 @@
 #include "client/core/text.h"
 #include "client/core/tool_calls.h"
 #include "client/core/velto_error.h"
+#include "client/spaces/space_reading.h"
 #include "contract/check.h"
 #include "contract/unexpected_failure.h"
 
@@ -36,6 +37,10 @@ struct SuggestionIdInput {
 VELTO_STORED_FIELDS(SuggestionIdInput, suggestionId)
 
 }  // namespace
+
+bool idsAreDistinct(const std::vector<CapSuggestion>& list) {
+  return space_reading::idsAreDistinct(list, [](const CapSuggestion& element) { return element.id; });
+}
 
 std::vector<CapSuggestion> CapsAPI::suggestions(const std::optional<std::string>& capId) const {
   VELTO_REQUIRE(!capId || text::hasCharacterCount(*capId, 1, maxCapID), "a cap is named by its id");

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "client/core/stored_form.h"
-#include "client/spaces/space_reading.h"
 
 namespace velto {
 
@@ -29,12 +28,9 @@ struct CapSuggestion {
 };
 VELTO_STORED_FIELDS(CapSuggestion, id, capId, cap, guest, words, at)
 
-// Whether no two elements of `list` share an `id` (compared as texts, case counts). True for
-// the empty list. Pure.
-template <typename T>
-[[nodiscard]] bool idsAreDistinct(const std::vector<T>& list) {
-  return space_reading::idsAreDistinct(list, [](const T& element) { return element.id; });
-}
+// Whether no two suggestions of `list` share an `id` (compared as texts, case counts). True
+// for the empty list. Pure.
+[[nodiscard]] bool idsAreDistinct(const std::vector<CapSuggestion>& list);
 
 }  // namespace velto
 

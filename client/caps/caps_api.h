@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,12 +35,12 @@
 #include "client/caps/template_conversation.h"
 #include "client/caps/template_gallery.h"
 #include "client/access/memory_grant.h"
-#include "client/core/clock.h"
 #include "client/core/tool_client.h"
 #include "client/waiting/stream_event.h"
 
 namespace velto {
 
+class Clock;
 class Directory;
 
 // The area of capabilities (caps): made from a tool client (`CapsAPI{tools}`), or handed out
@@ -167,9 +166,9 @@ struct CapsAPI {
   // Publishes as `request` asks (velto_cap_publish, held). Precondition "a cap, an address
   // and tags as they may be" (`request.sound`). An answer that is none of held, published or
   // proposed is unreadable. A held answer is read against the time of `clock` (the system
-  // clock when null).
+  // clock when null), the caller's, read during the call only.
   [[nodiscard]] CapPublished publish(const CapPublishRequest& request,
-                                     std::shared_ptr<const Clock> clock = nullptr) const;
+                                     const Clock* clock = nullptr) const;
   // Undoes a publishing of `capId` (velto_cap_publish with {"capId", "publish": true, "undo":
   // true}). Precondition "a cap is named by its id". An answer whose "ok" is false throws
   // the VeltoError its "error" names (code and first line of its message; upstream when it

@@ -6,6 +6,7 @@
 
 #include "client/collaboration/internal/collaboration_reading.h"
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/id_checks.h"
 #include "client/core/velto_instant.h"
 
@@ -43,6 +44,10 @@ CollaborationChange change(const JSONValue& value, Date asOf, const Clock& clock
 }
 
 }  // namespace
+
+CollaborationPage CollaborationPage::read(const JSONValue& json, const CollaborationScope& scope) {
+  return read(json, scope, *Clock::system());
+}
 
 CollaborationPage CollaborationPage::read(const JSONValue& json, const CollaborationScope& scope,
                                           const Clock& clock) {

@@ -15,11 +15,12 @@
 
 #include "client/collaboration/collaboration_participant.h"
 #include "client/collaboration/collaboration_scope.h"
-#include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
 
 namespace velto {
+
+class Clock;
 
 // One change of a page of changes: an upsert carries the participant, a withdrawal the
 // lower-cased context id.
@@ -60,7 +61,9 @@ struct CollaborationPage {
   // "collaboration change", "collaboration change kind", "collaboration change identity",
   // the participant reader's failures and "duplicate collaboration snapshot context".
   [[nodiscard]] static CollaborationPage read(const JSONValue& json, const CollaborationScope& scope,
-                                              const Clock& clock = *Clock::system());
+                                              const Clock& clock);
+  // The same, received now on the system clock (Clock::system()).
+  [[nodiscard]] static CollaborationPage read(const JSONValue& json, const CollaborationScope& scope);
 };
 
 }  // namespace velto

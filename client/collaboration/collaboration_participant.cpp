@@ -10,6 +10,7 @@
 
 #include "client/collaboration/internal/collaboration_reading.h"
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/id_checks.h"
 #include "client/core/text.h"
 #include "client/core/velto_instant.h"
@@ -91,6 +92,10 @@ std::optional<CollaborationBoardItem> CollaborationBoardItem::read(JSONValueRef 
   item.personal = reading::flag(value["personal"]);
   VELTO_POST(!item.ref.empty(), "an item's short name");
   return item;
+}
+
+CollaborationParticipant CollaborationParticipant::read(const JSONValue& value, Date asOf) {
+  return read(value, asOf, *Clock::system());
 }
 
 CollaborationParticipant CollaborationParticipant::read(const JSONValue& value, Date asOf,
@@ -213,11 +218,17 @@ std::optional<double> CollaborationParticipant::activityAgeSeconds(const Clock& 
   return age;
 }
 
+std::optional<double> CollaborationParticipant::activityAgeSeconds() const {
+  return activityAgeSeconds(*Clock::system());
+}
+
 bool CollaborationParticipant::active(const Clock& clock) const {
   if (finished()) return false;
   const auto age = activityAgeSeconds(clock);
   return age && *age < quietSeconds;
 }
+
+bool CollaborationParticipant::active() const { return active(*Clock::system()); }
 
 bool CollaborationParticipant::mayHaveStopped(const Clock& clock) const {
   if (finished()) return false;
@@ -226,6 +237,8 @@ bool CollaborationParticipant::mayHaveStopped(const Clock& clock) const {
   if (!age || *age < quietSeconds) return false;
   return !progress || (progress->state == "working" && !progress->final);
 }
+
+bool CollaborationParticipant::mayHaveStopped() const { return mayHaveStopped(*Clock::system()); }
 
 CollaborationParticipant CollaborationParticipant::asSeen(double secondsAgo) const {
   VELTO_PRE(std::isfinite(secondsAgo) && secondsAgo >= 0 && secondsAgo <= 60,

@@ -12,19 +12,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/collaboration/collaboration_progress.h"
 #include "client/collaboration/collaboration_run.h"
-#include "client/core/clock.h"
+#include "client/core/continuous_clock.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
+#include "client/core/std_hash.h"
 #include "client/people/person_picture.h"
 
 namespace velto {
+
+class Clock;
 
 // One repository path a context works on; compared and hashed over both fields.
 struct CollaborationResource {
@@ -121,7 +123,9 @@ struct CollaborationParticipant {
   // remaining, or a complete read with remaining or overflow) and "collaboration publication
   // scopes" (more than 64). Optional fields that do not read are left out.
   [[nodiscard]] static CollaborationParticipant read(const JSONValue& value, Date asOf,
-                                                     const Clock& clock = *Clock::system());
+                                                     const Clock& clock);
+  // The same, received now on the system clock (Clock::system()).
+  [[nodiscard]] static CollaborationParticipant read(const JSONValue& value, Date asOf);
 
   // The execution's "observedAt" (VeltoInstant), or none.
   [[nodiscard]] std::optional<Date> observedAt() const;
@@ -136,12 +140,16 @@ struct CollaborationParticipant {
   // Seconds since the latest sign of activity (activityAt, else observedAt, else
   // statementAt; none without any): asOf minus that time, plus the time since receivedAt on
   // the continuous clock (never below zero); never negative.
-  [[nodiscard]] std::optional<double> activityAgeSeconds(const Clock& clock = *Clock::system()) const;
+  // The states below without a clock read the system clock (Clock::system()).
+  [[nodiscard]] std::optional<double> activityAgeSeconds(const Clock& clock) const;
+  [[nodiscard]] std::optional<double> activityAgeSeconds() const;
   // Not finished, and aged below quietSeconds.
-  [[nodiscard]] bool active(const Clock& clock = *Clock::system()) const;
+  [[nodiscard]] bool active(const Clock& clock) const;
+  [[nodiscard]] bool active() const;
   // Not finished, and either the server says "may_have_stopped" or the age is at least
   // quietSeconds with no progress, or with progress "working" that is not final.
-  [[nodiscard]] bool mayHaveStopped(const Clock& clock = *Clock::system()) const;
+  [[nodiscard]] bool mayHaveStopped(const Clock& clock) const;
+  [[nodiscard]] bool mayHaveStopped() const;
 
   // A copy as it was `secondsAgo` seconds ago: receivedAt moved that much later. Precondition
   // "a moment ago, not <seconds> s" (finite, 0 to 60), reported only; a finite value out of

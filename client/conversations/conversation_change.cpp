@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/server_sent_event.h"
 #include "contract/check.h"
 
 namespace velto {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/core/event_stream_fwd.h"
 #include "client/core/json_value.h"
-#include "client/core/server_sent_event.h"
 
 namespace velto {
 

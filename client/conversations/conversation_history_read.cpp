@@ -36,7 +36,7 @@ ConversationHistoryRead ConversationHistoryRead::read(
   const ConversationOpenAccess access = context.access;
   const ConversationHistorySelection& selection = context.selection;
   const std::int64_t receivedBytes = context.receivedBytes;
-  const Clock& clock = *context.clock;
+  const Clock& clock = context.clock ? *context.clock : *Clock::system();
   // 1-14: the scope of the answer.
   if (answer["schema_version"].intValue() != 1) refuse(unreadableScope);
   if (answer["projection"].string() != "history-v1") refuse(unreadableScope);

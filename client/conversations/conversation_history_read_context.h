@@ -9,18 +9,19 @@
 #define VELTO_CLIENT_CONVERSATIONS_CONVERSATION_HISTORY_READ_CONTEXT_H_
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "client/conversations/conversation_history_selection.h"
 #include "client/conversations/conversation_open_access.h"
-#include "client/core/clock.h"
 
 namespace velto {
 
+class Clock;
+
 // The inputs of ConversationHistoryRead::read besides the answer, by name; all but
-// `discussionKey` and `clock` are required. A plain value; copies share the clock.
+// `discussionKey` and `clock` are required. A plain value. `clock` is the caller's, read
+// during the read only (null: Clock::system()).
 struct ConversationHistoryReadContext {
   std::string account;
   std::string target;
@@ -29,7 +30,7 @@ struct ConversationHistoryReadContext {
   ConversationOpenAccess access;
   ConversationHistorySelection selection;
   std::int64_t receivedBytes;
-  std::shared_ptr<const Clock> clock = Clock::system();
+  const Clock* clock = nullptr;
 };
 
 }  // namespace velto

@@ -9,6 +9,7 @@
 #include "client/core/optional_view.h"
 #include "client/core/stored_form.h"
 #include "client/core/text.h"
+#include "client/core/velto_error.h"
 
 namespace velto {
 namespace {

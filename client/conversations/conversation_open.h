@@ -22,7 +22,6 @@
 #include "client/conversations/thread_page.h"
 #include "client/conversations/waiting_question.h"
 #include "client/core/json_value.h"
-#include "client/core/velto_error.h"
 
 namespace velto {
 

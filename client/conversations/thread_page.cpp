@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "client/conversations/internal/id_set.h"
+#include "client/conversations/internal/thread_snapshot_context.h"
 #include "client/core/text.h"
 #include "contract/check.h"
 

@@ -16,8 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "client/conversations/conversation_change.h"
@@ -185,13 +183,9 @@ struct ThreadPage {
   void readSnapshot(JSONValueRef snapshot, bool discussion, std::optional<std::int64_t> cursor);
 
   // What a snapshot fold works against: the held page's message ids and messages by id.
-  struct SnapshotContext {
-    bool shared = false;        // which reader reads the snapshot's messages
-    bool heldOnly = false;      // only messages the held page has are wanted
-    const std::unordered_set<std::string>* heldIDs = nullptr;
-    std::optional<std::int64_t> reactionCursor;  // the snapshot's reaction cursor
-    const std::unordered_map<std::string, ThreadMessage>* held = nullptr;
-  };
+  // Defined in client/conversations/internal/thread_snapshot_context.h, for the page's
+  // readers, so that this header needs no hash tables.
+  struct SnapshotContext;
 
   // One raw snapshot message (snake_case keys) folded for the refreshed page: its keys
   // rewritten to camelCase and read with the page's reader; none when it does not read or,

@@ -16,6 +16,7 @@
 #include "client/conversations/internal/id_set.h"
 #include "client/conversations/internal/json_lookup.h"
 #include "client/conversations/internal/message_text_reader.h"
+#include "client/conversations/internal/thread_snapshot_context.h"
 #include "client/conversations/thread_page.h"
 #include "client/core/answer_body.h"
 #include "client/core/answer_cursor.h"

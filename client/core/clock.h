@@ -6,41 +6,14 @@
 #ifndef VELTO_CLIENT_CORE_CLOCK_H_
 #define VELTO_CLIENT_CORE_CLOCK_H_
 
-#include <chrono>
-#include <cstdint>
-#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "client/core/continuous_clock.h"
 #include "client/core/date.h"
+#include "client/core/std_shared_ptr.h"
 
 namespace velto {
-
-// A monotonic clock that keeps counting while the system sleeps and is not changed by
-// setting the device's time (CLOCK_BOOTTIME). Its epoch is the system's boot.
-struct ContinuousClock {
-  using rep = std::int64_t;
-  using period = std::nano;
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<ContinuousClock>;
-  static constexpr bool is_steady = true;
-
-  // The current instant.
-  [[nodiscard]] static time_point now() noexcept;
-};
-
-// The system's uptime: a monotonic clock that stops while the system sleeps and is not
-// changed by setting the device's time (CLOCK_MONOTONIC). Its epoch is the system's boot.
-struct UptimeClock {
-  using rep = std::int64_t;
-  using period = std::nano;
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<UptimeClock>;
-  static constexpr bool is_steady = true;
-
-  // The current instant.
-  [[nodiscard]] static time_point now() noexcept;
-};
 
 // A source of time. Implementations are safe to use from any thread.
 class Clock {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/core/clock.h"
 #include "client/core/internal/logger.h"
 #include "client/core/private_files.h"
 
@@ -912,11 +913,12 @@ class CurlTransport::Run final : public HTTPTransfer {
 CurlTransport::CurlTransport(HTTPTransportOptions options) : impl_(std::make_unique<Impl>()) {
   setUpCurlOnce();
   impl_->options = std::move(options);
+  if (!impl_->options.clock) impl_->options.clock = Clock::system();
   if (impl_->options.extraCAFile) {
     const auto file = private_files::readFollowingLinks(*impl_->options.extraCAFile,
                                                        HTTPTransportOptions::maximumCAFileBytes);
-    if (file.error != 0) throw std::runtime_error("cannot read the CA file " + impl_->options.extraCAFile->string());
-    impl_->readCAs(file.bytes, impl_->options.extraCAFile->string());
+    if (file.error != 0) throw std::runtime_error("cannot read the CA file " + *impl_->options.extraCAFile);
+    impl_->readCAs(file.bytes, *impl_->options.extraCAFile);
   }
   if (impl_->options.extraCAPem) impl_->readCAs(*impl_->options.extraCAPem, "the given PEM text");
 

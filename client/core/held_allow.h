@@ -7,7 +7,6 @@
 #ifndef VELTO_CLIENT_CORE_HELD_ALLOW_H_
 #define VELTO_CLIENT_CORE_HELD_ALLOW_H_
 
-#include <chrono>
 #include <optional>
 #include <string_view>
 

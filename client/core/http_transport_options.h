@@ -6,21 +6,22 @@
 #define VELTO_CLIENT_CORE_HTTP_TRANSPORT_OPTIONS_H_
 
 #include <cstddef>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "client/core/clock.h"
+#include "client/core/std_shared_ptr.h"
 
 namespace velto {
 
+class Clock;
+
 // Settings of a transport; in-class defaults.
 struct HTTPTransportOptions {
-  // A PEM file of CA certificates trusted in addition to the system's (tests use the fake
-  // server's CA), read through private_files::readFollowingLinks: a FIFO, a device or a
-  // file of more than maximumCAFileBytes is refused at once.
-  std::optional<std::filesystem::path> extraCAFile{};
+  // The path of a PEM file of CA certificates trusted in addition to the system's (tests use
+  // the fake server's CA), read through private_files::readFollowingLinks: a FIFO, a device
+  // or a file of more than maximumCAFileBytes is refused at once. Text, so that the options
+  // need no <filesystem>.
+  std::optional<std::string> extraCAFile{};
   // The longest CA file read: many times the whole of a system's CA bundle.
   static constexpr std::size_t maximumCAFileBytes = 4 * 1024 * 1024;
   // PEM text of CA certificates trusted in addition to the system's.
@@ -35,8 +36,9 @@ struct HTTPTransportOptions {
   // a few dozen callers on threads of their own each keep a handle and its connection.
   int keptHandles = 32;
   // The clock that measures silence and total time (its continuous clock); tests pass one
-  // that runs faster, so a limit of minutes passes in a moment.
-  std::shared_ptr<const Clock> clock = Clock::system();
+  // that runs faster, so a limit of minutes passes in a moment. Null: Clock::system()
+  // (client/core/clock.h).
+  std::shared_ptr<const Clock> clock = nullptr;
 };
 
 }  // namespace velto

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include <functional>
 #include <set>
 
 #include "client/core/date.h"
+#include "client/core/std_function.h"
 #include "client/directory/directory_drop.h"
 #include "client/directory/directory_layout_change.h"
 #include "client/directory/directory_section.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/core_client.h"
 #include "client/core/id_checks.h"
 #include "client/core/task.h"
 #include "client/core/text.h"
@@ -98,7 +99,7 @@ void PeopleMap::connect(const VeltoAPI& api, std::shared_ptr<PictureStore> store
     connected = api_.has_value();
   }
   if (connected) reset();
-  if (!store) store = PictureStore::make(api.server, api.core.tokens, PictureStore::directory());
+  if (!store) store = PictureStore::make(api.server, api.core->tokens, PictureStore::directory());
   Pending pending;
   {
     const std::lock_guard guard(lock_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/core/app_group_container.h"
+#include "client/core/core_client.h"
 #include "client/core/id_checks.h"
 #include "client/core/internal/logger.h"
 #include "client/core/journey_attempt_scope.h"
@@ -93,7 +94,7 @@ std::shared_ptr<PictureStore> PictureStore::make(VeltoServer server,
 
 std::shared_ptr<PictureStore> PictureStore::make(const VeltoAPI& api,
                                                  std::optional<std::filesystem::path> directory) {
-  return make(api.server, api.core.tokens, std::move(directory));
+  return make(api.server, api.core->tokens, std::move(directory));
 }
 
 PictureStore::PictureStore(Token, VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens,

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "client/core/json_value.h"
-#include "client/spaces/space_reading.h"
 #include "client/spaces/space_tally.h"
+#include "client/spaces/space_words.h"
 
 namespace velto {
 

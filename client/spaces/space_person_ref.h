@@ -11,7 +11,7 @@
 
 #include "client/core/json_value.h"
 #include "client/people/person_picture.h"
-#include "client/spaces/space_reading.h"
+#include "client/spaces/space_words.h"
 
 namespace velto {
 

@@ -1,6 +1,6 @@
 // The reading rules that are the spaces area's own: identifiers, UUIDs as sent, counts the
-// answer may leave out, the words the readers give where an answer gives none, and the bound
-// of every list the area reads. Every other member is read with the reading toolkit
+// answer may leave out, the words the readers give where an answer gives none (space_words.h,
+// also reachable through this header), and the bound of every list the area reads. Every other member is read with the reading toolkit
 // (client/core/answer_reading.h).
 //
 // Not for the operations' own rules (internal/space_operation_rules.h).
@@ -14,6 +14,7 @@
 
 #include "client/core/distinct_ids.h"
 #include "client/core/json_value.h"
+#include "client/spaces/space_words.h"
 
 namespace velto {
 
@@ -21,22 +22,6 @@ namespace velto {
 // holds no space character (U+0020): the rule of SpacesAPI::isID applied to read text. Other
 // white space inside the text is kept ("a\tb" reads).
 [[nodiscard]] std::optional<std::string> identifierText(JSONValueRef json);
-
-// The words the spaces readers give where an answer gives none, and the standing words of
-// the management list; byte for byte as the host shows them.
-namespace space_words {
-inline constexpr std::string_view someone = "Someone";
-inline constexpr std::string_view anAgent = "An agent";
-inline constexpr std::string_view untitledCap = "A cap";
-inline constexpr std::string_view untitledDiscussion = "A discussion";
-inline constexpr std::string_view untitledDraft = "A proxy";
-inline constexpr std::string_view active = "active";
-inline constexpr std::string_view draft = "draft";
-inline constexpr std::string_view pending = "pending";
-inline constexpr std::string_view waiting = "waiting";
-inline constexpr std::string_view youRunIt = "you run it";
-inline constexpr std::string_view runBy = "run by ";
-}  // namespace space_words
 
 namespace space_reading {
 

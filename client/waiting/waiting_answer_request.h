@@ -6,24 +6,25 @@
 #ifndef VELTO_CLIENT_WAITING_WAITING_ANSWER_REQUEST_H_
 #define VELTO_CLIENT_WAITING_WAITING_ANSWER_REQUEST_H_
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/waiting/waiting_read_action.h"
 
 namespace velto {
 
+class Clock;
+
 // The arguments of WaitingAPI::answer, by name; `action`, `now` and `zone` are required. A
-// value; copying copies the action and shares the clock.
+// value; copying copies the action and the clock's pointer. `clock` is the caller's, read
+// during the call only (null: Clock::system()).
 struct WaitingAnswerRequest {
   WaitingReadAction action;
   std::optional<std::string> chosen = std::nullopt;
   Date now;
   std::string zone;
-  std::shared_ptr<const Clock> clock = Clock::system();
+  const Clock* clock = nullptr;
 };
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/core/answer_reading.h"
+#include "client/core/clock.h"
 #include "client/core/text_scanner.h"
 #include "client/core/tool_calls.h"
 #include "client/core/velto_time.h"
@@ -55,7 +56,6 @@ std::optional<HeldAllow> WaitingAPI::answer(const WaitingAnswerRequest& request)
   const auto& chosen = request.chosen;
   const auto& now = request.now;
   const std::string_view zone = request.zone;
-  const auto& clock = request.clock;
   VELTO_REQUIRE(action.tool && WaitingReadTool::isName(action.tool->name.rawValue) &&
                     !action.open,
                 "only an answer with a tool, and no page, is sent");
@@ -64,7 +64,7 @@ std::optional<HeldAllow> WaitingAPI::answer(const WaitingAnswerRequest& request)
       tools.call<JSONValue>(action.tool->name, JSONValue(input(action, chosen, now, zone)),
                             kTimeout);
   if (!action.holdable) return std::nullopt;
-  return HeldAllow::of(answer, clock->now());
+  return HeldAllow::of(answer, request.clock ? request.clock->now() : Clock::system()->now());
 }
 
 void WaitingAPI::bringBack(const std::string& id) const {

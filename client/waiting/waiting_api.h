@@ -6,12 +6,10 @@
 #ifndef VELTO_CLIENT_WAITING_WAITING_API_H_
 #define VELTO_CLIENT_WAITING_WAITING_API_H_
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "client/core/clock.h"
 #include "client/core/date.h"
 #include "client/core/held_allow.h"
 #include "client/core/json_value.h"
@@ -49,9 +47,9 @@ struct WaitingAPI {
 
   // Answers `action`: calls its tool, through this API's tool client, with input(action,
   // chosen, now, zone), `zone` being the person's IANA zone id ("Europe/Berlin"). For a
-  // holdable action, the held Allow of the answer read against `clock`'s time when it
-  // arrived (HeldAllow::of), none when Core did not hold it; none for every other action,
-  // whose answer is not read.
+  // holdable action, the held Allow of the answer read against the time of `clock`
+  // (Clock::system() when null) when it arrived (HeldAllow::of), none when Core did not
+  // hold it; none for every other action, whose answer is not read.
   // Throws UnexpectedFailure before sending when the action has no tool whose name is
   // "velto_" and 1 to 80 of a-z and "_", or opens a page ("only an answer with a tool, and
   // no page, is sent"), when `chosen` is not the value of one of its options ("only an

@@ -1,5 +1,6 @@
 #include "client/world/page_envelope.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "client/core/answer_reading.h"

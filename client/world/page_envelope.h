@@ -7,11 +7,9 @@
 #ifndef VELTO_CLIENT_WORLD_PAGE_ENVELOPE_H_
 #define VELTO_CLIENT_WORLD_PAGE_ENVELOPE_H_
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,10 +113,12 @@ std::optional<Message> readPageMessage(const PageMessageRow<Message> (&rows)[N],
                                        std::string_view type, const JSONValue& body) {
   const JSONValue::Object* object = body.object();
   if (object == nullptr) return std::nullopt;
-  const auto row = std::find_if(std::begin(rows), std::end(rows),
-                                [type](const PageMessageRow<Message>& r) { return r.type == type; });
-  if (row == std::end(rows) || !hasExactKeys(*object, row->keys)) return std::nullopt;
-  return row->read(body);
+  for (const PageMessageRow<Message>& row : rows) {
+    if (row.type != type) continue;
+    if (!hasExactKeys(*object, row.keys)) return std::nullopt;
+    return row.read(body);
+  }
+  return std::nullopt;
 }
 
 }  // namespace velto

@@ -404,7 +404,7 @@ TEST(RequestRecords, AccountAgentsCollaborationPeopleWaitingLeftOutMembersHoldTh
        [] {
          const WaitingAnswerRequest r{};
          EXPECT_EQ(r.chosen, std::nullopt);
-         EXPECT_EQ(r.clock, Clock::system());
+         EXPECT_EQ(r.clock, nullptr);
        }},
   };
   for (const Row& row : rows) {
@@ -532,7 +532,7 @@ TEST(RequestRecords, ChatDraftsAndCoreReadsLeftOutMembersHoldTheOldDefaults) {
        [] {
          const ConversationHistoryReadContext r{};
          EXPECT_EQ(r.discussionKey, std::nullopt);
-         EXPECT_EQ(r.clock, Clock::system());
+         EXPECT_EQ(r.clock, nullptr);
        }},
       {"ThreadMessageSettleRequest",
        [] { EXPECT_FALSE(ThreadMessageSettleRequest{}.reactionsListed); }},

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "client/access/authority_api.h"
+#include "client/core/core_client.h"
 #include "client/core/private_files.h"
 #include "client/core/url_parts.h"
 #include "client/core/velto_error.h"
+#include "client/core/velto_http.h"
 #include "tests/client/core/api_root_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
 #include "tests/support/fake_core_server.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/agents/agent_system_words.h"
 #include "client/agents/agent_systems.h"
 #include "tests/support/contract_recorder_fixture.h"
 

@@ -135,7 +135,7 @@ TEST_F(CapsAPITest, ReadsAHeldPublishingOnlyWhenItsUndoFits) {
   answer("velto_cap_publish",
          R"({"status":"held","effectiveAt":"2024-01-01T00:01:00Z",
              "undo":{"tool":"velto_cap_publish","input":{"capId":"c1","undo":true}}})");
-  const auto held = api.publish(request, clock);
+  const auto held = api.publish(request, clock.get());
   ASSERT_TRUE(std::holds_alternative<HeldAllow>(held.value));
   EXPECT_EQ(std::get<HeldAllow>(held.value).undoTool.rawValue, "velto_cap_publish");
 
@@ -149,7 +149,7 @@ TEST_F(CapsAPITest, ReadsAHeldPublishingOnlyWhenItsUndoFits) {
            R"({"status":"Published"})", R"({"status":1})", R"({})"}) {
     SCOPED_TRACE(json);
     answer("velto_cap_publish", json);
-    const auto error = failureOf<VeltoError>([&] { (void)api.publish(request, clock); });
+    const auto error = failureOf<VeltoError>([&] { (void)api.publish(request, clock.get()); });
     ASSERT_TRUE(error);
     EXPECT_THAT(*error, IsVeltoError(VeltoError::Code::unreadable,
                                      VeltoError::unreadable("velto_cap_publish").message));

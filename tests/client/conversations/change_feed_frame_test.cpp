@@ -11,6 +11,8 @@
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_history_batch.h"
 #include "client/conversations/thread_page.h"
+#include "client/core/event_stream.h"
+#include "client/core/server_sent_event.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client/core/server_sent_event.h"
 #include "tests/support/contract_recorder_fixture.h"
 
 namespace velto {

@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/conversations/chat_api.h"
 #include "client/conversations/conversation_history_read_context.h"
+#include "client/core/clock.h"
 #include "client/core/velto_error.h"
 #include "contract/unexpected_failure.h"
 #include "tests/client/conversations/chat_api_fixture.h"
@@ -76,6 +76,7 @@ ConversationHistoryAuthority previous(std::optional<std::string> space = std::nu
 }
 
 std::string readFailure(const JSONValue& answer, const ReadArgs& args = {}) {
+  const ManualClock clock;
   try {
     (void)ConversationHistoryRead::read(answer, {.account = "ACCT-7",
                                                  .target = args.target,
@@ -84,7 +85,7 @@ std::string readFailure(const JSONValue& answer, const ReadArgs& args = {}) {
                                                  .access = args.access,
                                                  .selection = args.selection,
                                                  .receivedBytes = 10,
-                                                 .clock = std::make_shared<const ManualClock>()});
+                                                 .clock = &clock});
   } catch (const VeltoError& error) {
     return error.message;
   }
@@ -92,7 +93,7 @@ std::string readFailure(const JSONValue& answer, const ReadArgs& args = {}) {
 }
 
 TEST(ConversationHistoryRead, ReadsAWindowWithItsAuthority) {
-  const auto clock = std::make_shared<const ManualClock>();
+  const ManualClock clock;
   const auto read = ConversationHistoryRead::read(
       answerWith(R"({"pending":"yes","reset_reason":4,"expires_at":null,"shared_id":")" +
                  std::string("5F2504E0-4F89-41D3-9A0C-0305E82C3305") + R"(",)"
@@ -105,7 +106,7 @@ TEST(ConversationHistoryRead, ReadsAWindowWithItsAuthority) {
        .access = ConversationOpenAccess::live,
        .selection = Selection::latest(),
        .receivedBytes = 321,
-       .clock = clock});
+       .clock = &clock});
   EXPECT_EQ(read.conversationID, kConversation);
   EXPECT_EQ(read.sharedID, kShared);
   EXPECT_EQ(read.cursor, 7);
@@ -115,7 +116,7 @@ TEST(ConversationHistoryRead, ReadsAWindowWithItsAuthority) {
   EXPECT_EQ(read.resetReason, std::nullopt);
   EXPECT_EQ(read.authority.incarnation, "inc-1");
   EXPECT_EQ(read.authority.expiresAt, std::nullopt);
-  EXPECT_EQ(read.authority.acceptedWall, clock->now());
+  EXPECT_EQ(read.authority.acceptedWall, clock.now());
   EXPECT_EQ(read.authority.acceptedUptime, 3600.0);
   ASSERT_TRUE(std::holds_alternative<ConversationOpen>(read.content));
   EXPECT_EQ(std::get<ConversationOpen>(read.content).journalCursor, 7);
@@ -216,6 +217,7 @@ TEST(ConversationHistoryRead, ChangesResumeWhereTheyWereAsked) {
       R"({"mode":"changes","has_more":false,"events":[],"snapshot":"<gone>")";
   ReadArgs resume;
   resume.selection = Selection::changes(7, previous());
+  const ManualClock clock;
   const auto read = ConversationHistoryRead::read(answerWith(changes + "}"),
                                                   {.account = "acct-7",
                                                    .target = kConversation,
@@ -223,7 +225,7 @@ TEST(ConversationHistoryRead, ChangesResumeWhereTheyWereAsked) {
                                                    .access = ConversationOpenAccess::live,
                                                    .selection = resume.selection,
                                                    .receivedBytes = 10,
-                                                   .clock = std::make_shared<const ManualClock>()});
+                                                   .clock = &clock});
   ASSERT_TRUE(std::holds_alternative<ConversationHistoryBatch>(read.content));
   EXPECT_EQ(std::get<ConversationHistoryBatch>(read.content).cursor, 7);
 

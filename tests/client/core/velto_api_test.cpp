@@ -1,3 +1,4 @@
+#include "client/core/core_client.h"
 #include "client/core/velto_api.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 #include "client/agents/agents_api.h"
 #include "client/conversations/chat_api.h"
 #include "client/core/tool_calls.h"
+#include "client/core/work_progress_clock.h"
 #include "client/spaces/spaces_api.h"
 #include "tests/client/core/api_root_test_support.h"
 #include "tests/support/contract_recorder_fixture.h"
@@ -96,13 +98,13 @@ TEST_F(VeltoAPITest, AreasShareOneSessionAndOneTokenProvider) {
   const VeltoAPI api = root();
   const ChatAPI chat = api.chat();
   EXPECT_EQ(chat.expectedAccount, std::nullopt);
-  EXPECT_EQ(api.authority().core.tokens, tokens);
+  EXPECT_EQ(api.authority().core->tokens, tokens);
   EXPECT_EQ(chat.core->tokens, tokens);
 
   (void)api.spaces().tools.call<JSONValue>("velto_space_list");
   (void)api.agents().tools.call<JSONValue>("velto_agent_list");
   (void)chat.tools.call<JSONValue>("velto_directory");
-  (void)api.authority().core.get<JSONValue>("/api/authz/mirror");
+  (void)api.authority().core->get<JSONValue>("/api/authz/mirror");
 
   EXPECT_EQ(tokens->fetches(), 4);
   EXPECT_EQ(transport->timeouts().size(), 4u);

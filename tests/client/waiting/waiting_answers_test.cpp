@@ -56,7 +56,7 @@ TEST_F(WaitingAnswersTest, AnswersWithThePickAndHoldAndReadsTheHeldAllowAtArriva
          R"({"status":"held","effectiveAt":"2026-01-02T11:01:30Z",)"
          R"("undo":{"tool":"velto_card_act","input":{"cardId":"c1","undo":true}}})");
   const auto held = waiting.answer(
-      {.action = allow, .chosen = "always", .now = now, .zone = utc, .clock = clock});
+      {.action = allow, .chosen = "always", .now = now, .zone = utc, .clock = clock.get()});
   EXPECT_EQ(onlyBody("velto_card_answer"), R"({"cardId":"c1","hold":true,"option":"always"})");
   ASSERT_TRUE(held.has_value());
   EXPECT_EQ(held->effectiveAt, at("2026-01-02T11:01:30Z"));
@@ -91,7 +91,7 @@ TEST_F(WaitingAnswersTest, AnAnswerCoreDidNotHoldGivesNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     answer("velto_card_answer", c.answer);
-    EXPECT_EQ(waiting.answer({.action = *c.action, .now = now, .zone = utc, .clock = clock}),
+    EXPECT_EQ(waiting.answer({.action = *c.action, .now = now, .zone = utc, .clock = clock.get()}),
               std::nullopt);
   }
   EXPECT_THAT(contracts.violations(), IsEmpty());
@@ -110,7 +110,7 @@ TEST_F(WaitingAnswersTest, RefusesWhatCannotBeSentBeforeSending) {
   const auto answering = [&](const WaitingReadAction& action, std::optional<std::string> pick) {
     return [&, pick] {
       (void)waiting.answer(
-          {.action = action, .chosen = pick, .now = now, .zone = utc, .clock = clock});
+          {.action = action, .chosen = pick, .now = now, .zone = utc, .clock = clock.get()});
     };
   };
   const RefusedCase cases[] = {
@@ -161,7 +161,7 @@ TEST_F(WaitingAnswersTest, ASnoozeWithoutAnEndOfItsOwnComesBackAtNine) {
 
   // And the answer sends it so, at 09:00 in the person's zone, not the device's.
   answer("velto_card_act", R"({"status":"held"})");
-  EXPECT_EQ(waiting.answer({.action = snooze, .now = now, .zone = "Asia/Tokyo", .clock = clock}),
+  EXPECT_EQ(waiting.answer({.action = snooze, .now = now, .zone = "Asia/Tokyo", .clock = clock.get()}),
             std::nullopt);
   EXPECT_EQ(onlyBody("velto_card_act"),
             R"({"action":"snooze","cardId":"c1","until":"2026-01-03T00:00:00Z"})");
@@ -174,7 +174,7 @@ TEST_F(WaitingAnswersTest, AZoneTheDatabaseDoesNotKnowStopsASnoozeBeforeSending)
     SCOPED_TRACE(zone);
     const std::size_t before = contracts.violations().size();
     EXPECT_THAT(
-        [&] { (void)waiting.answer({.action = snooze, .now = now, .zone = zone, .clock = clock}); },
+        [&] { (void)waiting.answer({.action = snooze, .now = now, .zone = zone, .clock = clock.get()}); },
         Throws<UnexpectedFailure>());
     const auto violations = contracts.violations();
     ASSERT_EQ(violations.size(), before + 1);
@@ -188,7 +188,7 @@ TEST_F(WaitingAnswersTest, AZoneTheDatabaseDoesNotKnowStopsASnoozeBeforeSending)
   answer("velto_card_answer", R"({"status":"done"})");
   EXPECT_EQ(
       waiting.answer(
-          {.action = allow, .chosen = "once", .now = now, .zone = "Mars/Olympus", .clock = clock}),
+          {.action = allow, .chosen = "once", .now = now, .zone = "Mars/Olympus", .clock = clock.get()}),
       std::nullopt);
   EXPECT_EQ(onlyBody("velto_card_answer"), R"({"cardId":"c1","hold":true,"option":"once"})");
 }
@@ -199,7 +199,7 @@ TEST_F(WaitingAnswersTest, PassesFailuresOfTheToolOn) {
   EXPECT_THAT(
       [&] {
         (void)waiting.answer(
-            {.action = allow, .chosen = "once", .now = now, .zone = utc, .clock = clock});
+            {.action = allow, .chosen = "once", .now = now, .zone = utc, .clock = clock.get()});
       },
       Throws<VeltoError>(::testing::Field(&VeltoError::status, 409)));
 }

@@ -27,16 +27,52 @@
 #include <utility>
 #include <vector>
 
+#include "client/agents/agent_activity.h"
+#include "client/agents/agent_cap_card.h"
+#include "client/agents/agent_card.h"
+#include "client/agents/agent_connect.h"
+#include "client/agents/agent_detail.h"
+#include "client/agents/agent_feedback.h"
+#include "client/agents/agent_fleet.h"
 #include "client/agents/agent_instructions.h"
+#include "client/agents/agent_key.h"
+#include "client/agents/agent_learned.h"
+#include "client/agents/agent_list.h"
+#include "client/agents/agent_memory.h"
+#include "client/agents/agent_owner.h"
+#include "client/agents/agent_reading.h"
+#include "client/agents/agent_revoked.h"
+#include "client/agents/agent_run.h"
+#include "client/agents/agent_run_detail.h"
+#include "client/agents/agent_run_page.h"
+#include "client/agents/agent_setup_made.h"
+#include "client/agents/agent_setup_review.h"
+#include "client/agents/agent_space.h"
+#include "client/agents/agent_systems.h"
+#include "client/agents/agent_waiting_row.h"
 #include "client/agents/agents_edit_request.h"
 #include "client/agents/agents_machines_request.h"
 #include "client/agents/agents_record_computer_access_timing_request.h"
 #include "client/agents/agents_revoke_request.h"
 #include "client/agents/agents_save_computer_access_request.h"
+#include "client/agents/assistant_settings.h"
+#include "client/agents/cloud_panel.h"
+#include "client/agents/computer_access_review.h"
+#include "client/agents/computer_view.h"
+#include "client/agents/delivery_view.h"
+#include "client/agents/machine_work.h"
+#include "client/agents/new_standing_agent.h"
+#include "client/agents/restriction_check.h"
+#include "client/agents/routing_preference.h"
+#include "client/agents/work_view.h"
+#include "client/collaboration/session_directory.h"
+#include "client/collaboration/session_messages.h"
 #include "client/core/date.h"
+#include "client/core/held_allow.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/memory/local_source.h"
 
 namespace velto {
 
@@ -45,74 +81,24 @@ class Clock;
 enum class AgentKind;
 enum class SessionMessageGroup;
 
-struct AgentAccessPreview;
-struct AgentAccessReceipt;
-struct AgentActivity;
 struct AgentAllowDecision;
-struct AgentAllowed;
-struct AgentCard;
 struct AgentConnectRequest;
-struct AgentConnection;
-struct AgentConversation;
-struct AgentCreated;
-struct AgentDetail;
 struct AgentEdit;
 struct AgentEditAnswer;
-struct AgentFeedback;
-struct AgentFeedbackPage;
 struct AgentFeedbackWrite;
-struct AgentFleet;
 struct AgentInstructionsSaved;
-struct AgentKey;
 struct AgentKeysChoice;
-struct AgentLearned;
-struct AgentList;
-struct AgentMemoryRead;
-struct AgentOwners;
-struct AgentReading;
 struct AgentReadingChange;
-struct AgentReadingChoices;
-struct AgentRevoked;
-struct AgentRun;
-struct AgentRunDetail;
-struct AgentRunEvents;
-struct AgentRunPage;
-struct AgentSetupMade;
-struct AgentSetupReview;
-struct AgentSpaces;
-struct AgentSystemsRead;
-struct AgentUndo;
-struct AgentWaitingRow;
-struct AgentWake;
-struct AssistantSettings;
 struct AssistantSettingsChange;
-struct CandidateCap;
-struct CloudPanel;
 struct ComputerAccessChange;
-struct ComputerView;
-struct DeliveryView;
-struct HeldAllow;
-struct LocalSourcesRead;
-struct MachineWork;
 struct MachineWorkChange;
 struct ManagedAnswer;
 struct ManagedSetupChange;
 struct NewStandingAgent;
-struct RestrictionCheck;
-struct RoutingPreference;
-struct SessionDirectoryPage;
 struct SessionDirectoryQuery;
-struct SessionLatestOutput;
-struct SessionMessagePage;
-struct SourceHomeMove;
-struct SourceMergeUndo;
 struct SystemAgent;
 struct SystemAgentChoice;
-struct SystemConnectCode;
-struct SystemKey;
-struct SystemServerAnswer;
 struct WorkChange;
-struct WorkView;
 
 // The record that holds the agents area's operations: made from a tool client
 // (`AgentsAPI{tools}`), or handed out by VeltoAPI::agents(). A value, cheap to copy (copies

@@ -36,12 +36,12 @@
 #include "client/caps/template_gallery.h"
 #include "client/access/memory_grant.h"
 #include "client/core/tool_client.h"
+#include "client/directory/directory.h"
 #include "client/waiting/stream_event.h"
 
 namespace velto {
 
 class Clock;
-class Directory;
 
 // The area of capabilities (caps): made from a tool client (`CapsAPI{tools}`), or handed out
 // by VeltoAPI::caps(). A value, cheap to copy (copies share the token provider, the HTTP

@@ -5,7 +5,13 @@
 // own sources.
 //
 // Not for the conversation records: they sit in their own headers in this
-// folder.
+// folder. This header includes those of the records its operations return, so a
+// result is a complete type, except for the cards (card.h, card_page.h), the
+// directory (client/directory/directory.h) and the event streams
+// (conversation_event_stream.h, client/core/event_stream.h), which it only names:
+// with their headers every includer would compile over 60,000 lines (the streams
+// alone bring the task layer's threads and locks); a file that uses one includes
+// its header.
 #ifndef VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 
@@ -18,12 +24,17 @@
 #include <string_view>
 #include <vector>
 
+#include "client/conversations/card_wake.h"
 #include "client/conversations/chat_agent_group.h"
 #include "client/conversations/chat_act_request.h"
 #include "client/conversations/chat_answer_request.h"
 #include "client/conversations/chat_attachment.h"
 #include "client/conversations/chat_cards_request.h"
 #include "client/conversations/chat_move_request.h"
+#include "client/conversations/chat_recipient.h"
+#include "client/conversations/chat_request_control.h"
+#include "client/conversations/chat_roster.h"
+#include "client/conversations/chat_search_hit.h"
 #include "client/conversations/chat_search_request.h"
 #include "client/conversations/chat_send_request.h"
 #include "client/conversations/chat_set_recipients_request.h"
@@ -32,16 +43,34 @@
 #include "client/conversations/chat_thread_request.h"
 #include "client/conversations/chat_context_chip.h"
 #include "client/conversations/chat_mention.h"
+#include "client/conversations/contact_list.h"
+#include "client/conversations/conversation_assistant.h"
 #include "client/conversations/conversation_history_binding.h"
 #include "client/conversations/conversation_history_head.h"
+#include "client/conversations/conversation_history_read.h"
 #include "client/conversations/conversation_history_selection.h"
 #include "client/conversations/conversation_open_access.h"
+#include "client/conversations/conversation_row.h"
+#include "client/conversations/conversation_work.h"
+#include "client/conversations/default_conversation.h"
+#include "client/conversations/draft_preview.h"
+#include "client/conversations/private_recipient_details.h"
+#include "client/conversations/send_receipt.h"
+#include "client/conversations/started_conversation.h"
+#include "client/conversations/thread_activity_page.h"
+#include "client/conversations/thread_directed_receipt.h"
+#include "client/conversations/thread_history_page.h"
+#include "client/conversations/thread_page.h"
+#include "client/conversations/waiting_question.h"
+#include "client/conversations/work_retry.h"
 #include "client/core/date.h"
 #include "client/core/event_stream_fwd.h"
 #include "client/core/held.h"
 #include "client/core/json_value.h"
 #include "client/core/std_function.h"
 #include "client/core/tool_client.h"
+#include "client/directory/archive_answer.h"
+#include "client/directory/directory_layout_answer.h"
 
 namespace velto {
 
@@ -58,41 +87,16 @@ class DirectoryExpected;
 class DirectorySectionKey;
 class RequestDeparture;
 
-struct ArchiveAnswer;
 struct Card;
 struct CardPage;
-struct CardWake;
-struct ChatAgentChange;
 struct ChatAgentPlace;
 struct ChatAgentRef;
-struct ChatRecipientList;
-struct ChatRequestStop;
-struct ChatRequestsCleared;
-struct ChatRoster;
-struct ChatSearchPage;
 struct ChatStoredFile;
-struct ContactList;
-struct ConversationAssistant;
 struct ConversationAssistantChange;
-struct ConversationHistoryRead;
 struct ConversationMedia;
-struct ConversationRow;
-struct ConversationWork;
-struct DefaultConversation;
 struct DirectoryGroupChange;
-struct DirectoryLayoutAnswer;
-struct DraftPreview;
-struct PrivateRecipientDetails;
-struct SendReceipt;
-struct StartedConversation;
-struct ThreadActivityPage;
-struct ThreadDirectedReceipt;
-struct ThreadHistoryPage;
-struct ThreadPage;
 struct VeltoGrantReview;
 struct VeltoRecipientPage;
-struct WaitingQuestion;
-struct WorkRetry;
 
 // Whether a message sent with a client message key has reached its
 // conversation.

@@ -14,10 +14,45 @@
 #include <vector>
 
 #include "client/agents/add_agent_api.h"
+#include "client/agents/builder_run.h"
+#include "client/caps/cap_summary.h"
+#include "client/conversations/chat_roster.h"
+#include "client/conversations/contact.h"
+#include "client/conversations/started_conversation.h"
+#include "client/core/held_allow.h"
 #include "client/core/json_value.h"
 #include "client/core/text.h"
 #include "client/core/tool_client.h"
+#include "client/projects/project_share.h"
+#include "client/projects/space_project.h"
+#include "client/spaces/board_claim.h"
+#include "client/spaces/board_item.h"
+#include "client/spaces/board_item_detail.h"
+#include "client/spaces/held_answer.h"
+#include "client/spaces/space_addable.h"
+#include "client/spaces/space_agent_levels.h"
+#include "client/spaces/space_all_spaces_plan.h"
+#include "client/spaces/space_board_page.h"
+#include "client/spaces/space_cap.h"
+#include "client/spaces/space_counts.h"
+#include "client/spaces/space_detail.h"
+#include "client/spaces/space_discussion.h"
+#include "client/spaces/space_draft.h"
+#include "client/spaces/space_guest.h"
+#include "client/spaces/space_here_as.h"
+#include "client/spaces/space_invitation.h"
+#include "client/spaces/space_level_change.h"
+#include "client/spaces/space_log_line.h"
+#include "client/spaces/space_made.h"
+#include "client/spaces/space_management.h"
+#include "client/spaces/space_memory.h"
 #include "client/spaces/space_message.h"
+#include "client/spaces/space_people.h"
+#include "client/spaces/space_reach.h"
+#include "client/spaces/space_security.h"
+#include "client/spaces/space_security_records.h"
+#include "client/spaces/space_share_link.h"
+#include "client/spaces/space_summary.h"
 #include "client/spaces/spaces_settings.h"
 #include "client/spaces/spaces_list_request.h"
 #include "client/spaces/spaces_set_tag_request.h"
@@ -30,6 +65,7 @@
 #include "client/spaces/spaces_board_complete_request.h"
 #include "client/spaces/spaces_start_security_draft_request.h"
 #include "client/spaces/spaces_project_read_request.h"
+#include "client/waiting/stream_event.h"
 
 namespace velto {
 
@@ -39,64 +75,14 @@ enum class ApprovalDecision;
 enum class SpaceLevel;
 enum class SpaceTagScope;
 
-struct BoardClaim;
-struct BoardHeldCount;
-struct BoardItem;
-struct BoardItemDetail;
-struct BuilderRun;
-struct BuilderStarted;
-struct CapSummary;
-struct ChatAgentChange;
 struct ChatAgentRef;
-struct Contact;
-struct HeldAllow;
-struct HeldAnswer;
-struct ProjectShareReview;
-struct ProjectShareSpace;
-struct SpaceAddable;
-struct SpaceAgentLevels;
-struct SpaceAgentsPause;
-struct SpaceAllSpacesPlan;
-struct SpaceBoardPage;
-struct SpaceCapBrought;
-struct SpaceCapMade;
-struct SpaceCounts;
-struct SpaceDetail;
-struct SpaceDiscussion;
-struct SpaceDiscussions;
 struct SpaceDraftEdit;
-struct SpaceDraftMade;
-struct SpaceDraftReview;
-struct SpaceGuestList;
-struct SpaceHereAs;
-struct SpaceInvitation;
-struct SpaceJoined;
-struct SpaceLevelAnswer;
 struct SpaceLevelChange;
-struct SpaceLogLine;
-struct SpaceMade;
-struct SpaceMakerStatus;
 struct SpaceManagementFilter;
-struct SpaceManagementPage;
-struct SpaceMemory;
-struct SpaceMemoryAsk;
 struct SpaceNamedSession;
-struct SpacePeople;
-struct SpaceProjectCode;
-struct SpaceProjectSourceNotes;
-struct SpaceProjectSourcePage;
 struct SpaceRequest;
-struct SpaceSecurityApplied;
 struct SpaceSecurityAsk;
-struct SpaceSecurityCatalog;
-struct SpaceSecurityPreview;
-struct SpaceSecurityState;
-struct SpaceSecurityVerdict;
-struct SpaceShareLink;
-struct SpaceSummary;
 struct SpaceTagChip;
-struct StartedConversation;
-struct StreamEvent;
 
 // The record that holds the spaces area's operations: made from a tool client
 // (`SpacesAPI{tools}`), or handed out by VeltoAPI::spaces(). A value, cheap to copy (copies

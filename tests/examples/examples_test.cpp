@@ -232,9 +232,27 @@ TEST_F(ExamplesTest, SignInKeepsTheSessionThatTheOtherExamplesCallWith) {
   EXPECT_EQ(followed[0].header("authorization"), "Bearer " + issued()[1]);
 }
 
+TEST_F(ExamplesTest, ASendPrintsTheReceiptTheServerGave) {
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  server_.on("POST", "/agent/api/v1/velto_message_send",
+             Reply::json(R"({"turn":{"id":"turn-7","state":"queued"},"duplicate":true})"));
+  const auto run = runToEnd(options("velto-example-send", {std::string(kConversation), "See you at ten"}));
+  ASSERT_EQ(run.status, 0) << run.output << run.error;
+  const auto sends = requestsFor("POST", "/agent/api/v1/velto_message_send");
+  ASSERT_EQ(sends.size(), 1u);
+  const auto input = JSONValue::parse(sends[0].body);
+  EXPECT_EQ(input["conversationId"].string(), kConversation);
+  EXPECT_EQ(input["text"].string(), "See you at ten");
+  const auto key = input["clientMessageKey"].string();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_THAT(run.output, AllOf(HasSubstr("Sent under " + std::string(*key)), HasSubstr("turn-7"),
+                                HasSubstr("(queued)"), HasSubstr("a repeat of an earlier send")));
+}
+
 TEST_F(ExamplesTest, ExamplesWithoutAKeptSessionAskToSignInFirst) {
   for (const auto& run : {runToEnd(options("velto-example-waiting")),
-                          runToEnd(options("velto-example-follow", {std::string(kConversation)}))}) {
+                          runToEnd(options("velto-example-follow", {std::string(kConversation)})),
+                          runToEnd(options("velto-example-send", {std::string(kConversation), "Hi"}))}) {
     EXPECT_EQ(run.status, 1) << run.output << run.error;
     EXPECT_THAT(run.error, HasSubstr("velto-example-sign-in"));
   }

@@ -62,15 +62,15 @@ struct KeptRelease {
 };
 
 // Takes `bytes` of `capacity` into the thread's keeping, or frees them.
-void giveBack(std::unique_ptr<char[]> bytes, std::size_t capacity) noexcept {
+void giveBack(char* bytes, std::size_t capacity) noexcept {
   if (bytes == nullptr) return;
   if (threadEnding || capacity > AnswerBody::keptCapacity || capacity <= kept.capacity) {
-    freeBytes(bytes.release(), capacity);
+    freeBytes(bytes, capacity);
     return;
   }
   thread_local KeptRelease release;
-  poison(bytes.get(), capacity);
-  freeBytes(std::exchange(kept.bytes, bytes.release()), kept.capacity);
+  poison(bytes, capacity);
+  freeBytes(std::exchange(kept.bytes, bytes), kept.capacity);
   kept.capacity = capacity;
 }
 
@@ -79,10 +79,10 @@ void giveBack(std::unique_ptr<char[]> bytes, std::size_t capacity) noexcept {
 AnswerBody::AnswerBody(std::string_view text) {
   if (text.empty()) return;
   if (text.size() > std::numeric_limits<std::size_t>::max() - padding) throw std::bad_alloc();
-  bytes_ = std::make_unique_for_overwrite<char[]>(text.size() + padding);
+  bytes_ = new char[text.size() + padding];
   capacity_ = text.size() + padding;
-  std::memcpy(bytes_.get(), text.data(), text.size());
-  std::memset(bytes_.get() + text.size(), 0, padding);
+  std::memcpy(bytes_, text.data(), text.size());
+  std::memset(bytes_ + text.size(), 0, padding);
   size_ = text.size();
 }
 
@@ -94,21 +94,21 @@ AnswerBody& AnswerBody::operator=(const AnswerBody& other) {
 }
 
 AnswerBody::AnswerBody(AnswerBody&& other) noexcept
-    : bytes_(std::move(other.bytes_)),
+    : bytes_(std::exchange(other.bytes_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
 AnswerBody& AnswerBody::operator=(AnswerBody&& other) noexcept {
   if (this != &other) {
-    giveBack(std::move(bytes_), capacity_);
-    bytes_ = std::move(other.bytes_);
+    giveBack(bytes_, capacity_);
+    bytes_ = std::exchange(other.bytes_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
   }
   return *this;
 }
 
-AnswerBody::~AnswerBody() { giveBack(std::move(bytes_), capacity_); }
+AnswerBody::~AnswerBody() { giveBack(bytes_, capacity_); }
 
 void AnswerBody::reserve(std::size_t size) {
   if (size > std::numeric_limits<std::size_t>::max() - padding) throw std::bad_alloc();
@@ -124,7 +124,7 @@ void AnswerBody::append(std::string_view piece) {
     const std::size_t wanted = std::max(size_ + piece.size(), 2 * capacity());
     moveTo(std::min(wanted, std::numeric_limits<std::size_t>::max() - padding) + padding);
   }
-  char* const end = bytes_.get() + size_;
+  char* const end = bytes_ + size_;
   unpoison(end + padding, piece.size());
   std::memcpy(end, piece.data(), piece.size());
   size_ += piece.size();
@@ -132,21 +132,21 @@ void AnswerBody::append(std::string_view piece) {
 }
 
 void AnswerBody::moveTo(std::size_t capacity) {
-  std::unique_ptr<char[]> memory;
+  char* memory = nullptr;
   std::size_t held = 0;
   if (!threadEnding && kept.capacity >= capacity) {
-    memory.reset(std::exchange(kept.bytes, nullptr));
+    memory = std::exchange(kept.bytes, nullptr);
     held = std::exchange(kept.capacity, 0);
   } else {
-    memory = std::make_unique_for_overwrite<char[]>(capacity);
+    memory = new char[capacity];  // the only step that throws; nothing is held yet
     held = capacity;
   }
   const std::size_t used = size_ + padding;
-  unpoison(memory.get(), used);
-  poison(memory.get() + used, held - used);
-  if (size_ != 0) std::memcpy(memory.get(), bytes_.get(), size_);
-  std::memset(memory.get() + size_, 0, padding);
-  giveBack(std::exchange(bytes_, std::move(memory)), std::exchange(capacity_, held));
+  unpoison(memory, used);
+  poison(memory + used, held - used);
+  if (size_ != 0) std::memcpy(memory, bytes_, size_);
+  std::memset(memory + size_, 0, padding);
+  giveBack(std::exchange(bytes_, memory), std::exchange(capacity_, held));
 }
 
 std::size_t AnswerBody::keptBytes() noexcept { return kept.capacity; }

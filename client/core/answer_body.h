@@ -9,7 +9,6 @@
 #define VELTO_CLIENT_CORE_ANSWER_BODY_H_
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 namespace velto {
@@ -38,7 +37,7 @@ class AnswerBody {
   // Gives the memory to the calling thread to keep (see keptCapacity).
   ~AnswerBody();
 
-  [[nodiscard]] const char* data() const noexcept { return bytes_ ? bytes_.get() : kNoBytes; }
+  [[nodiscard]] const char* data() const noexcept { return bytes_ != nullptr ? bytes_ : kNoBytes; }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
   [[nodiscard]] std::string_view view() const noexcept { return {data(), size_}; }
@@ -74,7 +73,10 @@ class AnswerBody {
   // enough) and gives the old memory back.
   void moveTo(std::size_t capacity);
 
-  std::unique_ptr<char[]> bytes_;
+  // Owned: allocated with new[], freed or kept by the thread when the body lets go of it.
+  // A plain pointer rather than std::unique_ptr, whose header costs every includer of the
+  // area headers some 12,000 lines; the five members above are the only owners.
+  char* bytes_ = nullptr;
   std::size_t size_ = 0;
   // The bytes of `bytes_`: the text, its padding and room to grow.
   std::size_t capacity_ = 0;

@@ -236,8 +236,10 @@ TEST_F(ExamplesTest, ASendPrintsTheReceiptTheServerGave) {
   ASSERT_NO_FATAL_FAILURE(signIn());
   server_.on("POST", "/agent/api/v1/velto_message_send",
              Reply::json(R"({"turn":{"id":"turn-7","state":"queued"},"duplicate":true})"));
-  const auto run = runToEnd(options("velto-example-send", {std::string(kConversation), "See you at ten"}));
+  const auto run =
+      runToEnd(options("velto-example-send", {"--debug", std::string(kConversation), "See you at ten"}));
   ASSERT_EQ(run.status, 0) << run.output << run.error;
+  for (const auto& token : issued()) EXPECT_THAT(run.error, Not(HasSubstr(token)));
   const auto sends = requestsFor("POST", "/agent/api/v1/velto_message_send");
   ASSERT_EQ(sends.size(), 1u);
   const auto input = JSONValue::parse(sends[0].body);

@@ -77,6 +77,7 @@ struct CallFailure {
   // answerTo when it has one (a tool, a route's path, "signing in"), else its URL's path. A
   // view into `request`.
   [[nodiscard]] static std::string_view answerTo(const HTTPRequest& request) noexcept;
+  static std::string_view answerTo(const HTTPRequest&&) = delete;  // would dangle
 
   // The text that names the server of `url` in a failure: its host as the URL holds it,
   // lower case, without scheme or port (an IPv6 address keeps its brackets); "the server"

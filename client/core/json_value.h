@@ -706,6 +706,7 @@ class JSONValue::Object::Member {
   std::string_view canonicalKey() const&& = delete;  // would dangle
   [[nodiscard]] const JSONValue& value() const& noexcept { return value_; }
   [[nodiscard]] JSONValue& value() & noexcept { return value_; }
+  const JSONValue& value() const&& = delete;  // would dangle
 
   // For `auto& [key, value] : object`.
   template <std::size_t I>

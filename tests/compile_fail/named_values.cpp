@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "client/conversations/chat_api.h"
+#include "client/core/call_failure.h"
 #include "client/core/http_answer.h"
+#include "client/core/http_request.h"
 #include "client/core/json_value.h"
 #include "client/core/velto_api.h"
 
@@ -21,4 +23,14 @@ std::size_t itemsOf(const velto::JSONValue& answer) {
 
 std::optional<std::string_view> retryAfter(const velto::HTTPAnswer& answer) {
   return answer.header("retry-after");
+}
+
+bool holds(const velto::JSONValue& value) {
+  const velto::JSONValue::Object::Member member("key", value);
+  const velto::JSONValue& held = member.value();
+  return held == value;
+}
+
+std::string_view answerTo(const velto::HTTPRequest& request) {
+  return velto::CallFailure::answerTo(request);
 }

@@ -18,12 +18,15 @@
 //   the trimmed text; bounds of a reader "as sent" count the text as sent.
 // - "Display text" is JSONValue::readText: a trimmed, non-empty string, or a whole number
 //   below 9e15 in magnitude as its digits.
-// Every function is pure, thread-safe and never throws (but for std::bad_alloc).
+// Every function is pure, thread-safe and never throws (but for std::bad_alloc), except
+// `records`, which runs the caller's `read`: it is as pure and thread-safe as that, and
+// passes on whatever that throws.
 #ifndef VELTO_CLIENT_CORE_ANSWER_READING_H_
 #define VELTO_CLIENT_CORE_ANSWER_READING_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -176,9 +179,11 @@ std::span<const JSONValue::Object::Member> members(const JSONValue&& value,
                                                    std::int64_t max = kListBound) =
     delete;  // would dangle
 
-// The records read from the first `max` elements of an array by `read` (any callable taking
-// a const JSONValue& and answering a std::optional); elements it answers none for are left
-// out, and elements past the bound are never read. Empty for anything but an array.
+// The records read from the first `max` elements of an array by `read` (anything
+// std::invoke calls with a const JSONValue& that answers a std::optional: a function, a
+// lambda, a member function such as &JSONValue::intValue); elements it answers none for are
+// left out, and elements past the bound are never read. Empty for anything but an array.
+// What `read` throws passes through, and the records read before it are dropped.
 //   records(json["rows"], 100, &Row::read)
 template <typename Read>
 [[nodiscard]] auto records(JSONValueRef value, std::int64_t max, Read&& read) {
@@ -187,7 +192,7 @@ template <typename Read>
   const auto elements = items(value, max);
   out.reserve(elements.size());
   for (const JSONValue& item : elements) {
-    if (auto record = read(item)) out.push_back(std::move(*record));
+    if (auto record = std::invoke(read, item)) out.push_back(std::move(*record));
   }
   return out;
 }

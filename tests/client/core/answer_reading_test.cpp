@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,19 @@ TEST(AnswerReading, ListsAreCutBeforeTheirElementsAreRead) {
   const JSONValue texts = JSONValue::parse(R"([" a ", 2, 2.5, null, "", "a", "b"])");
   EXPECT_THAT(reading::displayTexts(texts, 6), ElementsAre("a", "2", "a"));
   EXPECT_THAT(reading::displayTexts(JSONValue("a"), 6), IsEmpty());
+}
+
+// A member function is a reader too, with and without a bound of the list's own; what the
+// reader throws reaches the caller.
+TEST(AnswerReading, RecordsAreReadByAnyInvocable) {
+  const JSONValue rows = JSONValue::parse(R"([1, "2", 2.5, 3, -4, 5])");
+  EXPECT_THAT(reading::records(rows, 5, &JSONValue::intValue), ElementsAre(1, 3, -4));
+  EXPECT_THAT(reading::records(rows, &JSONValue::intValue), ElementsAre(1, 3, -4, 5));
+  EXPECT_THROW((void)reading::records(rows,
+                                      [](const JSONValue&) -> std::optional<int> {
+                                        throw std::runtime_error("the reader's own");
+                                      }),
+               std::runtime_error);
 }
 
 // The house bound: a list whose rule names no bound of its own keeps its first 10,000

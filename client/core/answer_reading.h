@@ -26,7 +26,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -179,11 +178,27 @@ std::span<const JSONValue::Object::Member> members(const JSONValue&& value,
                                                    std::int64_t max = kListBound) =
     delete;  // would dangle
 
-// The records read from the first `max` elements of an array by `read` (anything
-// std::invoke calls with a const JSONValue& that answers a std::optional: a function, a
-// lambda, a member function such as &JSONValue::intValue); elements it answers none for are
-// left out, and elements past the bound are never read. Empty for anything but an array.
-// What `read` throws passes through, and the records read before it are dropped.
+namespace reading_internal {
+
+// `read` called on `item` as std::invoke calls it: a member function on the element, anything
+// else with the element. Not std::invoke itself, whose header (<functional>) would cost every
+// file that includes an area header some 13,000 lines.
+template <typename Read>
+decltype(auto) invokeOn(Read& read, const JSONValue& item) {
+  if constexpr (std::is_member_function_pointer_v<std::remove_cvref_t<Read>>) {
+    return (item.*read)();
+  } else {
+    return read(item);
+  }
+}
+
+}  // namespace reading_internal
+
+// The records read from the first `max` elements of an array by `read` (anything that takes
+// a const JSONValue& and answers a std::optional: a function, a lambda, a member function
+// such as &JSONValue::intValue); elements it answers none for are left out, and elements past
+// the bound are never read. Empty for anything but an array. What `read` throws passes
+// through, and the records read before it are dropped.
 //   records(json["rows"], 100, &Row::read)
 template <typename Read>
 [[nodiscard]] auto records(JSONValueRef value, std::int64_t max, Read&& read) {
@@ -192,7 +207,7 @@ template <typename Read>
   const auto elements = items(value, max);
   out.reserve(elements.size());
   for (const JSONValue& item : elements) {
-    if (auto record = std::invoke(read, item)) out.push_back(std::move(*record));
+    if (auto record = reading_internal::invokeOn(read, item)) out.push_back(std::move(*record));
   }
   return out;
 }

@@ -338,12 +338,32 @@ struct Transfer {
   // Whether the handle may serve another hop (endHop).
   bool reusable = true;
 
+  // The per-hop options as configure() last set them on the handle. libcurl keeps an option
+  // until it is set again, so a hop that would set one to what it already is leaves it.
+  struct Configured {
+    // Whether the options below were set at all (a new handle has none of them).
+    bool known = false;
+    // Whether libcurl fetches splitURL (set through CURLOPT_CURLU).
+    bool splitURLSet = false;
+    long noProgress = 0;
+    long connectMs = 0;
+    // How the method and body were set. Their options act on one another (POSTFIELDS and
+    // POST make a POST, HTTPGET a GET, CUSTOMREQUEST renames either), so a change of any
+    // part sets them all again.
+    bool upload = false;
+    std::string method;
+    const char* fields = nullptr;
+    curl_off_t size = 0;
+    curl_slist* headers = nullptr;
+  } configured;
+
   // The URL for libcurl to fetch. Split here, as libcurl splits one it is given as text,
   // and reused while the text stays the same; a text that does not split goes to libcurl
   // as it stands, to fail there as it always would.
   void setURL(const std::string& url) {
     if (splitFrom != url || !splitURL) {
       splitFrom.clear();
+      configured.splitURLSet = false;
       if (!splitURL) splitURL.reset(curl_url());
       if (!splitURL) throw std::bad_alloc();
       if (curl_url_set(splitURL.get(), CURLUPART_URL, url.c_str(),
@@ -354,7 +374,11 @@ struct Transfer {
       }
       splitFrom = url;
     }
-    setOption(easy.get(), CURLOPT_CURLU, splitURL.get());
+    // libcurl splits a copy of it at each transfer, so the same URL set once serves them all.
+    if (!configured.splitURLSet) {
+      setOption(easy.get(), CURLOPT_CURLU, splitURL.get());
+      configured.splitURLSet = true;
+    }
   }
 
   void clearHeaders() { headerLines.clear(); }
@@ -527,40 +551,64 @@ struct CurlTransport::Impl {
     if (!options.userAgent.empty()) setOption(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
   }
 
-  // Sets every option that differs between hops; each is set on every hop, so nothing of an
-  // earlier exchange on the handle carries over.
+  // Sets every option that differs between hops, so nothing of an earlier exchange on the
+  // handle carries over; one that already holds the hop's value is left as it is.
   // The time limits of one hop are kept by the transfer loop (run), not by libcurl; only the
   // connect time-out is libcurl's.
   void configure(Transfer& transfer, Hop& hop, const std::string& method, const std::string* body,
                  curl_slist* headers, double connectSeconds) {
     CURL* const easy = transfer.easy.get();
     const HTTPExchange& exchange = *hop.exchange;
+    Transfer::Configured& last = transfer.configured;
+    // Unknown until every option is set: a refusal half way leaves the handle's options to
+    // be set again on the next hop.
+    const bool known = last.known;
+    last.known = false;
     transfer.setURL(*hop.url);
     // Sent bytes count as movement only through libcurl's progress reports, which cost a
     // little on every pass: asked for only where a body may take a while to leave.
     const bool watchSending = exchange.upload || (body != nullptr && body->size() > kQuickBody);
-    setOption(easy, CURLOPT_NOPROGRESS, watchSending ? 0L : 1L);
-    setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(connectSeconds));
+    const long noProgress = watchSending ? 0L : 1L;
+    if (!known || last.noProgress != noProgress) setOption(easy, CURLOPT_NOPROGRESS, noProgress);
+    last.noProgress = noProgress;
+    const long connectMs = milliseconds(connectSeconds);
+    if (!known || last.connectMs != connectMs) setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    last.connectMs = connectMs;
 
-    setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-    if (exchange.upload) {
-      setOption(easy, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
-      setOption(easy, CURLOPT_POST, 1L);
-      setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                static_cast<curl_off_t>(exchange.uploadSize ? static_cast<curl_off_t>(*exchange.uploadSize) : -1));
-      if (method != "POST") setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-    } else if (method == "GET") {
-      setOption(easy, CURLOPT_HTTPGET, 1L);
-    } else if (method == "POST" || body != nullptr) {
-      setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                static_cast<curl_off_t>(body != nullptr ? body->size() : 0));
-      setOption(easy, CURLOPT_POSTFIELDS, body != nullptr ? body->data() : "");
-      if (method != "POST") setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-    } else {
-      setOption(easy, CURLOPT_HTTPGET, 1L);
-      setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    // The body libcurl sends as it stands (POSTFIELDS), and its size; an upload has none and
+    // the size it announces (-1: unknown).
+    const bool postsFields = !exchange.upload && method != "GET" && (method == "POST" || body != nullptr);
+    const char* const fields = postsFields ? (body != nullptr ? body->data() : "") : nullptr;
+    const curl_off_t size =
+        exchange.upload ? (exchange.uploadSize ? static_cast<curl_off_t>(*exchange.uploadSize) : -1)
+                        : (postsFields && body != nullptr ? static_cast<curl_off_t>(body->size()) : 0);
+    const bool upload = static_cast<bool>(exchange.upload);
+    if (!known || last.upload != upload || last.method != method || last.fields != fields ||
+        last.size != size) {
+      setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+      if (upload) {
+        setOption(easy, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+        setOption(easy, CURLOPT_POST, 1L);
+        setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
+        if (method != "POST") setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+      } else if (method == "GET") {
+        setOption(easy, CURLOPT_HTTPGET, 1L);
+      } else if (postsFields) {
+        setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
+        setOption(easy, CURLOPT_POSTFIELDS, fields);
+        if (method != "POST") setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+      } else {
+        setOption(easy, CURLOPT_HTTPGET, 1L);
+        setOption(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+      }
+      last.upload = upload;
+      last.method = method;
+      last.fields = fields;
+      last.size = size;
     }
-    setOption(easy, CURLOPT_HTTPHEADER, headers);
+    if (!known || last.headers != headers) setOption(easy, CURLOPT_HTTPHEADER, headers);
+    last.headers = headers;
+    last.known = true;
   }
 };
 
@@ -613,6 +661,10 @@ class CurlTransport::Run final : public HTTPTransfer {
   }
 
   const HTTPTransferResult& result() const noexcept override { return result_; }
+
+  // The result of an exchange that has ended, moved out: perform() hands it on without
+  // copying the head's headers.
+  HTTPTransferResult takeResult() noexcept { return std::move(result_); }
 
   void interrupt() noexcept override {
     interrupted_ = true;
@@ -954,7 +1006,7 @@ HTTPTransferResult CurlTransport::perform(const HTTPExchange& exchange) {
   Run transfer(*impl_, exchange, /*stepping=*/false);
   while (transfer.step(exchange.stop)) {
   }
-  return transfer.result();
+  return transfer.takeResult();
 }
 
 std::unique_ptr<HTTPTransfer> CurlTransport::start(const HTTPExchange& exchange) {

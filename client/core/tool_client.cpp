@@ -35,16 +35,33 @@ bool scopeKeptFor(const std::shared_ptr<ActiveOrg>& scope, const VeltoServer& se
   return !scope || scope->origin() == server.origin();
 }
 
-// The URL of `tool`'s route on `server`; its path is put together on the stack when the
-// tool's name is of a usual length.
-std::string toolURL(const VeltoServer& server, const Tool& tool) {
-  constexpr std::string_view route = "/agent/api/v1/";
+constexpr std::string_view kToolRoute = "/agent/api/v1/";
+
+// The URL every tool's route on `server` starts with, ended by "/" (what server.url makes of
+// the route's path); empty when `server` is no origin, so that each call reports it.
+std::string toolRouteOf(const VeltoServer& server) {
+  return VeltoServer::isOrigin(server.origin()) ? server.url(kToolRoute) : std::string();
+}
+
+// The URL of `tool`'s route on `server`, whose routes start with `route` (toolRouteOf). A
+// name that follows the tool-name rule needs no encoding and makes no dot segment, so it is
+// put after `route` as it stands; any other goes through server.url, which encodes it and
+// reports what is wrong.
+std::string toolURL(const VeltoServer& server, const std::string& route, const Tool& tool) {
   const std::string_view name = tool.rawValue;
+  if (!route.empty() && Tool::isName(name)) {
+    std::string url;
+    url.reserve(route.size() + name.size());
+    url.append(route).append(name);
+    return url;
+  }
   std::array<char, 128> path;
-  if (name.size() > path.size() - route.size()) return server.url(std::string(route).append(name));
-  std::memcpy(path.data(), route.data(), route.size());
-  std::memcpy(path.data() + route.size(), name.data(), name.size());
-  return server.url(std::string_view(path.data(), route.size() + name.size()));
+  if (name.size() > path.size() - kToolRoute.size()) {
+    return server.url(std::string(kToolRoute).append(name));
+  }
+  std::memcpy(path.data(), kToolRoute.data(), kToolRoute.size());
+  std::memcpy(path.data() + kToolRoute.size(), name.data(), name.size());
+  return server.url(std::string_view(path.data(), kToolRoute.size() + name.size()));
 }
 
 }  // namespace
@@ -80,6 +97,8 @@ struct ToolClient::Shared {
   std::shared_ptr<AccessTokenProvider> tokens;
   VeltoHTTP http;
   std::shared_ptr<ActiveOrg> scope;
+  // toolRouteOf(server), made once.
+  std::string toolRoute = toolRouteOf(server);
   // The clients holding this; the last one to go deletes it.
   std::atomic<std::size_t> references{1};
 
@@ -148,7 +167,8 @@ ToolClient ToolClient::inOrg(std::string_view org) const {
   ToolClient copy(new Shared{.server = shared_->server,
                              .tokens = shared_->tokens,
                              .http = shared_->http,
-                             .scope = nullptr},
+                             .scope = nullptr,
+                             .toolRoute = shared_->toolRoute},
                   std::string(org), answerBound_);
   VELTO_POST(copy.org_ == std::optional<std::string>(org), "in that org");
   return copy;
@@ -187,11 +207,12 @@ HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, doubl
     double timeout;
     std::string url;
     bool urlTaken = false;
-  } call{*this, tool, body, timeout, toolURL(shared_->server, tool)};
+  } call{*this, tool, body, timeout, toolURL(shared_->server, shared_->toolRoute, tool)};
   return exchange(
       [&call](const std::string& token) {
         HTTPRequest request = VeltoHTTP::request(
-            call.urlTaken ? toolURL(call.client.shared_->server, call.tool) : std::move(call.url),
+            call.urlTaken ? toolURL(call.client.shared_->server, call.client.shared_->toolRoute, call.tool)
+                          : std::move(call.url),
             "POST", call.timeout);
         call.urlTaken = true;
         // A new request holds no header yet: each is added, not looked up first.

@@ -215,6 +215,44 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleGoesToItsOwnURLWithItsOwnAgent) {
   }));
 }
 
+// One kept handle sends each exchange's own method and body, whatever the one before it
+// sent: the same request again, its body rewritten in place at the same length, a GET or a
+// DELETE between two POSTs, a PUT, and an empty POST.
+TEST(CurlTransport, EachExchangeOnAKeptHandleSendsItsOwnMethodAndBody) {
+  FakeCoreServer server;
+  server.on(FakeCoreServer::anyMethod, "/m", Reply::json("{}"));
+  CurlTransport transport;
+  struct Case {
+    const char* method;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"POST", "one"}, {"POST", "one"}, {"POST", "two"}, {"GET", ""},     {"POST", "two"},
+      {"PUT", "six"},  {"POST", "six"}, {"DELETE", ""},  {"POST", ""},    {"POST", "seven"},
+  };
+  // One request for all, so the body's text stays where it was while it changes.
+  HTTPRequest request;
+  request.url = server.url("/m");
+  request.body.reserve(16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.body);
+    request.method = c.method;
+    request.body.assign(c.body);
+    HTTPExchange exchange;
+    exchange.request = &request;
+    const HTTPTransferResult result = transport.perform(exchange);
+    ASSERT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
+    const RecordedRequest received = server.lastRequest();
+    EXPECT_EQ(received.method, c.method);
+    EXPECT_EQ(received.body, c.body);
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), std::size(cases));
+  EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [&](const RecordedRequest& r) {
+    return r.remotePort == requests.front().remotePort;
+  }));
+}
+
 // Silence is counted from the last byte to the millisecond, whatever came before it; the
 // total limit ends an exchange whose bytes keep trickling in.
 TEST(CurlTransport, EndsAnExchangeAtItsIdleOrTotalLimit) {

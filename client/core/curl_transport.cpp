@@ -139,6 +139,9 @@ constexpr int maximumRedirects = 16;
 // A request body that leaves with its head in one write, without waiting for the peer.
 constexpr std::size_t kQuickBody = 16 * 1024;
 
+// A body libcurl sends without an Expect of its own.
+constexpr std::size_t kNoExpectBody = 1024;
+
 // Milliseconds for curl's time-outs, at least 1 (0 would mean "no limit" to curl).
 long milliseconds(double seconds) {
   if (!(seconds > 0)) return 1;
@@ -708,20 +711,23 @@ class CurlTransport::Run final : public HTTPTransfer {
     Transfer& transfer = *transfer_;
     transfer.clearHeaders();
     bool hasContentType = false, hasExpect = false;
+    constexpr std::string_view contentType = "content-type", expect = "expect";
     const auto add = [&](std::string_view name, std::string_view value) {
-      if (sameHeaderName(name, "content-type")) {
+      if (name.size() == contentType.size() && sameHeaderName(name, contentType)) {
         hasContentType = true;
         if (!keepContentType_) return;
       }
-      if (sameHeaderName(name, "expect")) hasExpect = true;
+      if (name.size() == expect.size() && sameHeaderName(name, expect)) hasExpect = true;
       transfer.addHeader(name, value);
     };
     for (const auto& [name, value] : request.headers) add(name, value);
     for (const HTTPHeaderField& field : exchange_.extraHeaders) add(field.name, field.value);
     // libcurl would add a form Content-Type of its own to a body, and an Expect that costs
-    // a round trip on large ones.
+    // a round trip to an upload or a large body (never to a body of up to 1 KB, in any of
+    // its versions, so a small one needs no line to drop it).
     if (sendsBody_ && !hasContentType) transfer.addHeader("Content-Type", {}, /*drop=*/true);
-    if (!hasExpect) transfer.addHeader("Expect", {}, /*drop=*/true);
+    const bool mayExpect = exchange_.upload || (sendsBody_ && request.body.size() > kNoExpectBody);
+    if (mayExpect && !hasExpect) transfer.addHeader("Expect", {}, /*drop=*/true);
     curl_slist* const headers = transfer.linkHeaders();
 
     Hop& hop = transfer.hop;

@@ -20,6 +20,7 @@
 #include <barrier>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -106,6 +107,14 @@ double connectionsSeen(const FakeCoreServer& core) {
 }
 
 ToolClient benchClient(const FakeCoreServer& core);
+
+// The calling thread's CPU time so far.
+std::chrono::steady_clock::duration threadCPUNow() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
 
 void BM_ToolCall(benchmark::State& state) {
   FakeCoreServer& core = server(state.range(0) != 0);
@@ -215,22 +224,7 @@ void BM_ToolCallOverBare(benchmark::State& state) {
   request.body = StoredForm::encodeJSON(kInput);
   request.setHeader("Content-Type", "application/json");
   request.setHeader("Authorization", "Bearer bench-token");
-  static_cast<void>(tools.call<BenchAgents>("velto_agent_list", kInput, 30));
-  static_cast<void>(sender.send(request, true));
-  if (!bare.once() || !other.once()) state.SkipWithError("bare request failed");
-  core.clearRequests();
-  Clock::duration bareTime{}, toolTime{};
-  // Every call's own time as well: on a loaded machine a few calls that wait for the CPU
-  // move the sums, while the medians hold.
-  std::vector<Clock::duration> bareTimes, toolTimes;
-  const auto timeBare = [&] {
-    const auto start = Clock::now();
-    if (!bare.once()) state.SkipWithError("bare request failed");
-    bareTimes.push_back(Clock::now() - start);
-    bareTime += bareTimes.back();
-  };
-  const auto timeTool = [&] {
-    const auto start = Clock::now();
+  const auto callTool = [&] {
     if (secondBare) {
       if (!other.once()) state.SkipWithError("bare request failed");
     } else if (senderOnly) {
@@ -240,7 +234,38 @@ void BM_ToolCallOverBare(benchmark::State& state) {
       auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
       benchmark::DoNotOptimize(answer);
     }
+  };
+  static_cast<void>(tools.call<BenchAgents>("velto_agent_list", kInput, 30));
+  static_cast<void>(sender.send(request, true));
+  if (!bare.once() || !other.once()) state.SkipWithError("bare request failed");
+  std::uint64_t allocations = 0;
+  {
+    const bench::AllocationScope scope;
+    callTool();
+    allocations = scope.allocations();
+  }
+  core.clearRequests();
+  Clock::duration bareTime{}, toolTime{};
+  // The calling thread's own CPU time in each call, apart from the time it waits for the
+  // server: what the client's work costs of the round trip.
+  Clock::duration bareCPU{}, toolCPU{};
+  // Every call's own time as well: on a loaded machine a few calls that wait for the CPU
+  // move the sums, while the medians hold.
+  std::vector<Clock::duration> bareTimes, toolTimes;
+  const auto timeBare = [&] {
+    const auto cpu = threadCPUNow();
+    const auto start = Clock::now();
+    if (!bare.once()) state.SkipWithError("bare request failed");
+    bareTimes.push_back(Clock::now() - start);
+    bareCPU += threadCPUNow() - cpu;
+    bareTime += bareTimes.back();
+  };
+  const auto timeTool = [&] {
+    const auto cpu = threadCPUNow();
+    const auto start = Clock::now();
+    callTool();
     toolTimes.push_back(Clock::now() - start);
+    toolCPU += threadCPUNow() - cpu;
     toolTime += toolTimes.back();
   };
   // The loops take turns going first: a call that starts right after the other's answer
@@ -273,6 +298,13 @@ void BM_ToolCallOverBare(benchmark::State& state) {
     state.counters["tool_median_us"] = toolMedian;
     state.counters["median_ratio"] = toolMedian / bareMedian;
   }
+  const double bareCPUUs = bench::perIteration<std::micro>(state, bareCPU);
+  const double toolCPUUs = bench::perIteration<std::micro>(state, toolCPU);
+  state.counters["bare_cpu_us"] = bareCPUUs;
+  state.counters["tool_cpu_us"] = toolCPUUs;
+  state.counters["cpu_ratio"] = toolCPUUs / bareCPUUs;
+  // Of one call of the second loop (libcurl's own, made with malloc, are not counted).
+  state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["connections"] = connectionsSeen(core);  // one per loop when kept alive
   core.clearRequests();
 }

@@ -746,7 +746,8 @@ class CurlTransport::Run final : public HTTPTransfer {
     hopCode_ = CURLE_OK;
     atPoll_ = false;
     lastMove_ = clock_.continuousNow();
-    {
+    // Only a stepped exchange is seen by another thread (perform()'s runs on the stack).
+    if (stepping_) {
       std::lock_guard lock(wakeLock_);
       wakeMulti_ = transfer.multi.get();
     }
@@ -762,7 +763,7 @@ class CurlTransport::Run final : public HTTPTransfer {
   void endHop() {
     hopRunning_ = false;
     if (TransferResumer* const resumer = exchange_.resumer.get()) resumer->unbind();
-    {
+    if (stepping_) {
       std::lock_guard lock(wakeLock_);
       wakeMulti_ = nullptr;
     }

@@ -16,7 +16,7 @@ namespace {
 // OpenSSL's generator costs thousands of instructions a call, whatever the size asked for,
 // so each thread draws the bytes of many UUIDs at once and hands them out in turn.
 constexpr std::size_t kUUIDBytes = 16;
-constexpr std::size_t kBatchBytes = 64 * kUUIDBytes;
+constexpr std::size_t kBatchBytes = 256 * kUUIDBytes;
 
 // Forks seen by this process. A child starts with a copy of its parent's batches, whose
 // unused bytes the parent goes on handing out, so a batch drawn before the latest fork is

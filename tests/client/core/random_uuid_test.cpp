@@ -17,7 +17,7 @@ using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 
 // More than one batch of a thread, so refills are crossed too.
-constexpr int kMany = 200;
+constexpr int kMany = 600;
 
 TEST(RandomUUID, IsAVersion4UUIDInLowerCaseAndNeverRepeatsAcrossThreads) {
   std::vector<std::vector<std::string>> made(4);

@@ -575,16 +575,22 @@ struct CurlTransport::Impl {
     if (!known || last.noProgress != noProgress) setOption(easy, CURLOPT_NOPROGRESS, noProgress);
     last.noProgress = noProgress;
     const long connectMs = milliseconds(connectSeconds);
-    if (!known || last.connectMs != connectMs) setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    if (!known || last.connectMs != connectMs) {
+      setOption(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    }
     last.connectMs = connectMs;
 
     // The body libcurl sends as it stands (POSTFIELDS), and its size; an upload has none and
     // the size it announces (-1: unknown).
-    const bool postsFields = !exchange.upload && method != "GET" && (method == "POST" || body != nullptr);
+    const bool postsFields =
+        !exchange.upload && method != "GET" && (method == "POST" || body != nullptr);
     const char* const fields = postsFields ? (body != nullptr ? body->data() : "") : nullptr;
-    const curl_off_t size =
-        exchange.upload ? (exchange.uploadSize ? static_cast<curl_off_t>(*exchange.uploadSize) : -1)
-                        : (postsFields && body != nullptr ? static_cast<curl_off_t>(body->size()) : 0);
+    curl_off_t size = 0;
+    if (exchange.upload) {
+      size = exchange.uploadSize ? static_cast<curl_off_t>(*exchange.uploadSize) : -1;
+    } else if (postsFields && body != nullptr) {
+      size = static_cast<curl_off_t>(body->size());
+    }
     const bool upload = static_cast<bool>(exchange.upload);
     if (!known || last.upload != upload || last.method != method || last.fields != fields ||
         last.size != size) {

@@ -210,8 +210,9 @@ HTTPAnswer ToolClient::sendTool(const Tool& tool, const std::string& body, doubl
   } call{*this, tool, body, timeout, toolURL(shared_->server, shared_->toolRoute, tool)};
   return exchange(
       [&call](const std::string& token) {
+        const Shared& shared = *call.client.shared_;
         HTTPRequest request = VeltoHTTP::request(
-            call.urlTaken ? toolURL(call.client.shared_->server, call.client.shared_->toolRoute, call.tool)
+            call.urlTaken ? toolURL(shared.server, shared.toolRoute, call.tool)
                           : std::move(call.url),
             "POST", call.timeout);
         call.urlTaken = true;

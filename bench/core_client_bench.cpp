@@ -4,7 +4,8 @@
 //   kept across reads, its write callback finding the events with a memchr for each line
 //   end. The two take turns in one loop so load on the machine hits both alike; "ratio" is
 //   the bare read's time over the events' (the goals: at least 0.9 with the events seen in
-//   place, nextView, and 0.8 as owned values, next). Two servers send the stream: the
+//   place, nextView, and 0.8 as owned values, next, whether each is a new value or goes
+//   into one the reader keeps). Two servers send the stream: the
 //   loopback fake Core server, in chunks it copies out for each request, and a server that
 //   writes one prepared answer with its Content-Length from a thread of its own, which the
 //   bare read outpaces no more than the kernel lets it, so its ratio is that of a reader
@@ -88,13 +89,23 @@ CoreClient eventClient(const std::string& origin) {
                     VeltoHTTP(VeltoHTTP::Options{}));
 }
 
+// How the events benchmarks take each event: seen in place (nextView), as a new owned value
+// (next()), or into one owned value the reader keeps (next(ServerSentEvent&)).
+enum class Taking { view = 0, value = 1, keptValue = 2 };
+
 // Reads the stream through CoreClient::events; the count of events.
-int readEvents(const CoreClient& client, bool owned) {
+int readEvents(const CoreClient& client, Taking taking) {
   auto stream = client.events({.path = kEventsPath});
   int count = 0;
-  if (owned) {
+  if (taking == Taking::value) {
     while (auto event = stream.next()) {
       benchmark::DoNotOptimize(event->data.data());
+      ++count;
+    }
+  } else if (taking == Taking::keptValue) {
+    ServerSentEvent event(std::nullopt, "message", {});
+    while (stream.next(event)) {
+      benchmark::DoNotOptimize(event.data.data());
       ++count;
     }
   } else {
@@ -205,14 +216,14 @@ std::chrono::nanoseconds threadCPUTime() {
 }
 
 // Both reads of the stream at `origin` in turn, one each per iteration, taking turns going
-// first. range(0): 0 sees the events in place, 1 takes owned values; range(1): 1 runs the
-// pair with every core kept busy (BusyMachine).
+// first. range(0): how each event is taken (Taking: 0 in place, 1 a new owned value, 2 into
+// a kept owned value); range(1): 1 runs the pair with every core kept busy (BusyMachine).
 void eventsOverBareRead(benchmark::State& state, const std::string& origin) {
   using Clock = std::chrono::steady_clock;
-  const bool owned = state.range(0) != 0;
+  const auto taking = static_cast<Taking>(state.range(0));
   const CoreClient client = eventClient(origin);
   BareStreamRead bare(client.server.url(kEventsPath));
-  if (readEvents(client, owned) != kEventCount || bare.once() != kEventCount) {
+  if (readEvents(client, taking) != kEventCount || bare.once() != kEventCount) {
     state.SkipWithError("the stream did not arrive");
     return;
   }
@@ -230,7 +241,7 @@ void eventsOverBareRead(benchmark::State& state, const std::string& origin) {
   const auto timeEvents = [&] {
     const auto cpu = threadCPUTime();
     const auto start = Clock::now();
-    if (readEvents(client, owned) != kEventCount) state.SkipWithError("events were lost");
+    if (readEvents(client, taking) != kEventCount) state.SkipWithError("events were lost");
     eventsTime += Clock::now() - start;
     eventsCPU += threadCPUTime() - cpu;
   };
@@ -262,7 +273,7 @@ void BM_EventsOverBareRead(benchmark::State& state) {
 }
 BENCHMARK(BM_EventsOverBareRead)
     ->ArgNames({"owned", "busy_machine"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -272,7 +283,7 @@ void BM_EventsOverCPUBoundRead(benchmark::State& state) {
 }
 BENCHMARK(BM_EventsOverCPUBoundRead)
     ->ArgNames({"owned", "busy_machine"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -38,6 +38,9 @@ struct EventBatchTraits {
   // What next() makes value `index` from: the value itself here; a batch of another kind
   // may give what the value is built from in place.
   static T take(Batch& batch, std::size_t index) { return std::move(batch[index]); }
+  // What next(T&) does with value `index`: moves it into `value`; a batch of another kind may
+  // assign it there, keeping the storage `value` holds.
+  static void takeInto(Batch& batch, std::size_t index, T& value) { value = std::move(batch[index]); }
   // What a batch counts toward the reader's backlog bound.
   static std::size_t weight(const Batch& batch) noexcept { return batch.size() * sizeof(T); }
   static void clear(Batch& batch) noexcept { batch.clear(); }
@@ -335,6 +338,16 @@ class EventStream {
   [[nodiscard]] std::optional<T> next() {
     if (!advance()) return std::nullopt;
     return std::optional<T>(std::in_place, Traits::take(taken_[batchIndex_], valueIndex_++));
+  }
+
+  // As next(), but the value goes into `value`, which keeps what storage it can from the
+  // value it held (an event's texts, for one): a consumer that reads on with the same
+  // `value` does not allocate for each. False once the stream has finished normally or was
+  // terminated, leaving `value` as it was; throws as next() does.
+  [[nodiscard]] bool next(T& value) {
+    if (!advance()) return false;
+    Traits::takeInto(taken_[batchIndex_], valueIndex_++, value);
+    return true;
   }
 
   // As next(), but the value is seen in place: valid until the next call to next(),

@@ -45,6 +45,10 @@ struct ServerSentEvent {
   // Precondition as above.
   inline explicit ServerSentEvent(const ServerSentEventView& view);
 
+  // Makes this a copy of the three fields of an event seen in place, keeping the storage it
+  // holds where the copy fits. Precondition as above.
+  inline void assign(const ServerSentEventView& view);
+
   friend bool operator==(const ServerSentEvent&, const ServerSentEvent&) = default;
 
  private:
@@ -204,6 +208,19 @@ struct ServerSentEventView {
 inline ServerSentEvent::ServerSentEvent(const ServerSentEventView& view)
     : event(view.event), data(view.data) {
   if (view.id) id.emplace(*view.id);
+  if (event.empty()) reportUnnamed();
+}
+
+inline void ServerSentEvent::assign(const ServerSentEventView& view) {
+  if (!view.id) {
+    id.reset();
+  } else if (id) {
+    id->assign(*view.id);
+  } else {
+    id.emplace(*view.id);
+  }
+  event.assign(view.event);
+  data.assign(view.data);
   if (event.empty()) reportUnnamed();
 }
 
@@ -397,6 +414,10 @@ struct EventBatchTraits<ServerSentEvent> {
   static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
   // The event seen in place, which next() copies into the value it returns.
   static View take(Batch& batch, std::size_t index) noexcept { return batch[index]; }
+  // The event next(ServerSentEvent&) copies into the caller's value, reusing its texts.
+  static void takeInto(Batch& batch, std::size_t index, ServerSentEvent& value) {
+    value.assign(batch[index]);
+  }
   static View view(const Batch& batch, std::size_t index) noexcept { return batch[index]; }
   static std::size_t weight(const Batch& batch) noexcept { return batch.weight(); }
   static void clear(Batch& batch) noexcept { batch.clear(); }

@@ -384,26 +384,42 @@ TEST(CoreClientEvents, AConsumerThatFallsBehindHoldsTheReaderBack) {
   }
 }
 
-TEST(CoreClientEvents, ViewsShowTheSameEventsAsOwnedValues) {
+TEST(CoreClientEvents, ViewsNewValuesAndAKeptValueShowTheSameEvents) {
   std::string body;
   std::vector<ServerSentEvent> expected;
   for (int i = 0; i < 500; ++i) {
     const std::string data = std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 900), 'v');
-    if (i % 4 == 0) body += "id: " + std::to_string(i) + "\n";
+    if (i % 4 == 2) body += "id: " + std::to_string(i) + "\n";
     if (i % 3 == 0) body += "event: change\n";
     body += "data: " + data + "\ndata: " + data + "\n\n";
-    // The id of every fourth event carries over to the three after it.
-    expected.emplace_back(std::to_string(i / 4 * 4), i % 3 == 0 ? "change" : "message",
-                          data + "\n" + data);
+    // The first two events have no id; the id of every fourth event from the third on
+    // carries over to the three after it.
+    expected.emplace_back(i < 2 ? std::nullopt : std::optional(std::to_string((i - 2) / 4 * 4 + 2)),
+                          i % 3 == 0 ? "change" : "message", data + "\n" + data);
   }
   std::vector<std::string> pieces;
   for (std::size_t i = 0; i < body.size(); i += 777) pieces.push_back(body.substr(i, 777));
   FakeCoreServer server;
   server.on("GET", kPath, Reply::events(pieces, 0ms));
-  auto stream = clientFor(server, std::make_shared<CountingTokens>()).events({.path = kPath});
+  const CoreClient client = clientFor(server, std::make_shared<CountingTokens>());
+
+  auto viewedStream = client.events({.path = kPath});
   std::vector<ServerSentEvent> viewed;
-  while (const auto view = stream.nextView()) viewed.push_back(view->owned());
-  EXPECT_TRUE(viewed == expected) << viewed.size() << " events";
+  while (const auto view = viewedStream.nextView()) viewed.push_back(view->owned());
+  EXPECT_TRUE(viewed == expected) << viewed.size() << " events seen in place";
+
+  auto ownedStream = client.events({.path = kPath});
+  std::vector<ServerSentEvent> owned;
+  while (auto event = ownedStream.next()) owned.push_back(std::move(*event));
+  EXPECT_TRUE(owned == expected) << owned.size() << " new values";
+
+  // A kept value that held an id, another name and longer data takes each event whole.
+  auto keptStream = client.events({.path = kPath});
+  ServerSentEvent kept("stale", "old", std::string(2000, 'o'));
+  std::vector<ServerSentEvent> taken;
+  while (keptStream.next(kept)) taken.push_back(kept);
+  EXPECT_TRUE(taken == expected) << taken.size() << " events into a kept value";
+  EXPECT_EQ(kept, expected.back()) << "the end leaves the last event in place";
 }
 
 TEST(CoreClientEvents, TheConsumerReadsTheEventsOnItsOwnThread) {

@@ -390,13 +390,14 @@ bool ServerSentEventDecoder::act(Line line, ServerSentEventBatch& batch, Watch& 
 ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view piece,
                                                                ServerSentEventBatch& batch,
                                                                Watch& watch) {
-  constexpr std::size_t npos = std::string_view::npos;
   constexpr std::size_t bound = ServerSentEventParser::maxLine;
   startPiece(piece, batch);
-  const std::string_view bytes(batch.bytes_.get(), batch.bytesSize_);
+  const char* const bytes = batch.bytes_.get();
+  const std::size_t size = batch.bytesSize_;
   // The piece's line feeds in order, one for each line: taken from the words the copy
   // filled, so finding the next one waits on nothing the lines before it did.
-  const std::size_t words = (bytes.size() + 63) / 64;
+  constexpr std::size_t npos = std::string_view::npos;
+  const std::size_t words = (size + 63) / 64;
   std::size_t word = 0;
   std::uint64_t bits = words == 0 ? 0 : feeds_[0];
   const auto nextFeed = [&]() -> std::size_t {
@@ -418,37 +419,91 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   // A line's bound counts its bytes before the line feed, a carriage return among them.
   if (!pending_.empty()) {
     const std::size_t feed = nextFeed();
-    if (pending_.size() + (feed == npos ? bytes.size() : feed) > bound) {
-      return finish(Outcome::lineTooLong);
-    }
     if (feed == npos) {
-      pending_.append(bytes);
+      if (pending_.size() + size > bound) return finish(Outcome::lineTooLong);
+      pending_.append(bytes, size);
       return finish(Outcome::more);
     }
-    pending_.append(bytes.substr(0, feed));
+    if (pending_.size() + feed > bound) return finish(Outcome::lineTooLong);
+    pending_.append(bytes, feed);
     std::string_view line = pending_;
     if (line.back() == '\r') line.remove_suffix(1);
-    const bool goOn = act(readLine(line, npos, batch), batch, watch, outcome);
+    const bool goOn = act(readLine(line, std::string_view::npos, batch), batch, watch, outcome);
     pending_.clear();
     if (!goOn) return finish(outcome);
     start = feed + 1;
   }
   // A line that begins in a piece of at most `bound` bytes holds fewer than `bound`.
-  const bool longLines = bytes.size() > bound;
+  const bool longLines = size > bound;
+  const bool returns = pieceHasReturn_;
+  const std::size_t inPlaceFrom = checkedFrom_;
   for (;;) {
     const std::size_t feed = nextFeed();
-    if (feed == npos) {
-      if (longLines && bytes.size() - start > bound) return finish(Outcome::lineTooLong);
-      pending_.assign(bytes.substr(start));
-      return finish(Outcome::more);
-    }
+    if (feed == npos) break;
     if (longLines && feed - start > bound) return finish(Outcome::lineTooLong);
-    const std::size_t end = pieceHasReturn_ && feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed;
-    if (!act(readLine(bytes.substr(start, end - start), start, batch), batch, watch, outcome)) {
+    const std::size_t lineStart = start;
+    const std::size_t length = (returns && feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed) - start;
+    const char* const line = bytes + lineStart;
+    start = feed + 1;
+    if (length == 0) {
+      if (dataLines_ == 0) {
+        named_ = false;
+        continue;
+      }
+      if (!watch.dispatching(pendingName(batch))) return finish(Outcome::stopped);
+      dispatch(batch);
+      continue;
+    }
+    // The field lines a stream is made of, in place and known to be well-formed, are read
+    // here without splitting the line in general: the first data line of an event, an id
+    // (in a piece without NUL) and a name. The rest goes through readLine().
+    if (lineStart >= inPlaceFrom) {
+      std::size_t valueAt = 0;
+      FieldKind kind = FieldKind::other;
+      if (line[0] == 'd') {
+        if (length >= 5 && line[4] == ':' && std::memcmp(line, "data", 4) == 0 && dataLines_ == 0) {
+          kind = FieldKind::data;
+          valueAt = 5;
+        }
+      } else if (line[0] == 'i') {
+        if (length >= 3 && line[1] == 'd' && line[2] == ':' && !pieceHasNUL_) {
+          kind = FieldKind::id;
+          valueAt = 3;
+        }
+      } else if (line[0] == 'e') {
+        if (length >= 6 && line[5] == ':' && std::memcmp(line, "event", 5) == 0) {
+          kind = FieldKind::event;
+          valueAt = 6;
+        }
+      }
+      if (kind != FieldKind::other) {
+        if (valueAt < length && line[valueAt] == ' ') ++valueAt;
+        const Span value{static_cast<std::uint32_t>(lineStart + valueAt),
+                         static_cast<std::uint32_t>(length - valueAt)};
+        if (kind == FieldKind::data) {
+          // The first data line of an event: it is shorter than a line, far below maxData.
+          dataSpan_ = value;
+          dataLines_ = 1;
+          dataSize_ = value.length;
+        } else if (kind == FieldKind::id) {
+          hasID_ = true;
+          idInBatch_ = true;
+          idSpan_ = value;
+        } else {
+          named_ = value.length != 0;
+          nameInBatch_ = true;
+          nameSpan_ = value;
+        }
+        continue;
+      }
+    }
+    if (!act(readLine(std::string_view(line, length), lineStart, batch), batch, watch, outcome)) {
       return finish(outcome);
     }
-    start = feed + 1;
   }
+  if (longLines && size - start > bound) return finish(Outcome::lineTooLong);
+  pending_.assign(bytes + start, size - start);
+  return finish(Outcome::more);
 }
 
 void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {

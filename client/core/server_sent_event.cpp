@@ -178,10 +178,57 @@ struct PieceBytes {
   bool nul = false;
 };
 
-// Copies `size` bytes from `in` to `out`, setting bit i % 64 of feeds[i / 64] where byte i
-// is a line feed (`feeds` holds a word for every 64 bytes begun, all set here), and noting
-// which of the bytes the decoder would otherwise look for line by line the piece holds.
-PieceBytes copyNotingBytes(const char* in, char* out, std::size_t size, std::uint64_t* feeds) noexcept {
+// Where one piece's line feeds are: their offsets in order, written as the piece is copied.
+// `at` has room for `capacity` offsets; growing keeps those written.
+struct FeedList {
+  std::unique_ptr<std::uint32_t[]>& at;
+  std::size_t& capacity;
+  std::size_t count = 0;
+
+  // Adds the line feeds of the 64 bytes from `offset`, bit i of `mask` marking byte i. Four
+  // offsets are written whatever the count, so a block of at most four line feeds (nearly
+  // every block of a stream) takes no branch on how many it holds, as a search for the
+  // next line feed a word at a time would.
+  [[gnu::always_inline]] void add(std::uint64_t mask, std::size_t offset) {
+    if (count + 64 > capacity) grow();
+    std::uint32_t* const to = at.get() + count;
+    const auto base = static_cast<std::uint32_t>(offset);
+    const std::size_t found = ones(mask);
+    // The top bit keeps each count of trailing zeros defined once the line feeds run out;
+    // what it writes there lies past `found` and is overwritten.
+    std::uint64_t rest = mask;
+    for (int i = 0; i < 4; ++i) {
+      to[i] = base + static_cast<std::uint32_t>(__builtin_ctzll(rest | (std::uint64_t{1} << 63)));
+      rest &= rest - 1;
+    }
+    for (std::size_t i = 4; i < found; ++i) {
+      to[i] = base + static_cast<std::uint32_t>(__builtin_ctzll(rest));
+      rest &= rest - 1;
+    }
+    count += found;
+  }
+
+  // The count of set bits, without a branch or a library call.
+  [[gnu::always_inline]] static std::size_t ones(std::uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
+  }
+
+  void grow() {
+    const std::size_t more = std::max<std::size_t>(1024, 2 * capacity);
+    auto grown = std::make_unique_for_overwrite<std::uint32_t[]>(more);
+    if (count > 0) std::memcpy(grown.get(), at.get(), count * sizeof(std::uint32_t));
+    at = std::move(grown);
+    capacity = more;
+  }
+};
+
+// Copies `size` bytes from `in` to `out`, listing in `feeds` where its line feeds are, and
+// noting which of the bytes the decoder would otherwise look for line by line the piece
+// holds.
+PieceBytes copyNotingBytes(const char* in, char* out, std::size_t size, FeedList& feeds) {
   std::size_t i = 0;
   PieceBytes noted;
 #if defined(__SSE2__)
@@ -209,20 +256,24 @@ PieceBytes copyNotingBytes(const char* in, char* out, std::size_t size, std::uin
     _mm_storeu_si128(to + 1, b);
     _mm_storeu_si128(to + 2, c);
     _mm_storeu_si128(to + 3, d);
-    feeds[i / 64] = note(a) | note(b) << 16 | note(c) << 32 | note(d) << 48;
+    feeds.add(note(a) | note(b) << 16 | note(c) << 32 | note(d) << 48, i);
   }
   noted.nonASCII = _mm_movemask_epi8(high) != 0;
   noted.carriageReturn = _mm_movemask_epi8(returns) != 0;
   noted.nul = _mm_movemask_epi8(nuls) != 0;
 #endif
-  for (; i < size; ++i) {
-    const char c = in[i];
-    out[i] = c;
-    if (i % 64 == 0) feeds[i / 64] = 0;
-    if (c == '\n') feeds[i / 64] |= std::uint64_t{1} << (i % 64);
-    noted.nonASCII = noted.nonASCII || static_cast<unsigned char>(c) >= 0x80;
-    noted.carriageReturn = noted.carriageReturn || c == '\r';
-    noted.nul = noted.nul || c == '\0';
+  for (; i < size; i += 64) {
+    const std::size_t block = std::min<std::size_t>(64, size - i);
+    std::uint64_t mask = 0;
+    for (std::size_t j = 0; j < block; ++j) {
+      const char c = in[i + j];
+      out[i + j] = c;
+      if (c == '\n') mask |= std::uint64_t{1} << j;
+      noted.nonASCII = noted.nonASCII || static_cast<unsigned char>(c) >= 0x80;
+      noted.carriageReturn = noted.carriageReturn || c == '\r';
+      noted.nul = noted.nul || c == '\0';
+    }
+    feeds.add(mask, i);
   }
   return noted;
 }
@@ -244,9 +295,9 @@ void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventB
   batch.side_.clear();
   batch.count_ = 0;
   char* const out = batch.bytes_.get();
-  const std::size_t words = (size + 63) / 64;
-  if (feeds_.size() < words) feeds_.resize(words);
-  const PieceBytes noted = copyNotingBytes(piece.data(), out, size, feeds_.data());
+  FeedList feeds{feedsAt_, feedsCapacity_};
+  const PieceBytes noted = copyNotingBytes(piece.data(), out, size, feeds);
+  feedCount_ = feeds.count;
   const bool nonASCII = noted.nonASCII;
   pieceHasReturn_ = noted.carriageReturn;
   pieceHasNUL_ = noted.nul;
@@ -254,21 +305,12 @@ void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventB
   // The lines that begin and end in this piece are checked as one text: a line feed never
   // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
   std::size_t from = 0;
-  if (!pending_.empty()) {
-    from = size;
-    for (std::size_t word = 0; word < words; ++word) {
-      if (feeds_[word] != 0) {
-        from = word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds_[word])) + 1;
-        break;
-      }
-    }
-  }
   std::size_t to = 0;
-  for (std::size_t word = words; word-- > 0;) {
-    if (feeds_[word] != 0) {
-      to = word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(feeds_[word]));
-      break;
-    }
+  if (feedCount_ > 0) {
+    if (!pending_.empty()) from = feedsAt_[0] + std::size_t{1};
+    to = feedsAt_[feedCount_ - 1];
+  } else if (!pending_.empty()) {
+    from = size;
   }
   checkedFrom_ = from >= to || !nonASCII ||
                          ServerSentEventLines::isPlainText(std::string_view(out + from, to - from))
@@ -394,21 +436,10 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   startPiece(piece, batch);
   const char* const bytes = batch.bytes_.get();
   const std::size_t size = batch.bytesSize_;
-  // The piece's line feeds in order, one for each line: taken from the words the copy
-  // filled, so finding the next one waits on nothing the lines before it did.
-  constexpr std::size_t npos = std::string_view::npos;
-  const std::size_t words = (size + 63) / 64;
-  std::size_t word = 0;
-  std::uint64_t bits = words == 0 ? 0 : feeds_[0];
-  const auto nextFeed = [&]() -> std::size_t {
-    while (bits == 0) {
-      if (++word >= words) return npos;
-      bits = feeds_[word];
-    }
-    const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-    bits &= bits - 1;
-    return at;
-  };
+  // The piece's line feeds in order, one for each line, as the copy listed them.
+  const std::uint32_t* const feeds = feedsAt_.get();
+  const std::size_t feedCount = feedCount_;
+  std::size_t next = 0;
   const auto finish = [&](Outcome outcome) {
     endPiece(batch);
     return outcome;
@@ -418,12 +449,12 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   // A line begun in an earlier piece ends at this piece's first line feed, if it has one.
   // A line's bound counts its bytes before the line feed, a carriage return among them.
   if (!pending_.empty()) {
-    const std::size_t feed = nextFeed();
-    if (feed == npos) {
+    if (feedCount == 0) {
       if (pending_.size() + size > bound) return finish(Outcome::lineTooLong);
       pending_.append(bytes, size);
       return finish(Outcome::more);
     }
+    const std::size_t feed = feeds[next++];
     if (pending_.size() + feed > bound) return finish(Outcome::lineTooLong);
     pending_.append(bytes, feed);
     std::string_view line = pending_;
@@ -437,9 +468,8 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
   const bool longLines = size > bound;
   const bool returns = pieceHasReturn_;
   const std::size_t inPlaceFrom = checkedFrom_;
-  for (;;) {
-    const std::size_t feed = nextFeed();
-    if (feed == npos) break;
+  for (; next < feedCount; ++next) {
+    const std::size_t feed = feeds[next];
     if (longLines && feed - start > bound) return finish(Outcome::lineTooLong);
     const std::size_t lineStart = start;
     const std::size_t length = (returns && feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed) - start;
@@ -507,6 +537,12 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
 }
 
 void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {
+  // The list of line feeds of a piece of unusually many lines is given back.
+  if (feedsCapacity_ * sizeof(std::uint32_t) > kKeptStorage) {
+    feedsAt_.reset();
+    feedsCapacity_ = 0;
+  }
+  feedCount_ = 0;
   // What the next piece still needs of this one moves out of the batch.
   if (idInBatch_) {
     idText_.assign(batch.text(idSpan_));

@@ -377,9 +377,11 @@ class ServerSentEventDecoder {
   // Whether the piece holds a carriage return, and a NUL, anywhere.
   bool pieceHasReturn_ = true;
   bool pieceHasNUL_ = true;
-  // Where the piece's line feeds are: bit i % 64 of word i / 64 for byte i, found as the
-  // piece is copied (an eighth of the largest piece's size, kept for the next).
-  std::vector<std::uint64_t> feeds_;
+  // Where the piece's line feeds are, in order: the first feedCount_ offsets of feedsAt_,
+  // listed as the piece is copied (room for feedsCapacity_, kept for the next piece).
+  std::unique_ptr<std::uint32_t[]> feedsAt_;
+  std::size_t feedsCapacity_ = 0;
+  std::size_t feedCount_ = 0;
 
   // The last id seen: in this batch (idInBatch_) or, carried over, in idText_ and then once
   // per batch in its side text (idCarried_).

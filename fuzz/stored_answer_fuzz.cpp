@@ -64,6 +64,17 @@ struct Row {
 };
 VELTO_STORED_FIELDS(Row, id, score, small, at, tone, leaves, tags, counts, turn, extra, leaf)
 
+// Scalars of every kind, all optional: read an object at a time.
+struct Mark {
+  std::optional<std::string> text;
+  std::optional<double> score;
+  std::optional<std::uint8_t> small;
+  std::optional<Date> at;
+  std::optional<Tone> tone;
+  std::optional<bool> on;
+};
+VELTO_STORED_FIELDS(Mark, text, score, small, at, tone, on)
+
 struct Page {
   std::vector<Row> rows;
   std::optional<std::string> next;
@@ -103,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   everyRoad<velto::fuzz_answer::Page>(input, body);
   everyRoad<velto::fuzz_answer::Row>(input, body);
   everyRoad<std::vector<velto::fuzz_answer::Leaf>>(input, body);
+  everyRoad<std::vector<velto::fuzz_answer::Mark>>(input, body);
   return 0;
 }

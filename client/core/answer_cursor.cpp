@@ -34,6 +34,9 @@ namespace {
 // Answers above this size get a parser and a buffer of their own, so no thread keeps a huge
 // one (as JSONValue::parse does).
 constexpr std::size_t kKeptCapacity = 16 * 1024 * 1024;
+// The most bytes of the values of a list read whole (readScalarList) a thread keeps for its
+// next walk.
+constexpr std::size_t kKeptScalars = 4 * 1024 * 1024;
 
 std::uint64_t& openedWalks() {
   thread_local std::uint64_t count = 0;
@@ -79,6 +82,9 @@ struct AnswerCursor::State {
   };
   // The open arrays and objects, innermost last.
   std::vector<Frame> frames;
+  // The values and found places readScalarList hands out.
+  std::vector<Scalar> scalars;
+  std::vector<std::uint64_t> places;
 
   // The arrays and objects around `current`.
   [[nodiscard]] std::size_t depth() const noexcept { return frames.size(); }
@@ -150,11 +156,40 @@ struct AnswerCursor::State {
     }
   }
 
+  // The object that is the current value (or the root), taken for a walk of its members in
+  // place.
+  od::object currentObject() {
+    if (depth() >= kMaxDepth) unsure();
+    od::object object;
+    if (std::exchange(atRoot, false)) {
+      check(document.get_object().get(object));
+    } else {
+      check(current.get_object().get(object));
+    }
+    return object;
+  }
+
+  // As currentObject, for an array.
+  od::array currentArray() {
+    if (depth() >= kMaxDepth) unsure();
+    od::array array;
+    if (std::exchange(atRoot, false)) {
+      check(document.get_array().get(array));
+    } else {
+      check(current.get_array().get(array));
+    }
+    return array;
+  }
+
   // Keeps no huge buffer or parser past the walk that needed it.
   void release() noexcept {
     if (capacity > kKeptCapacity + simdjson::SIMDJSON_PADDING) {
       buffer.reset();
       capacity = 0;
+    }
+    if (scalars.capacity() * sizeof(Scalar) > kKeptScalars) {
+      scalars = {};
+      places = {};
     }
     ownParser.reset();
     frames.clear();
@@ -360,15 +395,109 @@ std::size_t AnswerCursor::enterArrayCounting(std::size_t most) {
 bool AnswerCursor::nextElement() { return state_->nextElement(); }
 
 void AnswerCursor::enterObject() {
-  if (state_->depth() >= kMaxDepth) unsure();
-  od::object object;
-  if (std::exchange(state_->atRoot, false)) {
-    check(state_->document.get_object().get(object));
-  } else {
-    check(state_->current.get_object().get(object));
-  }
+  od::object object = state_->currentObject();
   state_->enter(object);
 }
+
+namespace {
+
+// The members of `object`, which `outside` arrays and objects hold, as readScalarMembers
+// reads them.
+std::uint64_t scalarMembers(od::object& object, std::size_t outside,
+                            std::span<const std::string_view> listed,
+                            AnswerCursor::Scalar* values) {
+  using Kind = AnswerCursor::Kind;
+  const auto placeOf = [listed](const od::raw_json_string& key) {
+    return answer_walk::placeInList(listed, key);
+  };
+  od::object_iterator member;
+  od::object_iterator end;
+  check(object.begin().get(member));
+  check(object.end().get(end));
+  std::uint64_t seen = 0;
+  // Members mostly come in the order of the keys: the key after the last one found is tried
+  // first.
+  std::size_t expected = 0;
+  for (; member != end; ++member) {
+    auto result = *member;
+    check(result.error());
+    od::field& field = result.value_unsafe();
+    const std::size_t place = answer_walk::placeOfKey(listed, expected, field.key(), placeOf);
+    od::value& value = field.value();
+    const std::string_view token = value.raw_json_token();
+    if (place >= listed.size()) {
+      skipValue(value, token, outside + 2);
+      continue;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << place;
+    // A repeated key keeps its last member, which the JSONValue path settles.
+    if ((seen & bit) != 0) unsure();
+    seen |= bit;
+    expected = place + 1;
+    AnswerCursor::Scalar& out = values[place];
+    out.kind = kindOf(token);
+    // Texts first: most members a record reads are.
+    if (out.kind == Kind::string) [[likely]] {
+      out.text = stringOf(value, token);
+      continue;
+    }
+    switch (out.kind) {
+      case Kind::string:  // read above
+        break;
+      case Kind::number:
+        out.text = trimTrailingSpace(token);
+        break;
+      case Kind::boolean:
+        static_cast<void>(booleanOf(value));
+        out.text = trimTrailingSpace(token);
+        break;
+      case Kind::null:
+        static_cast<void>(takeNullOf(value, token));
+        out.text = trimTrailingSpace(token);
+        break;
+      case Kind::array:
+      case Kind::object:
+        unsure();
+    }
+  }
+  return seen;
+}
+
+}  // namespace
+
+std::uint64_t AnswerCursor::readScalarMembers(const std::string_view* keys, std::size_t count,
+                                              Scalar* values) {
+  od::object object = state_->currentObject();
+  return scalarMembers(object, state_->depth(), {keys, count}, values);
+}
+
+AnswerCursor::ScalarRecords AnswerCursor::readScalarList(const std::string_view* keys,
+                                                         std::size_t count, std::size_t bound) {
+  State& state = *state_;
+  od::array array = state.currentArray();
+  const std::span<const std::string_view> listed(keys, count);
+  // The arrays and objects around each element.
+  const std::size_t outside = state.depth() + 1;
+  state.scalars.clear();
+  state.places.clear();
+  for (auto element : array) {
+    check(element.error());
+    od::value& value = element.value_unsafe();
+    if (state.places.size() == bound) {
+      skipValue(value, outside + 1);
+      continue;
+    }
+    if (outside >= kMaxDepth) unsure();
+    od::object object;
+    check(value.get_object().get(object));
+    const std::size_t first = state.scalars.size();
+    state.scalars.resize(first + count);
+    state.places.push_back(scalarMembers(object, outside, listed, state.scalars.data() + first));
+  }
+  return {state.scalars, state.places};
+}
+
+double AnswerCursor::numberOfToken(std::string_view token) { return numberOf(token); }
 
 bool AnswerCursor::nextMember(const std::string_view* keys, std::size_t count,
                               std::size_t& index) {

@@ -83,6 +83,37 @@ class AnswerCursor {
   [[nodiscard]] bool nextMember(const std::string_view* keys, std::size_t count,
                                 std::size_t& index);
 
+  // A member's value as readScalarMembers hands it out: its kind and its text, which for a
+  // string is the string's text with its escapes undone (valid while the cursor lives), for a
+  // number its token (read with numberOfToken) and for a boolean or null the literal.
+  struct Scalar {
+    Kind kind = Kind::null;
+    std::string_view text;
+  };
+  // Reads the current value, an object, whole: the value of each member whose key is among
+  // `keys` (ASCII, at most 64 of them) goes to `values` at the key's place, and the bit of that
+  // place is set in the result; members with other keys are checked and skipped. For a record
+  // whose members are all scalars: one call a record in place of one a member. Throws Unsure
+  // for a value that is not an object, a listed key met twice, or a listed member whose value
+  // is an array or an object.
+  [[nodiscard]] std::uint64_t readScalarMembers(const std::string_view* keys, std::size_t count,
+                                                Scalar* values);
+  // The records readScalarList read: for each, the bits of the places found in `places` and
+  // its values in `values`, one for each key (those not found left as they were).
+  struct ScalarRecords {
+    std::span<const Scalar> values;
+    std::span<const std::uint64_t> places;
+  };
+  // Reads the current value, an array, whole: its first `bound` elements each as
+  // readScalarMembers reads an object (with the same failures), the others checked and
+  // skipped. Valid until the next call on this cursor: one call a list, which takes the
+  // records' room once, knowing their number.
+  [[nodiscard]] ScalarRecords readScalarList(const std::string_view* keys, std::size_t count,
+                                             std::size_t bound);
+  // The number a number's token stands for, read by JSONValue::parse's rules; Unsure for a
+  // token that is not a number.
+  [[nodiscard]] static double numberOfToken(std::string_view token);
+
   // Where the current value (not the root) starts in the text, for textFrom.
   [[nodiscard]] const char* valueStart();
   // The text from `start` (a valueStart) up to the next value, separator or closing bracket

@@ -1047,32 +1047,140 @@ void readTextField(AnswerCursor& in, Record& record, std::size_t bound) {
   }
 }
 
+// Whether a member of type T is read from one AnswerCursor::Scalar: text, a boolean, a
+// number, a point in time, a raw-value enumeration, or an optional one of these.
+template <typename T>
+constexpr bool readFromScalar() {
+  if constexpr (Custom<T>) {
+    return false;
+  } else if constexpr (IsOptional<T>::value) {
+    using Value = typename T::value_type;
+    return !IsOptional<Value>::value && readFromScalar<Value>();
+  } else {
+    return std::is_same_v<T, bool> || std::is_same_v<T, std::string> ||
+           std::is_arithmetic_v<T> || std::is_same_v<T, Date> || RawEnum<T>;
+  }
+}
+
+// Whether every declared member of Record is read from a scalar: its objects are then read
+// whole by AnswerCursor::readScalarMembers.
+template <typename Record>
+constexpr bool scalarRecord() {
+  using Fields = std::remove_cv_t<decltype(DeclaredFields<Record>::fields)>;
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    return (readFromScalar<typename FieldMember<std::tuple_element_t<I, Fields>>::type>() && ...);
+  }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+}
+
+// `value` into `out`, as readTextValue reads it from the cursor (a text is replaced whole).
+template <typename T>
+void readScalarValue(const AnswerCursor::Scalar& value, T& out) {
+  using Kind = AnswerCursor::Kind;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (value.kind != Kind::boolean) throw AnswerCursor::Unsure{};
+    out = value.text.front() == 't';
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (value.kind != Kind::string) throw AnswerCursor::Unsure{};
+    replaceText(out, value.text);
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    if (value.kind != Kind::number) throw AnswerCursor::Unsure{};
+    StoredPath path;
+    out = decodeStored<T>(JSONValue(AnswerCursor::numberOfToken(value.text)), path);
+  } else {
+    if (value.kind != Kind::string) throw AnswerCursor::Unsure{};
+    if constexpr (std::is_same_v<T, Date>) {
+      const auto date = storedDateFromText(value.text);
+      if (!date) throw AnswerCursor::Unsure{};
+      out = *date;
+    } else {
+      const auto found = fromRawValue<T>(value.text);
+      if (!found) throw AnswerCursor::Unsure{};
+      out = *found;
+    }
+  }
+}
+
+// The field I of `record` from `value`, read as readTextField reads it from the cursor.
+template <std::size_t I, typename Record>
+void readScalarField(const AnswerCursor::Scalar& value, Record& record) {
+  auto& member = record.*(std::get<I>(DeclaredFields<Record>::fields).member);
+  using Member = std::remove_cvref_t<decltype(member)>;
+  if constexpr (IsOptional<Member>::value) {
+    // Null leaves the member as the record starts it, as a missing key does.
+    if (value.kind == AnswerCursor::Kind::null) return;
+    if constexpr (IsBoxed<Member>::value) {
+      typename Member::value_type read{};
+      readScalarValue(value, read);
+      member = std::move(read);
+    } else {
+      readScalarValue(value, member.emplace());
+    }
+  } else {
+    readScalarValue(value, member);
+  }
+}
+
+// A generated record whose members are all read from scalars.
+template <typename T>
+concept ScalarRecord = GeneratedRecord<T> && scalarRecord<T>();
+
+// The places of the members Record requires, one bit each.
+template <typename Record>
+constexpr std::uint64_t requiredPlaces() {
+  using Fields = std::remove_cv_t<decltype(DeclaredFields<Record>::fields)>;
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::uint64_t{0} | ... |
+            (IsOptional<typename FieldMember<std::tuple_element_t<I, Fields>>::type>::value
+                 ? std::uint64_t{0}
+                 : std::uint64_t{1} << I));
+  }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+}
+
+// `record`, a value-initialized Record whose members are all read from scalars, from the
+// values of its members (one for each declared field, in order) and the places found.
+template <typename Record>
+void readScalarRecord(const AnswerCursor::Scalar* values, std::uint64_t seen, Record& record) {
+  constexpr std::uint64_t required = requiredPlaces<Record>();
+  if ((seen & required) != required) throw AnswerCursor::Unsure{};
+  using Fields = std::remove_cv_t<decltype(DeclaredFields<Record>::fields)>;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    static_cast<void>(
+        ((((seen >> I) & 1) == 0 || (readScalarField<I>(values[I], record), true)) && ...));
+  }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+}
+
 // The members of the object at `in` into `record`, a value-initialized Record.
 template <typename Record>
 void readTextRecord(AnswerCursor& in, Record& record, std::size_t bound) {
   using Declared = DeclaredFields<Record>;
   using Fields = std::remove_cv_t<decltype(Declared::fields)>;
   constexpr std::size_t count = std::tuple_size_v<Fields>;
-  constexpr std::uint64_t required = []<std::size_t... I>(std::index_sequence<I...>) {
-    return (std::uint64_t{0} | ... |
-            (IsOptional<typename FieldMember<std::tuple_element_t<I, Fields>>::type>::value
-                 ? std::uint64_t{0}
-                 : std::uint64_t{1} << I));
-  }(std::make_index_sequence<count>{});
-  in.enterObject();
-  std::uint64_t seen = 0;
-  std::size_t index = count - 1;
-  while (in.nextMember(Declared::keys.data(), count, index)) {
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    // A repeated key keeps its last member, which the JSONValue path settles.
-    if ((seen & bit) != 0) throw AnswerCursor::Unsure{};
-    seen |= bit;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      static_cast<void>(((index == I && (readTextField<I>(in, record, bound), true)) || ...));
-    }(std::make_index_sequence<count>{});
+  if constexpr (ScalarRecord<Record>) {
+    // The whole object in one step, then each member from its value.
+    std::array<AnswerCursor::Scalar, count> values;
+    const std::uint64_t seen = in.readScalarMembers(Declared::keys.data(), count, values.data());
+    readScalarRecord(values.data(), seen, record);
+  } else {
+    in.enterObject();
+    std::uint64_t seen = 0;
+    std::size_t index = count - 1;
+    while (in.nextMember(Declared::keys.data(), count, index)) {
+      const std::uint64_t bit = std::uint64_t{1} << index;
+      // A repeated key keeps its last member, which the JSONValue path settles.
+      if ((seen & bit) != 0) throw AnswerCursor::Unsure{};
+      seen |= bit;
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        static_cast<void>(((index == I && (readTextField<I>(in, record, bound), true)) || ...));
+      }(std::make_index_sequence<count>{});
+    }
+    if ((seen & requiredPlaces<Record>()) != requiredPlaces<Record>()) {
+      throw AnswerCursor::Unsure{};
+    }
   }
-  if ((seen & required) != required) throw AnswerCursor::Unsure{};
 }
+
+template <typename List>
+void readTextElements(AnswerCursor& in, List& out, std::size_t bound);
 
 // The first `bound` elements of the array at `in` into `out` (any value, replaced whole); the
 // others are checked and skipped.
@@ -1080,6 +1188,27 @@ template <typename List>
 void readTextList(AnswerCursor& in, List& out, std::size_t bound) {
   using Element = typename List::value_type;
   out.clear();
+  if constexpr (ScalarRecord<Element>) {
+    // The list whole in one step, then each record from its members' values.
+    using Declared = DeclaredFields<Element>;
+    constexpr std::size_t count = Declared::keys.size();
+    const AnswerCursor::ScalarRecords records =
+        in.readScalarList(Declared::keys.data(), count, bound);
+    out.reserve(records.places.size());
+    const AnswerCursor::Scalar* values = records.values.data();
+    for (const std::uint64_t seen : records.places) {
+      readScalarRecord(values, seen, out.emplace_back());
+      values += count;
+    }
+  } else {
+    readTextElements(in, out, bound);
+  }
+}
+
+// readTextList of elements read one at a time.
+template <typename List>
+void readTextElements(AnswerCursor& in, List& out, std::size_t bound) {
+  using Element = typename List::value_type;
   // Room for the elements read, made once rather than grown by doubling.
   out.reserve(in.enterArrayCounting(bound));
   std::size_t read = 0;
@@ -1121,7 +1250,7 @@ void readTextValue(AnswerCursor& in, T& out, std::size_t bound) {
   } else if constexpr (std::is_same_v<T, bool>) {
     out = in.boolean();
   } else if constexpr (std::is_same_v<T, std::string>) {
-    out.assign(in.string());
+    replaceText(out, in.string());
   } else if constexpr (std::is_arithmetic_v<T>) {
     StoredPath path;
     out = decodeStored<T>(JSONValue(in.number()), path);

@@ -145,16 +145,23 @@ inline Kind kindOf(std::string_view token) {
   return static_cast<Kind>(kind);
 }
 
-// Whether `bytes`, a part of the walk's text, hold a backslash. Up to 16 bytes are looked at
-// in one load, which may read past them: the text has its padding after it, so the load stays
-// within what the walk may read.
+// Whether `bytes`, a part of the walk's text, hold a backslash. Up to 64 bytes are looked at
+// 16 in a load, the last of which may read past them: the text has its padding after it, so
+// the load stays within what the walk may read.
 inline bool holdsBackslash(std::string_view bytes) noexcept {
 #if defined(__SSE2__)
-  if (bytes.size() <= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
-    const auto found = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
-    return (found & ((1u << bytes.size()) - 1)) != 0;
+  if (bytes.size() <= 64) {
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const auto backslashes = [&backslash](const char* from) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, backslash)));
+    };
+    for (; left > 16; left -= 16, at += 16) {
+      if (backslashes(at) != 0) return true;
+    }
+    return (backslashes(at) & ((1u << left) - 1)) != 0;
   }
 #endif
   return std::memchr(bytes.data(), '\\', bytes.size()) != nullptr;

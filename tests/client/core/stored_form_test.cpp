@@ -17,6 +17,7 @@
 #include "client/core/answer_body.h"
 #include "client/core/answer_cursor.h"
 #include "client/core/answer_reader.h"
+#include "client/core/boxed.h"
 #include "client/core/no_input.h"
 
 namespace velto {
@@ -45,6 +46,24 @@ struct Rows {
   std::vector<Inner> rows;
 };
 VELTO_STORED_FIELDS(Rows, rows)
+
+// A record of scalar members only, of every kind: one read of a whole object from the text.
+struct Card {
+  std::string id;
+  bool on = false;
+  std::uint8_t small = 0;
+  double ratio = 0;
+  std::optional<Date> at;
+  std::optional<Role> role;
+  std::optional<bool> seen;
+  Boxed<std::string> note;
+};
+VELTO_STORED_FIELDS(Card, id, on, small, ratio, at, role, seen, note)
+
+struct Cards {
+  std::vector<Card> cards;
+};
+VELTO_STORED_FIELDS(Cards, cards)
 
 // An enumeration with payloads: {"words": {"_0": text}} or {"skipped": {}}.
 struct Words {
@@ -573,6 +592,78 @@ TEST(StoredForm, AnswerTextDecodesAsItsParsedValueDoes) {
     EXPECT_EQ(straight, outcome([&] {
                 return StoredForm::decodeAnswer<std::vector<sample::Inner>>(JSONValue::parse(c.json));
               }));
+  }
+}
+
+// A record whose members are all scalars is read from the text an object at a time, and a
+// list of them a list at a time: the same value as its parsed value, or the JSONValue path
+// decides. Each element below is read alone, as a list of two and as that list in a record.
+TEST(StoredForm, ScalarRecordsDecodeAsTheirParsedValuesDo) {
+  struct Case {
+    const char* name;
+    std::string element;
+    bool straight;  // read straight from the text, to the end
+  };
+  const std::string plain =
+      R"("id":"a","on":true,"small":255,"ratio":-1.5e3,"at":"2024-05-01T10:20:30.120Z",)"
+      R"("role":"assistant","seen":false,"note":"n")";
+  const std::string longText = std::string(47, 'x');
+  const Case cases[] = {
+      {"every kind", "{" + plain + "}", true},
+      {"other order, unknown members and white space",
+       R"( { "x" : [ {"y":"\n"} , 1 ] , "note" : "n" , "on" : false , "id" : "b" , )"
+       R"("z" : { "\u00e9" : null } , "ratio" : 0 , "small" : 0 } )",
+       true},
+      {"nulls for the optionals",
+       R"({"id":"a","on":false,"small":1,"ratio":2,"at":null,"role":null,"seen":null,"note":null})",
+       true},
+      {"escapes in texts, short and long",
+       R"({"id":"\"a\u00e9\\","on":true,"small":1,"ratio":2,"note":")" + longText +
+           R"(\n"})",
+       true},
+      {"a backslash past 64 bytes",
+       R"({"id":")" + longText + longText + R"(\t","on":true,"small":1,"ratio":2})", true},
+      {"an array for a text", R"({"id":["a"],"on":true,"small":1,"ratio":2})", false},
+      {"an object for a text", R"({"id":{"a":1},"on":true,"small":1,"ratio":2})", false},
+      {"a boolean for a number", R"({"id":"a","on":true,"small":true,"ratio":2})", false},
+      {"a number for a boolean", R"({"id":"a","on":1,"small":1,"ratio":2})", false},
+      {"a text for a boolean that may be none", R"({"id":"a","on":true,"small":1,"ratio":2,"seen":"y"})",
+       false},
+      {"a number past its type's range", R"({"id":"a","on":true,"small":256,"ratio":2})", false},
+      {"a fraction for an integer", R"({"id":"a","on":true,"small":1.5,"ratio":2})", false},
+      {"a bad point in time", R"({"id":"a","on":true,"small":1,"ratio":2,"at":"May"})", false},
+      {"an unknown raw value", R"({"id":"a","on":true,"small":1,"ratio":2,"role":"cat"})", false},
+      {"null for a required boolean", R"({"id":"a","on":null,"small":1,"ratio":2})", false},
+      {"a required member missing", R"({"id":"a","small":1,"ratio":2})", false},
+      {"a repeated key: the last wins", R"({"id":"a","on":true,"small":1,"ratio":2,"id":"b"})", false},
+      {"a bad number in an unknown member", R"({"id":"a","on":true,"small":1,"ratio":2,"x":-})", false},
+      {"a bad literal", R"({"id":"a","on":tru,"small":1,"ratio":2})", false},
+      {"null for the record", "null", false},
+      {"a number for the record", "7", false},
+      {"an array for the record", "[]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string list = "[" + c.element + "," + c.element + "]";
+    const std::string wrapped = R"({"cards":)" + list + "}";
+    const auto both = [](const std::string& json, auto decoded) {
+      using T = decltype(decoded);
+      const std::uint64_t opened = AnswerCursor::openedCount();
+      const std::uint64_t unsure = AnswerCursor::unsureCount();
+      const std::string straight =
+          outcome([&] { return StoredForm::decodeAnswerBody<T>(AnswerBody(json)); });
+      const bool readStraight =
+          AnswerCursor::openedCount() == opened + 1 && AnswerCursor::unsureCount() == unsure;
+      EXPECT_EQ(straight, outcome([&] {
+                  return StoredForm::decodeAnswer<T>(JSONValue::parse(json));
+                })) << json;
+      return readStraight;
+    };
+    EXPECT_EQ(both(list, std::vector<sample::Card>{}), c.straight);
+    EXPECT_EQ(both(wrapped, sample::Cards{}), c.straight);
+    if (c.element.find('{') != std::string::npos) {
+      EXPECT_EQ(both(c.element, sample::Card{}), c.straight);
+    }
   }
 }
 

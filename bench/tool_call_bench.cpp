@@ -4,7 +4,9 @@
 // connection alive; the "connections" counter is the number of client ports the server
 // saw, so a new TCP or TLS handshake per call would show as one connection per call.
 // Also: answers of 1 KB, 100 KB and 1 MB decoded into their record beside the bare loop
-// fetching the same bytes, the decoding of the 1 MB answer beside simdjson's DOM parse of it,
+// fetching the same bytes, both from a server that writes one prepared answer
+// (bench/prepared_answer_server.h) so that neither waits on a server making its answer per
+// request, the decoding of the 1 MB answer beside simdjson's DOM parse of it,
 // and a 100 MB answer past the answer bound with the peak of heap bytes it takes. And many
 // callers: 16 threads sharing one ToolClient beside 16 threads with bare handles of their own.
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <openssl/rand.h>
 #include <simdjson.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -34,6 +38,7 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/per_iteration.h"
+#include "bench/prepared_answer_server.h"
 #include "client/core/access_token_provider.h"
 #include "client/core/answer_body.h"
 #include "client/core/curl_transport.h"
@@ -139,8 +144,11 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
 class BareCurl {
  public:
   explicit BareCurl(const FakeCoreServer& core, const std::string& path = kPath)
-      : curl_(curl_easy_init()), url_(core.url(path)), body_(StoredForm::encodeJSON(kInput)),
-        ca_(FakeCoreServer::caFile().string()) {
+      : BareCurl(core.url(path), FakeCoreServer::caFile().string()) {}
+  // To `url`, trusting the certificates in the file `ca` (for HTTPS).
+  BareCurl(std::string url, std::string ca)
+      : curl_(curl_easy_init()), url_(std::move(url)), body_(StoredForm::encodeJSON(kInput)),
+        ca_(std::move(ca)) {
     if (curl_ == nullptr) throw std::runtime_error("curl_easy_init failed");
     for (const char* header :
          {"Accept: application/json", "Content-Type: application/json",
@@ -182,14 +190,16 @@ class BareCurl {
   std::string url_, body_, ca_, answer_;
 };
 
-ToolClient benchClient(const FakeCoreServer& core) {
+ToolClient benchClient(const std::string& origin) {
   VeltoHTTP::Options options;
   options.extraCAFile = FakeCoreServer::caFile();
-  return ToolClient({.server = VeltoServer::fromOrigin(core.origin()),
+  return ToolClient({.server = VeltoServer::fromOrigin(origin),
                      .tokens = std::make_shared<FixedTokens>(),
                      .http = VeltoHTTP(options, ClientIdentity::make("mac", "2.4", "311",
                                                                      std::nullopt, kInstall))});
 }
+
+ToolClient benchClient(const FakeCoreServer& core) { return benchClient(core.origin()); }
 
 void BM_BareCurl(benchmark::State& state) {
   FakeCoreServer& core = server(state.range(0) != 0);
@@ -377,23 +387,45 @@ std::string sizedAnswer(std::int64_t bytes) {
   return out;
 }
 
-FakeCoreServer& sizedServer(bool https, std::int64_t bytes) {
-  FakeCoreServer& core = server(https);
-  core.on("POST", "/agent/api/v1/" + sizedTool(bytes), Reply::json(sizedAnswer(bytes)));
-  return core;
+// A server that answers every request with `body` as JSON, made once for each body and kept
+// for the process: what a peer reads from it waits only on the socket.
+const bench::PreparedAnswerServer& preparedServer(const std::string& body) {
+  static std::mutex lock;
+  static std::map<std::string, std::unique_ptr<bench::PreparedAnswerServer>> servers;
+  const std::lock_guard hold(lock);
+  auto& made = servers[body];
+  if (made == nullptr) made = std::make_unique<bench::PreparedAnswerServer>("application/json", body);
+  return *made;
 }
 
-// A tool call whose answer of about range(1) bytes is decoded into its record, beside the
-// bare libcurl loop fetching the same bytes; one call each per iteration, in turn. "ratio"
-// is the call's time over the bare loop's; "allocations" and "peak_bytes" are those of one
-// call (curl's own, made with malloc, are not counted).
+// A bare loop's handle to the prepared server, sending what a call of `tool` sends.
+BareCurl bareTo(const bench::PreparedAnswerServer& answers, const Tool& tool) {
+  return BareCurl(answers.origin() + "/agent/api/v1/" + tool.rawValue,
+                  FakeCoreServer::caFile().string());
+}
+
+// The median of `times`, in microseconds.
+template <typename Duration>
+double medianMicros(std::vector<Duration>& times) {
+  if (times.empty()) return 0;
+  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
+                   times.end());
+  return std::chrono::duration<double, std::micro>(times[times.size() / 2]).count();
+}
+
+// A tool call whose answer of about range(0) bytes is decoded into its record, beside the
+// bare libcurl loop fetching the same bytes, both from the prepared server; one call each
+// per iteration, in turn. "ratio" is the call's time over the bare loop's, "cpu_ratio" the
+// same of the calling thread's CPU time (tool_cpu_us, bare_cpu_us: medians per call), which
+// shows a run where either side waited; "allocations" and "peak_bytes" are those of one call
+// (curl's own, made with malloc, are not counted).
 void BM_AnswerDecodedOverBare(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  const std::int64_t bytes = state.range(1);
-  FakeCoreServer& core = sizedServer(state.range(0) != 0, bytes);
+  const std::int64_t bytes = state.range(0);
+  const bench::PreparedAnswerServer& answers = preparedServer(sizedAnswer(bytes));
   const Tool tool(sizedTool(bytes));
-  BareCurl bare(core, "/agent/api/v1/" + tool.rawValue);
-  const ToolClient tools = benchClient(core);
+  BareCurl bare = bareTo(answers, tool);
+  const ToolClient tools = benchClient(answers.origin());
   if (tools.call<BenchAgents>(tool, kInput, 30).agents.empty() || !bare.once()) {
     state.SkipWithError("warm-up failed");
   }
@@ -407,18 +439,25 @@ void BM_AnswerDecodedOverBare(benchmark::State& state) {
     benchmark::DoNotOptimize(answer);
   }
   Clock::duration bareTime{}, toolTime{};
+  std::vector<Clock::duration> bareCPU, toolCPU;
   bool bareFirst = true;
   for (auto _ : state) {
     const auto timeBare = [&] {
+      const auto cpu = threadCPUNow();
       const auto start = Clock::now();
       if (!bare.once()) state.SkipWithError("bare request failed");
       bareTime += Clock::now() - start;
+      bareCPU.push_back(threadCPUNow() - cpu);
     };
     const auto timeTool = [&] {
+      const auto cpu = threadCPUNow();
       const auto start = Clock::now();
-      auto answer = tools.call<BenchAgents>(tool, kInput, 30);
-      benchmark::DoNotOptimize(answer);
+      {
+        auto answer = tools.call<BenchAgents>(tool, kInput, 30);
+        benchmark::DoNotOptimize(answer);
+      }
       toolTime += Clock::now() - start;
+      toolCPU.push_back(threadCPUNow() - cpu);
     };
     if (bareFirst) {
       timeBare();
@@ -434,13 +473,19 @@ void BM_AnswerDecodedOverBare(benchmark::State& state) {
   state.counters["bare_us"] = bareUs;
   state.counters["tool_us"] = toolUs;
   state.counters["ratio"] = toolUs / bareUs;
+  const double bareCPUUs = medianMicros(bareCPU);
+  const double toolCPUUs = medianMicros(toolCPU);
+  state.counters["bare_cpu_us"] = bareCPUUs;
+  state.counters["tool_cpu_us"] = toolCPUUs;
+  state.counters["cpu_ratio"] = bareCPUUs > 0 ? toolCPUUs / bareCPUUs : 0;
   state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["peak_bytes"] = static_cast<double>(peak);
-  core.clearRequests();
 }
 BENCHMARK(BM_AnswerDecodedOverBare)
-    ->ArgNames({"https", "bytes"})
-    ->ArgsProduct({{0, 1}, {1024, 100 * 1024, 1024 * 1024}})
+    ->ArgName("bytes")
+    ->Args({1024})
+    ->Args({100 * 1024})
+    ->Args({1024 * 1024})
     ->UseRealTime();
 
 // A list of agents of three text members a card, about `bytes` bytes of it.
@@ -472,18 +517,24 @@ std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0))
 class BareOnItsOwnThread {
  public:
   using Clock = std::chrono::steady_clock;
+  // One fetch: its wall time and the CPU time of the thread that made it.
+  struct Took {
+    Clock::duration wall;
+    Clock::duration cpu;
+  };
 
-  BareOnItsOwnThread(const FakeCoreServer& core, std::string path)
-      : thread_([this, &core, path = std::move(path)] {
-          BareCurl bare(core, path);
+  BareOnItsOwnThread(const bench::PreparedAnswerServer& answers, const Tool& tool)
+      : thread_([this, &answers, &tool] {
+          BareCurl bare = bareTo(answers, tool);
           std::unique_lock hold(lock_);
           for (;;) {
             wake_.wait(hold, [this] { return asked_ || done_; });
             if (done_) return;
             hold.unlock();
+            const auto cpu = threadCPUNow();
             const auto start = Clock::now();
             const bool ok = bare.once();
-            const auto took = Clock::now() - start;
+            const Took took{Clock::now() - start, threadCPUNow() - cpu};
             hold.lock();
             asked_ = false;
             answer_ = ok ? std::optional(took) : std::nullopt;
@@ -500,9 +551,9 @@ class BareOnItsOwnThread {
   BareOnItsOwnThread(const BareOnItsOwnThread&) = delete;
   BareOnItsOwnThread& operator=(const BareOnItsOwnThread&) = delete;
 
-  // Sends the request once on the thread and waits for it: its time there, or none when no
-  // 200 came back.
-  std::optional<Clock::duration> once() {
+  // Sends the request once on the thread and waits for it: what it took there, or none when
+  // no 200 came back.
+  std::optional<Took> once() {
     std::unique_lock hold(lock_);
     asked_ = true;
     answer_.reset();
@@ -516,35 +567,38 @@ class BareOnItsOwnThread {
   std::condition_variable wake_;
   bool asked_ = false;
   bool done_ = false;
-  std::optional<Clock::duration> answer_;
+  std::optional<Took> answer_;
   std::jthread thread_;
 };
 
-// The 1 MB answer of about 8,700 agent cards (three text members each, all decoded) beside
-// the bare libcurl loop fetching the same bytes, as a host's program meets it: one call each
-// per iteration, in turn, every decoded answer dropped before the next call, and the bare
-// loop on a thread and heap of its own (BareOnItsOwnThread). "ratio" and
-// "median_ratio" are the call's time over the bare loop's. Of the tool call alone, measured
-// on the calling thread, which runs the whole transfer: "faults_per_call" are minor page
-// faults (getrusage, RUSAGE_THREAD) from the call's start until its answer is dropped;
-// "break_moves_per_call" counts how often the program break stood elsewhere once the call
-// returned than at its start, or once its answer was dropped than when it returned (each is
-// at least one brk call, growing or trimming the main heap; a grow and a trim that cancel out
-// within one call are not seen), and "break_kb_per_call" how far it moved in all.
+// The 1 MB answer of about 8,500 agent cards (three text members each, all decoded) beside
+// the bare libcurl loop fetching the same bytes, as a host's program meets it: both from the
+// prepared server, so that each is bound by its own work; one call each per iteration, in
+// turn, every decoded answer dropped before the next call, and the bare loop on a thread and
+// heap of its own (BareOnItsOwnThread). "ratio" and "median_ratio" are the call's time over
+// the bare loop's; "tool_cpu_us" and "bare_cpu_us" are the medians of each side's thread CPU
+// time per call, and "cpu_ratio" theirs: a wall ratio well above it shows a side that waited.
+// Of the tool call alone, measured on the calling thread, which runs the whole transfer:
+// "faults_per_call" are minor page faults (getrusage, RUSAGE_THREAD) from the call's start
+// until its answer is dropped; "break_moves_per_call" counts how often the program break
+// stood elsewhere once the call returned than at its start, or once its answer was dropped
+// than when it returned (each is at least one brk call, growing or trimming the main heap; a
+// grow and a trim that cancel out within one call are not seen), and "break_kb_per_call" how
+// far it moved in all.
 void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr std::int64_t kBytes = 1024 * 1024;
-  FakeCoreServer& core = server(state.range(0) != 0);
+  const bench::PreparedAnswerServer& answers = preparedServer(cardsAnswer(kBytes));
   const Tool tool("velto_bench_cards");
-  core.on("POST", "/agent/api/v1/" + tool.rawValue, Reply::json(cardsAnswer(kBytes)));
-  BareOnItsOwnThread bare(core, "/agent/api/v1/" + tool.rawValue);
-  const ToolClient tools = benchClient(core);
+  BareOnItsOwnThread bare(answers, tool);
+  const ToolClient tools = benchClient(answers.origin());
   if (tools.call<BenchAgentCards>(tool, kInput, 30).agents.empty() || !bare.once()) {
     state.SkipWithError("warm-up failed");
   }
   std::vector<Clock::duration> bareTimes, toolTimes;
-  bareTimes.reserve(1 << 16);
-  toolTimes.reserve(1 << 16);
+  std::vector<Clock::duration> bareCPU, toolCPU;
+  for (auto* times : {&bareTimes, &toolTimes}) times->reserve(1 << 16);
+  for (auto* times : {&bareCPU, &toolCPU}) times->reserve(1 << 16);
   long faults = 0;
   std::int64_t breakMoves = 0;
   std::uintptr_t breakBytes = 0;
@@ -555,14 +609,16 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
     breakBytes += from < to ? to - from : from - to;
   };
   const auto timeBare = [&] {
-    const std::optional<Clock::duration> took = bare.once();
+    const std::optional<BareOnItsOwnThread::Took> took = bare.once();
     if (!took) state.SkipWithError("bare request failed");
-    bareTimes.push_back(took.value_or(Clock::duration{}));
+    bareTimes.push_back(took ? took->wall : Clock::duration{});
+    bareCPU.push_back(took ? took->cpu : Clock::duration{});
   };
   const auto timeTool = [&] {
     const long faultsBefore = threadFaults();
     const std::uintptr_t before = programBreak();
     std::uintptr_t returned = 0;
+    const auto cpu = threadCPUNow();
     const auto start = Clock::now();
     {
       auto answer = tools.call<BenchAgentCards>(tool, kInput, 30);
@@ -571,6 +627,7 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
       benchmark::DoNotOptimize(answer);
     }
     toolTimes.push_back(Clock::now() - start);
+    toolCPU.push_back(threadCPUNow() - cpu);
     moved(before, returned);
     moved(returned, programBreak());
     faults += threadFaults() - faultsBefore;
@@ -589,11 +646,6 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
   const auto sum = [](const std::vector<Clock::duration>& times) {
     return std::accumulate(times.begin(), times.end(), Clock::duration{});
   };
-  const auto median = [](std::vector<Clock::duration>& times) {
-    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
-                     times.end());
-    return std::chrono::duration<double, std::micro>(times[times.size() / 2]).count();
-  };
   const double calls = static_cast<double>(state.iterations());
   const double bareUs = bench::perIteration<std::micro>(state, sum(bareTimes));
   const double toolUs = bench::perIteration<std::micro>(state, sum(toolTimes));
@@ -601,34 +653,39 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
   state.counters["tool_us"] = toolUs;
   state.counters["ratio"] = toolUs / bareUs;
   if (!bareTimes.empty() && !toolTimes.empty()) {
-    const double bareMedian = median(bareTimes);
-    const double toolMedian = median(toolTimes);
+    const double bareMedian = medianMicros(bareTimes);
+    const double toolMedian = medianMicros(toolTimes);
     state.counters["bare_median_us"] = bareMedian;
     state.counters["tool_median_us"] = toolMedian;
     state.counters["median_ratio"] = toolMedian / bareMedian;
+    const double bareCPUUs = medianMicros(bareCPU);
+    const double toolCPUUs = medianMicros(toolCPU);
+    state.counters["bare_cpu_us"] = bareCPUUs;
+    state.counters["tool_cpu_us"] = toolCPUUs;
+    state.counters["cpu_ratio"] = bareCPUUs > 0 ? toolCPUUs / bareCPUUs : 0;
   }
   state.counters["agents"] = static_cast<double>(agents);
   state.counters["faults_per_call"] = static_cast<double>(faults) / calls;
   state.counters["break_moves_per_call"] = static_cast<double>(breakMoves) / calls;
   state.counters["break_kb_per_call"] = static_cast<double>(breakBytes) / 1024.0 / calls;
-  core.clearRequests();
 }
-BENCHMARK(BM_LargeAnswerDroppedOverBare)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_LargeAnswerDroppedOverBare)->UseRealTime();
 
-// The decoding step of the 1 MB answer alone: its text decoded into the record as a tool call
+// The decoding step of a 1 MB answer alone: its text decoded into the record as a tool call
 // decodes it (range(0) 0: StoredForm::decodeAnswerBody, straight from the body; 1: through a
 // parsed JSONValue), beside simdjson's DOM parse of the same bytes (padded once, its parser
-// kept warm); one of each per iteration, in turn. "ratio" is the decode's time over the DOM
-// parse's; "allocations" are those of one decode.
-void BM_StoredDecodeOverDOM(benchmark::State& state) {
+// kept warm); one of each per iteration, in turn, each decoded answer dropped. range(1) 0:
+// the agents of two members; 1: the agent cards of three texts. "ratio" is the decode's time
+// over the DOM parse's; "allocations" are those of one decode.
+template <typename Answer>
+void storedDecodeOverDOM(benchmark::State& state, const std::string& answer) {
   using Clock = std::chrono::steady_clock;
-  const std::string answer = sizedAnswer(1024 * 1024);
   // The body as VeltoHTTP holds an answer, read where it lies.
   const AnswerBody text(answer);
   const bool throughTree = state.range(0) != 0;
   const auto decode = [&] {
-    return throughTree ? StoredForm::decodeAnswer<BenchAgents>(JSONValue::parse(text))
-                       : StoredForm::decodeAnswerBody<BenchAgents>(text);
+    return throughTree ? StoredForm::decodeAnswer<Answer>(JSONValue::parse(text))
+                       : StoredForm::decodeAnswerBody<Answer>(text);
   };
   const simdjson::padded_string padded(answer);
   simdjson::dom::parser parser;
@@ -673,7 +730,19 @@ void BM_StoredDecodeOverDOM(benchmark::State& state) {
   state.counters["ratio"] = decodeUs / parseUs;
   state.counters["allocations"] = static_cast<double>(allocations);
 }
-BENCHMARK(BM_StoredDecodeOverDOM)->ArgName("through_tree")->Arg(0)->Arg(1)->UseRealTime();
+
+void BM_StoredDecodeOverDOM(benchmark::State& state) {
+  constexpr std::int64_t kBytes = 1024 * 1024;
+  if (state.range(1) == 0) {
+    storedDecodeOverDOM<BenchAgents>(state, sizedAnswer(kBytes));
+  } else {
+    storedDecodeOverDOM<BenchAgentCards>(state, cardsAnswer(kBytes));
+  }
+}
+BENCHMARK(BM_StoredDecodeOverDOM)
+    ->ArgNames({"through_tree", "cards"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseRealTime();
 
 // A 100 MB answer, sent chunked so no length warns ahead, against the default answer bound
 // of 64 MiB: the call fails as unreadable. "peak_bytes" is the most heap the call held at

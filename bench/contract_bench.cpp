@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bench/per_iteration.h"
 #include "contract/check.h"
 #include "contract/contract.h"
 #include "contract/internal/contract_testing.h"
@@ -40,27 +41,17 @@ constexpr int kBlock = 1 << 14;
 template <typename Body>
 void besideBareLoop(benchmark::State& state, int value, Body body, const char* name) {
   Steady::duration bare{}, checked{};
-  bool bareFirst = true;
-  for (auto _ : state) {
-    const auto timeBare = [&] {
-      const auto start = Steady::now();
-      bareBlock(value);
-      bare += Steady::now() - start;
-    };
-    const auto timeChecked = [&] {
-      const auto start = Steady::now();
-      body(value);
-      checked += Steady::now() - start;
-    };
-    if (bareFirst) {
-      timeBare();
-      timeChecked();
-    } else {
-      timeChecked();
-      timeBare();
-    }
-    bareFirst = !bareFirst;
-  }
+  const auto timeBare = [&] {
+    const auto start = Steady::now();
+    bareBlock(value);
+    bare += Steady::now() - start;
+  };
+  const auto timeChecked = [&] {
+    const auto start = Steady::now();
+    body(value);
+    checked += Steady::now() - start;
+  };
+  velto::bench::inTurns(state, timeBare, timeChecked);
   const auto perIteration = [&](Steady::duration total) {
     return std::chrono::duration<double, std::nano>(total).count() /
            (static_cast<double>(state.iterations()) * kBlock);

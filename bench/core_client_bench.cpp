@@ -245,17 +245,7 @@ void eventsOverBareRead(benchmark::State& state, const std::string& origin) {
     eventsTime += Clock::now() - start;
     eventsCPU += threadCPUTime() - cpu;
   };
-  bool bareFirst = true;
-  for (auto _ : state) {
-    if (bareFirst) {
-      timeBare();
-      timeEvents();
-    } else {
-      timeEvents();
-      timeBare();
-    }
-    bareFirst = !bareFirst;
-  }
+  bench::inTurns(state, timeBare, timeEvents);
   const double bareMs = bench::perIteration<std::milli>(state, bareTime);
   const double eventsMs = bench::perIteration<std::milli>(state, eventsTime);
   state.counters["bare_ms"] = bareMs;

@@ -278,32 +278,15 @@ void BM_ToolCallOverBare(benchmark::State& state) {
     toolCPU += threadCPUNow() - cpu;
     toolTime += toolTimes.back();
   };
-  // The loops take turns going first: a call that starts right after the other's answer
-  // meets the server still finishing that exchange, which would count against one side only.
-  bool bareFirst = true;
-  for (auto _ : state) {
-    if (bareFirst) {
-      timeBare();
-      timeTool();
-    } else {
-      timeTool();
-      timeBare();
-    }
-    bareFirst = !bareFirst;
-  }
-  const auto median = [](std::vector<Clock::duration>& times) {
-    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
-                     times.end());
-    return std::chrono::duration<double, std::micro>(times[times.size() / 2]).count();
-  };
+  bench::inTurns(state, timeBare, timeTool);
   const double bareUs = bench::perIteration<std::micro>(state, bareTime);
   const double toolUs = bench::perIteration<std::micro>(state, toolTime);
   state.counters["bare_us"] = bareUs;
   state.counters["tool_us"] = toolUs;
   state.counters["ratio"] = toolUs / bareUs;
   if (!bareTimes.empty() && !toolTimes.empty()) {
-    const double bareMedian = median(bareTimes);
-    const double toolMedian = median(toolTimes);
+    const double bareMedian = bench::medianMicros(bareTimes);
+    const double toolMedian = bench::medianMicros(toolTimes);
     state.counters["bare_median_us"] = bareMedian;
     state.counters["tool_median_us"] = toolMedian;
     state.counters["median_ratio"] = toolMedian / bareMedian;
@@ -404,15 +387,6 @@ BareCurl bareTo(const bench::PreparedAnswerServer& answers, const Tool& tool) {
                   FakeCoreServer::caFile().string());
 }
 
-// The median of `times`, in microseconds.
-template <typename Duration>
-double medianMicros(std::vector<Duration>& times) {
-  if (times.empty()) return 0;
-  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
-                   times.end());
-  return std::chrono::duration<double, std::micro>(times[times.size() / 2]).count();
-}
-
 // A tool call whose answer of about range(0) bytes is decoded into its record, beside the
 // bare libcurl loop fetching the same bytes, both from the prepared server; one call each
 // per iteration, in turn. "ratio" is the call's time over the bare loop's, "cpu_ratio" the
@@ -440,41 +414,31 @@ void BM_AnswerDecodedOverBare(benchmark::State& state) {
   }
   Clock::duration bareTime{}, toolTime{};
   std::vector<Clock::duration> bareCPU, toolCPU;
-  bool bareFirst = true;
-  for (auto _ : state) {
-    const auto timeBare = [&] {
-      const auto cpu = threadCPUNow();
-      const auto start = Clock::now();
-      if (!bare.once()) state.SkipWithError("bare request failed");
-      bareTime += Clock::now() - start;
-      bareCPU.push_back(threadCPUNow() - cpu);
-    };
-    const auto timeTool = [&] {
-      const auto cpu = threadCPUNow();
-      const auto start = Clock::now();
-      {
-        auto answer = tools.call<BenchAgents>(tool, kInput, 30);
-        benchmark::DoNotOptimize(answer);
-      }
-      toolTime += Clock::now() - start;
-      toolCPU.push_back(threadCPUNow() - cpu);
-    };
-    if (bareFirst) {
-      timeBare();
-      timeTool();
-    } else {
-      timeTool();
-      timeBare();
+  const auto timeBare = [&] {
+    const auto cpu = threadCPUNow();
+    const auto start = Clock::now();
+    if (!bare.once()) state.SkipWithError("bare request failed");
+    bareTime += Clock::now() - start;
+    bareCPU.push_back(threadCPUNow() - cpu);
+  };
+  const auto timeTool = [&] {
+    const auto cpu = threadCPUNow();
+    const auto start = Clock::now();
+    {
+      auto answer = tools.call<BenchAgents>(tool, kInput, 30);
+      benchmark::DoNotOptimize(answer);
     }
-    bareFirst = !bareFirst;
-  }
+    toolTime += Clock::now() - start;
+    toolCPU.push_back(threadCPUNow() - cpu);
+  };
+  bench::inTurns(state, timeBare, timeTool);
   const double bareUs = bench::perIteration<std::micro>(state, bareTime);
   const double toolUs = bench::perIteration<std::micro>(state, toolTime);
   state.counters["bare_us"] = bareUs;
   state.counters["tool_us"] = toolUs;
   state.counters["ratio"] = toolUs / bareUs;
-  const double bareCPUUs = medianMicros(bareCPU);
-  const double toolCPUUs = medianMicros(toolCPU);
+  const double bareCPUUs = bench::medianMicros(bareCPU);
+  const double toolCPUUs = bench::medianMicros(toolCPU);
   state.counters["bare_cpu_us"] = bareCPUUs;
   state.counters["tool_cpu_us"] = toolCPUUs;
   state.counters["cpu_ratio"] = bareCPUUs > 0 ? toolCPUUs / bareCPUUs : 0;
@@ -632,17 +596,7 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
     moved(returned, programBreak());
     faults += threadFaults() - faultsBefore;
   };
-  bool bareFirst = true;
-  for (auto _ : state) {
-    if (bareFirst) {
-      timeBare();
-      timeTool();
-    } else {
-      timeTool();
-      timeBare();
-    }
-    bareFirst = !bareFirst;
-  }
+  bench::inTurns(state, timeBare, timeTool);
   const auto sum = [](const std::vector<Clock::duration>& times) {
     return std::accumulate(times.begin(), times.end(), Clock::duration{});
   };
@@ -653,13 +607,13 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
   state.counters["tool_us"] = toolUs;
   state.counters["ratio"] = toolUs / bareUs;
   if (!bareTimes.empty() && !toolTimes.empty()) {
-    const double bareMedian = medianMicros(bareTimes);
-    const double toolMedian = medianMicros(toolTimes);
+    const double bareMedian = bench::medianMicros(bareTimes);
+    const double toolMedian = bench::medianMicros(toolTimes);
     state.counters["bare_median_us"] = bareMedian;
     state.counters["tool_median_us"] = toolMedian;
     state.counters["median_ratio"] = toolMedian / bareMedian;
-    const double bareCPUUs = medianMicros(bareCPU);
-    const double toolCPUUs = medianMicros(toolCPU);
+    const double bareCPUUs = bench::medianMicros(bareCPU);
+    const double toolCPUUs = bench::medianMicros(toolCPU);
     state.counters["bare_cpu_us"] = bareCPUUs;
     state.counters["tool_cpu_us"] = toolCPUUs;
     state.counters["cpu_ratio"] = bareCPUUs > 0 ? toolCPUUs / bareCPUUs : 0;
@@ -700,29 +654,19 @@ void storedDecodeOverDOM(benchmark::State& state, const std::string& answer) {
     benchmark::DoNotOptimize(agents);
   }
   Clock::duration decodeTime{}, parseTime{};
-  bool decodeFirst = true;
-  for (auto _ : state) {
-    const auto timeDecode = [&] {
-      const auto start = Clock::now();
-      auto agents = decode();
-      benchmark::DoNotOptimize(agents);
-      decodeTime += Clock::now() - start;
-    };
-    const auto timeParse = [&] {
-      const auto start = Clock::now();
-      if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
-      benchmark::DoNotOptimize(root);
-      parseTime += Clock::now() - start;
-    };
-    if (decodeFirst) {
-      timeDecode();
-      timeParse();
-    } else {
-      timeParse();
-      timeDecode();
-    }
-    decodeFirst = !decodeFirst;
-  }
+  const auto timeDecode = [&] {
+    const auto start = Clock::now();
+    auto agents = decode();
+    benchmark::DoNotOptimize(agents);
+    decodeTime += Clock::now() - start;
+  };
+  const auto timeParse = [&] {
+    const auto start = Clock::now();
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(root);
+    parseTime += Clock::now() - start;
+  };
+  bench::inTurns(state, timeDecode, timeParse);
   const double decodeUs = bench::perIteration<std::micro>(state, decodeTime);
   const double parseUs = bench::perIteration<std::micro>(state, parseTime);
   state.counters["decode_us"] = decodeUs;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/per_iteration.h"
 #include "bench/resident_memory.h"
 #include "client/core/json_value.h"
 #include "client/core/json_writer.h"
@@ -176,30 +177,20 @@ void BM_ParseOverSimdjson(benchmark::State& state) {
   const double onDemandFloor = freshPeakOverPage("ondemand", state.range(0));
   if (hostPeak < 0 || simdjsonHostPeak < 0 || onDemandFloor < 0) state.SkipWithError("peak");
   Clock::duration ours{}, theirs{};
-  bool oursFirst = true;
-  for (auto _ : state) {
-    const auto timeOurs = [&] {
-      const auto start = Clock::now();
-      velto::JSONValue value = velto::JSONValue::parse(text);
-      benchmark::DoNotOptimize(value);
-      value = nullptr;  // freeing the document counts too
-      ours += Clock::now() - start;
-    };
-    const auto timeTheirs = [&] {
-      const auto start = Clock::now();
-      if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
-      benchmark::DoNotOptimize(root);
-      theirs += Clock::now() - start;
-    };
-    if (oursFirst) {
-      timeOurs();
-      timeTheirs();
-    } else {
-      timeTheirs();
-      timeOurs();
-    }
-    oursFirst = !oursFirst;
-  }
+  const auto timeOurs = [&] {
+    const auto start = Clock::now();
+    velto::JSONValue value = velto::JSONValue::parse(text);
+    benchmark::DoNotOptimize(value);
+    value = nullptr;  // freeing the document counts too
+    ours += Clock::now() - start;
+  };
+  const auto timeTheirs = [&] {
+    const auto start = Clock::now();
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS) state.SkipWithError("parse");
+    benchmark::DoNotOptimize(root);
+    theirs += Clock::now() - start;
+  };
+  velto::bench::inTurns(state, timeOurs, timeTheirs);
   state.counters["velto_ms"] = millis(ours, state.iterations());
   state.counters["simdjson_ms"] = millis(theirs, state.iterations());
   state.counters["ratio"] = millis(ours, state.iterations()) / millis(theirs, state.iterations());

@@ -128,17 +128,7 @@ void readOverDecode(benchmark::State& state, const Text& text, const char* name,
     benchmark::DoNotOptimize(root);
     decodeTime += Clock::now() - start;
   };
-  bool readFirst = true;
-  for (auto _ : state) {
-    if (readFirst) {
-      timeRead();
-      timeDecode();
-    } else {
-      timeDecode();
-      timeRead();
-    }
-    readFirst = !readFirst;
-  }
+  velto::bench::inTurns(state, timeRead, timeDecode);
   const double readMs = velto::bench::perIteration<std::milli>(state, readTime);
   const double decodeMs = velto::bench::perIteration<std::milli>(state, decodeTime);
   state.counters[name] = readMs;

@@ -548,7 +548,10 @@ class BareOnItsOwnThread {
 // stood elsewhere once the call returned than at its start, or once its answer was dropped
 // than when it returned (each is at least one brk call, growing or trimming the main heap; a
 // grow and a trim that cancel out within one call are not seen), and "break_kb_per_call" how
-// far it moved in all.
+// far it moved in all. "drop_median_us" is the median time from the call's return until its
+// answer is dropped: the freeing of the record's texts, which the host pays. With range(0)
+// set, the call reads only its body's size (ToolClient::callReading) and decodes nothing:
+// what the call's transfer costs over the bare loop's.
 void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr std::int64_t kBytes = 1024 * 1024;
@@ -556,12 +559,14 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
   const Tool tool("velto_bench_cards");
   BareOnItsOwnThread bare(answers, tool);
   const ToolClient tools = benchClient(answers.origin());
+  const bool fetchOnly = state.range(0) != 0;
+  const auto bodySize = [](const AnswerBody& body) { return body.size(); };
   if (tools.call<BenchAgentCards>(tool, kInput, 30).agents.empty() || !bare.once()) {
     state.SkipWithError("warm-up failed");
   }
-  std::vector<Clock::duration> bareTimes, toolTimes;
+  std::vector<Clock::duration> bareTimes, toolTimes, dropTimes;
   std::vector<Clock::duration> bareCPU, toolCPU;
-  for (auto* times : {&bareTimes, &toolTimes}) times->reserve(1 << 16);
+  for (auto* times : {&bareTimes, &toolTimes, &dropTimes}) times->reserve(1 << 16);
   for (auto* times : {&bareCPU, &toolCPU}) times->reserve(1 << 16);
   long faults = 0;
   std::int64_t breakMoves = 0;
@@ -584,13 +589,22 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
     std::uintptr_t returned = 0;
     const auto cpu = threadCPUNow();
     const auto start = Clock::now();
-    {
+    Clock::time_point dropping;
+    if (fetchOnly) {
+      const std::size_t bytes = tools.callReading(tool, kInput, 30, bodySize);
+      returned = programBreak();
+      benchmark::DoNotOptimize(bytes);
+      dropping = Clock::now();
+    } else {
       auto answer = tools.call<BenchAgentCards>(tool, kInput, 30);
       returned = programBreak();
       agents = answer.agents.size();
       benchmark::DoNotOptimize(answer);
+      dropping = Clock::now();
     }
-    toolTimes.push_back(Clock::now() - start);
+    const auto end = Clock::now();
+    toolTimes.push_back(end - start);
+    dropTimes.push_back(end - dropping);
     toolCPU.push_back(threadCPUNow() - cpu);
     moved(before, returned);
     moved(returned, programBreak());
@@ -617,13 +631,14 @@ void BM_LargeAnswerDroppedOverBare(benchmark::State& state) {
     state.counters["bare_cpu_us"] = bareCPUUs;
     state.counters["tool_cpu_us"] = toolCPUUs;
     state.counters["cpu_ratio"] = bareCPUUs > 0 ? toolCPUUs / bareCPUUs : 0;
+    state.counters["drop_median_us"] = bench::medianMicros(dropTimes);
   }
   state.counters["agents"] = static_cast<double>(agents);
   state.counters["faults_per_call"] = static_cast<double>(faults) / calls;
   state.counters["break_moves_per_call"] = static_cast<double>(breakMoves) / calls;
   state.counters["break_kb_per_call"] = static_cast<double>(breakBytes) / 1024.0 / calls;
 }
-BENCHMARK(BM_LargeAnswerDroppedOverBare)->UseRealTime();
+BENCHMARK(BM_LargeAnswerDroppedOverBare)->ArgName("fetch_only")->Arg(0)->Arg(1)->UseRealTime();
 
 // The decoding step of a 1 MB answer alone: its text decoded into the record as a tool call
 // decodes it (range(0) 0: StoredForm::decodeAnswerBody, straight from the body; 1: through a

@@ -645,7 +645,9 @@ BENCHMARK(BM_LargeAnswerDroppedOverBare)->ArgName("fetch_only")->Arg(0)->Arg(1)-
 // parsed JSONValue), beside simdjson's DOM parse of the same bytes (padded once, its parser
 // kept warm); one of each per iteration, in turn, each decoded answer dropped. range(1) 0:
 // the agents of two members; 1: the agent cards of three texts. "ratio" is the decode's time
-// over the DOM parse's; "allocations" are those of one decode.
+// over the DOM parse's; "allocations" are those of one decode. "copy_us" is the time of a copy
+// of the decoded answer, made after each decode: the heap's and the copy's share of making the
+// record (its list and every text at its size), which any decoder of the text pays as well.
 template <typename Answer>
 void storedDecodeOverDOM(benchmark::State& state, const std::string& answer) {
   using Clock = std::chrono::steady_clock;
@@ -668,12 +670,16 @@ void storedDecodeOverDOM(benchmark::State& state, const std::string& answer) {
     allocations = scope.allocations();
     benchmark::DoNotOptimize(agents);
   }
-  Clock::duration decodeTime{}, parseTime{};
+  Clock::duration decodeTime{}, parseTime{}, copyTime{};
   const auto timeDecode = [&] {
     const auto start = Clock::now();
     auto agents = decode();
     benchmark::DoNotOptimize(agents);
-    decodeTime += Clock::now() - start;
+    const auto decoded = Clock::now();
+    decodeTime += decoded - start;
+    auto copy = agents;
+    benchmark::DoNotOptimize(copy);
+    copyTime += Clock::now() - decoded;
   };
   const auto timeParse = [&] {
     const auto start = Clock::now();
@@ -686,6 +692,7 @@ void storedDecodeOverDOM(benchmark::State& state, const std::string& answer) {
   const double parseUs = bench::perIteration<std::micro>(state, parseTime);
   state.counters["decode_us"] = decodeUs;
   state.counters["simdjson_dom_us"] = parseUs;
+  state.counters["copy_us"] = bench::perIteration<std::micro>(state, copyTime);
   state.counters["ratio"] = decodeUs / parseUs;
   state.counters["allocations"] = static_cast<double>(allocations);
 }

@@ -3,11 +3,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "client/core/answer_body.h"
@@ -195,11 +199,63 @@ bool readURL(const std::string& text, URLParts& parts) {
   return true;
 }
 
+// What send() read from the URL this thread sent to last, when it was read without libcurl
+// and is at most kURLBytes long: the parts as offsets into that text, and whether its host is
+// loopback. A thread's sends mostly go to the URL of the send before, which is then not read
+// again. Plain bytes, so the memo needs no allocation and nothing to end with the thread.
+struct LastURLRead {
+  static constexpr std::size_t kURLBytes = 256;
+  std::array<char, kURLBytes> url;
+  // 0: none yet.
+  std::size_t urlSize = 0;
+  std::size_t schemeSize = 0;
+  std::size_t hostAt = 0;
+  std::size_t hostSize = 0;
+  std::size_t pathAt = 0;
+  // 0 for the path "/".
+  std::size_t pathSize = 0;
+  bool loopback = false;
+};
+
+// Reads the URL `text` of a send into `parts`, as readURL does, and whether its host is
+// loopback (VeltoServer::isLoopbackHost); false when it names no server.
+bool readSentURL(const std::string& text, URLParts& parts, bool& loopback) {
+  constinit thread_local LastURLRead last{};
+  const std::string_view url = text;
+  if (last.urlSize != 0 && url == std::string_view(last.url.data(), last.urlSize)) {
+    parts.scheme = url.substr(0, last.schemeSize);
+    parts.host = url.substr(last.hostAt, last.hostSize);
+    parts.path =
+        last.pathSize == 0 ? std::string_view("/") : url.substr(last.pathAt, last.pathSize);
+    loopback = last.loopback;
+    return true;
+  }
+  if (!readURL(text, parts)) return false;
+  loopback = VeltoServer::isLoopbackHost(parts.host);
+  if (parts.owned.empty() && url.size() <= LastURLRead::kURLBytes) {
+    // The views point into `text`: kept as offsets for the next send to the same URL.
+    const auto offset = [&url](std::string_view part) {
+      return static_cast<std::size_t>(part.data() - url.data());
+    };
+    // A path of "/" may be the one readPlainURL gives a URL without a path, which is not in
+    // `text`; read back, either is "/".
+    const bool rootPath = parts.path == "/";
+    std::memcpy(last.url.data(), url.data(), url.size());
+    last.urlSize = url.size();
+    last.schemeSize = parts.scheme.size();
+    last.hostAt = offset(parts.host);
+    last.hostSize = parts.host.size();
+    last.pathAt = rootPath ? 0 : offset(parts.path);
+    last.pathSize = rootPath ? 0 : parts.path.size();
+    last.loopback = loopback;
+  }
+  return true;
+}
+
 // A header name as HTTP allows it: visible ASCII without ":".
 bool isHeaderName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return c > 0x20 && c < 0x7f && c != ':';
-  });
+  return !name.empty() && isVisibleASCII(name) &&
+         std::char_traits<char>::find(name.data(), name.size(), ':') == nullptr;
 }
 
 // A method as HTTP allows it: visible ASCII, no separators that could end the request line.
@@ -367,7 +423,10 @@ HTTPRequest VeltoHTTP::request(std::string url, std::string_view method, double 
 HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
                            std::optional<std::int64_t> maximumBytes) const {
   URLParts parts;
-  if (!VELTO_PRE(readURL(request.url, parts), "a request names its server")) throw UnexpectedFailure();
+  bool loopback = false;
+  if (!VELTO_PRE(readSentURL(request.url, parts, loopback), "a request names its server")) {
+    throw UnexpectedFailure();
+  }
   if (!VELTO_PRE(!maximumBytes || *maximumBytes > 0, "a bounded answer has a positive limit")) {
     throw UnexpectedFailure();
   }
@@ -394,8 +453,7 @@ HTTPAnswer VeltoHTTP::send(const HTTPRequest& request, bool allowRedirects,
       std::all_of(stampLines.begin(), stampLines.end(),
                   [&](const HTTPHeaderField& h) { return safe(h.name, h.value); });
   if (!VELTO_PRE(headersSafe, "a header holds no line break or NUL")) throw UnexpectedFailure();
-  if (!VELTO_PRE(parts.scheme == "https" || VeltoServer::isLoopbackHost(parts.host),
-                 "plain http only on loopback")) {
+  if (!VELTO_PRE(parts.scheme == "https" || loopback, "plain http only on loopback")) {
     throw UnexpectedFailure();
   }
   checkCancellation();

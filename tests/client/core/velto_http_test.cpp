@@ -796,6 +796,33 @@ TEST_F(VeltoHTTPTest, ReadsTheServerOfAURLAsLibcurlDoes) {
   EXPECT_THAT(contracts.violations(), IsEmpty());
 }
 
+// Each URL is judged on its own, whatever the send before it went to: the same URL again, a
+// plain http one elsewhere between two to loopback, and loopback spelt another way.
+TEST_F(VeltoHTTPTest, JudgesTheURLOfEverySendWhateverTheOneBeforeWentTo) {
+  FakeCoreServer server;
+  server.on("GET", "/x", Reply::json("{}"));
+  const std::string port = std::to_string(server.port());
+  const VeltoHTTP http = senderFor();
+  const std::string loopback = server.url("/x");
+  const std::string elsewhere = "http://core.velto.app/x";
+  for (const std::string& url : {loopback, loopback, elsewhere, loopback, elsewhere, elsewhere,
+                                 "http://localhost:" + port + "/x", loopback}) {
+    SCOPED_TRACE(url);
+    const HTTPRequest request = VeltoHTTP::request(url, "GET", 10);
+    if (url == elsewhere) {
+      ScopedContractRecorder recorder;
+      EXPECT_THROW((void)http.send(request, false), UnexpectedFailure);
+      EXPECT_THAT(recorder.violations(),
+                  ElementsAre(IsViolation(ContractKind::precondition,
+                                          "plain http only on loopback", kFile)));
+    } else {
+      EXPECT_EQ(http.send(request, false).status, 200);
+    }
+  }
+  EXPECT_EQ(server.requestCount(), 5u);
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
 // The URL check reads what follows the host a word at a time: a space, a control byte or DEL
 // is found in every place of a short rest, of a word and of the last word that overlaps it,
 // and the URL is refused as libcurl refuses it.

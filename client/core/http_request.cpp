@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "client/core/byte_words.h"
 #include "client/core/text.h"
@@ -31,15 +32,24 @@ bool sameHeaderName(std::string_view a, std::string_view b) noexcept {
 
 bool holdsLineBreakOrNul(std::string_view text) noexcept {
   using namespace byte_words;
-  const char* at = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; at += 8, left -= 8) {
-    const std::uint64_t w = load(at);
-    if (hasByte(w, '\0') || hasByte(w, '\r') || hasByte(w, '\n')) return true;
+  // NUL, LF and CR are all below 0x0E: a word with no byte below it, as header text is, holds
+  // none of them, and only a word with one is looked at byte by byte.
+  const auto holds = [](std::uint64_t w) {
+    return hasByteBelow(w, 0x0E) && (hasByte(w, '\0') || hasByte(w, '\r') || hasByte(w, '\n'));
+  };
+  const char* const at = text.data();
+  const std::size_t size = text.size();
+  if (size < 8) {
+    // The bytes in a word padded with spaces.
+    std::uint64_t w = kOnes * ' ';
+    if (size > 0) std::memcpy(&w, at, size);
+    return holds(w);
   }
-  bool found = false;
-  for (; left > 0; ++at, --left) found |= (*at == '\r') | (*at == '\n') | (*at == '\0');
-  return found;
+  for (std::size_t i = 0; i + 8 < size; i += 8) {
+    if (holds(load(at + i))) return true;
+  }
+  // The last eight bytes, which overlap the word before when the size is not a multiple of 8.
+  return holds(load(at + size - 8));
 }
 
 bool hasCleanHeaderLines(const HTTPRequest& request) noexcept {

@@ -11,12 +11,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -255,10 +257,10 @@ size_t receiveHeader(char* buffer, size_t size, size_t count, void* context) {
     if (!line.empty()) {
       const auto colon = line.find(':');
       if (colon != std::string_view::npos && colon > 0) {
-        auto& [name, value] = hop.head.headers.emplace_back();
-        name.assign(line.data(), colon);
+        auto& [name, value] = hop.head.headers.emplace_back(
+            std::piecewise_construct, std::forward_as_tuple(line.data(), colon),
+            std::forward_as_tuple(trimmed(line.substr(colon + 1))));
         std::transform(name.begin(), name.end(), name.begin(), lowerASCII);
-        value.assign(trimmed(line.substr(colon + 1)));
       }
       return length;
     }
@@ -389,19 +391,26 @@ struct Transfer {
   // with `drop` (which keeps libcurl from adding a header of its own by that name).
   void addHeader(std::string_view name, std::string_view value, bool drop = false) {
     const std::size_t start = headerLines.size();
-    headerLines.append(name);
-    if (drop) {
-      headerLines.push_back(':');
-    } else if (value.empty()) {
-      headerLines.push_back(';');
+    const bool withValue = !drop && !value.empty();
+    const std::size_t length = name.size() + (withValue ? 2 + value.size() : 1);
+    // The line is written into room made for it at once, with its ending NUL.
+    headerLines.resize(start + length + 1);
+    char* at = headerLines.data() + start;
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    if (withValue) {
+      *at++ = ':';
+      *at++ = ' ';
+      std::memcpy(at, value.data(), value.size());
     } else {
-      headerLines.append(": ").append(value);
+      *at = drop ? ':' : ';';
     }
+    headerLines.back() = '\0';
     // A line ends at its first NUL, as a C string would.
-    if (const auto nul = headerLines.find('\0', start); nul != std::string::npos) {
-      headerLines.resize(nul);
+    if (const void* nul = std::memchr(headerLines.data() + start, '\0', length)) {
+      const char* const end = static_cast<const char*>(nul);
+      headerLines.resize(static_cast<std::size_t>(end - headerLines.data()) + 1);
     }
-    headerLines.push_back('\0');
   }
   // Links the list over the lines added since clearHeaders(); none when there are none.
   curl_slist* linkHeaders() {
@@ -592,8 +601,16 @@ struct CurlTransport::Impl {
       size = static_cast<curl_off_t>(body->size());
     }
     const bool upload = static_cast<bool>(exchange.upload);
-    if (!known || last.upload != upload || last.method != method || last.fields != fields ||
-        last.size != size) {
+    const bool sameMethod = known && last.upload == upload && last.method == method &&
+                            (last.fields == nullptr) == (fields == nullptr);
+    if (sameMethod && fields != nullptr) {
+      // The same kind of request with another body (most hops: each request holds its own):
+      // the options of the method stand, and only those of the body are set again.
+      if (last.size != size) setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);
+      if (last.fields != fields) setOption(easy, CURLOPT_POSTFIELDS, fields);
+      last.fields = fields;
+      last.size = size;
+    } else if (!sameMethod || last.size != size) {
       setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
       if (upload) {
         setOption(easy, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));

@@ -217,7 +217,7 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleGoesToItsOwnURLWithItsOwnAgent) {
 
 // One kept handle sends each exchange's own method and body, whatever the one before it
 // sent: the same request again, its body rewritten in place at the same length, a GET or a
-// DELETE between two POSTs, a PUT, and an empty POST.
+// DELETE between two POSTs, a PUT, an empty POST, and requests whose bodies lie elsewhere.
 TEST(CurlTransport, EachExchangeOnAKeptHandleSendsItsOwnMethodAndBody) {
   FakeCoreServer server;
   server.on(FakeCoreServer::anyMethod, "/m", Reply::json("{}"));
@@ -246,8 +246,31 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleSendsItsOwnMethodAndBody) {
     EXPECT_EQ(received.method, c.method);
     EXPECT_EQ(received.body, c.body);
   }
+  // Requests of their own, as callers make them: each body lies elsewhere, of another length
+  // or of the same, with a GET between.
+  const auto made = [&](std::string method, std::string body) {
+    HTTPRequest one;
+    one.url = server.url("/m");
+    one.method = std::move(method);
+    one.body = std::move(body);
+    return one;
+  };
+  const HTTPRequest own[] = {made("POST", "a body that lies on the heap"),
+                             made("POST", "another body, longer than that"),
+                             made("POST", "a third body, as long as this"), made("GET", ""),
+                             made("POST", "a body after the GET, at last")};
+  for (const HTTPRequest& next : own) {
+    SCOPED_TRACE(next.method + " " + next.body);
+    HTTPExchange exchange;
+    exchange.request = &next;
+    const HTTPTransferResult result = transport.perform(exchange);
+    ASSERT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
+    const RecordedRequest received = server.lastRequest();
+    EXPECT_EQ(received.method, next.method);
+    EXPECT_EQ(received.body, next.body);
+  }
   const auto requests = server.requests();
-  ASSERT_EQ(requests.size(), std::size(cases));
+  ASSERT_EQ(requests.size(), std::size(cases) + std::size(own));
   EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [&](const RecordedRequest& r) {
     return r.remotePort == requests.front().remotePort;
   }));

@@ -2,7 +2,9 @@
 // stamping, send, decoding) beside a bare libcurl easy-handle loop that sends the same
 // request to the same fake Core server, over plain HTTP and HTTPS. Both keep their
 // connection alive; the "connections" counter is the number of client ports the server
-// saw, so a new TCP or TLS handshake per call would show as one connection per call.
+// saw, so a new TCP or TLS handshake per call would show as one connection per call. The
+// same pair over plain HTTP to a server that writes one prepared answer
+// (bench/prepared_answer_server.h), which leaves the round trip to the client's own work.
 // Also: answers of 1 KB, 100 KB and 1 MB decoded into their record beside the bare loop
 // fetching the same bytes, both from a server that writes one prepared answer
 // (bench/prepared_answer_server.h) so that neither waits on a server making its answer per
@@ -213,48 +215,13 @@ void BM_BareCurl(benchmark::State& state) {
   core.clearRequests();
 }
 
-// Both loops in turn, one call each per iteration, so load on the machine hits both alike:
-// "ratio" is the tool call's time over the bare loop's. With range(1) set, the second loop
-// is VeltoHTTP::send of the same request alone, which shows how much of the difference is
-// the HTTP sender's and how much the tool client's own; set to 2, it is a second bare loop
-// on a connection of its own, which shows the measurement's own bias (ideally 1.00).
-void BM_ToolCallOverBare(benchmark::State& state) {
+// The bare loop and `callTool` in turn, one call each per iteration, so load on the machine
+// hits both alike, with their figures as counters: "ratio" is the call's mean time over the
+// bare loop's, "median_ratio" that of their medians, "cpu_ratio" that of the calling
+// thread's CPU time.
+template <typename Call>
+void callsOverBare(benchmark::State& state, BareCurl& bare, Call&& callTool) {
   using Clock = std::chrono::steady_clock;
-  FakeCoreServer& core = server(state.range(0) != 0);
-  BareCurl bare(core);
-  const ToolClient tools = benchClient(core);
-  const bool senderOnly = state.range(1) == 1;
-  const bool secondBare = state.range(1) == 2;
-  BareCurl other(core);
-  VeltoHTTP::Options options;
-  options.extraCAFile = FakeCoreServer::caFile();
-  const VeltoHTTP sender(options, ClientIdentity::make("mac", "2.4", "311", std::nullopt, kInstall));
-  HTTPRequest request = VeltoHTTP::request(core.url(kPath), "POST", 30);
-  request.setHeader("Accept", "application/json");
-  request.body = StoredForm::encodeJSON(kInput);
-  request.setHeader("Content-Type", "application/json");
-  request.setHeader("Authorization", "Bearer bench-token");
-  const auto callTool = [&] {
-    if (secondBare) {
-      if (!other.once()) state.SkipWithError("bare request failed");
-    } else if (senderOnly) {
-      auto answer = sender.send(request, true);
-      benchmark::DoNotOptimize(answer);
-    } else {
-      auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
-      benchmark::DoNotOptimize(answer);
-    }
-  };
-  static_cast<void>(tools.call<BenchAgents>("velto_agent_list", kInput, 30));
-  static_cast<void>(sender.send(request, true));
-  if (!bare.once() || !other.once()) state.SkipWithError("bare request failed");
-  std::uint64_t allocations = 0;
-  {
-    const bench::AllocationScope scope;
-    callTool();
-    allocations = scope.allocations();
-  }
-  core.clearRequests();
   Clock::duration bareTime{}, toolTime{};
   // The calling thread's own CPU time in each call, apart from the time it waits for the
   // server: what the client's work costs of the round trip.
@@ -296,10 +263,85 @@ void BM_ToolCallOverBare(benchmark::State& state) {
   state.counters["bare_cpu_us"] = bareCPUUs;
   state.counters["tool_cpu_us"] = toolCPUUs;
   state.counters["cpu_ratio"] = toolCPUUs / bareCPUUs;
-  // Of one call of the second loop (libcurl's own, made with malloc, are not counted).
-  state.counters["allocations"] = static_cast<double>(allocations);
+}
+
+// The allocations of one run of `call` (libcurl's own, made with malloc, are not counted).
+template <typename Call>
+double allocationsOf(Call&& call) {
+  const bench::AllocationScope scope;
+  call();
+  return static_cast<double>(scope.allocations());
+}
+
+// The tool call beside the bare loop, both to the fake Core server (callsOverBare). With
+// range(1) set, the second loop is VeltoHTTP::send of the same request alone, which shows
+// how much of the difference is the HTTP sender's and how much the tool client's own; set
+// to 2, it is a second bare loop on a connection of its own, which shows the measurement's
+// own bias (ideally 1.00).
+void BM_ToolCallOverBare(benchmark::State& state) {
+  FakeCoreServer& core = server(state.range(0) != 0);
+  BareCurl bare(core);
+  const ToolClient tools = benchClient(core);
+  const bool senderOnly = state.range(1) == 1;
+  const bool secondBare = state.range(1) == 2;
+  BareCurl other(core);
+  VeltoHTTP::Options options;
+  options.extraCAFile = FakeCoreServer::caFile();
+  const VeltoHTTP sender(options, ClientIdentity::make("mac", "2.4", "311", std::nullopt, kInstall));
+  HTTPRequest request = VeltoHTTP::request(core.url(kPath), "POST", 30);
+  request.setHeader("Accept", "application/json");
+  request.body = StoredForm::encodeJSON(kInput);
+  request.setHeader("Content-Type", "application/json");
+  request.setHeader("Authorization", "Bearer bench-token");
+  const auto callTool = [&] {
+    if (secondBare) {
+      if (!other.once()) state.SkipWithError("bare request failed");
+    } else if (senderOnly) {
+      auto answer = sender.send(request, true);
+      benchmark::DoNotOptimize(answer);
+    } else {
+      auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
+      benchmark::DoNotOptimize(answer);
+    }
+  };
+  static_cast<void>(tools.call<BenchAgents>("velto_agent_list", kInput, 30));
+  static_cast<void>(sender.send(request, true));
+  if (!bare.once() || !other.once()) state.SkipWithError("bare request failed");
+  // Of one call of the second loop.
+  state.counters["allocations"] = allocationsOf(callTool);
+  core.clearRequests();
+  callsOverBare(state, bare, callTool);
   state.counters["connections"] = connectionsSeen(core);  // one per loop when kept alive
   core.clearRequests();
+}
+
+// A server that answers every request with `body` as JSON, made once for each body and kept
+// for the process: what a peer reads from it waits only on the socket.
+const bench::PreparedAnswerServer& preparedServer(const std::string& body) {
+  static std::mutex lock;
+  static std::map<std::string, std::unique_ptr<bench::PreparedAnswerServer>> servers;
+  const std::lock_guard hold(lock);
+  auto& made = servers[body];
+  if (made == nullptr) made = std::make_unique<bench::PreparedAnswerServer>("application/json", body);
+  return *made;
+}
+
+// The tool call beside the bare loop as BM_ToolCallOverBare runs them, both to the server
+// that writes one prepared answer (plain HTTP), so that neither waits on a server making its
+// answer per request: the round trip is then mostly the client's own work.
+void BM_ToolCallOverBarePrepared(benchmark::State& state) {
+  const bench::PreparedAnswerServer& answers = preparedServer(kAnswer);
+  BareCurl bare(answers.origin() + kPath, FakeCoreServer::caFile().string());
+  const ToolClient tools = benchClient(answers.origin());
+  const auto callTool = [&] {
+    auto answer = tools.call<BenchAgents>("velto_agent_list", kInput, 30);
+    benchmark::DoNotOptimize(answer);
+  };
+  if (tools.call<BenchAgents>("velto_agent_list", kInput, 30).agents.size() != 3 || !bare.once()) {
+    state.SkipWithError("warm-up failed");
+  }
+  state.counters["allocations"] = allocationsOf(callTool);
+  callsOverBare(state, bare, callTool);
 }
 
 // An HTTPTransport that answers every exchange at once with the canned answer, without a
@@ -368,17 +410,6 @@ std::string sizedAnswer(std::int64_t bytes) {
   }
   out += "]}";
   return out;
-}
-
-// A server that answers every request with `body` as JSON, made once for each body and kept
-// for the process: what a peer reads from it waits only on the socket.
-const bench::PreparedAnswerServer& preparedServer(const std::string& body) {
-  static std::mutex lock;
-  static std::map<std::string, std::unique_ptr<bench::PreparedAnswerServer>> servers;
-  const std::lock_guard hold(lock);
-  auto& made = servers[body];
-  if (made == nullptr) made = std::make_unique<bench::PreparedAnswerServer>("application/json", body);
-  return *made;
 }
 
 // A bare loop's handle to the prepared server, sending what a call of `tool` sends.
@@ -747,6 +778,7 @@ BENCHMARK(BM_ToolCallOverBare)
     ->ArgNames({"https", "sender_only"})
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->UseRealTime();
+BENCHMARK(BM_ToolCallOverBarePrepared)->UseRealTime();
 
 // Threads that live across a benchmark's iterations, as an application's workers do: run()
 // has each of them call its work once, all released together, and waits for them all.

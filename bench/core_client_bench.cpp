@@ -12,7 +12,8 @@
 //   bound by its own CPU. "bare_cpu_ms" and "events_cpu_ms" are the CPU time of the reading
 //   thread: a bare read whose wall time is far above its CPU time waited on the server;
 // - the same bytes decoded in memory, by the decoder a stream reads with and by the line
-//   reader feeding the parser one line at a time: the cost of decoding alone.
+//   reader feeding the parser one line at a time: the cost of decoding alone, beside the
+//   bare read's own line search over the same pieces.
 // The memory figures of file transfers are in core_transfer_memory_bench.cpp.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -143,14 +144,21 @@ class BareStreamRead {
 
   // Reads the whole stream once; the count of events, or -1 when the read failed.
   int once() {
-    events_ = 0;
-    lineHasBytes_ = false;
-    eventHasFields_ = false;
+    reset();
     if (curl_easy_perform(curl_) != CURLE_OK) return -1;
     return events_;
   }
 
- private:
+  // Starts counting again, as each read does.
+  void reset() {
+    events_ = 0;
+    lineHasBytes_ = false;
+    eventHasFields_ = false;
+  }
+  // The events counted since.
+  [[nodiscard]] int events() const { return events_; }
+
+  // The write callback.
   static size_t receive(char* data, size_t size, size_t count, void* self) {
     auto& read = *static_cast<BareStreamRead*>(self);
     const size_t length = size * count;
@@ -175,6 +183,7 @@ class BareStreamRead {
     return length;
   }
 
+ private:
   CURL* curl_;
   curl_slist* headers_ = nullptr;
   std::string url_;
@@ -278,25 +287,29 @@ BENCHMARK(BM_EventsOverCPUBoundRead)
     ->UseRealTime();
 
 // The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
-// thread: the decoder a stream reads with. range(0): 0 looks at each event in place, 1 also
-// makes it an owned value as next() does.
+// thread: the decoder a stream reads with. range(0): how each event is taken, as in the
+// stream benchmarks (Taking: 0 in place, 1 a new owned value, 2 into a kept owned value).
 void BM_EventsDecodedInMemory(benchmark::State& state) {
-  const bool owned = state.range(0) != 0;
+  const auto taking = static_cast<Taking>(state.range(0));
   const std::string body = eventBody();
   struct Watch final : ServerSentEventDecoder::Watch {
     void connected() override {}
     bool dispatching(std::string_view) override { return true; }
   } watch;
+  ServerSentEvent kept(std::nullopt, "message", {});
   for (auto _ : state) {
-    ServerSentEventDecoder decoder;
+    ServerSentEventDecoder decoder{"auth", "ready"};
     ServerSentEventBatch batch;
     int count = 0;
     for (std::size_t i = 0; i < body.size(); i += 16'384) {
       (void)decoder.decode(std::string_view(body).substr(i, 16'384), batch, watch);
       for (std::size_t e = 0; e < batch.size(); ++e) {
-        if (owned) {
+        if (taking == Taking::value) {
           const std::optional<ServerSentEvent> event(std::in_place, batch[e]);
           benchmark::DoNotOptimize(event->data.data());
+        } else if (taking == Taking::keptValue) {
+          kept.assign(batch[e]);
+          benchmark::DoNotOptimize(kept.data.data());
         } else {
           benchmark::DoNotOptimize(batch[e].data.data());
         }
@@ -307,7 +320,27 @@ void BM_EventsDecodedInMemory(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
 }
-BENCHMARK(BM_EventsDecodedInMemory)->ArgName("owned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsDecodedInMemory)
+    ->ArgName("owned")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+
+// The same bytes in the same pieces through the bare read's write callback, which only finds
+// the events' lines: what the decoder's work compares with.
+void BM_EventsFoundByTheBareReadInMemory(benchmark::State& state) {
+  const std::string body = eventBody();
+  BareStreamRead bare("http://127.0.0.1:9/");
+  for (auto _ : state) {
+    bare.reset();
+    for (std::size_t i = 0; i < body.size(); i += 16'384) {
+      const std::string_view piece = std::string_view(body).substr(i, 16'384);
+      (void)BareStreamRead::receive(const_cast<char*>(piece.data()), 1, piece.size(), &bare);
+    }
+    if (bare.events() != kEventCount) state.SkipWithError("events were lost");
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
+}
+BENCHMARK(BM_EventsFoundByTheBareReadInMemory)->Unit(benchmark::kMillisecond);
 
 // The same, through the line reader and the parser a line at a time, each event owned.
 void BM_EventsParsedLineByLine(benchmark::State& state) {

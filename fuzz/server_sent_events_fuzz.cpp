@@ -52,13 +52,14 @@ Read readInBatches(std::string_view body, std::string_view cuts) {
   struct Watch final : velto::ServerSentEventDecoder::Watch {
     explicit Watch(Read& read) : result(read) {}
     void connected() override { ++result.connected; }
+    // Only the watched names reach the watch.
     bool dispatching(std::string_view name) override {
-      require(!name.empty());
+      require(name == "message" || name == "a");
       return true;
     }
     Read& result;
   } watch(result);
-  velto::ServerSentEventDecoder decoder;
+  velto::ServerSentEventDecoder decoder{"message", "a"};
   velto::ServerSentEventBatch batch;
   for (std::size_t turn = 0; !body.empty(); ++turn) {
     const std::string_view chunk = body.substr(0, nextChunk(body, cuts, turn));

@@ -495,7 +495,9 @@ class EventStreamReader final : public EventSource<ServerSentEvent> {
     renewAfterAuth,
   };
 
-  // What the decoder shows the reader of a 2xx body: the stream opening, "ready" and "auth".
+  // What the decoder shows the reader of a 2xx body: the stream opening, and the events its
+  // decoder watches for, "auth" and "ready". The first event added marks the stream open
+  // too, once the piece it came in is decoded.
   class Watch final : public ServerSentEventDecoder::Watch {
    public:
     explicit Watch(EventStreamReader& reader) : reader_(reader) {}
@@ -506,9 +508,8 @@ class EventStreamReader final : public EventSource<ServerSentEvent> {
     }
     // False keeps the event back and stops: Core asked for a fresh token.
     bool dispatching(std::string_view name) override {
-      if (reader_.renewOnAuth_ && name == "auth") return false;
+      if (name == "auth") return !reader_.renewOnAuth_;
       if (name == "ready") reader_.readPhase_ = Phase::afterReady;
-      reader_.markOpen();
       return true;
     }
 
@@ -705,6 +706,7 @@ class EventStreamReader final : public EventSource<ServerSentEvent> {
         spare_->pop_back();
       }
       const auto outcome = decoder_.decode(piece.substr(at, kDecodeSlice), batch, watch);
+      if (!batch.empty()) markOpen();
       (batch.empty() ? *spare_ : *batches_).push_back(std::move(batch));
       switch (outcome) {
         case ServerSentEventDecoder::Outcome::more:
@@ -798,7 +800,7 @@ class EventStreamReader final : public EventSource<ServerSentEvent> {
   bool ended_ = false;
   bool endPending_ = false;
   bool markedOpen_ = false;
-  ServerSentEventDecoder decoder_;
+  ServerSentEventDecoder decoder_{"auth", "ready"};
   std::vector<Batch>* batches_ = nullptr;
   std::vector<Batch>* spare_ = nullptr;
 };

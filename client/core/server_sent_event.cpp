@@ -166,88 +166,36 @@ ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBa
   return {start | ServerSentEventBatch::kSide, static_cast<std::uint32_t>(text.size())};
 }
 
-namespace {
+// Copies a piece into its batch 64 bytes at a time and hands out the offsets of its line
+// feeds in order, each as soon as the copy has passed it; notes on the way where the last
+// block of 64 bytes holding a byte above 0x7F or a NUL ends, so a line that begins after
+// it is known to be ASCII without a NUL.
+class ServerSentEventDecoder::PieceScan {
+ public:
+  PieceScan(const char* in, char* out, std::size_t size) : in_(in), out_(out), size_(size) {}
 
-// What the copy of a piece noted of its bytes.
-struct PieceBytes {
-  // A byte above 0x7F.
-  bool nonASCII = false;
-  // A carriage return.
-  bool carriageReturn = false;
-  // A NUL.
-  bool nul = false;
-};
-
-// Where one piece's line feeds are: their offsets in order, written as the piece is copied.
-// `at` has room for `capacity` offsets; growing keeps those written.
-struct FeedList {
-  std::unique_ptr<std::uint32_t[]>& at;
-  std::size_t& capacity;
-  std::size_t count = 0;
-
-  // Adds the line feeds of the 64 bytes from `offset`, bit i of `mask` marking byte i. Four
-  // offsets are written whatever the count, so a block of at most four line feeds (nearly
-  // every block of a stream) takes no branch on how many it holds, as a search for the
-  // next line feed a word at a time would.
-  [[gnu::always_inline]] void add(std::uint64_t mask, std::size_t offset) {
-    if (count + 64 > capacity) grow();
-    std::uint32_t* const to = at.get() + count;
-    const auto base = static_cast<std::uint32_t>(offset);
-    const std::size_t found = ones(mask);
-    // The top bit keeps each count of trailing zeros defined once the line feeds run out;
-    // what it writes there lies past `found` and is overwritten.
-    std::uint64_t rest = mask;
-    for (int i = 0; i < 4; ++i) {
-      to[i] = base + static_cast<std::uint32_t>(__builtin_ctzll(rest | (std::uint64_t{1} << 63)));
-      rest &= rest - 1;
+  // The offset of the next line feed; false once the whole piece is copied without one.
+  [[gnu::always_inline]] bool next(std::size_t& feed) {
+    while (feeds_ == 0) {
+      if (at_ >= size_) return false;
+      block_ = at_;
+      feeds_ = at_ + 64 <= size_ ? copyBlock() : copyTail(size_ - at_);
+      at_ += 64;
     }
-    for (std::size_t i = 4; i < found; ++i) {
-      to[i] = base + static_cast<std::uint32_t>(__builtin_ctzll(rest));
-      rest &= rest - 1;
-    }
-    count += found;
+    feed = block_ + static_cast<std::size_t>(__builtin_ctzll(feeds_));
+    feeds_ &= feeds_ - 1;
+    return true;
   }
 
-  // The count of set bits, without a branch or a library call.
-  [[gnu::always_inline]] static std::size_t ones(std::uint64_t bits) {
-    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
-  }
+  // Where the last block holding a byte above 0x7F or a NUL ends, among those copied.
+  [[nodiscard]] std::size_t specialEnd() const noexcept { return specialEnd_; }
 
-  void grow() {
-    const std::size_t more = std::max<std::size_t>(1024, 2 * capacity);
-    auto grown = std::make_unique_for_overwrite<std::uint32_t[]>(more);
-    if (count > 0) std::memcpy(grown.get(), at.get(), count * sizeof(std::uint32_t));
-    at = std::move(grown);
-    capacity = more;
-  }
-};
-
-// Copies `size` bytes from `in` to `out`, listing in `feeds` where its line feeds are, and
-// noting which of the bytes the decoder would otherwise look for line by line the piece
-// holds.
-PieceBytes copyNotingBytes(const char* in, char* out, std::size_t size, FeedList& feeds) {
-  std::size_t i = 0;
-  PieceBytes noted;
+ private:
+  // Copies the 64 bytes at at_; bit i of the result: byte i is a line feed.
+  [[gnu::always_inline]] std::uint64_t copyBlock() {
 #if defined(__SSE2__)
-  __m128i high = _mm_setzero_si128();
-  __m128i returns = _mm_setzero_si128();
-  __m128i nuls = _mm_setzero_si128();
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i zero = _mm_setzero_si128();
-  const auto note = [&](__m128i bytes) {
-    high = _mm_or_si128(high, bytes);
-    returns = _mm_or_si128(returns, _mm_cmpeq_epi8(bytes, cr));
-    nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(bytes, zero));
-    return static_cast<std::uint64_t>(
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
-  };
-  for (; i + 64 <= size; i += 64) {
-    const auto* from = reinterpret_cast<const __m128i*>(in + i);
-    auto* to = reinterpret_cast<__m128i*>(out + i);
+    const auto* from = reinterpret_cast<const __m128i*>(in_ + at_);
+    auto* to = reinterpret_cast<__m128i*>(out_ + at_);
     const __m128i a = _mm_loadu_si128(from);
     const __m128i b = _mm_loadu_si128(from + 1);
     const __m128i c = _mm_loadu_si128(from + 2);
@@ -256,36 +204,59 @@ PieceBytes copyNotingBytes(const char* in, char* out, std::size_t size, FeedList
     _mm_storeu_si128(to + 1, b);
     _mm_storeu_si128(to + 2, c);
     _mm_storeu_si128(to + 3, d);
-    feeds.add(note(a) | note(b) << 16 | note(c) << 32 | note(d) << 48, i);
-  }
-  noted.nonASCII = _mm_movemask_epi8(high) != 0;
-  noted.carriageReturn = _mm_movemask_epi8(returns) != 0;
-  noted.nul = _mm_movemask_epi8(nuls) != 0;
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto feeds = [lf](__m128i bytes) {
+      return static_cast<std::uint64_t>(
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+    };
+    // A NUL compares to 0xFF: one sign bit tells of a NUL or a byte above 0x7F.
+    const __m128i zero = _mm_setzero_si128();
+    const auto special = [zero](__m128i bytes) {
+      return _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero));
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(special(a), special(b)),
+                                     _mm_or_si128(special(c), special(d)));
+    if (_mm_movemask_epi8(any) != 0) specialEnd_ = at_ + 64;
+    return feeds(a) | feeds(b) << 16 | feeds(c) << 32 | feeds(d) << 48;
+#else
+    return copyTail(64);
 #endif
-  for (; i < size; i += 64) {
-    const std::size_t block = std::min<std::size_t>(64, size - i);
-    std::uint64_t mask = 0;
-    for (std::size_t j = 0; j < block; ++j) {
-      const char c = in[i + j];
-      out[i + j] = c;
-      if (c == '\n') mask |= std::uint64_t{1} << j;
-      noted.nonASCII = noted.nonASCII || static_cast<unsigned char>(c) >= 0x80;
-      noted.carriageReturn = noted.carriageReturn || c == '\r';
-      noted.nul = noted.nul || c == '\0';
-    }
-    feeds.add(mask, i);
   }
-  return noted;
+
+  // Copies the `size` bytes (at most 64) at at_, as copyBlock() does, a byte at a time.
+  std::uint64_t copyTail(std::size_t size) {
+    std::uint64_t feeds = 0;
+    bool special = false;
+    for (std::size_t i = 0; i < size; ++i) {
+      const char c = in_[at_ + i];
+      out_[at_ + i] = c;
+      if (c == '\n') feeds |= std::uint64_t{1} << i;
+      special = special || c == '\0' || static_cast<unsigned char>(c) >= 0x80;
+    }
+    if (special) specialEnd_ = at_ + 64;
+    return feeds;
+  }
+
+  const char* const in_;
+  char* const out_;
+  const std::size_t size_;
+  // The next block to copy, the one the feeds listed lie in, and its feeds not handed out.
+  std::size_t at_ = 0;
+  std::size_t block_ = 0;
+  std::uint64_t feeds_ = 0;
+  std::size_t specialEnd_ = 0;
+};
+
+ServerSentEventDecoder::ServerSentEventDecoder(
+    std::initializer_list<std::string_view> watchedNames) {
+  for (const std::string_view name : watchedNames) {
+    watchedNames_.emplace_back(name);
+    watchedLengths_ |= std::uint64_t{1} << std::min<std::size_t>(name.size(), 63);
+  }
 }
 
-}  // namespace
-
-void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventBatch& batch) {
-  // The piece is copied whole into the batch, whose events point into it, noting on the
-  // way whether it holds a byte above 0x7F, a carriage return or a NUL, so lines of a piece
-  // without one are not searched for it; the line feeds are found in the copy as the lines
-  // are read.
-  const std::size_t size = piece.size();
+ServerSentEventDecoder::Gathering ServerSentEventDecoder::startPiece(std::size_t size,
+                                                                   ServerSentEventBatch& batch) {
   if (batch.bytesCapacity_ < size) {
     const std::size_t capacity = std::max({size, 2 * batch.bytesCapacity_, std::size_t{16'384}});
     batch.bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
@@ -294,51 +265,77 @@ void ServerSentEventDecoder::startPiece(std::string_view piece, ServerSentEventB
   batch.bytesSize_ = size;
   batch.side_.clear();
   batch.count_ = 0;
-  char* const out = batch.bytes_.get();
-  FeedList feeds{feedsAt_, feedsCapacity_};
-  const PieceBytes noted = copyNotingBytes(piece.data(), out, size, feeds);
-  feedCount_ = feeds.count;
-  const bool nonASCII = noted.nonASCII;
-  pieceHasReturn_ = noted.carriageReturn;
-  pieceHasNUL_ = noted.nul;
-
-  // The lines that begin and end in this piece are checked as one text: a line feed never
-  // falls inside a UTF-8 sequence, so the text is well-formed exactly when each line is.
-  std::size_t from = 0;
-  std::size_t to = 0;
-  if (feedCount_ > 0) {
-    if (!pending_.empty()) from = feedsAt_[0] + std::size_t{1};
-    to = feedsAt_[feedCount_ - 1];
-  } else if (!pending_.empty()) {
-    from = size;
-  }
-  checkedFrom_ = from >= to || !nonASCII ||
-                         ServerSentEventLines::isPlainText(std::string_view(out + from, to - from))
-                     ? from
-                     : std::string_view::npos;
+  Gathering gathering;
+  if (idCarried_) gathering.id = addToSide(batch, idText_);
+  if (nameCarried_) gathering.event = addToSide(batch, nameText_);
+  if (dataJoined_) gathering.gathered = Gathering::Data::joined;
+  return gathering;
 }
 
-ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view line,
-                                                              std::size_t start,
-                                                              ServerSentEventBatch& batch) {
-  if (line.empty()) {
-    if (dataLines_ > 0) return Line::dispatch;
-    named_ = false;
-    return Line::field;
-  }
-  if (line.front() == ':') return line == ": connected" ? Line::connected : Line::field;
+void ServerSentEventDecoder::endPiece(const Gathering& gathering,
+                                      const ServerSentEventBatch& batch) {
+  idCarried_ = gathering.id.start != ServerSentEventBatch::kNoID;
+  if (idCarried_) idText_.assign(batch.text(gathering.id));
+  nameCarried_ = gathering.event.length != 0;
+  if (nameCarried_) nameText_.assign(batch.text(gathering.event));
+  if (gathering.gathered == Gathering::Data::inBatch) joined_.assign(batch.text(gathering.data));
+  dataJoined_ = gathering.gathered != Gathering::Data::none;
+}
 
-  // The line as the batch holds it: in place when it lies in the piece and is known to be
-  // well-formed, else (begun in an earlier piece, or repaired) in the side text.
+bool ServerSentEventDecoder::watchedDispatch(std::string_view name, Watch& watch) const {
+  for (const std::string& watched : watchedNames_) {
+    if (name == watched) return watch.dispatching(name);
+  }
+  return true;
+}
+
+bool ServerSentEventDecoder::dispatch(Gathering& gathering, ServerSentEventBatch& batch,
+                                      Watch& watch) {
+  static constexpr std::string_view kUnnamed = "message";
+  const bool unnamed = gathering.event.length == 0;
+  const std::uint32_t nameLength = unnamed ? kUnnamed.size() : gathering.event.length;
+  if ((watchedLengths_ >> std::min<std::uint32_t>(nameLength, 63) & 1) != 0 &&
+      !watchedDispatch(unnamed ? kUnnamed : batch.text(gathering.event), watch)) {
+    return false;
+  }
+  ServerSentEventBatch::Record record{gathering.id, gathering.event, gathering.data};
+  if (gathering.gathered == Gathering::Data::joined) {
+    record.data = addToSide(batch, joined_);
+    emptyKeepingUsualStorage(joined_);
+  }
+  batch.add(record);
+  gathering.event = {};
+  gathering.gathered = Gathering::Data::none;
+  return true;
+}
+
+bool ServerSentEventDecoder::readLine(Gathering& gathering, std::string_view line,
+                                      std::size_t start, bool plain, ServerSentEventBatch& batch,
+                                      Watch& watch, Outcome& outcome) {
+  if (line.empty()) {
+    if (gathering.gathered == Gathering::Data::none) {
+      gathering.event = {};
+      return true;
+    }
+    if (dispatch(gathering, batch, watch)) return true;
+    outcome = Outcome::stopped;
+    return false;
+  }
+  if (line.front() == ':') {
+    if (line == ": connected") watch.connected();
+    return true;
+  }
+
+  // The line as the batch holds it: in place when it lies in the piece and is well-formed,
+  // else (begun in an earlier piece, or repaired) in the side text.
   Span span;
   std::string_view text = line;
-  if (start != std::string_view::npos &&
-      (start >= checkedFrom_ || ServerSentEventLines::isPlainText(line))) {
+  const bool wellFormed = plain || ServerSentEventLines::isPlainText(line);
+  if (start != std::string_view::npos && wellFormed) {
     span = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(line.size())};
   } else {
-    span = ServerSentEventLines::isPlainText(line)
-               ? addToSide(batch, line)
-               : addToSide(batch, ServerSentEventLines::repairedUTF8(line));
+    span = wellFormed ? addToSide(batch, line)
+                      : addToSide(batch, ServerSentEventLines::repairedUTF8(line));
     text = batch.text(span);
   }
 
@@ -347,214 +344,160 @@ ServerSentEventDecoder::Line ServerSentEventDecoder::readLine(std::string_view l
   const Span valueSpan{span.start + static_cast<std::uint32_t>(value.data() - text.data()),
                        static_cast<std::uint32_t>(value.size())};
   if (field.kind == FieldKind::data) {
-    const std::size_t size = dataSize_ + (dataLines_ > 0 ? 1 : 0) + value.size();
-    if (size > maxData) return Line::dataTooLong;
-    if (dataLines_ == 0) {
-      dataSpan_ = valueSpan;
-    } else {
-      if (!dataJoined_) {
-        joined_.assign(batch.text(dataSpan_));
-        dataJoined_ = true;
-      }
-      joined_ += '\n';
-      joined_ += value;
+    switch (gathering.gathered) {
+      case Gathering::Data::none:
+        // One line is shorter than a line's bound, far below maxData.
+        gathering.data = valueSpan;
+        gathering.gathered = Gathering::Data::inBatch;
+        break;
+      case Gathering::Data::inBatch:
+        joined_.assign(batch.text(gathering.data));
+        gathering.gathered = Gathering::Data::joined;
+        [[fallthrough]];
+      case Gathering::Data::joined:
+        if (joined_.size() + 1 + value.size() > maxData) {
+          outcome = Outcome::dataTooLong;
+          return false;
+        }
+        joined_ += '\n';
+        joined_ += value;
+        break;
     }
-    ++dataLines_;
-    dataSize_ = size;
   } else if (field.kind == FieldKind::event) {
-    named_ = !value.empty();
-    nameInBatch_ = true;
-    nameSpan_ = valueSpan;
+    gathering.event = valueSpan;
   } else if (field.kind == FieldKind::id) {
-    // Ids are short: a plain look at each byte beats a library search, and a line of a
-    // piece that holds no NUL needs none.
-    if ((start != std::string_view::npos && !pieceHasNUL_) ||
-        std::find(value.begin(), value.end(), '\0') == value.end()) {
-      hasID_ = true;
-      idInBatch_ = true;
-      idSpan_ = valueSpan;
+    // Ids are short: a plain look at each byte beats a library search.
+    if (plain || std::find(value.begin(), value.end(), '\0') == value.end()) {
+      gathering.id = valueSpan;
     }
-  }
-  return Line::field;
-}
-
-std::string_view ServerSentEventDecoder::pendingName(const ServerSentEventBatch& batch) const noexcept {
-  if (!named_) return "message";
-  return nameInBatch_ ? batch.text(nameSpan_) : std::string_view(nameText_);
-}
-
-void ServerSentEventDecoder::dispatch(ServerSentEventBatch& batch) {
-  ServerSentEventBatch::Record record;
-  if (!hasID_) {
-    record.id.start = ServerSentEventBatch::kNoID;
-  } else if (idInBatch_) {
-    record.id = idSpan_;
-  } else {
-    if (!idCarried_) idCarried_ = addToSide(batch, idText_);
-    record.id = *idCarried_;
-  }
-  if (named_) record.event = nameInBatch_ ? nameSpan_ : addToSide(batch, nameText_);
-  if (dataJoined_) {
-    record.data = addToSide(batch, joined_);
-    emptyKeepingUsualStorage(joined_);
-  } else {
-    record.data = dataSpan_;
-  }
-  batch.add(record);
-  named_ = false;
-  dataLines_ = 0;
-  dataSize_ = 0;
-  dataJoined_ = false;
-}
-
-bool ServerSentEventDecoder::act(Line line, ServerSentEventBatch& batch, Watch& watch,
-                                 Outcome& outcome) {
-  switch (line) {
-    case Line::field:
-      return true;
-    case Line::connected:
-      watch.connected();
-      return true;
-    case Line::dispatch:
-      if (!watch.dispatching(pendingName(batch))) {
-        outcome = Outcome::stopped;
-        return false;
-      }
-      dispatch(batch);
-      return true;
-    case Line::dataTooLong:
-      outcome = Outcome::dataTooLong;
-      return false;
   }
   return true;
 }
 
-ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view piece,
-                                                               ServerSentEventBatch& batch,
-                                                               Watch& watch) {
+bool ServerSentEventDecoder::readLineInGeneral(Gathering& gathering, std::string_view line,
+                                               std::size_t start, bool plain,
+                                               ServerSentEventBatch& batch, Watch& watch,
+                                               Outcome& outcome) {
+  Gathering general = gathering;
+  const bool goOn = readLine(general, line, start, plain, batch, watch, outcome);
+  gathering = general;
+  return goOn;
+}
+
+ServerSentEventDecoder::Outcome ServerSentEventDecoder::readPiece(Gathering& gathering,
+                                                                  PieceScan& scan,
+                                                                  std::string_view piece,
+                                                                  ServerSentEventBatch& batch,
+                                                                  Watch& watch) {
   constexpr std::size_t bound = ServerSentEventParser::maxLine;
-  startPiece(piece, batch);
-  const char* const bytes = batch.bytes_.get();
-  const std::size_t size = batch.bytesSize_;
-  // The piece's line feeds in order, one for each line, as the copy listed them.
-  const std::uint32_t* const feeds = feedsAt_.get();
-  const std::size_t feedCount = feedCount_;
-  std::size_t next = 0;
-  const auto finish = [&](Outcome outcome) {
-    endPiece(batch);
-    return outcome;
-  };
+  const std::size_t size = piece.size();
+  // The lines are read in the piece itself, which the copy only writes from.
+  const char* const bytes = piece.data();
   Outcome outcome = Outcome::more;
   std::size_t start = 0;
+  std::size_t feed = 0;
   // A line begun in an earlier piece ends at this piece's first line feed, if it has one.
   // A line's bound counts its bytes before the line feed, a carriage return among them.
   if (!pending_.empty()) {
-    if (feedCount == 0) {
-      if (pending_.size() + size > bound) return finish(Outcome::lineTooLong);
-      pending_.append(bytes, size);
-      return finish(Outcome::more);
+    if (!scan.next(feed)) {
+      if (pending_.size() + size > bound) return Outcome::lineTooLong;
+      pending_.append(piece);
+      return Outcome::more;
     }
-    const std::size_t feed = feeds[next++];
-    if (pending_.size() + feed > bound) return finish(Outcome::lineTooLong);
+    if (pending_.size() + feed > bound) return Outcome::lineTooLong;
     pending_.append(bytes, feed);
     std::string_view line = pending_;
     if (line.back() == '\r') line.remove_suffix(1);
-    const bool goOn = act(readLine(line, std::string_view::npos, batch), batch, watch, outcome);
+    const bool goOn = readLineInGeneral(gathering, line, std::string_view::npos, /*plain=*/false,
+                                        batch, watch, outcome);
     pending_.clear();
-    if (!goOn) return finish(outcome);
+    if (!goOn) return outcome;
     start = feed + 1;
   }
   // A line that begins in a piece of at most `bound` bytes holds fewer than `bound`.
   const bool longLines = size > bound;
-  const bool returns = pieceHasReturn_;
-  const std::size_t inPlaceFrom = checkedFrom_;
-  for (; next < feedCount; ++next) {
-    const std::size_t feed = feeds[next];
-    if (longLines && feed - start > bound) return finish(Outcome::lineTooLong);
+  while (scan.next(feed)) {
+    if (longLines && feed - start > bound) return Outcome::lineTooLong;
     const std::size_t lineStart = start;
-    const std::size_t length = (returns && feed > start && bytes[feed - 1] == '\r' ? feed - 1 : feed) - start;
     const char* const line = bytes + lineStart;
+    std::size_t length = feed - start;
     start = feed + 1;
+    if (length != 0 && line[length - 1] == '\r') --length;
     if (length == 0) {
-      if (dataLines_ == 0) {
-        named_ = false;
-        continue;
+      if (gathering.gathered == Gathering::Data::none) {
+        gathering.event = {};
+      } else if (!dispatch(gathering, batch, watch)) {
+        return Outcome::stopped;
       }
-      if (!watch.dispatching(pendingName(batch))) return finish(Outcome::stopped);
-      dispatch(batch);
       continue;
     }
-    // The field lines a stream is made of, in place and known to be well-formed, are read
-    // here without splitting the line in general: the first data line of an event, an id
-    // (in a piece without NUL) and a name. The rest goes through readLine().
-    if (lineStart >= inPlaceFrom) {
+    // The lines a stream is made of, ASCII without a NUL, are read here without splitting
+    // the line in general: the first data line of an event, an id, a name and a comment.
+    // The rest goes through readLine().
+    const bool plain = lineStart >= scan.specialEnd();
+    if (plain) {
       std::size_t valueAt = 0;
       FieldKind kind = FieldKind::other;
-      if (line[0] == 'd') {
-        if (length >= 5 && line[4] == ':' && std::memcmp(line, "data", 4) == 0 && dataLines_ == 0) {
-          kind = FieldKind::data;
-          valueAt = 5;
-        }
-      } else if (line[0] == 'i') {
-        if (length >= 3 && line[1] == 'd' && line[2] == ':' && !pieceHasNUL_) {
-          kind = FieldKind::id;
-          valueAt = 3;
-        }
-      } else if (line[0] == 'e') {
-        if (length >= 6 && line[5] == ':' && std::memcmp(line, "event", 5) == 0) {
-          kind = FieldKind::event;
-          valueAt = 6;
-        }
+      switch (line[0]) {
+        case 'd':
+          if (length >= 5 && line[4] == ':' && std::memcmp(line, "data", 4) == 0 &&
+              gathering.gathered == Gathering::Data::none) {
+            kind = FieldKind::data;
+            valueAt = 5;
+          }
+          break;
+        case 'i':
+          if (length >= 3 && line[1] == 'd' && line[2] == ':') {
+            kind = FieldKind::id;
+            valueAt = 3;
+          }
+          break;
+        case 'e':
+          if (length >= 6 && line[5] == ':' && std::memcmp(line, "event", 5) == 0) {
+            kind = FieldKind::event;
+            valueAt = 6;
+          }
+          break;
+        case ':':
+          if (length == 11 && std::memcmp(line, ": connected", 11) == 0) watch.connected();
+          continue;
+        default:
+          break;
       }
       if (kind != FieldKind::other) {
         if (valueAt < length && line[valueAt] == ' ') ++valueAt;
         const Span value{static_cast<std::uint32_t>(lineStart + valueAt),
                          static_cast<std::uint32_t>(length - valueAt)};
         if (kind == FieldKind::data) {
-          // The first data line of an event: it is shorter than a line, far below maxData.
-          dataSpan_ = value;
-          dataLines_ = 1;
-          dataSize_ = value.length;
+          // The first data line of an event: shorter than a line's bound, far below maxData.
+          gathering.data = value;
+          gathering.gathered = Gathering::Data::inBatch;
         } else if (kind == FieldKind::id) {
-          hasID_ = true;
-          idInBatch_ = true;
-          idSpan_ = value;
+          gathering.id = value;
         } else {
-          named_ = value.length != 0;
-          nameInBatch_ = true;
-          nameSpan_ = value;
+          gathering.event = value;
         }
         continue;
       }
     }
-    if (!act(readLine(std::string_view(line, length), lineStart, batch), batch, watch, outcome)) {
-      return finish(outcome);
+    if (!readLineInGeneral(gathering, std::string_view(line, length), lineStart, plain, batch,
+                           watch, outcome)) {
+      return outcome;
     }
   }
-  if (longLines && size - start > bound) return finish(Outcome::lineTooLong);
+  if (longLines && size - start > bound) return Outcome::lineTooLong;
   pending_.assign(bytes + start, size - start);
-  return finish(Outcome::more);
+  return Outcome::more;
 }
 
-void ServerSentEventDecoder::endPiece(ServerSentEventBatch& batch) {
-  // The list of line feeds of a piece of unusually many lines is given back.
-  if (feedsCapacity_ * sizeof(std::uint32_t) > kKeptStorage) {
-    feedsAt_.reset();
-    feedsCapacity_ = 0;
-  }
-  feedCount_ = 0;
-  // What the next piece still needs of this one moves out of the batch.
-  if (idInBatch_) {
-    idText_.assign(batch.text(idSpan_));
-    idInBatch_ = false;
-  }
-  idCarried_.reset();
-  if (named_ && nameInBatch_) nameText_.assign(batch.text(nameSpan_));
-  nameInBatch_ = false;
-  if (dataLines_ > 0 && !dataJoined_) {
-    joined_.assign(batch.text(dataSpan_));
-    dataJoined_ = true;
-  }
+ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view piece,
+                                                               ServerSentEventBatch& batch,
+                                                               Watch& watch) {
+  Gathering gathering = startPiece(piece.size(), batch);
+  PieceScan scan(piece.data(), batch.bytes_.get(), piece.size());
+  const Outcome outcome = readPiece(gathering, scan, piece, batch, watch);
+  endPiece(gathering, batch);
+  return outcome;
 }
 
 bool ServerSentEventLines::isPlainText(std::string_view line) noexcept {

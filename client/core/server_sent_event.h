@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -306,8 +307,9 @@ class ServerSentEventBatch {
 // ServerSentEventParser (only a line feed ends a line, one carriage return before it is
 // dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
 // line), and at most maxData bytes of data in one event. A piece is copied once into its
-// batch, its line feeds found in that copy 64 bytes at a time, its text is checked as UTF-8
-// once, and an event whose data is one line is not copied again.
+// batch, 64 bytes at a time, and each line is read as soon as the copy has passed its line
+// feed; a line without a byte above 0x7F or a NUL is not checked as UTF-8 again, and an
+// event whose data is one line is not copied again.
 //
 // Not thread-safe; one reader owns it. Holds at most one line and one event's data between
 // pieces.
@@ -335,75 +337,84 @@ class ServerSentEventDecoder {
     virtual ~Watch() = default;
     // A line that is exactly ": connected" was read.
     virtual void connected() = 0;
-    // An event named `name` is about to be added; false drops it and stops decoding.
+    // An event named one of the decoder's watched names ("message" for an event the server
+    // named none) is about to be added; false drops it and stops decoding.
     virtual bool dispatching(std::string_view name) = 0;
   };
 
+  // A decoder that shows its watch the events named one of `watchedNames`, and no other:
+  // the events of a stream go by without a call each.
+  explicit ServerSentEventDecoder(std::initializer_list<std::string_view> watchedNames = {});
+
   // Empties `batch`, then decodes `piece` into it: every event the piece completes, in
-  // order, with `watch` told of each ": connected" line and of each event before it is
-  // added. After `lineTooLong` or `dataTooLong` the decoder must not be used again; the
-  // batch then holds the events before the fault. A piece is taken in whole; pieces of more
-  // than a few MiB are for the caller to cut (a batch's offsets stop at 2 GiB).
+  // order, with `watch` told of each ": connected" line and of each event of a watched name
+  // before it is added. After `lineTooLong` or `dataTooLong` the decoder must not be used
+  // again; the batch then holds the events before the fault. A piece is taken in whole;
+  // pieces of more than a few MiB are for the caller to cut (a batch's offsets stop at
+  // 2 GiB).
   [[nodiscard]] Outcome decode(std::string_view piece, ServerSentEventBatch& batch, Watch& watch);
 
  private:
   using Span = ServerSentEventBatch::Span;
+  class PieceScan;
 
-  // What one line leads to.
-  enum class Line { field, connected, dispatch, dataTooLong };
+  // Where the event being gathered and the last id lie in the batch being filled. decode()
+  // keeps it in a local of its own; between pieces what it needs of the batch moves into
+  // the decoder's texts.
+  struct Gathering {
+    // The last id seen; start ServerSentEventBatch::kNoID: none.
+    Span id{ServerSentEventBatch::kNoID, 0};
+    // The name of the event being gathered; empty: none ("message").
+    Span event;
+    // The data of the event being gathered: none yet, one line in the batch (`data`), or
+    // lines joined (or carried over from an earlier piece) in joined_.
+    enum class Data : std::uint8_t { none, inBatch, joined } gathered = Data::none;
+    Span data;
+  };
 
-  // The steps of decode(); those run for every line are inlined into it.
-  void startPiece(std::string_view piece, ServerSentEventBatch& batch);
-  // Reads one line without its line end: at offset `start` of the piece, or (npos) one
-  // begun in an earlier piece.
-  [[gnu::always_inline]] inline Line readLine(std::string_view line, std::size_t start,
-                                              ServerSentEventBatch& batch);
-  // Acts on what a line led to; false stops decoding, with `outcome` set.
-  [[gnu::always_inline]] inline bool act(Line line, ServerSentEventBatch& batch, Watch& watch,
-                                         Outcome& outcome);
-  // The name of the event an empty line is about to dispatch ("message" when none).
-  [[gnu::always_inline]] inline std::string_view pendingName(
-      const ServerSentEventBatch& batch) const noexcept;
-  [[gnu::always_inline]] inline void dispatch(ServerSentEventBatch& batch);
-  void endPiece(ServerSentEventBatch& batch);
+  // The state of the event being gathered, its texts carried over into `batch`. Inlined,
+  // as the state decode() keeps is never passed by reference to a call.
+  [[gnu::always_inline]] inline Gathering startPiece(std::size_t size, ServerSentEventBatch& batch);
+  // Keeps what the next piece needs of `gathering`, whose texts lie in `batch`.
+  [[gnu::always_inline]] inline void endPiece(const Gathering& gathering,
+                                              const ServerSentEventBatch& batch);
+  // Reads one line without its line end, in general: at offset `start` of the piece, or
+  // (npos) one begun in an earlier piece; `plain`: it is known to hold no byte above 0x7F
+  // and no NUL. False stops decoding, with `outcome` set.
+  bool readLine(Gathering& gathering, std::string_view line, std::size_t start, bool plain,
+                ServerSentEventBatch& batch, Watch& watch, Outcome& outcome);
+  // readLine() on a copy of `gathering`, whose own address is never taken: decode() keeps it
+  // in registers.
+  [[gnu::always_inline]] inline bool readLineInGeneral(Gathering& gathering, std::string_view line,
+                                                       std::size_t start, bool plain,
+                                                       ServerSentEventBatch& batch, Watch& watch,
+                                                       Outcome& outcome);
+  // The lines of `piece` after startPiece(), read as `scan` copies them into `batch`.
+  [[gnu::always_inline]] inline Outcome readPiece(Gathering& gathering, PieceScan& scan,
+                                                  std::string_view piece,
+                                                  ServerSentEventBatch& batch, Watch& watch);
+  // Adds the event gathered (it has data) unless the watch refuses it; false when refused.
+  [[gnu::always_inline]] inline bool dispatch(Gathering& gathering, ServerSentEventBatch& batch,
+                                              Watch& watch);
+  // The watch's answer for an event named `name` (of a watched length).
+  bool watchedDispatch(std::string_view name, Watch& watch) const;
   // `text` appended to the batch's side text.
   static Span addToSide(ServerSentEventBatch& batch, std::string_view text);
 
+  // The names dispatch() shows the watch, and bit min(length, 63) set for each of their
+  // lengths, so an event of another length is told apart with one test.
+  std::vector<std::string> watchedNames_;
+  std::uint64_t watchedLengths_ = 0;
+
   // The bytes of the line being read (no line feed has come for them yet).
   std::string pending_;
-  // Where the piece's text is known to be well-formed UTF-8: from this offset of the piece
-  // to its last line feed (npos: lines are checked one by one).
-  std::size_t checkedFrom_ = std::string_view::npos;
-  // Whether the piece holds a carriage return, and a NUL, anywhere.
-  bool pieceHasReturn_ = true;
-  bool pieceHasNUL_ = true;
-  // Where the piece's line feeds are, in order: the first feedCount_ offsets of feedsAt_,
-  // listed as the piece is copied (room for feedsCapacity_, kept for the next piece).
-  std::unique_ptr<std::uint32_t[]> feedsAt_;
-  std::size_t feedsCapacity_ = 0;
-  std::size_t feedCount_ = 0;
-
-  // The last id seen: in this batch (idInBatch_) or, carried over, in idText_ and then once
-  // per batch in its side text (idCarried_).
-  bool hasID_ = false;
-  bool idInBatch_ = false;
-  Span idSpan_;
+  // What a piece leaves to the next: the last id and the name of the event being gathered
+  // (when there is one), and its data when it has some (dataJoined_).
+  bool idCarried_ = false;
   std::string idText_;
-  std::optional<Span> idCarried_;
-
-  // The name of the event being gathered (empty: none), in this batch or in nameText_.
-  bool named_ = false;
-  bool nameInBatch_ = false;
-  Span nameSpan_;
+  bool nameCarried_ = false;
   std::string nameText_;
-
-  // The data of the event being gathered: dataLines_ lines, dataSize_ bytes joined. One
-  // line of this batch stays where it is (dataSpan_); more lines, or data carried over from
-  // an earlier piece, are joined in joined_.
-  std::size_t dataLines_ = 0;
-  std::size_t dataSize_ = 0;
   bool dataJoined_ = false;
-  Span dataSpan_;
   std::string joined_;
 };
 

@@ -67,7 +67,7 @@ class CountingWatch final : public ServerSentEventDecoder::Watch {
 
 Batched decodeInBatches(const std::vector<std::string_view>& chunks, std::string_view refused = {}) {
   Batched batched;
-  ServerSentEventDecoder decoder;
+  ServerSentEventDecoder decoder{refused};
   ServerSentEventBatch batch;
   CountingWatch watch{refused, &batched.connected};
   for (const std::string_view chunk : chunks) {
@@ -300,6 +300,36 @@ TEST(ServerSentEventDecoder, ShowsTheWatcherConnectedLinesAndStopsAtARefusedEven
     EXPECT_EQ(batched.outcome, ServerSentEventDecoder::Outcome::stopped);
     EXPECT_THAT(batched.events, ElementsAre(message("a")));
     EXPECT_EQ(batched.connected, 1);
+  }
+}
+
+// The watch hears of the events of its names, "message" for an unnamed one, and of no other,
+// names of the same length among them; every event is added.
+TEST(ServerSentEventDecoder, ShowsTheWatcherOnlyEventsOfTheWatchedNames) {
+  struct NameWatch final : ServerSentEventDecoder::Watch {
+    void connected() override {}
+    bool dispatching(std::string_view name) override {
+      names.emplace_back(name);
+      return true;
+    }
+    std::vector<std::string> names;
+  };
+  const std::string body =
+      "event: auth\ndata: 1\n\nevent: autx\ndata: 2\n\ndata: 3\n\nevent: ready\ndata: 4\n\n"
+      "event: readyx\ndata: 5\n\nevent: messag\ndata: 6\n\n";
+  for (std::size_t split = 0; split <= body.size(); ++split) {
+    SCOPED_TRACE("split at byte " + std::to_string(split));
+    ServerSentEventDecoder decoder{"auth", "ready", "message"};
+    ServerSentEventBatch batch;
+    NameWatch watch;
+    std::size_t events = 0;
+    const std::string_view whole = body;
+    for (const std::string_view piece : {whole.substr(0, split), whole.substr(split)}) {
+      ASSERT_EQ(decoder.decode(piece, batch, watch), ServerSentEventDecoder::Outcome::more);
+      events += batch.size();
+    }
+    EXPECT_EQ(events, 6U);
+    EXPECT_THAT(watch.names, ElementsAre("auth", "message", "ready"));
   }
 }
 

@@ -2,7 +2,8 @@
 // crashes, the chunking never changes what is read, every event has a name and valid UTF-8,
 // the line being read never holds more than the line bound, a line reader that leaves
 // text as it is ends its lines exactly where the repairing one does, and the batch decoder
-// a stream reads with makes exactly the events the line reader and the parser make.
+// a stream reads with makes exactly the events the line reader and the parser make, with
+// either of its scans.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -126,6 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(batched.outcome == whole.outcome);
   require(batched.events == whole.events);
   require(batched.connected == whole.connected);
+  // The narrowest scan of the pieces reads what the widest does.
+  velto::server_sent_event_internal::useWidestScan(false);
+  const Read narrow = readInBatches(body, cuts);
+  velto::server_sent_event_internal::useWidestScan(true);
+  require(narrow.outcome == batched.outcome);
+  require(narrow.events == batched.events);
+  require(narrow.connected == batched.connected);
   for (const auto& event : whole.events) {
     require(!event.event.empty());
     require(velto::text::isValidUTF8(event.data));

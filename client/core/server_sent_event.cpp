@@ -1,11 +1,14 @@
 #include "client/core/server_sent_event.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -166,82 +169,190 @@ ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBa
   return {start | ServerSentEventBatch::kSide, static_cast<std::uint32_t>(text.size())};
 }
 
-// Copies a piece into its batch 64 bytes at a time and hands out the offsets of its line
-// feeds in order, each as soon as the copy has passed it; notes on the way where the last
-// block of 64 bytes holding a byte above 0x7F or a NUL ends, so a line that begins after
-// it is known to be ASCII without a NUL.
+namespace {
+
+// The blocks of 64 bytes one scan copies and looks at before their lines are read: 1 KiB,
+// which the lines are read from while it is still in the nearest cache.
+constexpr std::size_t kScanBlocks = 16;
+
+// Copies `blocks` (at most kScanBlocks) blocks of 64 bytes from `in` to `out`, setting bit i
+// of feeds[b] when byte i of block b is a line feed; bit b of the result is set when block b
+// holds a byte above 0x7F or a NUL. One for each instruction set the machine may have.
+using ScanBlocks = std::uint64_t (*)(const char* in, char* out, std::size_t blocks,
+                                     std::uint64_t* feeds);
+
+// A byte at a time, where no vector instructions are known; also the last bytes of a piece.
+std::uint64_t scanBytes(const char* in, char* out, std::size_t size, std::uint64_t& feeds) {
+  feeds = 0;
+  bool special = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = in[i];
+    out[i] = c;
+    if (c == '\n') feeds |= std::uint64_t{1} << i;
+    special = special || c == '\0' || static_cast<unsigned char>(c) >= 0x80;
+  }
+  return special ? 1 : 0;
+}
+
+#if defined(__SSE2__)
+std::uint64_t scanBlocksSSE2(const char* in, char* out, std::size_t blocks, std::uint64_t* feeds) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  std::uint64_t specialBlocks = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const auto* from = reinterpret_cast<const __m128i*>(in + 64 * b);
+    auto* to = reinterpret_cast<__m128i*>(out + 64 * b);
+    const __m128i w = _mm_loadu_si128(from);
+    const __m128i x = _mm_loadu_si128(from + 1);
+    const __m128i y = _mm_loadu_si128(from + 2);
+    const __m128i z = _mm_loadu_si128(from + 3);
+    _mm_storeu_si128(to, w);
+    _mm_storeu_si128(to + 1, x);
+    _mm_storeu_si128(to + 2, y);
+    _mm_storeu_si128(to + 3, z);
+    const auto found = [lf](__m128i bytes) {
+      return static_cast<std::uint64_t>(
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+    };
+    feeds[b] = found(w) | found(x) << 16 | found(y) << 32 | found(z) << 48;
+    // A NUL compares equal to zero, whose 0xFF sets the sign bit as a byte above 0x7F does.
+    const auto special = [zero](__m128i bytes) {
+      return _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero));
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(special(w), special(x)),
+                                     _mm_or_si128(special(y), special(z)));
+    specialBlocks |= static_cast<std::uint64_t>(_mm_movemask_epi8(any) != 0) << b;
+  }
+  return specialBlocks;
+}
+#endif
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::uint64_t scanBlocksAVX2(const char* in, char* out,
+                                                     std::size_t blocks, std::uint64_t* feeds) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint64_t specialBlocks = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const auto* from = reinterpret_cast<const __m256i*>(in + 64 * b);
+    auto* to = reinterpret_cast<__m256i*>(out + 64 * b);
+    const __m256i low = _mm256_loadu_si256(from);
+    const __m256i high = _mm256_loadu_si256(from + 1);
+    _mm256_storeu_si256(to, low);
+    _mm256_storeu_si256(to + 1, high);
+    feeds[b] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf))) |
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf))))
+                   << 32;
+    const __m256i any = _mm256_or_si256(
+        _mm256_or_si256(low, _mm256_cmpeq_epi8(low, zero)),
+        _mm256_or_si256(high, _mm256_cmpeq_epi8(high, zero)));
+    specialBlocks |= static_cast<std::uint64_t>(_mm256_movemask_epi8(any) != 0) << b;
+  }
+  return specialBlocks;
+}
+#endif
+
+#if !defined(__SSE2__)
+std::uint64_t scanBlocksBytes(const char* in, char* out, std::size_t blocks,
+                              std::uint64_t* feeds) {
+  std::uint64_t specialBlocks = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    specialBlocks |= scanBytes(in + 64 * b, out + 64 * b, 64, feeds[b]) << b;
+  }
+  return specialBlocks;
+}
+#endif
+
+// The scan of the machine's widest vector instructions, and that of the narrowest the build
+// allows.
+ScanBlocks widestScan() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return scanBlocksAVX2;
+#endif
+#if defined(__SSE2__)
+  return scanBlocksSSE2;
+#else
+  return scanBlocksBytes;
+#endif
+}
+
+ScanBlocks narrowestScan() {
+#if defined(__SSE2__)
+  return scanBlocksSSE2;
+#else
+  return scanBlocksBytes;
+#endif
+}
+
+// The scan every decoder runs: the widest unless a test asked for the other.
+std::atomic<ScanBlocks>& chosenScan() {
+  static std::atomic<ScanBlocks> scan{widestScan()};
+  return scan;
+}
+
+}  // namespace
+
+// Copies a piece into its batch a scan of up to 1 KiB at a time and hands out the offsets of
+// its line feeds in order, those of a scan as soon as it is copied; notes on the way where
+// the last block of 64 bytes holding a byte above 0x7F or a NUL ends, so a line that begins
+// after it is known to be ASCII without a NUL.
 class ServerSentEventDecoder::PieceScan {
  public:
-  PieceScan(const char* in, char* out, std::size_t size) : in_(in), out_(out), size_(size) {}
+  // `feeds` has room for kScanBlocks masks.
+  PieceScan(const char* in, char* out, std::size_t size, std::uint64_t* feeds)
+      : in_(in), out_(out), size_(size), scanFeeds_(feeds) {}
 
   // The offset of the next line feed; false once the whole piece is copied without one.
   [[gnu::always_inline]] bool next(std::size_t& feed) {
     while (feeds_ == 0) {
-      if (at_ >= size_) return false;
-      block_ = at_;
-      feeds_ = at_ + 64 <= size_ ? copyBlock() : copyTail(size_ - at_);
-      at_ += 64;
+      if (nextBlock_ == scanBlockCount_ && !scan()) return false;
+      block_ = scanStart_ + 64 * nextBlock_;
+      if ((specialBlocks_ >> nextBlock_ & 1) != 0) specialEnd_ = block_ + 64;
+      feeds_ = scanFeeds_[nextBlock_++];
     }
     feed = block_ + static_cast<std::size_t>(__builtin_ctzll(feeds_));
     feeds_ &= feeds_ - 1;
     return true;
   }
 
-  // Where the last block holding a byte above 0x7F or a NUL ends, among those copied.
+  // Where the last block holding a byte above 0x7F or a NUL ends, among those handed out.
   [[nodiscard]] std::size_t specialEnd() const noexcept { return specialEnd_; }
 
  private:
-  // Copies the 64 bytes at at_; bit i of the result: byte i is a line feed.
-  [[gnu::always_inline]] std::uint64_t copyBlock() {
-#if defined(__SSE2__)
-    const auto* from = reinterpret_cast<const __m128i*>(in_ + at_);
-    auto* to = reinterpret_cast<__m128i*>(out_ + at_);
-    const __m128i a = _mm_loadu_si128(from);
-    const __m128i b = _mm_loadu_si128(from + 1);
-    const __m128i c = _mm_loadu_si128(from + 2);
-    const __m128i d = _mm_loadu_si128(from + 3);
-    _mm_storeu_si128(to, a);
-    _mm_storeu_si128(to + 1, b);
-    _mm_storeu_si128(to + 2, c);
-    _mm_storeu_si128(to + 3, d);
-    const __m128i lf = _mm_set1_epi8('\n');
-    const auto feeds = [lf](__m128i bytes) {
-      return static_cast<std::uint64_t>(
-          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
-    };
-    // A NUL compares to 0xFF: one sign bit tells of a NUL or a byte above 0x7F.
-    const __m128i zero = _mm_setzero_si128();
-    const auto special = [zero](__m128i bytes) {
-      return _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero));
-    };
-    const __m128i any = _mm_or_si128(_mm_or_si128(special(a), special(b)),
-                                     _mm_or_si128(special(c), special(d)));
-    if (_mm_movemask_epi8(any) != 0) specialEnd_ = at_ + 64;
-    return feeds(a) | feeds(b) << 16 | feeds(c) << 32 | feeds(d) << 48;
-#else
-    return copyTail(64);
-#endif
-  }
-
-  // Copies the `size` bytes (at most 64) at at_, as copyBlock() does, a byte at a time.
-  std::uint64_t copyTail(std::size_t size) {
-    std::uint64_t feeds = 0;
-    bool special = false;
-    for (std::size_t i = 0; i < size; ++i) {
-      const char c = in_[at_ + i];
-      out_[at_ + i] = c;
-      if (c == '\n') feeds |= std::uint64_t{1} << i;
-      special = special || c == '\0' || static_cast<unsigned char>(c) >= 0x80;
+  // Copies the next blocks; false at the end of the piece.
+  [[gnu::always_inline]] bool scan() {
+    const ScanBlocks scanBlocks = chosenScan().load(std::memory_order_relaxed);
+    if (scanned_ >= size_) return false;
+    scanStart_ = scanned_;
+    nextBlock_ = 0;
+    const std::size_t whole = std::min((size_ - scanned_) / 64, kScanBlocks);
+    if (whole > 0) {
+      specialBlocks_ = scanBlocks(in_ + scanned_, out_ + scanned_, whole, scanFeeds_);
+      scanBlockCount_ = whole;
+      scanned_ += 64 * whole;
+    } else {
+      // The last bytes, fewer than 64, as one block.
+      specialBlocks_ = scanBytes(in_ + scanned_, out_ + scanned_, size_ - scanned_, scanFeeds_[0]);
+      scanBlockCount_ = 1;
+      scanned_ = size_;
     }
-    if (special) specialEnd_ = at_ + 64;
-    return feeds;
+    return true;
   }
 
   const char* const in_;
   char* const out_;
   const std::size_t size_;
-  // The next block to copy, the one the feeds listed lie in, and its feeds not handed out.
-  std::size_t at_ = 0;
+  std::uint64_t* const scanFeeds_;
+  // The bytes scanned, where the last scan began and how many blocks it made.
+  std::size_t scanned_ = 0;
+  std::size_t scanStart_ = 0;
+  std::size_t scanBlockCount_ = 0;
+  std::uint64_t specialBlocks_ = 0;
+  // The next block of the scan, the offset of the one whose feeds are handed out, and those
+  // not handed out yet.
+  std::size_t nextBlock_ = 0;
   std::size_t block_ = 0;
   std::uint64_t feeds_ = 0;
   std::size_t specialEnd_ = 0;
@@ -494,10 +605,15 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::decode(std::string_view 
                                                                ServerSentEventBatch& batch,
                                                                Watch& watch) {
   Gathering gathering = startPiece(piece.size(), batch);
-  PieceScan scan(piece.data(), batch.bytes_.get(), piece.size());
+  std::uint64_t feeds[kScanBlocks];
+  PieceScan scan(piece.data(), batch.bytes_.get(), piece.size(), feeds);
   const Outcome outcome = readPiece(gathering, scan, piece, batch, watch);
   endPiece(gathering, batch);
   return outcome;
+}
+
+void server_sent_event_internal::useWidestScan(bool widest) noexcept {
+  chosenScan().store(widest ? widestScan() : narrowestScan(), std::memory_order_relaxed);
 }
 
 bool ServerSentEventLines::isPlainText(std::string_view line) noexcept {

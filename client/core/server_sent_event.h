@@ -307,9 +307,10 @@ class ServerSentEventBatch {
 // ServerSentEventParser (only a line feed ends a line, one carriage return before it is
 // dropped, ill-formed UTF-8 becomes U+FFFD, at most ServerSentEventParser::maxLine bytes a
 // line), and at most maxData bytes of data in one event. A piece is copied once into its
-// batch, 64 bytes at a time, and each line is read as soon as the copy has passed its line
-// feed; a line without a byte above 0x7F or a NUL is not checked as UTF-8 again, and an
-// event whose data is one line is not copied again.
+// batch, up to 1 KiB at a time with the widest vector instructions the machine has, and the
+// lines of each KiB are read as soon as it is copied; a line without a byte above 0x7F or a
+// NUL is not checked as UTF-8 again, and an event whose data is one line is not copied
+// again.
 //
 // Not thread-safe; one reader owns it. Holds at most one line and one event's data between
 // pieces.
@@ -417,6 +418,15 @@ class ServerSentEventDecoder {
   bool dataJoined_ = false;
   std::string joined_;
 };
+
+namespace server_sent_event_internal {
+
+// Makes every decoder copy and scan its pieces with the widest vector instructions the
+// machine has (the default), or with the narrowest the build allows. For tests, which
+// check that both read alike.
+void useWidestScan(bool widest) noexcept;
+
+}  // namespace server_sent_event_internal
 
 // An EventStream of ServerSentEvent hands its events over in ServerSentEventBatch values;
 // next() gives owned events, nextView() events seen in place.

@@ -228,7 +228,19 @@ TEST(ServerSentEventLines, StopsAtTheLineWhoseHandlerSaysSo) {
   EXPECT_THAT(seen, ElementsAre("a", "b"));
 }
 
-TEST(ServerSentEventDecoder, DecodesEveryCaseAsTheParserDoesWholeAndSplitAtEachByte) {
+// Each decoder test runs with the widest scan the machine has and with the narrowest one.
+class ServerSentEventDecoderScans : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { server_sent_event_internal::useWidestScan(GetParam()); }
+  void TearDown() override { server_sent_event_internal::useWidestScan(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Scans, ServerSentEventDecoderScans, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "widest" : "narrowest";
+                         });
+
+TEST_P(ServerSentEventDecoderScans, DecodesEveryCaseAsTheParserDoesWholeAndSplitAtEachByte) {
   for (const ParseCase& c : parseCases()) {
     SCOPED_TRACE(c.name);
     const std::string_view body = c.body;
@@ -250,7 +262,7 @@ TEST(ServerSentEventDecoder, DecodesEveryCaseAsTheParserDoesWholeAndSplitAtEachB
 // that), with one byte that is not UTF-8, or a carriage return, or a NUL, moved through
 // every offset and the body cut at every byte: the decoder reads what the line reader and
 // parser read, in pieces with and without such a byte.
-TEST(ServerSentEventDecoder, MatchesTheLineReaderWithAnIllFormedByteAnywhere) {
+TEST_P(ServerSentEventDecoderScans, MatchesTheLineReaderWithAnIllFormedByteAnywhere) {
   const std::string clean = "id: 1\r\ndata: " + std::string(70, 'a') + "\ndata: \xC3\xA9" +
                             std::string(60, 'b') + "\n\nevent: x\ndata: " + std::string(50, 'c') +
                             "\ndata: " + std::string(130, 'd') + "\n\nid: 22\ndata: e\n\n";
@@ -269,7 +281,31 @@ TEST(ServerSentEventDecoder, MatchesTheLineReaderWithAnIllFormedByteAnywhere) {
   }
 }
 
-TEST(ServerSentEventDecoder, ViewsLieInTheBatchUntilItIsRefilled) {
+// The copy scans up to 1 KiB at once: lines across each such boundary of a piece, with a
+// byte that is not UTF-8 or a NUL just before, on or after it, read as the line reader's.
+TEST_P(ServerSentEventDecoderScans, ReadsLinesAcrossTheKibibytesTheCopyScansAtOnce) {
+  std::string clean;
+  for (int i = 0; clean.size() < 3200; ++i) {
+    clean += "id: " + std::to_string(i) + "\nevent: e" + std::to_string(i % 7) + "\ndata: " +
+             std::string(static_cast<std::size_t>(20 + i * 13 % 90), 'a') + "\n\n";
+  }
+  for (const char odd : {'\xFF', '\0'}) {
+    for (const std::size_t boundary : {std::size_t{1024}, std::size_t{2048}, std::size_t{3072}}) {
+      for (std::size_t at = boundary - 70; at < boundary + 70; at += 3) {
+        std::string body = clean;
+        body[at] = odd;
+        SCOPED_TRACE("byte " + std::to_string(static_cast<unsigned char>(odd)) + " at " +
+                     std::to_string(at));
+        const std::vector<ServerSentEvent> expected = decode({body}).events;
+        const std::string_view whole = body;
+        EXPECT_EQ(decodeInBatches({whole}).events, expected);
+        EXPECT_EQ(decodeInBatches({whole.substr(0, at), whole.substr(at)}).events, expected);
+      }
+    }
+  }
+}
+
+TEST_P(ServerSentEventDecoderScans, ViewsLieInTheBatchUntilItIsRefilled) {
   ServerSentEventDecoder decoder;
   ServerSentEventBatch batch;
   int connected = 0;
@@ -290,7 +326,7 @@ TEST(ServerSentEventDecoder, ViewsLieInTheBatchUntilItIsRefilled) {
   EXPECT_EQ(batch[0], (ServerSentEventView{"9", "message", "e"}));
 }
 
-TEST(ServerSentEventDecoder, ShowsTheWatcherConnectedLinesAndStopsAtARefusedEvent) {
+TEST_P(ServerSentEventDecoderScans, ShowsTheWatcherConnectedLinesAndStopsAtARefusedEvent) {
   const std::string body =
       ": connected\r\ndata: a\n\n: connected!\nevent: auth\ndata: x\n\ndata: never\n\n";
   for (std::size_t split = 0; split <= body.size(); ++split) {
@@ -305,7 +341,7 @@ TEST(ServerSentEventDecoder, ShowsTheWatcherConnectedLinesAndStopsAtARefusedEven
 
 // The watch hears of the events of its names, "message" for an unnamed one, and of no other,
 // names of the same length among them; every event is added.
-TEST(ServerSentEventDecoder, ShowsTheWatcherOnlyEventsOfTheWatchedNames) {
+TEST_P(ServerSentEventDecoderScans, ShowsTheWatcherOnlyEventsOfTheWatchedNames) {
   struct NameWatch final : ServerSentEventDecoder::Watch {
     void connected() override {}
     bool dispatching(std::string_view name) override {
@@ -333,7 +369,7 @@ TEST(ServerSentEventDecoder, ShowsTheWatcherOnlyEventsOfTheWatchedNames) {
   }
 }
 
-TEST(ServerSentEventDecoder, BoundsOneEventsData) {
+TEST_P(ServerSentEventDecoderScans, BoundsOneEventsData) {
   using Outcome = ServerSentEventDecoder::Outcome;
   constexpr std::size_t bound = ServerSentEventDecoder::maxData;
   // Lines of 1 MiB less the field name, joined with line feeds, to exactly the bound.
@@ -375,7 +411,7 @@ TEST(ServerSentEventDecoder, BoundsOneEventsData) {
   }
 }
 
-TEST(ServerSentEventDecoder, RefusesALineOverTheBound) {
+TEST_P(ServerSentEventDecoderScans, RefusesALineOverTheBound) {
   const std::string exact = "data: " + std::string(ServerSentEventParser::maxLine - 6, 'x');
   for (const std::size_t chunkSize : {std::size_t{16384}, std::size_t{1} << 21}) {
     SCOPED_TRACE("chunks of " + std::to_string(chunkSize));

@@ -55,6 +55,9 @@ struct ServerSentEvent {
  private:
   // Reports the broken precondition of a value built without a name.
   static void reportUnnamed();
+  // Makes `text` a copy of `from` (which lies elsewhere), over the bytes it holds where the
+  // copy fits in them.
+  static inline void copyText(std::string& text, std::string_view from);
 };
 
 // Gathers field lines into events: "data", "event" and "id" fields, ":" comments, and the
@@ -216,13 +219,23 @@ inline void ServerSentEvent::assign(const ServerSentEventView& view) {
   if (!view.id) {
     id.reset();
   } else if (id) {
-    id->assign(*view.id);
+    copyText(*id, *view.id);
   } else {
     id.emplace(*view.id);
   }
-  event.assign(view.event);
-  data.assign(view.data);
+  copyText(event, view.event);
+  copyText(data, view.data);
   if (event.empty()) reportUnnamed();
+}
+
+inline void ServerSentEvent::copyText(std::string& text, std::string_view from) {
+  // The texts of a stream's events are often as long as the last one's, or shorter.
+  if (from.size() <= text.size()) {
+    std::char_traits<char>::copy(text.data(), from.data(), from.size());
+    text.resize(from.size());
+  } else {
+    text.assign(from);
+  }
 }
 
 // The events one piece of a stream completed, as ServerSentEventDecoder makes them: the
@@ -251,6 +264,12 @@ class ServerSentEventBatch {
     view.event = record.event.length == 0 ? kUnnamed : text(record.event);
     view.data = text(record.data);
     return view;
+  }
+
+  // Starts fetching the data of event `index` into the cache, for a copy soon after; does
+  // nothing past the last event.
+  void prefetchData(std::size_t index) const noexcept {
+    if (index < count_) __builtin_prefetch(text(records_[index].data).data());
   }
 
   // The bytes it holds, as a stream's backlog counts them.
@@ -436,11 +455,17 @@ struct EventBatchTraits<ServerSentEvent> {
   using View = ServerSentEventView;
   static std::size_t count(const Batch& batch) noexcept { return batch.size(); }
   // The event seen in place, which next() copies into the value it returns.
-  static View take(Batch& batch, std::size_t index) noexcept { return batch[index]; }
+  static View take(Batch& batch, std::size_t index) noexcept {
+    batch.prefetchData(index + kCopiedAhead);
+    return batch[index];
+  }
   // The event next(ServerSentEvent&) copies into the caller's value, reusing its texts.
   static void takeInto(Batch& batch, std::size_t index, ServerSentEvent& value) {
+    batch.prefetchData(index + kCopiedAhead);
     value.assign(batch[index]);
   }
+  // How many events ahead of the one copied the data of one is fetched.
+  static constexpr std::size_t kCopiedAhead = 8;
   static View view(const Batch& batch, std::size_t index) noexcept { return batch[index]; }
   static std::size_t weight(const Batch& batch) noexcept { return batch.weight(); }
   static void clear(Batch& batch) noexcept { batch.clear(); }

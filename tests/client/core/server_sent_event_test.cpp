@@ -192,6 +192,27 @@ TEST(ServerSentEvent, ReportsAnEmptyNameAndKeepsTheValue) {
                                       "VeltoClient/server_sent_event.cpp")));
 }
 
+// One value takes events whose texts are longer, as long and shorter than the ones it holds,
+// with and without an id, and then equals each.
+TEST(ServerSentEvent, AssignTakesEachEventWhole) {
+  const std::string longData(300, 'd');
+  const std::vector<ServerSentEventView> views = {
+      {std::nullopt, "message", "a"},
+      {"7", "change", longData},
+      {"8", "change", std::string_view(longData).substr(0, 299)},
+      {"12", "change", longData},
+      {std::nullopt, "ready", ""},
+      {"", "message", "xyz"},
+      {"123456789012345678901234567890", "a-much-longer-event-name", "b"},
+  };
+  ServerSentEvent kept("stale", "old", std::string(40, 'o'));
+  for (const ServerSentEventView& view : views) {
+    SCOPED_TRACE(std::string(view.event) + " of " + std::to_string(view.data.size()) + " bytes");
+    kept.assign(view);
+    EXPECT_EQ(kept, view.owned());
+  }
+}
+
 TEST(ServerSentEventLines, HandlesALineOfExactlyTheBoundAndRefusesOneByteMore) {
   const std::size_t bound = ServerSentEventParser::maxLine;
   const std::string exact = "data: " + std::string(bound - 6, 'x');

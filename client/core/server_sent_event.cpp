@@ -158,8 +158,19 @@ void ServerSentEventBatch::clear() noexcept {
   }
   bytesSize_ = 0;
   emptyKeepingUsualStorage(side_);
-  if (records_.size() > kKeptStorage / sizeof(Record)) std::vector<Record>().swap(records_);
+  if (recordsCapacity_ > kKeptStorage / sizeof(Record)) {
+    records_.reset();
+    recordsCapacity_ = 0;
+  }
   count_ = 0;
+}
+
+void ServerSentEventBatch::growRecords() {
+  const std::size_t capacity = std::max<std::size_t>(64, 2 * recordsCapacity_);
+  auto grown = std::make_unique_for_overwrite<Record[]>(capacity);
+  std::copy(records_.get(), records_.get() + count_, grown.get());
+  records_ = std::move(grown);
+  recordsCapacity_ = capacity;
 }
 
 ServerSentEventDecoder::Span ServerSentEventDecoder::addToSide(ServerSentEventBatch& batch,
@@ -312,7 +323,7 @@ class ServerSentEventDecoder::PieceScan {
       if ((specialBlocks_ >> nextBlock_ & 1) != 0) specialEnd_ = block_ + 64;
       feeds_ = scanFeeds_[nextBlock_++];
     }
-    feed = block_ + static_cast<std::size_t>(__builtin_ctzll(feeds_));
+    feed = block_ + static_cast<unsigned>(__builtin_ctzll(feeds_));
     feeds_ &= feeds_ - 1;
     return true;
   }

@@ -307,17 +307,19 @@ class ServerSentEventBatch {
 
   // Adds `record`, growing the storage when it is full.
   void add(const Record& record) {
-    if (count_ == records_.size()) records_.resize(std::max<std::size_t>(64, 2 * count_));
+    if (count_ == recordsCapacity_) growRecords();
     records_[count_++] = record;
   }
+  void growRecords();
 
   // The piece's bytes: filled by the decoder in the same pass that finds its line feeds.
   std::unique_ptr<char[]> bytes_;
   std::size_t bytesSize_ = 0;
   std::size_t bytesCapacity_ = 0;
   std::string side_;
-  // The first count_ records are the events; the rest is storage.
-  std::vector<Record> records_;
+  // The first count_ records are the events; the rest, up to recordsCapacity_, is storage.
+  std::unique_ptr<Record[]> records_;
+  std::size_t recordsCapacity_ = 0;
   std::size_t count_ = 0;
 };
 

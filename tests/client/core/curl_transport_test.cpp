@@ -230,21 +230,25 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleSendsItsOwnMethodAndBody) {
       {"POST", "one"}, {"POST", "one"}, {"POST", "two"}, {"GET", ""},     {"POST", "two"},
       {"PUT", "six"},  {"POST", "six"}, {"DELETE", ""},  {"POST", ""},    {"POST", "seven"},
   };
-  // One request for all, so the body's text stays where it was while it changes.
-  HTTPRequest request;
-  request.url = server.url("/m");
-  request.body.reserve(16);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + " " + c.body);
-    request.method = c.method;
-    request.body.assign(c.body);
+  // Sends `request` on the kept handle; the server must see its method and body.
+  const auto sendsAsMade = [&](const HTTPRequest& request) {
+    SCOPED_TRACE(request.method + " " + request.body);
     HTTPExchange exchange;
     exchange.request = &request;
     const HTTPTransferResult result = transport.perform(exchange);
     ASSERT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
     const RecordedRequest received = server.lastRequest();
-    EXPECT_EQ(received.method, c.method);
-    EXPECT_EQ(received.body, c.body);
+    EXPECT_EQ(received.method, request.method);
+    EXPECT_EQ(received.body, request.body);
+  };
+  // One request for all, so the body's text stays where it was while it changes.
+  HTTPRequest request;
+  request.url = server.url("/m");
+  request.body.reserve(16);
+  for (const Case& c : cases) {
+    request.method = c.method;
+    request.body.assign(c.body);
+    sendsAsMade(request);
   }
   // Requests of their own, as callers make them: each body lies elsewhere, of another length
   // or of the same, with a GET between.
@@ -259,16 +263,7 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleSendsItsOwnMethodAndBody) {
                              made("POST", "another body, longer than that"),
                              made("POST", "a third body, as long as this"), made("GET", ""),
                              made("POST", "a body after the GET, at last")};
-  for (const HTTPRequest& next : own) {
-    SCOPED_TRACE(next.method + " " + next.body);
-    HTTPExchange exchange;
-    exchange.request = &next;
-    const HTTPTransferResult result = transport.perform(exchange);
-    ASSERT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
-    const RecordedRequest received = server.lastRequest();
-    EXPECT_EQ(received.method, next.method);
-    EXPECT_EQ(received.body, next.body);
-  }
+  for (const HTTPRequest& next : own) sendsAsMade(next);
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), std::size(cases) + std::size(own));
   EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [&](const RecordedRequest& r) {

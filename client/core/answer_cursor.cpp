@@ -371,13 +371,7 @@ void AnswerCursor::skip() {
 void AnswerCursor::enterArray() { static_cast<void>(enterArrayCounting(0)); }
 
 std::size_t AnswerCursor::enterArrayCounting(std::size_t most) {
-  if (state_->depth() >= kMaxDepth) unsure();
-  od::array array;
-  if (std::exchange(state_->atRoot, false)) {
-    check(state_->document.get_array().get(array));
-  } else {
-    check(state_->current.get_array().get(array));
-  }
+  od::array array = state_->currentArray();
   // Stepping over an element only follows its brackets; the walk after the count checks it.
   std::size_t count = 0;
   if (most > 0) {
@@ -441,24 +435,11 @@ std::uint64_t scalarMembers(od::object& object, std::size_t outside,
       out.text = stringOf(value, token);
       continue;
     }
-    switch (out.kind) {
-      case Kind::string:  // read above
-        break;
-      case Kind::number:
-        out.text = trimTrailingSpace(token);
-        break;
-      case Kind::boolean:
-        static_cast<void>(booleanOf(value));
-        out.text = trimTrailingSpace(token);
-        break;
-      case Kind::null:
-        static_cast<void>(takeNullOf(value, token));
-        out.text = trimTrailingSpace(token);
-        break;
-      case Kind::array:
-      case Kind::object:
-        unsure();
-    }
+    // Any other scalar is its token; a literal is checked first.
+    if (out.kind == Kind::array || out.kind == Kind::object) unsure();
+    if (out.kind == Kind::boolean) static_cast<void>(booleanOf(value));
+    if (out.kind == Kind::null) static_cast<void>(takeNullOf(value, token));
+    out.text = trimTrailingSpace(token);
   }
   return seen;
 }

@@ -1072,6 +1072,16 @@ constexpr bool scalarRecord() {
   }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
 }
 
+// A date or raw-value enumeration from its text in an answer; Unsure for a text of neither.
+template <typename T>
+T textMember(std::string_view text) {
+  std::optional<T> found;
+  if constexpr (std::is_same_v<T, Date>) found = storedDateFromText(text);
+  if constexpr (RawEnum<T>) found = fromRawValue<T>(text);
+  if (!found) throw AnswerCursor::Unsure{};
+  return *found;
+}
+
 // `value` into `out`, as readTextValue reads it from the cursor (a text is replaced whole).
 template <typename T>
 void readScalarValue(const AnswerCursor::Scalar& value, T& out) {
@@ -1088,15 +1098,7 @@ void readScalarValue(const AnswerCursor::Scalar& value, T& out) {
     out = decodeStored<T>(JSONValue(AnswerCursor::numberOfToken(value.text)), path);
   } else {
     if (value.kind != Kind::string) throw AnswerCursor::Unsure{};
-    if constexpr (std::is_same_v<T, Date>) {
-      const auto date = storedDateFromText(value.text);
-      if (!date) throw AnswerCursor::Unsure{};
-      out = *date;
-    } else {
-      const auto found = fromRawValue<T>(value.text);
-      if (!found) throw AnswerCursor::Unsure{};
-      out = *found;
-    }
+    out = textMember<T>(value.text);
   }
 }
 
@@ -1254,16 +1256,10 @@ void readTextValue(AnswerCursor& in, T& out, std::size_t bound) {
   } else if constexpr (std::is_arithmetic_v<T>) {
     StoredPath path;
     out = decodeStored<T>(JSONValue(in.number()), path);
-  } else if constexpr (std::is_same_v<T, Date>) {
-    const auto date = storedDateFromText(in.string());
-    if (!date) throw AnswerCursor::Unsure{};
-    out = *date;
+  } else if constexpr (std::is_same_v<T, Date> || RawEnum<T>) {
+    out = textMember<T>(in.string());
   } else if constexpr (IsVector<T>::value) {
     readTextList(in, out, bound);
-  } else if constexpr (RawEnum<T>) {
-    const auto found = fromRawValue<T>(in.string());
-    if (!found) throw AnswerCursor::Unsure{};
-    out = *found;
   } else {
     readTextRecord(in, out, bound);
   }

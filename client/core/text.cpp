@@ -1,5 +1,6 @@
 #include "client/core/text.h"
 
+#include <simdjson.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -258,20 +259,11 @@ DecodedScalar decodeScalar(std::string_view text, std::size_t offset) {
 bool isASCII(std::string_view text) { return firstNonASCII(text) == text.size(); }
 
 bool isValidUTF8(std::string_view text) {
-  std::size_t offset = firstNonASCII(text);
-  while (offset < text.size()) {
-    if (static_cast<unsigned char>(text[offset]) < 0x80) {
-      ++offset;
-      continue;
-    }
-    const DecodedScalar decoded = decodeScalar(text, offset);
-    // The decoder answers U+FFFD for ill-formed bytes; only its own encoding is genuine.
-    if (decoded.scalar == kReplacement && text.compare(offset, 3, "\xEF\xBF\xBD") != 0) {
-      return false;
-    }
-    offset += decoded.length;
-  }
-  return true;
+  // A text is nearly always ASCII; past its ASCII start, simdjson checks many bytes at a time
+  // against the same table of well-formed sequences that decodeScalar keeps.
+  const std::size_t offset = firstNonASCII(text);
+  return offset == text.size() ||
+         simdjson::validate_utf8(text.data() + offset, text.size() - offset);
 }
 
 bool startsWithASCIINoCase(std::string_view text, std::string_view prefix) {

@@ -365,6 +365,53 @@ TEST(Text, ValidUTF8) {
   }
 }
 
+// Whether `text` is well-formed, by the scalar decoder: no ill-formed subsequence, which it
+// reads as U+FFFD, where the text does not hold U+FFFD's own bytes.
+bool wellFormedByScalars(std::string_view text) {
+  for (std::size_t offset = 0; offset < text.size();) {
+    const text::DecodedScalar decoded = text::decodeScalar(text, offset);
+    if (decoded.scalar == 0xFFFD && text.substr(offset, 3) != "\xEF\xBF\xBD") return false;
+    offset += decoded.length;
+  }
+  return true;
+}
+
+// Every sequence of two bytes, and those of three and four bytes around each boundary of
+// Unicode's table, checked alone and after 61 ASCII bytes (so the check runs past the first
+// 64 bytes it reads at once), as the scalar decoder judges them.
+TEST(Text, ValidUTF8AgreesWithTheScalarDecoder) {
+  std::vector<std::string> sequences;
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      sequences.push_back({static_cast<char>(first), static_cast<char>(second)});
+    }
+  }
+  const std::vector<int> trails = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  for (int lead = 0xC0; lead < 0x100; ++lead) {
+    for (const int second : trails) {
+      for (const int third : trails) {
+        sequences.push_back({static_cast<char>(lead), static_cast<char>(second),
+                             static_cast<char>(third)});
+        for (const int fourth : {0x7F, 0x80, 0xBF, 0xC0}) {
+          sequences.push_back({static_cast<char>(lead), static_cast<char>(second),
+                               static_cast<char>(third), static_cast<char>(fourth)});
+        }
+      }
+    }
+  }
+  const std::string ascii(61, 'a');
+  for (const std::string& sequence : sequences) {
+    for (const std::string& input : {sequence, ascii + sequence, ascii + sequence + ascii}) {
+      const bool expected = wellFormedByScalars(input);
+      if (text::isValidUTF8(input) != expected) {
+        ADD_FAILURE() << testing::PrintToString(input) << " should be "
+                      << (expected ? "well-formed" : "ill-formed");
+        return;
+      }
+    }
+  }
+}
+
 TEST(Text, CountsAgreeAcrossThreads) {
   const std::string input = "\U0001F468\u200D\U0001F469 e\u0301 \U0001F1EF\U0001F1F5";
   std::vector<std::future<std::size_t>> counts;

@@ -553,11 +553,12 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::readPiece(Gathering& gat
       }
       continue;
     }
-    // The lines a stream is made of, ASCII without a NUL, are read here without splitting
-    // the line in general: the first data line of an event, an id, a name and a comment.
-    // The rest goes through readLine().
+    // The lines a stream is made of are read here without splitting the line in general:
+    // the first data line of an event, an id, a name and a comment, each well-formed (ASCII
+    // without a NUL, known from the scan, or else checked here) and so read in place. The
+    // rest goes through readLine().
     const bool plain = lineStart >= scan.specialEnd();
-    if (plain) {
+    if (plain || ServerSentEventLines::isPlainText(std::string_view(line, length))) {
       std::size_t valueAt = 0;
       FieldKind kind = FieldKind::other;
       switch (line[0]) {
@@ -595,7 +596,10 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::readPiece(Gathering& gat
           gathering.data = value;
           gathering.gathered = Gathering::Data::inBatch;
         } else if (kind == FieldKind::id) {
-          gathering.id = value;
+          // An id holding NUL is ignored. Ids are short: a plain look at each byte beats a
+          // library search.
+          const char* const id = line + valueAt;
+          if (plain || std::find(id, line + length, '\0') == line + length) gathering.id = value;
         } else {
           gathering.event = value;
         }
@@ -628,23 +632,24 @@ void server_sent_event_internal::useWidestScan(bool widest) noexcept {
 }
 
 bool ServerSentEventLines::isPlainText(std::string_view line) noexcept {
-  // Many bytes at a time: a line is nearly always ASCII (JSON data).
+  // Many bytes at a time: a line is nearly always ASCII (JSON data). Every byte before `i`
+  // is ASCII, so a sequence of UTF-8 starts at `i` at the earliest.
   std::size_t i = 0;
 #if defined(__SSE2__)
   for (; i + 64 <= line.size(); i += 64) {
     const auto* at = reinterpret_cast<const __m128i*>(line.data() + i);
     const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
                                      _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
-    if (_mm_movemask_epi8(any) != 0) return text::isValidUTF8(line);
+    if (_mm_movemask_epi8(any) != 0) return text::isValidUTF8(line.substr(i));
   }
 #endif
   for (; i + 8 <= line.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, line.data() + i, sizeof word);
-    if ((word & 0x8080808080808080ULL) != 0) return text::isValidUTF8(line);
+    if ((word & 0x8080808080808080ULL) != 0) return text::isValidUTF8(line.substr(i));
   }
   for (; i < line.size(); ++i) {
-    if (static_cast<unsigned char>(line[i]) >= 0x80) return text::isValidUTF8(line);
+    if (static_cast<unsigned char>(line[i]) >= 0x80) return text::isValidUTF8(line.substr(i));
   }
   return true;
 }

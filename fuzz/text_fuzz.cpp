@@ -23,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(text::isASCII(input) == ascii);
   if (ascii) require(scalars == size && units == size && text::isValidUTF8(input));
   if (size > 0) require(characters > 0);
+  // Well-formed exactly when the scalar decoder reads U+FFFD only from U+FFFD's own bytes.
+  bool wellFormed = true;
+  for (std::size_t offset = 0; offset < size && wellFormed;) {
+    const text::DecodedScalar decoded = text::decodeScalar(input, offset);
+    wellFormed = decoded.scalar != 0xFFFD || input.substr(offset, 3) == "\xEF\xBF\xBD";
+    offset += decoded.length;
+  }
+  require(text::isValidUTF8(input) == wellFormed);
 
   // Prefixes are prefixes, grow with the count and add up.
   std::size_t previous = 0;

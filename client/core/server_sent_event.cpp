@@ -431,6 +431,27 @@ bool ServerSentEventDecoder::dispatch(Gathering& gathering, ServerSentEventBatch
   return true;
 }
 
+bool ServerSentEventDecoder::addDataLine(Gathering& gathering, std::string_view value,
+                                         Span valueSpan, const ServerSentEventBatch& batch) {
+  switch (gathering.gathered) {
+    case Gathering::Data::none:
+      // One line is shorter than a line's bound, far below maxData.
+      gathering.data = valueSpan;
+      gathering.gathered = Gathering::Data::inBatch;
+      return true;
+    case Gathering::Data::inBatch:
+      joined_.assign(batch.text(gathering.data));
+      gathering.gathered = Gathering::Data::joined;
+      [[fallthrough]];
+    case Gathering::Data::joined:
+      break;
+  }
+  if (joined_.size() + 1 + value.size() > maxData) return false;
+  joined_ += '\n';
+  joined_ += value;
+  return true;
+}
+
 bool ServerSentEventDecoder::readLine(Gathering& gathering, std::string_view line,
                                       std::size_t start, bool plain, ServerSentEventBatch& batch,
                                       Watch& watch, Outcome& outcome) {
@@ -466,24 +487,9 @@ bool ServerSentEventDecoder::readLine(Gathering& gathering, std::string_view lin
   const Span valueSpan{span.start + static_cast<std::uint32_t>(value.data() - text.data()),
                        static_cast<std::uint32_t>(value.size())};
   if (field.kind == FieldKind::data) {
-    switch (gathering.gathered) {
-      case Gathering::Data::none:
-        // One line is shorter than a line's bound, far below maxData.
-        gathering.data = valueSpan;
-        gathering.gathered = Gathering::Data::inBatch;
-        break;
-      case Gathering::Data::inBatch:
-        joined_.assign(batch.text(gathering.data));
-        gathering.gathered = Gathering::Data::joined;
-        [[fallthrough]];
-      case Gathering::Data::joined:
-        if (joined_.size() + 1 + value.size() > maxData) {
-          outcome = Outcome::dataTooLong;
-          return false;
-        }
-        joined_ += '\n';
-        joined_ += value;
-        break;
+    if (!addDataLine(gathering, value, valueSpan, batch)) {
+      outcome = Outcome::dataTooLong;
+      return false;
     }
   } else if (field.kind == FieldKind::event) {
     gathering.event = valueSpan;
@@ -554,17 +560,16 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::readPiece(Gathering& gat
       continue;
     }
     // The lines a stream is made of are read here without splitting the line in general:
-    // the first data line of an event, an id, a name and a comment, each well-formed (ASCII
-    // without a NUL, known from the scan, or else checked here) and so read in place. The
-    // rest goes through readLine().
+    // data lines, an id, a name and a comment, each well-formed (ASCII without a NUL, known
+    // from the scan, or else checked here) and so read in place. The rest goes through
+    // readLine().
     const bool plain = lineStart >= scan.specialEnd();
     if (plain || ServerSentEventLines::isPlainText(std::string_view(line, length))) {
       std::size_t valueAt = 0;
       FieldKind kind = FieldKind::other;
       switch (line[0]) {
         case 'd':
-          if (length >= 5 && line[4] == ':' && std::memcmp(line, "data", 4) == 0 &&
-              gathering.gathered == Gathering::Data::none) {
+          if (length >= 5 && line[4] == ':' && std::memcmp(line, "data", 4) == 0) {
             kind = FieldKind::data;
             valueAt = 5;
           }
@@ -592,9 +597,10 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::readPiece(Gathering& gat
         const Span value{static_cast<std::uint32_t>(lineStart + valueAt),
                          static_cast<std::uint32_t>(length - valueAt)};
         if (kind == FieldKind::data) {
-          // The first data line of an event: shorter than a line's bound, far below maxData.
-          gathering.data = value;
-          gathering.gathered = Gathering::Data::inBatch;
+          if (!addDataLine(gathering, std::string_view(line + valueAt, length - valueAt), value,
+                           batch)) {
+            return Outcome::dataTooLong;
+          }
         } else if (kind == FieldKind::id) {
           // An id holding NUL is ignored. Ids are short: a plain look at each byte beats a
           // library search.

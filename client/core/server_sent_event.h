@@ -415,6 +415,11 @@ class ServerSentEventDecoder {
   [[gnu::always_inline]] inline Outcome readPiece(Gathering& gathering, PieceScan& scan,
                                                   std::string_view piece,
                                                   ServerSentEventBatch& batch, Watch& watch);
+  // Adds a data line, its value `value` lying at `valueSpan` of `batch`, to the event being
+  // gathered; false when the event's data would pass maxData.
+  [[gnu::always_inline]] inline bool addDataLine(Gathering& gathering, std::string_view value,
+                                                 Span valueSpan,
+                                                 const ServerSentEventBatch& batch);
   // Adds the event gathered (it has data) unless the watch refuses it; false when refused.
   [[gnu::always_inline]] inline bool dispatch(Gathering& gathering, ServerSentEventBatch& batch,
                                               Watch& watch);

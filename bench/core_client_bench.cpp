@@ -57,14 +57,16 @@ class FixedTokens final : public AccessTokenProvider {
 };
 
 // The body of the benchmark stream: kEventCount events of about 110 bytes, their texts in
-// ASCII or, with `mixed`, in French and Japanese (about half the text's bytes outside ASCII).
-std::string eventBody(bool mixed = false) {
+// ASCII or, with `mixed`, in French and Japanese (about half the text's bytes outside ASCII),
+// and their data in one line or, with `twoLines`, in two.
+std::string eventBody(bool mixed = false, bool twoLines = false) {
   const std::string text = mixed ? "un message a changé — 会話のメッセージが変わりました"
                                  : "a message that changed in the conversation";
+  const std::string between = twoLines ? ",\ndata: " : ",";
   std::string body;
   for (int i = 0; i < kEventCount; ++i) {
     body += "id: " + std::to_string(i) + "\nevent: change\ndata: {\"seq\":" + std::to_string(i) +
-            ",\"text\":\"" + text + "\"}\n\n";
+            between + "\"text\":\"" + text + "\"}\n\n";
   }
   return body;
 }
@@ -292,10 +294,11 @@ BENCHMARK(BM_EventsOverCPUBoundRead)
 // The same bytes decoded in memory, in 16 KiB pieces as libcurl hands them over, on one
 // thread: the decoder a stream reads with. range(0): how each event is taken, as in the
 // stream benchmarks (Taking: 0 in place, 1 a new owned value, 2 into a kept owned value);
-// range(1): 1 for texts outside ASCII (eventBody's `mixed`), whose lines are checked as UTF-8.
+// range(1): 1 for texts outside ASCII (eventBody's `mixed`), whose lines are checked as UTF-8;
+// range(2): the data lines of each event, 1 or 2.
 void BM_EventsDecodedInMemory(benchmark::State& state) {
   const auto taking = static_cast<Taking>(state.range(0));
-  const std::string body = eventBody(state.range(1) != 0);
+  const std::string body = eventBody(state.range(1) != 0, state.range(2) == 2);
   struct Watch final : ServerSentEventDecoder::Watch {
     void connected() override {}
     bool dispatching(std::string_view) override { return true; }
@@ -325,8 +328,8 @@ void BM_EventsDecodedInMemory(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(kEventCount) * state.iterations());
 }
 BENCHMARK(BM_EventsDecodedInMemory)
-    ->ArgNames({"owned", "mixed"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"owned", "mixed", "data_lines"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // The same bytes in the same pieces through the bare read's write callback, which only finds

@@ -74,6 +74,13 @@ struct FieldLine {
   return {kind, colon, value};
 }
 
+// Whether an id line's value becomes the last id: one holding NUL is ignored. `plain`: the
+// line is known to hold no NUL. Ids are short: a plain look at each byte beats a library
+// search.
+[[gnu::always_inline]] inline bool takesID(std::string_view value, bool plain) noexcept {
+  return plain || std::find(value.begin(), value.end(), '\0') == value.end();
+}
+
 }  // namespace
 
 ServerSentEvent::ServerSentEvent(std::optional<std::string> id, std::string event,
@@ -493,11 +500,8 @@ bool ServerSentEventDecoder::readLine(Gathering& gathering, std::string_view lin
     }
   } else if (field.kind == FieldKind::event) {
     gathering.event = valueSpan;
-  } else if (field.kind == FieldKind::id) {
-    // Ids are short: a plain look at each byte beats a library search.
-    if (plain || std::find(value.begin(), value.end(), '\0') == value.end()) {
-      gathering.id = valueSpan;
-    }
+  } else if (field.kind == FieldKind::id && takesID(value, plain)) {
+    gathering.id = valueSpan;
   }
   return true;
 }
@@ -594,18 +598,13 @@ ServerSentEventDecoder::Outcome ServerSentEventDecoder::readPiece(Gathering& gat
       }
       if (kind != FieldKind::other) {
         if (valueAt < length && line[valueAt] == ' ') ++valueAt;
+        const std::string_view valueText(line + valueAt, length - valueAt);
         const Span value{static_cast<std::uint32_t>(lineStart + valueAt),
-                         static_cast<std::uint32_t>(length - valueAt)};
+                         static_cast<std::uint32_t>(valueText.size())};
         if (kind == FieldKind::data) {
-          if (!addDataLine(gathering, std::string_view(line + valueAt, length - valueAt), value,
-                           batch)) {
-            return Outcome::dataTooLong;
-          }
+          if (!addDataLine(gathering, valueText, value, batch)) return Outcome::dataTooLong;
         } else if (kind == FieldKind::id) {
-          // An id holding NUL is ignored. Ids are short: a plain look at each byte beats a
-          // library search.
-          const char* const id = line + valueAt;
-          if (plain || std::find(id, line + length, '\0') == line + length) gathering.id = value;
+          if (takesID(valueText, plain)) gathering.id = value;
         } else {
           gathering.event = value;
         }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,7 +19,6 @@
 #include "client/access/velto_tool_scope.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
-#include "client/core/std_less.h"
 #include "contract/raw_value.h"
 
 namespace velto {

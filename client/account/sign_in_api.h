@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,6 @@
 #include "client/account/sign_in_post_request.h"
 #include "client/core/http_answer.h"
 #include "client/core/json_value.h"
-#include "client/core/std_shared_ptr.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 #include "contract/raw_value.h"

@@ -3,6 +3,7 @@
 #ifndef VELTO_CLIENT_AGENTS_AGENT_SYSTEM_WORDS_H_
 #define VELTO_CLIENT_AGENTS_AGENT_SYSTEM_WORDS_H_
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "client/agents/agent_systems.h"
-#include "client/core/std_less.h"
 
 namespace velto {
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,6 @@
 #include "client/core/continuous_clock.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 #include "client/people/person_picture.h"
 
 namespace velto {

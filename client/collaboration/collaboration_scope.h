@@ -7,10 +7,10 @@
 #define VELTO_CLIENT_COLLABORATION_COLLABORATION_SCOPE_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 
 namespace velto {
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 #include "client/conversations/chat_recipient.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 #include "contract/raw_value.h"
 
 namespace velto {

@@ -9,14 +9,15 @@
 // result is a complete type, except for the cards (card.h, card_page.h), the
 // directory (client/directory/directory.h) and the event streams
 // (conversation_event_stream.h, client/core/event_stream.h), which it only names:
-// with their headers every includer would compile over 60,000 lines (the streams
-// alone bring the task layer's threads and locks); a file that uses one includes
-// its header.
+// their headers would bring every includer the task layer's threads and locks
+// (the streams') and the card and directory records; a file that uses one
+// includes its header.
 #ifndef VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_API_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -67,7 +68,6 @@
 #include "client/core/event_stream_fwd.h"
 #include "client/core/held.h"
 #include "client/core/json_value.h"
-#include "client/core/std_function.h"
 #include "client/core/tool_client.h"
 #include "client/directory/archive_answer.h"
 #include "client/directory/directory_layout_answer.h"

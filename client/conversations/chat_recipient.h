@@ -7,12 +7,12 @@
 #define VELTO_CLIENT_CONVERSATIONS_CHAT_RECIPIENT_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 #include "client/core/stored_form.h"
 
 namespace velto {

@@ -6,11 +6,11 @@
 #define VELTO_CLIENT_CONVERSATIONS_THREAD_REPOSITORY_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "client/core/std_hash.h"
 #include "client/core/stored_form.h"
 
 namespace velto {

@@ -6,12 +6,12 @@
 #ifndef VELTO_CLIENT_CORE_CLOCK_H_
 #define VELTO_CLIENT_CORE_CLOCK_H_
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "client/core/continuous_clock.h"
 #include "client/core/date.h"
-#include "client/core/std_shared_ptr.h"
 
 namespace velto {
 

@@ -2,15 +2,7 @@
 #ifndef VELTO_CLIENT_CORE_DATE_H_
 #define VELTO_CLIENT_CORE_DATE_H_
 
-// The clocks, durations and time points alone. In libstdc++ <chrono> also brings the
-// calendar, the time zones and <sstream> (about 46,000 lines for every file that includes
-// this one); <bits/chrono.h> is the part its own <thread> and <mutex> use. A file that uses
-// the calendar or formats a time includes <chrono> itself.
-#if __has_include(<bits/chrono.h>)
-#include <bits/chrono.h>
-#else
 #include <chrono>
-#endif
 
 namespace velto {
 

@@ -6,13 +6,13 @@
 #ifndef VELTO_CLIENT_CORE_HTTP_ANSWER_H_
 #define VELTO_CLIENT_CORE_HTTP_ANSWER_H_
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "client/core/answer_body.h"
-#include "client/core/std_less.h"
 
 namespace velto {
 

@@ -6,10 +6,9 @@
 #define VELTO_CLIENT_CORE_HTTP_TRANSPORT_OPTIONS_H_
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include "client/core/std_shared_ptr.h"
 
 namespace velto {
 

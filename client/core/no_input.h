@@ -7,10 +7,9 @@
 #define VELTO_CLIENT_CORE_NO_INPUT_H_
 
 #include <cstddef>
+#include <functional>
 #include <tuple>
 #include <type_traits>
-
-#include "client/core/std_hash.h"
 
 namespace velto {
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,6 @@
 
 #include "client/core/http_request.h"
 #include "client/core/json_value.h"
-#include "client/core/std_function.h"
 #include "client/core/tool.h"
 #include "client/core/velto_server.h"
 

@@ -8,13 +8,13 @@
 #ifndef VELTO_CLIENT_CORE_VELTO_API_H_
 #define VELTO_CLIENT_CORE_VELTO_API_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "client/core/access_token_provider.h"
 #include "client/core/held.h"
-#include "client/core/std_shared_ptr.h"
 #include "client/core/tool_client.h"
 #include "client/core/tool_client_options.h"
 #include "client/core/velto_api_options.h"

@@ -2,10 +2,10 @@
 #ifndef VELTO_CLIENT_CORE_VELTO_API_OPTIONS_H_
 #define VELTO_CLIENT_CORE_VELTO_API_OPTIONS_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "client/core/std_shared_ptr.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
 

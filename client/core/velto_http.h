@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 #include "client/core/http_request.h"
 #include "client/core/http_transport_options.h"
 #include "client/core/json_value.h"
-#include "client/core/std_shared_ptr.h"
 
 namespace velto {
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,6 @@
 #include <set>
 
 #include "client/core/date.h"
-#include "client/core/std_function.h"
 #include "client/directory/directory_drop.h"
 #include "client/directory/directory_layout_change.h"
 #include "client/directory/directory_section.h"

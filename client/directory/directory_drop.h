@@ -6,12 +6,11 @@
 #ifndef VELTO_CLIENT_DIRECTORY_DIRECTORY_DROP_H_
 #define VELTO_CLIENT_DIRECTORY_DIRECTORY_DROP_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "client/core/std_function.h"
 
 namespace velto {
 

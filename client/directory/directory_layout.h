@@ -4,6 +4,7 @@
 #ifndef VELTO_CLIENT_DIRECTORY_DIRECTORY_LAYOUT_H_
 #define VELTO_CLIENT_DIRECTORY_DIRECTORY_LAYOUT_H_
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,7 +14,6 @@
 
 #include "client/core/date.h"
 #include "client/core/json_value.h"
-#include "client/core/std_function.h"
 #include "client/directory/directory_row_key.h"
 #include "client/directory/directory_section.h"
 

@@ -11,13 +11,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 #include "client/core/stored_form.h"
 #include "contract/raw_value.h"
 

@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "client/core/std_hash.h"
 #include "contract/raw_value.h"
 
 namespace velto {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,6 @@
 #include "client/account/row_org.h"
 #include "client/core/date.h"
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 #include "client/spaces/space_tag_chip.h"
 #include "contract/raw_value.h"
 

@@ -469,8 +469,8 @@ struct JourneyReporter {
 };
 
 // Stored forms of the queue records (keys as written in the queue file).
+template <typename O = JourneyReporter::Outcome>
 constexpr auto veltoStoredFields(std::type_identity<JourneyReporter::Outcome>) {
-  using O = JourneyReporter::Outcome;
   return std::make_tuple(
       storedField("journey", &O::journey), storedField("outcome", &O::outcome),
       storedField("status", &O::status), storedField("code", &O::code),
@@ -479,14 +479,14 @@ constexpr auto veltoStoredFields(std::type_identity<JourneyReporter::Outcome>) {
       storedField("cached", &O::cached), storedField("request_id", &O::requestID));
 }
 
+template <typename C = JourneyReporter::Count>
 constexpr auto veltoStoredFields(std::type_identity<JourneyReporter::Count>) {
-  using C = JourneyReporter::Count;
   return std::make_tuple(storedField("journey", &C::journey), storedField("hour", &C::hour),
                          storedField("ok", &C::ok), storedField("failed", &C::failed));
 }
 
+template <typename Q = JourneyReporter::Queue>
 constexpr auto veltoStoredFields(std::type_identity<JourneyReporter::Queue>) {
-  using Q = JourneyReporter::Queue;
   return std::make_tuple(storedField("outcomes", &Q::outcomes), storedField("counts", &Q::counts),
                          storedField("failures", &Q::failures), storedField("recent", &Q::recent),
                          storedField("dropped", &Q::dropped));

@@ -9,13 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 #include "client/core/stored_form.h"
 #include "client/waiting/approval_history_request_fields.h"
 

@@ -9,13 +9,13 @@
 #define VELTO_CLIENT_WAITING_WAITING_READ_ACTION_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/core/json_value.h"
-#include "client/core/std_hash.h"
 #include "client/core/tool.h"
 
 namespace velto {

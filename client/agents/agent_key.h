@@ -35,11 +35,12 @@ struct AgentKey {
   friend bool operator==(const AgentKey&, const AgentKey&) = default;
 };
 
+template <typename R = AgentKey>
 constexpr auto veltoStoredFields(std::type_identity<AgentKey>) {
-  return std::make_tuple(storedField("handle", &AgentKey::handle), storedField("name", &AgentKey::name),
-                         storedField("service", &AgentKey::service),
-                         storedField("account", &AgentKey::account), storedField("id", &AgentKey::keyId),
-                         storedField("enabled", &AgentKey::enabled));
+  return std::make_tuple(storedField("handle", &R::handle), storedField("name", &R::name),
+                         storedField("service", &R::service),
+                         storedField("account", &R::account), storedField("id", &R::keyId),
+                         storedField("enabled", &R::enabled));
 }
 
 // The answer of the keys tool: "keys", required, its first maxKeys elements.

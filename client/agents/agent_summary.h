@@ -74,8 +74,8 @@ struct AgentSummary {
   friend bool operator==(const AgentSummary&, const AgentSummary&) = default;
 };
 
+template <typename A = AgentSummary>
 constexpr auto veltoStoredFields(std::type_identity<AgentSummary>) {
-  using A = AgentSummary;
   return std::make_tuple(
       storedField("id", &A::id), storedField("kind", &A::kind), storedField("name", &A::name),
       storedField("slug", &A::slug), storedField("status", &A::status),

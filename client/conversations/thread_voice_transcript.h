@@ -53,8 +53,9 @@ struct ThreadVoiceTranscript {
   friend bool operator==(const ThreadVoiceTranscript&, const ThreadVoiceTranscript&) = default;
 };
 
+template <typename R = ThreadVoiceTranscript::Words>
 constexpr auto veltoStoredFields(std::type_identity<ThreadVoiceTranscript::Words>) {
-  return std::make_tuple(storedField("_0", &ThreadVoiceTranscript::Words::text));
+  return std::make_tuple(storedField("_0", &R::text));
 }
 VELTO_STORED_FIELDS(ThreadVoiceTranscript::Skipped)
 VELTO_STORED_CASES(ThreadVoiceTranscript::Case, "words", "skipped")

@@ -31,9 +31,11 @@
 //   struct Receipt { std::string userID; std::optional<Date> readAt; };
 //   VELTO_STORED_FIELDS(Receipt, userID, readAt)
 //
-// Keys other than the member names: write the function the macro writes yourself,
+// Keys other than the member names: write the function the macro writes yourself, as a
+// template whose member pointers name its parameter (see VELTO_STORED_FIELDS),
+//   template <typename Record = Words>
 //   constexpr auto veltoStoredFields(std::type_identity<Words>) {
-//     return std::make_tuple(velto::storedField("_0", &Words::text));
+//     return std::make_tuple(velto::storedField("_0", &Record::text));
 //   }
 //
 // An enumeration with payloads: std::variant<Shown, Unavailable> with
@@ -1320,10 +1322,15 @@ std::optional<T> JSONValue::decodeTools() const noexcept {
 
 // Declares the stored fields of a record, keyed by the member names, in the given order.
 // Place at namespace scope in the record's namespace.
-#define VELTO_STORED_FIELDS(Type, ...)                                            \
-  [[maybe_unused]] constexpr auto veltoStoredFields(std::type_identity<Type>) {   \
-    return std::make_tuple(__VA_OPT__(                                            \
-        VELTO_PP_EXPAND_(VELTO_STORED_FIELD_STEP_(Type, __VA_ARGS__))));          \
+//
+// The function it writes is a template whose member pointers name its parameter, so that
+// its table (a std::tuple of the fields) is made only in a file that encodes or decodes the
+// record, not in every file that includes the record's header.
+#define VELTO_STORED_FIELDS(Type, ...)                                              \
+  template <typename VeltoStoredRecord_ = Type>                                     \
+  [[maybe_unused]] constexpr auto veltoStoredFields(std::type_identity<Type>) {     \
+    return std::make_tuple(__VA_OPT__(                                              \
+        VELTO_PP_EXPAND_(VELTO_STORED_FIELD_STEP_(VeltoStoredRecord_, __VA_ARGS__)))); \
   }
 
 // Declares the case names of an enumeration with payloads (a std::variant), one per

@@ -48,13 +48,14 @@ struct KeyCapability {
 
 // The answer form of a capability: "op" required; "title", "description", "category",
 // "does" and "class" optional texts.
+template <typename R = KeyCapability>
 constexpr auto veltoStoredFields(std::type_identity<KeyCapability>) {
-  return std::make_tuple(storedField("op", &KeyCapability::op),
-                         storedField("title", &KeyCapability::title),
-                         storedField("description", &KeyCapability::description),
-                         storedField("category", &KeyCapability::category),
-                         storedField("does", &KeyCapability::does),
-                         storedField("class", &KeyCapability::kind));
+  return std::make_tuple(storedField("op", &R::op),
+                         storedField("title", &R::title),
+                         storedField("description", &R::description),
+                         storedField("category", &R::category),
+                         storedField("does", &R::does),
+                         storedField("class", &R::kind));
 }
 
 // One key of the listing; identified by `handle`, the key's name in requests. A value;

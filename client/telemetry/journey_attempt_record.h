@@ -50,8 +50,8 @@ struct JourneyAttemptRecord {
 };
 
 // Keys in the order the queue file writes them.
+template <typename R = JourneyAttemptRecord>
 constexpr auto veltoStoredFields(std::type_identity<JourneyAttemptRecord>) {
-  using R = JourneyAttemptRecord;
   return std::make_tuple(storedField("journey", &R::journey), storedField("outcome", &R::outcome),
                          storedField("status", &R::status), storedField("at", &R::at),
                          storedField("ms", &R::ms), storedField("request_id", &R::requestID));

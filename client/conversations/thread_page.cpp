@@ -245,8 +245,8 @@ std::optional<ThreadMessageReceiptInfo> ThreadPage::humanReceiptInfo(
   return info;
 }
 
-std::optional<ThreadMessage> ThreadPage::mergeSnapshotMessage(const JSONValue& raw,
-                                                               const SnapshotContext& context) {
+std::optional<ThreadMessage> conversations_internal::mergeSnapshotMessage(
+    const JSONValue& raw, const conversations_internal::SnapshotContext& context) {
   const JSONValue message = raw.camelCasingKeys();
   auto fresh = context.shared ? ThreadMessage::readShared(message)
                               : ThreadMessage::readOwn(message);

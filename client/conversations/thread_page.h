@@ -182,20 +182,6 @@ struct ThreadPage {
   // the whole conversation would hold a message twice; a failure leaves the page unchanged.
   void readSnapshot(JSONValueRef snapshot, bool discussion, std::optional<std::int64_t> cursor);
 
-  // What a snapshot fold works against: the held page's message ids and messages by id.
-  // Defined in client/conversations/internal/thread_snapshot_context.h, for the page's
-  // readers, so that this header needs no hash tables.
-  struct SnapshotContext;
-
-  // One raw snapshot message (snake_case keys) folded for the refreshed page: its keys
-  // rewritten to camelCase and read with the page's reader; none when it does not read or,
-  // held-only, when its id is not held. It takes the snapshot's reaction cursor; a message
-  // the page holds is rebuilt from both copies so that what the snapshot does not carry
-  // (images, the directed part, communication, evidence) survives and the human receipts
-  // of both are merged. Never throws.
-  [[nodiscard]] static std::optional<ThreadMessage> mergeSnapshotMessage(
-      const JSONValue& raw, const SnapshotContext& context);
-
   friend bool operator==(const ThreadPage&, const ThreadPage&) = default;
 
  private:

@@ -312,7 +312,7 @@ void ThreadPage::readSnapshot(JSONValueRef snapshot, bool discussion,
     heldIDs.insert(message.id);
     held.emplace(message.id, message);
   }
-  const SnapshotContext context{
+  const conversations_internal::SnapshotContext context{
       .shared = snapshotShared,
       .heldOnly = discussion,
       .heldIDs = &heldIDs,
@@ -321,7 +321,9 @@ void ThreadPage::readSnapshot(JSONValueRef snapshot, bool discussion,
   };
   std::vector<ThreadMessage> collected;
   for (const JSONValue& raw : reading::items(snapshot["messages"], maximumItemsRead)) {
-    if (auto message = mergeSnapshotMessage(raw, context)) collected.push_back(std::move(*message));
+    if (auto message = conversations_internal::mergeSnapshotMessage(raw, context)) {
+      collected.push_back(std::move(*message));
+    }
   }
 
   std::vector<ThreadMessage> nextMessages;

@@ -32,14 +32,15 @@ struct Held {
       byID.insert_or_assign(message.id, message);
     }
   }
-  ThreadPage::SnapshotContext context(bool shared, bool heldOnly = false,
+  conversations_internal::SnapshotContext context(bool shared, bool heldOnly = false,
                                       std::optional<std::int64_t> cursor = 5) const {
     return {shared, heldOnly, &ids, cursor, &byID};
   }
 };
 
-std::optional<ThreadMessage> fold(const std::string& json, const ThreadPage::SnapshotContext& context) {
-  return ThreadPage::mergeSnapshotMessage(JSONValue::parse(json), context);
+std::optional<ThreadMessage> fold(const std::string& json,
+                                  const conversations_internal::SnapshotContext& context) {
+  return conversations_internal::mergeSnapshotMessage(JSONValue::parse(json), context);
 }
 
 ThreadMessage readOwn(const std::string& json) {
@@ -136,7 +137,7 @@ std::vector<ThreadMessage> refresh(std::vector<ThreadMessage> messages,
     std::vector<ThreadMessage> next;
     const JSONValue items = JSONValue::parse(snapshot);
     for (const JSONValue& raw : *items.array()) {
-      if (auto message = ThreadPage::mergeSnapshotMessage(raw, held.context(shared))) {
+      if (auto message = conversations_internal::mergeSnapshotMessage(raw, held.context(shared))) {
         next.push_back(std::move(*message));
       }
     }

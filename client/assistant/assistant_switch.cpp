@@ -69,7 +69,7 @@ AssistantSession Assistant::turnOn(const VeltoAPI& app, std::string_view deviceN
     const std::string installID = randomUUID();
     const DeviceRegistration registration(deviceID, installID, name,
                                           std::string(rawValue(platform)));
-    const SignInGrant grant = SignInAPI(app.server, app.core->http).redeem(*code, registration);
+    const SignInGrant grant = SignInAPI(app.server, app.core.http).redeem(*code, registration);
     if (grant.agentId && text::lowercased(*grant.agentId) != text::lowercased(*coreAgentID)) {
       throw VeltoError(VeltoError::Code::unreadable, "Velto signed Siri in as another agent.");
     }

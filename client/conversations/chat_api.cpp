@@ -33,7 +33,7 @@ bool ChatAPI::archiveOptionsFit(bool archived, std::optional<std::string_view> o
 // the account the provider names, learned without a call; a provider that names none gives
 // an area with no expected account.
 ChatAPI VeltoAPI::chat() const {
-  return {tools, core, core->tokens ? core->tokens->account() : std::nullopt};
+  return {tools, core, core.tokens ? core.tokens->account() : std::nullopt};
 }
 
 }  // namespace velto

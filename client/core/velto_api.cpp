@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "client/core/active_org.h"
-#include "client/core/core_client.h"
 #include "contract/check.h"
 
 namespace velto {
@@ -16,15 +14,15 @@ VeltoAPI::VeltoAPI(VeltoAPIOptions options)
              .http = options.http,
              .org = std::move(options.org),
              .scope = options.scope}),
-      core(CoreClient(std::move(options.server), std::move(options.tokens), std::move(options.http))),
+      core(std::move(options.server), std::move(options.tokens), std::move(options.http)),
       scope_(std::move(options.scope)) {}
 
 VeltoAPI VeltoAPI::inOrg(std::string_view org) const {
   VELTO_PRE(ActiveOrg::orgID(org).has_value(), "an org by its id");
   // The Core route client carries the same token provider and HTTP client as the tool client.
   VeltoAPI root({.server = server,
-                 .tokens = core->tokens,
-                 .http = core->http,
+                 .tokens = core.tokens,
+                 .http = core.http,
                  .org = std::string(org),
                  .scope = scope_});
   VELTO_POST(root.tools.org() == std::optional<std::string>(org), "every call in that org");

@@ -14,18 +14,16 @@
 #include <string_view>
 
 #include "client/core/access_token_provider.h"
-#include "client/core/held.h"
+#include "client/core/active_org.h"
+#include "client/core/core_client.h"
 #include "client/core/tool_client.h"
 #include "client/core/tool_client_options.h"
 #include "client/core/velto_api_options.h"
 #include "client/core/velto_http.h"
 #include "client/core/velto_server.h"
+#include "client/core/work_progress_clock.h"
 
 namespace velto {
-
-class ActiveOrg;
-class CoreClient;
-class WorkProgressClock;
 
 struct AccountAPI;
 struct AgentsAPI;
@@ -80,16 +78,14 @@ struct VeltoAPI {
   // The Core server every call goes to.
   VeltoServer server;
   // The clock of the HTTP client given at construction, moved by the Date of every 2xx
-  // answer; the areas read the server's time for work progress from it
-  // (client/core/work_progress_clock.h).
+  // answer; the areas read the server's time for work progress from it.
   std::shared_ptr<WorkProgressClock> progressClock;
   // The tool client: server, token provider, HTTP client, optional org and org scope.
   ToolClient tools;
-  // The Core route client: server, token provider, HTTP client (client/core/core_client.h),
-  // read through -> and *. Held, so that this header needs no more of it than its name.
-  Held<CoreClient> core;
+  // The Core route client: server, token provider, HTTP client.
+  CoreClient core;
 
-  // The tool client's org scope (client/core/active_org.h), or null.
+  // The tool client's org scope, or null.
   [[nodiscard]] const std::shared_ptr<ActiveOrg>& orgScope() const& noexcept { return scope_; }
   const std::shared_ptr<ActiveOrg>& orgScope() const&& = delete;  // would dangle
 

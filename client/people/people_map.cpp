@@ -99,7 +99,7 @@ void PeopleMap::connect(const VeltoAPI& api, std::shared_ptr<PictureStore> store
     connected = api_.has_value();
   }
   if (connected) reset();
-  if (!store) store = PictureStore::make(api.server, api.core->tokens, PictureStore::directory());
+  if (!store) store = PictureStore::make(api.server, api.core.tokens, PictureStore::directory());
   Pending pending;
   {
     const std::lock_guard guard(lock_);

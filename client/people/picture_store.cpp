@@ -94,7 +94,7 @@ std::shared_ptr<PictureStore> PictureStore::make(VeltoServer server,
 
 std::shared_ptr<PictureStore> PictureStore::make(const VeltoAPI& api,
                                                  std::optional<std::filesystem::path> directory) {
-  return make(api.server, api.core->tokens, std::move(directory));
+  return make(api.server, api.core.tokens, std::move(directory));
 }
 
 PictureStore::PictureStore(Token, VeltoServer server, std::shared_ptr<AccessTokenProvider> tokens,

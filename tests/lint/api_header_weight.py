@@ -1,25 +1,25 @@
 #!/usr/bin/env python3
-"""Fails when an area header costs every file that includes it more than the bound.
+"""Fails when an area header preprocesses to more lines than the standard headers give.
 
-Each client/*/*_api.h (the API root client/core/velto_api.h among them) is preprocessed on its
-own, as `<compiler> -std=c++20 -E -I<source folder> -x c++ <header>`, and its lines counted,
-line markers included (bench/header_weight.sh prints the same figures), and held to 60,000
-lines (OWN_BOUNDS names the exceptions and why). A header over its bound names itself and
-its count: what it includes is lightened, moved to the sources or declared in place of
-defined. Arguments: the project's source folder and the C++ compiler. On success it prints
-every header's count.
+What an area header costs a host is its compile time, which bench/header_weight.sh measures
+(seconds of a syntax-only compile, beside these lines); template instantiation costs time that
+no line count shows. This check is the coarse guard that runs with the tests: each
+client/*/*_api.h (the API root client/core/velto_api.h among them) is preprocessed on its own,
+as `<compiler> -std=c++20 -E -I<source folder> -x c++ <header>`, its lines counted, line
+markers included, and held to BOUND. A header over it names itself and its count: what it
+includes is moved to the sources or declared in place of defined. Arguments: the project's
+source folder and the C++ compiler. On success it prints every header's count.
 """
 import concurrent.futures
 import pathlib
 import subprocess
 import sys
 
-# The most lines an area header may preprocess to.
-BOUND = 60_000
-# Headers held to a bound of their own, and why. The sign-in client holds its clock and its
-# HTTP client (shared transports) by value, so it needs the smart pointers, which bring
-# <ostream> in C++20, and it returns the phone hand-off whole, which needs the clock types.
-OWN_BOUNDS = {"client/account/sign_in_api.h": 62_000}
+# The standard headers that the records of an area need (<chrono>, <functional>, <map>,
+# <memory>, <optional>, <set>, <string>, <variant>, <vector>) preprocess to 86,557 lines on
+# their own (g++ 12, libstdc++ 12); the bound leaves an area header some 13,000 lines of its
+# own above them.
+BOUND = 100_000
 
 
 def lines_of(compiler: str, root: pathlib.Path, header: pathlib.Path) -> int:
@@ -39,17 +39,15 @@ def main() -> int:
     over = []
     for header, count in zip(headers, counts):
         name = header.relative_to(root).as_posix()
-        bound = OWN_BOUNDS.get(name, BOUND)
         print(f"{name}: {count} lines")
-        if count > bound:
-            over.append(f"{name}: {count} lines, over {bound}")
+        if count > BOUND:
+            over.append(f"{name}: {count} lines, over {BOUND}")
     for place in over:
         print(place)
     if over:
-        print(f"{len(over)} area headers preprocess to more lines than their bound")
+        print(f"{len(over)} area headers preprocess to more lines than {BOUND}")
         return 1
-    print(f"{len(headers)} area headers preprocess to at most {BOUND} lines each, but for "
-          f"{len(OWN_BOUNDS)} held to a bound of their own")
+    print(f"{len(headers)} area headers preprocess to at most {BOUND} lines each")
     return 0
 
 

@@ -591,8 +591,11 @@ struct CurlTransport::Impl {
 
     // The body libcurl sends as it stands (POSTFIELDS), and its size; an upload has none and
     // the size it announces (-1: unknown).
+    // HEAD asks for the head alone: libcurl must not wait for the body its Content-Length
+    // announces, so it is sent through NOBODY rather than as a renamed GET.
+    const bool head = !exchange.upload && method == "HEAD";
     const bool postsFields =
-        !exchange.upload && method != "GET" && (method == "POST" || body != nullptr);
+        !exchange.upload && !head && method != "GET" && (method == "POST" || body != nullptr);
     const char* const fields = postsFields ? (body != nullptr ? body->data() : "") : nullptr;
     curl_off_t size = 0;
     if (exchange.upload) {
@@ -612,7 +615,15 @@ struct CurlTransport::Impl {
       last.size = size;
     } else if (!sameMethod || last.size != size) {
       setOption(easy, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-      if (upload) {
+      // NOBODY stays set until it is cleared; clearing it turns the HEAD into a GET before
+      // the options below make the method they name.
+      const bool wasHead = !last.upload && last.method == "HEAD";
+      if (!head && (!known || wasHead)) setOption(easy, CURLOPT_NOBODY, 0L);
+      if (head) {
+        // HTTPGET drops an earlier body's options, and clears NOBODY: so it comes first.
+        setOption(easy, CURLOPT_HTTPGET, 1L);
+        setOption(easy, CURLOPT_NOBODY, 1L);
+      } else if (upload) {
         setOption(easy, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
         setOption(easy, CURLOPT_POST, 1L);
         setOption(easy, CURLOPT_POSTFIELDSIZE_LARGE, size);

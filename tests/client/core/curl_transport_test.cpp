@@ -271,6 +271,42 @@ TEST(CurlTransport, EachExchangeOnAKeptHandleSendsItsOwnMethodAndBody) {
   }));
 }
 
+// A HEAD ends with the head its server sends, however long the body that head announces,
+// and a GET between two of them on the same kept handle reads its body: a HEAD that waited
+// for the announced bytes would end at its idle limit instead.
+TEST(CurlTransport, AHeadOnAKeptHandleEndsWithItsHeadAndTheGetAfterItReadsItsBody) {
+  FakeCoreServer server;
+  server.on(FakeCoreServer::anyMethod, "/h", Reply::text("ok"));
+  CurlTransport transport;
+  HTTPRequest request;
+  request.url = server.url("/h");
+  request.timeout = 10;
+  for (const char* method : {"HEAD", "GET", "HEAD", "POST", "HEAD"}) {
+    SCOPED_TRACE(method);
+    request.method = method;
+    std::optional<int> status;
+    std::string body;
+    HTTPExchange exchange;
+    exchange.request = &request;
+    exchange.onHead = [&](const HTTPResponseHead& head) {
+      status = head.status;
+      return ReceiveStep::proceed;
+    };
+    exchange.onBody = [&](std::string_view piece) {
+      body.append(piece);
+      return ReceiveStep::proceed;
+    };
+    const HTTPTransferResult result = transport.perform(exchange);
+    ASSERT_EQ(result.end, HTTPTransferResult::End::completed) << result.transportCode;
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, request.method == "HEAD" ? "" : "ok");
+    EXPECT_EQ(server.lastRequest().method, request.method);
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests.back().remotePort, requests.front().remotePort);
+}
+
 // Silence is counted from the last byte to the millisecond, whatever came before it; the
 // total limit ends an exchange whose bytes keep trickling in.
 TEST(CurlTransport, EndsAnExchangeAtItsIdleOrTotalLimit) {

@@ -134,7 +134,10 @@ void AnswerBody::append(std::string_view piece) {
 void AnswerBody::moveTo(std::size_t capacity) {
   char* memory = nullptr;
   std::size_t held = 0;
-  if (!threadEnding && kept.capacity >= capacity) {
+  // The kept memory serves a body that needs at least half of it: a small answer that took
+  // a large answer's memory would carry it away for as long as the host keeps the answer.
+  // A body that grows by doubling still reaches it once it is half as large.
+  if (!threadEnding && kept.capacity >= capacity && kept.capacity - capacity <= capacity) {
     memory = std::exchange(kept.bytes, nullptr);
     held = std::exchange(kept.capacity, 0);
   } else {

@@ -1,8 +1,9 @@
 // AnswerBody: the bytes of one answer's body, followed by room of its own that is always
 // zero, so a one-pass reader (AnswerCursor) may read a little past the text's end and stay
 // inside memory the body owns. The memory behind a body is kept by the thread that drops it
-// for the next answer it reads, up to a cap, so reading large answer after large answer
-// neither asks the heap for fresh pages nor gives them back each time.
+// for the next answer it reads that needs at least half of it, up to a cap, so reading large
+// answer after large answer neither asks the heap for fresh pages nor gives them back each
+// time, and a small answer never holds a large one's memory.
 //
 // Not a text type of its own: it holds bytes and hands them out as a std::string_view.
 #ifndef VELTO_CLIENT_CORE_ANSWER_BODY_H_
@@ -49,7 +50,8 @@ class AnswerBody {
     return capacity_ < padding ? 0 : capacity_ - padding;
   }
   // Makes room for `size` bytes of text in all, taking the memory the thread keeps when it
-  // is large enough; keeps the text.
+  // is large enough and the room asked for (with the padding) is at least half of it; keeps
+  // the text.
   void reserve(std::size_t size);
   // Appends `piece`, growing to the room it needs (at least twice the capacity) when it
   // does not fit.

@@ -105,9 +105,10 @@ TEST(AnswerBody, AThreadKeepsTheLargestMemoryWithinTheCapForItsNextBody) {
     }
     seen.afterLarge = AnswerBody::keptBytes();
     {
-      // A small answer reads into the kept memory, which the thread no longer holds.
+      // A body that needs half the kept memory reads into it, which the thread no longer
+      // holds.
       AnswerBody body;
-      body.append("{}");
+      body.reserve(kLarge / 2);
       seen.reusedTheMemory = body.data() == large;
       seen.whileReused = AnswerBody::keptBytes();
     }
@@ -135,6 +136,51 @@ TEST(AnswerBody, AThreadKeepsTheLargestMemoryWithinTheCapForItsNextBody) {
   EXPECT_EQ(kept.afterSmall, kLarge + kPadding);
   EXPECT_EQ(kept.afterOverCap, kLarge + kPadding) << "memory past the cap is never kept";
   EXPECT_EQ(kept.afterAtCap, AnswerBody::keptCapacity);
+}
+
+// A small body kept while the thread keeps a large one's memory has room of its own size,
+// however it grows, and leaves the large memory to the thread for its next large body.
+TEST(AnswerBody, ASmallBodyNeverTakesTheMemoryOfALargeOne) {
+  constexpr std::size_t kLarge = 8 << 20;
+  constexpr std::size_t kSmallRoom = 64 * 1024;
+  struct Seen {
+    std::size_t reserved = 0, appended = 0, grown = 0, keptMeanwhile = 0, keptAfter = 0;
+    bool largeReused = false;
+  };
+  const Seen seen = onFreshThread([] {
+    Seen s;
+    const char* large = nullptr;
+    {
+      AnswerBody body;
+      body.reserve(kLarge);
+      body.append(std::string(kLarge, 'a'));
+      large = body.data();
+    }
+    AnswerBody reserved;
+    reserved.reserve(11);
+    reserved.append("hello world");
+    AnswerBody appended;
+    appended.append("hello world");
+    // Grown piece by piece to a quarter of the large memory: still room of its own.
+    AnswerBody grown;
+    const std::string piece(16 * 1024, 'b');
+    while (grown.size() < kLarge / 4) grown.append(piece);
+    s.reserved = reserved.capacity();
+    s.appended = appended.capacity();
+    s.grown = grown.capacity();
+    s.keptMeanwhile = AnswerBody::keptBytes();
+    AnswerBody next;
+    next.reserve(kLarge);
+    s.largeReused = next.data() == large;
+    s.keptAfter = AnswerBody::keptBytes();
+    return s;
+  });
+  EXPECT_LE(seen.reserved, kSmallRoom);
+  EXPECT_LE(seen.appended, kSmallRoom);
+  EXPECT_LE(seen.grown, kLarge / 2);
+  EXPECT_EQ(seen.keptMeanwhile, kLarge + kPadding);
+  EXPECT_TRUE(seen.largeReused);
+  EXPECT_EQ(seen.keptAfter, 0u);
 }
 
 TEST(AnswerBody, MemoryGrownOutOfIsKeptAndTheThreadsMemoryIsItsOwn) {

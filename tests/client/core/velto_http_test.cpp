@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -502,7 +503,8 @@ TEST_F(VeltoHTTPTest, AThreadKeepsTheMemoryOfOneAnswerForItsNextUpToTheCap) {
   const VeltoHTTP http = senderFor();
   struct Seen {
     std::size_t afterLarge = 0, afterSmall = 0, afterChunked = 0, afterHuge = 0;
-    bool smallInTheSameMemory = true, chunkedInTheSameMemory = false, whole = true;
+    std::size_t smallRoom = 0;
+    bool smallInTheSameMemory = false, chunkedInTheSameMemory = false, whole = true;
   };
   const Seen seen = onFreshThread([&] {
     Seen s;
@@ -513,10 +515,14 @@ TEST_F(VeltoHTTPTest, AThreadKeepsTheMemoryOfOneAnswerForItsNextUpToTheCap) {
       s.whole = answer.data.size() == kLarge;
     }
     s.afterLarge = AnswerBody::keptBytes();
+    // Small answers the host keeps, each in room of its own size: the large answer's memory
+    // stays with the thread.
+    std::vector<HTTPAnswer> small;
     for (int i = 0; i < 3; ++i) {
-      const HTTPAnswer answer = http.send(get(server, "/small"), false);
-      s.smallInTheSameMemory = s.smallInTheSameMemory && answer.data.data() == memory;
-      s.whole = s.whole && answer.data == "{}";
+      small.push_back(http.send(get(server, "/small"), false));
+      s.smallInTheSameMemory = s.smallInTheSameMemory || small.back().data.data() == memory;
+      s.smallRoom = std::max(s.smallRoom, small.back().data.capacity());
+      s.whole = s.whole && small.back().data == "{}";
     }
     s.afterSmall = AnswerBody::keptBytes();
     {
@@ -534,7 +540,8 @@ TEST_F(VeltoHTTPTest, AThreadKeepsTheMemoryOfOneAnswerForItsNextUpToTheCap) {
   });
   EXPECT_TRUE(seen.whole);
   EXPECT_EQ(seen.afterLarge, kLarge + AnswerBody::padding);
-  EXPECT_TRUE(seen.smallInTheSameMemory);
+  EXPECT_FALSE(seen.smallInTheSameMemory);
+  EXPECT_LE(seen.smallRoom, 64u * 1024);
   EXPECT_EQ(seen.afterSmall, kLarge + AnswerBody::padding);
   EXPECT_TRUE(seen.chunkedInTheSameMemory);
   EXPECT_EQ(seen.afterChunked, kLarge + AnswerBody::padding);

@@ -3,6 +3,7 @@
 #include <spdlog/logger.h>
 
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -48,6 +49,19 @@ bool startsLikeJPEG(std::string_view data) {
   return data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
          static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
 }
+
+// Runs `action` when the scope ends, however it ends.
+template <typename Action>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(Action action) : action_(std::move(action)) {}
+  ~AtScopeEnd() { action_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  Action action_;
+};
 
 // One of the store's decode slots, held for a scope.
 class DecodeSlot {
@@ -167,27 +181,46 @@ std::optional<std::string> PictureStore::inflightBytes(const PersonPicture& pict
     const std::lock_guard guard(lock_);
     if (!epochHolds(picture.key, epoch, keyEpoch)) return std::nullopt;
     if (const auto found = inflight_.find(key); found != inflight_.end()) {
-      task = found->second;
+      task = found->second.task;
     } else {
+      const std::uint64_t serial = ++lastSerial_;
       task = UnstructuredTask<std::optional<std::string>>::start(
-          [store = shared_from_this(), picture, size, epoch, keyEpoch] {
+          [store = shared_from_this(), picture, size, epoch, keyEpoch, key, serial] {
+            // Out of the table before the result is handed over, however the fetch ends: a
+            // caller from then on starts a request of its own, and the bytes stay only with
+            // the callers waiting now (and in the caches, as the answer allowed).
+            const AtScopeEnd leave([&] { store->requestEnded(key, serial); });
             return JourneyAttemptScope::run(
                 [&] { return store->fetch(picture, size, epoch, keyEpoch); });
           });
-      inflight_.emplace(key, *task);
+      inflight_.emplace(key, Inflight{*task, serial});
     }
   }
-  // A cancelled caller stops waiting and the request goes on for the others; the entry stays
-  // until a caller takes what it brought, so a later caller does not ask again meanwhile.
-  auto bytes = task->valueUnlessCancelled();
+  // A cancelled caller stops waiting, also when the last one leaves: the request goes on for
+  // the callers that join it while it runs. A caller cancelled just as it ends takes the
+  // result when it is there already, else throws; either way it is dropped with the task.
+  return task->valueUnlessCancelled();
+}
+
+void PictureStore::requestEnded(const std::string& key, std::uint64_t serial) {
+  const std::lock_guard guard(lock_);
+  if (const auto found = inflight_.find(key);
+      found != inflight_.end() && found->second.serial == serial) {
+    inflight_.erase(found);
+  }
+}
+
+bool PictureStore::requestsEndWithin(std::chrono::nanoseconds bound) const {
+  std::vector<UnstructuredTask<std::optional<std::string>>> running;
   {
     const std::lock_guard guard(lock_);
-    if (const auto found = inflight_.find(key);
-        found != inflight_.end() && found->second == *task) {
-      inflight_.erase(found);
-    }
+    for (const auto& entry : inflight_) running.push_back(entry.second.task);
   }
-  return bytes;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (const auto& task : running) {
+    if (!task.waitFor(deadline - std::chrono::steady_clock::now())) return false;
+  }
+  return true;
 }
 
 std::shared_ptr<const PictureBitmap> PictureStore::memoryImage(const PersonPicture& picture,
@@ -238,7 +271,7 @@ void PictureStore::clear() {
     const std::lock_guard guard(lock_);
     ++epoch_;
     keyEpochs_.clear();
-    for (const auto& [key, task] : inflight_) task.cancel();
+    for (const auto& entry : inflight_) entry.second.task.cancel();
     inflight_.clear();
     sizes_.clear();
     decoded_.removeAll();

@@ -11,6 +11,7 @@
 #ifndef VELTO_CLIENT_PEOPLE_PICTURE_STORE_H_
 #define VELTO_CLIENT_PEOPLE_PICTURE_STORE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -93,11 +94,13 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
 
   // The bitmap of `picture` `pixels` wide: from memory, else decoded from the bytes kept in
   // memory or on disk, else from the server; none when no bytes come or they do not decode.
-  // Callers asking for the same key and size at once share one request; each decodes at
-  // its own width, at most decodesAtOnce of them at a time. Throws `CancellationError` when
-  // the calling task is cancelled while it waits for the request, which goes on for the
-  // others. Preconditions "a picture is drawn 1 to 4096 pixels wide" and "a picture is drawn
-  // some pixels wide" are reported only.
+  // Callers asking for the same key and size while its request runs share it; each decodes
+  // at its own width, at most decodesAtOnce of them at a time. A caller that comes after the
+  // request ended starts a new one (its bytes are kept only where the caches keep them).
+  // Throws `CancellationError` when the calling task is cancelled while it waits for the
+  // request, which goes on for the others and for callers still to come. Preconditions "a
+  // picture is drawn 1 to 4096 pixels wide" and "a picture is drawn some pixels wide" are
+  // reported only.
   [[nodiscard]] std::shared_ptr<const PictureBitmap> image(const PersonPicture& picture,
                                                            int pixels);
 
@@ -124,6 +127,10 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
   // is logged as "picture.clear_failed <errno>".
   static void clearDisk();
 
+  // Waits at most `bound` for the requests in flight now (those a caller would join) to end;
+  // whether they all have. For tests.
+  [[nodiscard]] bool requestsEndWithin(std::chrono::nanoseconds bound) const;
+
   // The freshness lifetime of a lower-cased Cache-Control value, in seconds: 0 with
   // "no-store"; else the first max-age= directive read as a number (0 when it does not
   // read), at least 0 and at most 86,400. Postcondition "an age of at most a day".
@@ -143,11 +150,21 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
  private:
   struct Answer;
 
+  // A request in flight: its task, and the serial number that tells it from a later request
+  // of the same key and size.
+  struct Inflight {
+    UnstructuredTask<std::optional<std::string>> task;
+    std::uint64_t serial = 0;
+  };
+
   // The bytes of `picture` in `size` through the request in flight for its key and size,
   // started when there is none; none when a forget came after the snapshot.
   [[nodiscard]] std::optional<std::string> inflightBytes(const PersonPicture& picture,
                                                          PictureSize size, std::int64_t epoch,
                                                          std::int64_t keyEpoch);
+  // Takes request `serial` of `key` (K|s) out of the requests in flight, unless a forget
+  // took it out already. Called by the request itself as it ends.
+  void requestEnded(const std::string& key, std::uint64_t serial);
   // ---- The loader (picture_loader.cpp).
   [[nodiscard]] std::optional<std::string> fetch(const PersonPicture& picture, PictureSize size,
                                                  std::int64_t epoch, std::int64_t keyEpoch);
@@ -183,7 +200,10 @@ class PictureStore : public std::enable_shared_from_this<PictureStore> {
   CostLimitedCache<std::string> memoryOnly_{memoryOnlyCostLimit};
 
   mutable std::mutex lock_;
-  std::map<std::string, UnstructuredTask<std::optional<std::string>>, std::less<>> inflight_;
+  // Only requests still running: each takes itself out as it ends, so a finished request's
+  // result stays with the callers that waited for it and nowhere else.
+  std::map<std::string, Inflight, std::less<>> inflight_;
+  std::uint64_t lastSerial_ = 0;
   std::map<std::string, std::set<int>, std::less<>> sizes_;
   std::int64_t epoch_ = 0;
   std::map<std::string, std::int64_t, std::less<>> keyEpochs_;

@@ -17,38 +17,12 @@ namespace {
 
 using ::testing::IsEmpty;
 using testing::jpegImage;
+using testing::HeldAnswer;
 using testing::jpegReply;
 using testing::kOtherPictureKey;
 using testing::kPictureKey;
 
 using namespace std::chrono_literals;
-
-// A server answer held back until the test lets it go (at the latest when this goes away,
-// so the server can always stop). The handler shares the state, so it may outlive this.
-class HeldAnswer {
- public:
-  explicit HeldAnswer(Reply reply) : state_(std::make_shared<State>(std::move(reply))) {}
-  ~HeldAnswer() { letGo(); }
-  FakeCoreServer::Handler handler() {
-    return [state = state_](const RecordedRequest&) {
-      state->released.wait();
-      return state->reply;
-    };
-  }
-  void letGo() {
-    if (!state_->done.exchange(true)) state_->release.set_value();
-  }
-
- private:
-  struct State {
-    explicit State(Reply r) : reply(std::move(r)), released(release.get_future().share()) {}
-    Reply reply;
-    std::promise<void> release;
-    std::shared_future<void> released;
-    std::atomic<bool> done{false};
-  };
-  std::shared_ptr<State> state_;
-};
 
 class PictureStoreConcurrency : public testing::PictureStoreTest {
  protected:

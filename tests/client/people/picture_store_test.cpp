@@ -6,13 +6,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/core/app_group_container.h"
 #include "client/core/log.h"
+#include "client/core/task.h"
 #include "client/core/velto_error.h"
+#include "contract/cancellation_error.h"
 #include "tests/client/people/picture_test_support.h"
 #include "tests/support/test_images.h"
 
@@ -234,6 +239,94 @@ TEST_F(PictureStoreLoading, SeededBytesAreDrawnWithoutTheNetwork) {
   store->seed(picture, "not a jpeg");
   EXPECT_THAT(contracts.violations(), ElementsAre(IsViolation(ContractKind::precondition,
                                                               "a JPEG this device made", kFile)));
+}
+
+// A first caller who stops waiting for a request the server holds back, and the callers
+// after it.
+class PictureStoreLeftRequest : public testing::PictureStoreTest {
+ protected:
+  // The server holds its answer to the next request of the small size until letGo(), and
+  // answers `later` to every request after it.
+  void holdNextAnswer(Reply first, Reply later) {
+    held_.emplace(std::move(first), std::move(later));
+    core.on("GET", small, held_->handler());
+  }
+  void letGo() { held_->letGo(); }
+
+  // Caller 1 asks on a task of its own and is cancelled once its request has reached the
+  // server; the request is then still running, with nobody waiting for it.
+  void firstCallerCancelled(PictureStore& store) {
+    std::promise<void> ended;
+    auto got = ended.get_future();
+    auto first = spawn([&] {
+      try {
+        (void)store.image(picture, 40);
+        ended.set_value();
+      } catch (...) {
+        ended.set_exception(std::current_exception());
+      }
+    });
+    ASSERT_TRUE(core.waitForRequests(1, 5s));
+    first.cancel();
+    ASSERT_EQ(got.wait_for(5s), std::future_status::ready);
+    EXPECT_THROW(got.get(), CancellationError);
+    EXPECT_FALSE(store.requestsEndWithin(0ns));
+  }
+
+  std::string wide = jpegImage(300, 200);   // 27 high at 40 wide
+  std::string square = jpegImage(40, 40);  // 40 high at 40 wide
+
+ private:
+  std::optional<testing::HeldAnswer> held_;
+};
+
+TEST_F(PictureStoreLeftRequest, ACallerAfterItEndedIsServedAsTheCachesSayNeverByIt) {
+  const struct {
+    const char* name;
+    bool withDisk;
+    Reply first;
+    std::size_t requests;
+    int height;
+  } cases[] = {
+      // Nothing kept: caller 2 asks again and gets the server's second answer.
+      {"answered 503", true, Reply::withStatus(503), 2, 40},
+      {"a JPEG with no disk to keep it", false, jpegReply(wide), 2, 40},
+      // Kept by the caches although nobody took it: caller 2 is drawn from them.
+      {"a JPEG kept on disk", true, jpegReply(wide).header("Cache-Control", "max-age=600"), 1,
+       27},
+      {"a JPEG kept in memory only", true, jpegReply(wide).header("Cache-Control", "no-store"),
+       1, 27},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(diskFolder());
+    core.clearRequests();
+    holdNextAnswer(c.first, jpegReply(square));
+    auto store = makeStore(c.withDisk);
+    ASSERT_NO_FATAL_FAILURE(firstCallerCancelled(*store));
+    letGo();
+    ASSERT_TRUE(store->requestsEndWithin(5s));
+
+    const auto second = store->image(picture, 40);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->height, c.height);
+    EXPECT_EQ(core.requestCount(), c.requests);
+    EXPECT_TRUE(store->requestsEndWithin(0ns));
+  }
+  EXPECT_THAT(contracts.violations(), IsEmpty());
+}
+
+TEST_F(PictureStoreLeftRequest, ACallerWhileItStillRunsJoinsIt) {
+  holdNextAnswer(jpegReply(wide), jpegReply(square));
+  auto store = makeStore(false);
+  ASSERT_NO_FATAL_FAILURE(firstCallerCancelled(*store));
+  auto joined = spawn([&] { return store->image(picture, 100); });
+  std::this_thread::sleep_for(150ms);  // the caller joins the request held open
+  letGo();
+  const auto bitmap = joined.get();
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->height, 67);  // the held answer's picture
+  EXPECT_EQ(core.requestCount(), 1u);
 }
 
 TEST(PictureStoreDecoding, EightLargePicturesAtOnceDecodeAFewAtATime) {

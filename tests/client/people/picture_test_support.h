@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/core/clock.h"
@@ -42,6 +46,42 @@ inline std::string jpegImage(int width, int height) {
 inline Reply jpegReply(const std::string& jpeg) {
   return Reply::text(jpeg).header("Content-Type", "image/jpeg");
 }
+
+// A server answer held back until the test lets it go (at the latest when this goes away,
+// so the server can always stop). With `later`, only the first request waits, and every
+// request after it is answered `later` at once. The handler shares the state, so it may
+// outlive this.
+class HeldAnswer {
+ public:
+  explicit HeldAnswer(Reply reply, std::optional<Reply> later = std::nullopt)
+      : state_(std::make_shared<State>(std::move(reply), std::move(later))) {}
+  ~HeldAnswer() { letGo(); }
+  HeldAnswer(const HeldAnswer&) = delete;
+  HeldAnswer& operator=(const HeldAnswer&) = delete;
+  FakeCoreServer::Handler handler() {
+    return [state = state_](const RecordedRequest&) {
+      if (state->later && state->answered.fetch_add(1) > 0) return *state->later;
+      state->released.wait();
+      return state->reply;
+    };
+  }
+  void letGo() {
+    if (!state_->done.exchange(true)) state_->release.set_value();
+  }
+
+ private:
+  struct State {
+    State(Reply r, std::optional<Reply> l)
+        : reply(std::move(r)), later(std::move(l)), released(release.get_future().share()) {}
+    Reply reply;
+    std::optional<Reply> later;
+    std::promise<void> release;
+    std::shared_future<void> released;
+    std::atomic<int> answered{0};
+    std::atomic<bool> done{false};
+  };
+  std::shared_ptr<State> state_;
+};
 
 // A store on a fresh fake server, its disk in a temporary folder, a manual clock.
 class PictureStoreTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,14 +179,22 @@ JSONValue::Object entryObject(const WaitingEntry& entry, WidgetFamily family) {
 }
 
 // Hands `link` to the desktop's URL opener and waits for it; false when it cannot run or
-// fails.
+// fails. The opener gets SIGPIPE at its default, not ignored as it is here.
 bool launch(const std::string& link) {
   const char* const argv[] = {"xdg-open", link.c_str(), nullptr};
+  posix_spawnattr_t attributes;
+  if (::posix_spawnattr_init(&attributes) != 0) return false;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
   pid_t child = 0;
-  if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv),
-                     environ) != 0) {
-    return false;
-  }
+  const bool spawned =
+      ::posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+      ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) == 0 &&
+      ::posix_spawnp(&child, "xdg-open", nullptr, &attributes, const_cast<char* const*>(argv),
+                     environ) == 0;
+  ::posix_spawnattr_destroy(&attributes);
+  if (!spawned) return false;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return false;

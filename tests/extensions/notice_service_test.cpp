@@ -317,6 +317,23 @@ TEST_F(NoticeServiceTest, StandardOutputThatCannotBeWrittenExits74) {
   }
 }
 
+// A caller that stopped reading is a failed write, not SIGPIPE: exit 74 and one line saying
+// why.
+TEST_F(NoticeServiceTest, APipeWhoseReaderLeftExits74) {
+  for (const bool help : {true, false}) {
+    SCOPED_TRACE(help ? "--help" : "--print");
+    ChildOptions options = childOptions({"--print"}, false);
+    if (help) options.argv = {VELTO_NOTICE_SERVICE_PATH, "--help"};
+    options.outputReaderGone = true;
+    testing::ChildProcess child(options);
+    (void)child.write(notice(""));
+    child.closeInput();
+    EXPECT_EQ(child.wait(), 74);
+    EXPECT_EQ(child.errorText(),
+              "velto-notice-service: cannot write standard output: Broken pipe\n");
+  }
+}
+
 TEST_F(NoticeServiceTest, AQuotedFileNameShowsItsControlCharactersEscaped) {
   const ChildResult result = run("{}", {"--info", "/tmp/\x1b]0;x\a\xff"});
   EXPECT_EQ(result.status, 66);

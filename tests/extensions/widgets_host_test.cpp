@@ -213,6 +213,25 @@ TEST_F(WidgetsHostTest, StandardOutputThatCannotBeWrittenExits74) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "/bin/xdg-open.opened"));
 }
 
+// A caller that stopped reading is a failed write, not SIGPIPE: exit 74 and one line saying
+// why, and the link it never got is not opened.
+TEST_F(WidgetsHostTest, APipeWhoseReaderLeftExits74) {
+  folder.writeFile("bin/xdg-open", "#!/bin/sh\ntouch \"$0.opened\"\n");
+  ASSERT_EQ(::chmod((folder.path() + "/bin/xdg-open").c_str(), 0700), 0);
+  path = folder.path() + "/bin:" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  const std::vector<std::string> cases[] = {
+      {"--help"}, {"open", "chat"}, {"open", "chat", "--launch"}, {"snapshot"}, {"timeline"}};
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    ChildOptions output;
+    output.outputReaderGone = true;
+    const ChildResult result = run(arguments, arguments[0] != "--help", output);
+    EXPECT_EQ(result.status, 74);
+    EXPECT_EQ(result.error, "velto-widgets: cannot write standard output: Broken pipe\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "/bin/xdg-open.opened"));
+}
+
 TEST_F(WidgetsHostTest, BadArgumentsSayWhatIsWrongThenTheUsage) {
   const struct {
     std::vector<std::string> arguments;

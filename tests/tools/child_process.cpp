@@ -71,6 +71,11 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return;
   }
+  if (options.outputReaderGone && outputPipe[0] >= 0) {
+    // Closed before the fork, so no process holds a read end when the child writes.
+    ::close(outputPipe[0]);
+    outputPipe[0] = -1;
+  }
 
   const std::vector<std::string> environment = childEnvironment(options);
   std::vector<char*> envp;
@@ -86,6 +91,11 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     return;
   }
   if (pid_ == 0) {
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    ::sigprocmask(SIG_UNBLOCK, &brokenPipe, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
     if (inputPipe[0] >= 0) ::dup2(inputPipe[0], 0);
     if (outputPipe[1] >= 0) ::dup2(outputPipe[1], 1);
     if (outputFileFd >= 0) ::dup2(outputFileFd, 1);
@@ -107,8 +117,8 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     ::close(inputPipe[0]);
     input_ = inputPipe[1];
   }
-  if (outputPipe[1] >= 0) {
-    ::close(outputPipe[1]);
+  if (outputPipe[1] >= 0) ::close(outputPipe[1]);
+  if (outputPipe[0] >= 0) {
     output_ = outputPipe[0];
   } else {
     outputEnded_ = true;

@@ -1,5 +1,7 @@
 // Test support for the helper tools: runs a real program as a child with pipes on its
 // standard input and output, reads its lines with a time bound, and collects its status.
+// The child starts with SIGPIPE at its default and unblocked, as a shell starts a program,
+// whatever the test process does with it (the fake Core server ignores it).
 //
 // Not a general process library: it serves the tool tests, which run one child at a time.
 #ifndef VELTO_TESTS_TOOLS_CHILD_PROCESS_H_
@@ -29,6 +31,7 @@ struct ChildOptions {
   ChildInput input = ChildInput::pipe;
   std::string initialInput;        // already in the input pipe when the child starts
   bool closeOutput = false;        // descriptor 1 not open at all
+  bool outputReaderGone = false;   // descriptor 1 a pipe whose read end is closed already
   std::string outputPath;          // when set, standard output goes to this file
   std::optional<uid_t> runAsUser;  // switch to this user (and group) before running
 };

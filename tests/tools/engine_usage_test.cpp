@@ -225,12 +225,16 @@ TEST(EngineUsageTool, FailuresExitWithTheirStatusSilently) {
   noOutput.closeOutput = true;
   ChildOptions fullOutput;
   fullOutput.outputPath = "/dev/full";
+  ChildOptions readerGone;
+  readerGone.outputReaderGone = true;
   const Case cases[] = {
       {"no such process", std::to_string(gone), {}, 3},
       {"largest id, no such process", "2147483647", {}, 3},
       {"no permission for another user's process", "1", asNobody, 2, reachableTool},
       {"standard output closed", std::to_string(::getpid()), noOutput, 2},
       {"standard output full", std::to_string(::getpid()), fullOutput, 2},
+      // Not killed by SIGPIPE: the failed write is the status.
+      {"standard output a pipe whose reader left", std::to_string(::getpid()), readerGone, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

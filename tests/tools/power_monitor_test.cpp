@@ -284,6 +284,23 @@ TEST_F(PowerMonitor, StandardOutputThatCannotBeWrittenExits74) {
   }
 }
 
+// A caller that stopped reading is a failed write, not SIGPIPE: the usage and the event
+// lines end in 74 and one line on standard error, the locks released.
+TEST_F(PowerMonitor, APipeWhoseReaderLeftExits74) {
+  supplies_.setMains("AC", true);
+  for (const bool help : {true, false}) {
+    SCOPED_TRACE(help ? "--help" : "events");
+    ChildOptions run = options(kTrue);
+    if (help) run.argv.push_back("--help");
+    run.outputReaderGone = true;
+    ChildProcess monitor(run);
+    EXPECT_EQ(monitor.wait(), 74);
+    EXPECT_EQ(monitor.errorText(),
+              "velto-power-monitor: cannot write standard output: Broken pipe\n");
+    EXPECT_THAT(bus_.inhibitors(), IsEmpty());
+  }
+}
+
 TEST_F(PowerMonitor, OnlyHelpIsTakenOnTheCommandLine) {
   struct Case {
     std::vector<std::string> arguments;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -26,17 +27,23 @@ namespace velto {
 // <sysexits.h>).
 inline constexpr int kExitOutputFailed = 74;
 
-// The program's standard output, descriptor 1. Make one at the start of main, before
-// anything is opened, and end with finish() (or close()).
+// The program's standard output, descriptor 1. Make one first thing in main, before
+// anything is opened or written, and end with finish() (or close()).
 //
 // Thread safety: one thread writes. Not copyable.
 class StandardOutput {
  public:
+  // Ignores SIGPIPE for the whole process, so that a write to a pipe whose reader left fails
+  // with EPIPE and ends the program through finish() (or its own check) instead of killing
+  // it. Ignoring is kept across exec: a program that starts another gives it SIGPIPE back at
+  // its default (POSIX_SPAWN_SETSIGDEF).
+  //
   // Keeps descriptors 1 and 2 taken: one that is closed gets /dev/null opened for reading
   // only, so that no file or socket opened later lands on it and takes the program's lines,
   // while a write to a closed standard output still fails (EBADF) as it would have.
   // Descriptor 0 is left as it is.
   StandardOutput() noexcept {
+    std::signal(SIGPIPE, SIG_IGN);
     hold(STDOUT_FILENO);
     hold(STDERR_FILENO);
   }

@@ -215,9 +215,8 @@ int main(int argc, char** argv) {
   sigemptyset(&stop.sa_mask);
   ::sigaction(SIGTERM, &stop, nullptr);
   ::sigaction(SIGINT, &stop, nullptr);
-  // A caller that stops reading makes the next write fail, which ends the monitor through
-  // its normal cleanup instead of killing it.
-  std::signal(SIGPIPE, SIG_IGN);
+  // SIGPIPE is ignored since `output` was made: a caller that stops reading makes the next
+  // write fail, which ends the monitor through its normal cleanup instead of killing it.
 
   if (!addNonBlocking(STDIN_FILENO) || !addNonBlocking(STDOUT_FILENO)) return 2;
 

@@ -32,12 +32,13 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VeltoClientConfig.cmake
 # The pkg-config file. `pkg-config --cflags velto-client` gives our include folder alone: no
 # installed header needs a flag of the packages the libraries were linked with
 # (velto_link_packages). Those are named by the linker flags pkg-config gave for them here,
-# in Libs.private, and never by their modules, whose Cflags pkg-config would hand every
-# program, Requires.private or not. Shared libraries have linked them already; a program
-# linking the static ones asks for them, as for any static library:
-# `pkg-config --static --libs velto-client`. Only a package a public header needs would be
-# required by its module (Requires), and the flags of one without a .pc file (threads) are
-# in Libs.
+# and never by their modules, whose Cflags pkg-config would hand every program,
+# Requires.private or not. A static library leaves them to the program that links it, so
+# its packages' flags are in Libs, and plain `pkg-config --cflags --libs velto-client` links
+# (`--static` gives the same). A shared library has linked them already: its packages'
+# flags are in Libs.private, which only `--static` adds. Only a package a public header
+# needs would be required by its module (Requires), and the flags of one without a .pc file
+# (threads) are in Libs.
 #
 # The sanitizer flags of a sanitized build stay in Libs, shared or static: the program must
 # link the sanitizer runtime itself (see velto_target_defaults).
@@ -48,9 +49,15 @@ function(velto_write_pkg_config_file)
   endforeach()
   foreach(library IN LISTS VELTO_INSTALLED_LIBRARIES)
     string(APPEND own_libs " -l${library}")
+    get_target_property(type ${library} TYPE)
     foreach(kind REQUIRES LIBS LIBS_PRIVATE)
       get_target_property(items ${library} VELTO_PC_${kind})
-      if(items)
+      if(NOT items)
+        continue()
+      endif()
+      if(kind STREQUAL "LIBS_PRIVATE" AND type STREQUAL "STATIC_LIBRARY")
+        list(APPEND LIBS ${items})
+      else()
         list(APPEND ${kind} ${items})
       endif()
     endforeach()

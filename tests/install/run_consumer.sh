@@ -82,38 +82,43 @@ if [ "${VELTO_CONSUMER_PROGRAMS:-ON}" != OFF ]; then
   esac
 fi
 
-# `pkg-config --cflags --libs`, with the language standard the program chooses. The
-# compile flags are the include folder alone (no language standard, no flag of a package
-# the libraries use, which no installed header needs), -pthread at most. Static libraries
-# link what they use through --static, as any static library does. Shared ones have linked
-# their own: only --static names those, and the program finds the libraries through
+# `pkg-config --cflags --libs`, as a host of a library runs it, with the language standard
+# the program chooses, and with --static as well: each set of flags links the program, and
+# it runs. The compile flags are the include folder alone (no language standard, no flag
+# of a package the libraries use, which no installed header needs). Static libraries leave
+# the libraries they use to the program, so plain --libs names those. Shared ones have
+# linked their own: only --static names those, and the program finds the libraries through
 # LD_LIBRARY_PATH, as in any prefix the loader does not search.
-cflags=$(pkg-config --cflags velto-client)
 include="-I$(pkg-config --variable=includedir velto-client)"
-case " $cflags " in
-  *" $include "*) ;;
-  *) fail "pkg-config --cflags leaves out the include folder: $cflags" ;;
-esac
-for flag in $cflags; do
-  [ "$flag" = "$include" ] || [ "$flag" = -pthread ] ||
-    fail "pkg-config --cflags gives more than the include folder: $cflags"
+for how in "" --static; do
+  read -r -a words <<<"$(pkg-config $how --cflags velto-client)"
+  [ "${words[*]}" = "$include" ] ||
+    fail "pkg-config $how --cflags gives other than the include folder alone: ${words[*]}"
 done
+cflags=$include
+libs=$(pkg-config --libs velto-client)
+static_libs=$(pkg-config --static --libs velto-client)
 run=()
 if [ "$libraries" = shared ]; then
-  flags="$cflags $(pkg-config --libs velto-client)"
-  case " $flags " in
-    *" -lcurl "*) fail "the shared libraries' pkg-config file links their libcurl: $flags" ;;
+  case " $libs " in
+    *" -lcurl "*) fail "the shared libraries' pkg-config file links their libcurl: $libs" ;;
   esac
-  case " $(pkg-config --static --libs velto-client) " in
+  case " $static_libs " in
     *" -lcurl "*) ;;
     *) fail "pkg-config --static leaves out the shared libraries' libcurl" ;;
   esac
   run=(env LD_LIBRARY_PATH="$libdir")
-else
-  flags="$cflags $(pkg-config --static --libs velto-client)"
 fi
-# shellcheck disable=SC2086 # the flags are words
-"$compiler" -std=c++20 "$program" -o "$work/pkgconfig-consumer" $flags
 mkdir "$work/home"
-"${run[@]}" env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/home" \
-  "$work/pkgconfig-consumer" "$work/home"
+# Both give the same compile flags, so the program is compiled once and linked each way.
+"$compiler" -std=c++20 -c "$program" -o "$work/pkgconfig-consumer.o" "$cflags"
+for how in plain static; do
+  if [ "$how" = static ]; then flags=$static_libs; else flags=$libs; fi
+  # shellcheck disable=SC2086 # the flags are words
+  "$compiler" "$work/pkgconfig-consumer.o" -o "$work/pkgconfig-consumer-$how" $flags ||
+    fail "the program does not link with pkg-config's $how --libs: $flags"
+  mkdir "$work/home/$how"
+  "${run[@]}" env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/home" \
+    "$work/pkgconfig-consumer-$how" "$work/home/$how" ||
+    fail "the program linked with pkg-config's $how --libs failed"
+done

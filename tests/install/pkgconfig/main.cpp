@@ -1,7 +1,8 @@
-// Built with nothing but `c++ main.cpp $(pkg-config --cflags --libs velto-client)` (with
-// --static for static libraries) against the installed tree (tests/install/run_consumer.sh),
-// so that every library the code uses must come from the pkg-config file: reads JSON, calls a tool on a loopback port where
-// nothing listens, asks for a photo's conversion and keeps an item in the secret store.
+// Built with nothing but `c++ main.cpp $(pkg-config --cflags --libs velto-client)`, and
+// again with --static, against the installed tree (tests/install/run_consumer.sh), so that
+// every library the code uses must come from the pkg-config file: reads JSON, calls a tool
+// and a Core route through the API root (its header alone) on a loopback port where nothing
+// listens, asks for a photo's conversion and keeps an item in the secret store.
 // Argument: a folder the program may write in. Run with no session bus named.
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "client/account/secret_store.h"
-#include "client/core/access_token_provider.h"
 #include "client/conversations/chat_portable_image.h"
 #include "client/core/access_token_provider.h"
 #include "client/core/curl_transport.h"
@@ -17,6 +17,7 @@
 #include "client/core/tool_calls.h"
 #include "client/core/tool_client.h"
 #include "client/core/tool_client_options.h"
+#include "client/core/velto_api.h"
 #include "client/core/velto_error.h"
 
 namespace {
@@ -45,6 +46,20 @@ bool callUnanswered() {
   return false;
 }
 
+// Whether a Core route asked through the root's own member failed as a request nobody
+// answered: velto_api.h alone makes every member of the root usable.
+bool routeUnanswered() {
+  const velto::VeltoAPI api({.server = velto::VeltoServer::fromOrigin("http://127.0.0.1:1"),
+                             .tokens = std::make_shared<FixedToken>(),
+                             .http = velto::VeltoHTTP(velto::VeltoHTTP::Options{})});
+  try {
+    (void)api.core.boundedGet("/api/v1/me", {}, {}, 1024);
+  } catch (const velto::VeltoError& error) {
+    return !error.status.has_value() && api.progressClock != nullptr;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +67,7 @@ int main(int argc, char** argv) {
   const auto json = velto::JSONValue::parse(R"({"name":"velto","sides":[3,4]})");
   bool ok = holds(json["name"].string() == "velto", "reading JSON");
   ok &= holds(callUnanswered(), "a tool call to a closed port");
+  ok &= holds(routeUnanswered(), "a Core route through the API root to a closed port");
   ok &= holds(!velto::ChatPortableImage::portable("not a photo", "note.png"),
               "leaving a small photo unconverted");
   ok &= holds(velto::SecretStore::secretService() == nullptr, "finding no Secret Service");

@@ -22,6 +22,7 @@
 #include "client/core/internal/held_members.h"
 #include "client/core/journey.h"
 #include "client/core/journey_attempt_scope.h"
+#include "client/core/private_files.h"
 #include "client/core/server_sent_event.h"
 #include "client/core/task.h"
 #include "client/core/url_encoding.h"
@@ -89,21 +90,6 @@ bool endedWithoutAnswer(const HTTPTransferResult& result) {
   return result.end == HTTPTransferResult::End::failed ||
          result.end == HTTPTransferResult::End::cancelled;
 }
-
-// An open file descriptor, closed when it goes.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -211,8 +197,9 @@ void CoreClient::uploadFile(std::string_view path, const std::filesystem::path& 
     throw VeltoError::invalidInput(std::string(kUnavailableOriginal));
   }
   // opened here: the caller's original, streamed to the server, not read back.
-  const FileHandle file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) throw VeltoError::invalidInput(std::string(kMissingOriginal));
+  const private_files::FileDescriptor file(
+      ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) throw VeltoError::invalidInput(std::string(kMissingOriginal));
   struct stat facts {};
   if (::fstat(file.get(), &facts) != 0) throw VeltoError::invalidInput(std::string(kMissingOriginal));
   if (!S_ISREG(facts.st_mode) || facts.st_size < 0 || facts.st_size > maximumBytes) {

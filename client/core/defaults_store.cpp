@@ -19,27 +19,7 @@ namespace velto {
 
 namespace {
 
-// Closes a file descriptor when the scope ends (which also drops a flock held on it).
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  [[nodiscard]] int get() const noexcept { return fd_; }
-  [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-  // Closes now; whether the close succeeded (a failed close may mean lost data).
-  [[nodiscard]] bool close() noexcept {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using private_files::FileDescriptor;
 
 // What the suite's file holds: its members, whether the file is there, and whether it
 // could be read as a JSON object.
@@ -174,7 +154,8 @@ template <typename Change>
 bool AppGroupDefaults::update(Change&& change) {
   if (!ensureFolder(folder_)) return false;
   // opened here: the lock file, locked, never read.
-  const FileDescriptor lock(::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  const FileDescriptor lock(
+      ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
   if (!lock.valid()) return false;
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return false;

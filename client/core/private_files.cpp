@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace velto::private_files {
 
@@ -58,6 +59,15 @@ bool isMkstempName(std::string_view name, std::string_view prefix) {
   return true;
 }
 
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileDescriptor::close() noexcept {
+  const int fd = std::exchange(fd_, -1);
+  return fd < 0 || ::close(fd) == 0;
+}
+
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -97,8 +107,10 @@ BoundedRead readChecked(const std::filesystem::path& file, std::size_t most, Lin
   // is not trusted as a bound (a /proc file says 0, a /sys file a page): the read counts.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
                     (links == Links::refused ? O_NOFOLLOW : 0);
-  const int fd = ::open(file.c_str(), flags);
-  if (fd < 0) return {{}, errno};
+  // Held by its owner, so that a read whose string cannot grow (and throws) closes it too.
+  const FileDescriptor owner(::open(file.c_str(), flags));
+  if (!owner.valid()) return {{}, errno};
+  const int fd = owner.get();
   struct stat info {};
   BoundedRead read;
   if (::fstat(fd, &info) != 0) {
@@ -124,7 +136,6 @@ BoundedRead readChecked(const std::filesystem::path& file, std::size_t most, Lin
     }
     if (read.error == 0) read.bytes.resize(got);
   }
-  ::close(fd);
   return read;
 }
 

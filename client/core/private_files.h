@@ -5,8 +5,9 @@
 //
 // Not a file writer: each owner keeps its own atomic write (temporary file, sync, rename)
 // and says which names are its temporary files. It only gives them the two loops every
-// writer and reader of a small file needs, writeAll and readAtMost, and the one reader of a
-// file of ours read back from disk, readOwnFile.
+// writer and reader of a small file needs, writeAll and readAtMost, the owner of a
+// descriptor that closes it, FileDescriptor, and the one reader of a file of ours read back
+// from disk, readOwnFile.
 #ifndef VELTO_CLIENT_CORE_PRIVATE_FILES_H_
 #define VELTO_CLIENT_CORE_PRIVATE_FILES_H_
 
@@ -42,6 +43,24 @@ inline constexpr std::chrono::minutes smallFileStaleAfter{1};
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder,
                                    const std::function<bool(std::string_view)>& isTemporary,
                                    Date now, std::chrono::seconds olderThan = staleAfter);
+
+// An open file descriptor, closed when it goes (which also drops a flock held on it), on
+// every path out of the scope that holds it, a throw included.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+  ~FileDescriptor();
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  [[nodiscard]] int get() const noexcept { return fd_; }
+  [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
+  // Closes now; whether the close succeeded (a failed close may mean lost data).
+  [[nodiscard]] bool close() noexcept;
+
+ private:
+  int fd_;
+};
 
 // Writes all of `bytes` to the open file `fd`, going on after partial writes and
 // interrupted calls. Returns 0, or the errno of the write that failed.

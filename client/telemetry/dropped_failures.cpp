@@ -220,7 +220,7 @@ DroppedFailures::FolderLock::FolderLock(const std::filesystem::path& folder) {
   if (failure_files::makeFolders(folder) != 0) return;
   const auto file = folder / std::string(lockName);
   // opened here: the lock file, locked, never read.
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd_ < 0) return;
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno == EINTR) continue;

@@ -87,9 +87,16 @@ class StandardOutput {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return;
     // opened here: a device that is never read, neither a file of ours nor a kernel file: it
     // only fills the number. open gives the lowest free one, which is `fd` unless a lower one
-    // is closed too.
-    const int null = ::open("/dev/null", O_RDONLY | O_NOCTTY);
-    if (null < 0 || null == fd) return;
+    // is closed too. Close-on-exec until it is on `fd`, which stays open across exec as a
+    // standard descriptor does (dup2 gives it no close-on-exec).
+    const int null = ::open("/dev/null", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (null < 0) return;
+    if (null == fd) {
+      // A failure leaves it close-on-exec: a program started later finds the number closed,
+      // as it was before.
+      (void)::fcntl(fd, F_SETFD, 0);
+      return;
+    }
     ::dup2(null, fd);
     ::close(null);
   }

@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "tests/support/child_deadline.h"
 #include "tests/support/temp_folder.h"
@@ -41,6 +44,16 @@ std::string outcome(const private_files::BoundedRead& read) {
     default:
       return std::string("errno ") + std::strerror(read.error);
   }
+}
+
+// Whether a descriptor of this process is open on `file`.
+bool descriptorOpenOn(const std::filesystem::path& file) {
+  const auto wanted = std::filesystem::canonical(file);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == wanted && !error) return true;
+  }
+  return false;
 }
 
 TEST(ReadOwnFileTest, ReadsOnlyARegularFileWithinItsBoundAndEndsAtOnceOtherwise) {
@@ -123,6 +136,18 @@ TEST(ReadOwnFileTest, TheStartOfALongerFileIsCutAndTheRestRefusedAlike) {
                             [&] { return outcome(private_files::readOwnFileStart(row.file, 4)); }),
               row.expected);
   }
+}
+
+TEST(ReadOwnFileTest, TheFileIsClosedWhenTheReadThrows) {
+  // A start longer than any string can hold: making room for it throws once the file is
+  // open, and the file is closed all the same.
+  TempFolder temp;
+  const auto file = temp.file("record", "0123");
+  EXPECT_THROW(
+      (void)private_files::readOwnFileStart(file, std::numeric_limits<std::size_t>::max()),
+      std::length_error);
+  EXPECT_FALSE(descriptorOpenOn(file));
+  EXPECT_EQ(outcome(private_files::readOwnFileStart(file, 4)), "bytes: 0123");
 }
 
 TEST(ReadOwnFileTest, AFileNamedBySomeoneElseIsReadThroughItsLinks) {

@@ -1,6 +1,7 @@
 // VeltoHTTP::send round trips on loopback with keep-alive, beside a bare libcurl easy-handle
 // loop sending the same request to the same server (the practical limit). Both report the
-// new connections they opened: a kept-alive run opens exactly one.
+// new connections they opened: a kept-alive run opens exactly one. And the memory a host
+// holds in small answers it keeps after large ones it dropped.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "client/core/velto_http.h"
+#include "bench/resident_memory.h"
+#include "client/core/answer_body.h"
 #include "client/core/curl_transport.h"
 #include "client/core/http_transport.h"
+#include "client/core/velto_http.h"
 #include "tests/support/fake_core_server.h"
 
 namespace velto {
@@ -135,9 +138,49 @@ void sendThroughBareCurl(benchmark::State& state) {
   curl_easy_cleanup(curl);
 }
 
+// A host that drops each 8 MiB answer and keeps the 11-byte answer it fetches next, ten
+// times over: "kept_room_mib" is the memory the kept answers hold in all, "kept_mib" the text
+// in it, and "resident_growth_mib" and "peak_growth_mib" what the process's resident memory
+// and its high-water mark grew by over the ten, from just before the first.
+void BM_SmallAnswersKeptAfterLargeOnes(benchmark::State& state) {
+  constexpr int kRounds = 10;
+  static FakeCoreServer server;
+  server.on("GET", "/large", Reply::generated(8 << 20, "application/json"));
+  server.on("GET", "/small", Reply::json(R"({"ok":true})"));
+  const VeltoHTTP http(VeltoHTTP::Options{});
+  const auto get = [&](const char* path) {
+    return http.send(VeltoHTTP::request(server.url(path), "GET", 30), false);
+  };
+  double room = 0, text = 0, resident = 0, peak = 0;
+  for (auto _ : state) {
+    std::vector<HTTPAnswer> kept;
+    kept.reserve(kRounds);
+    const double residentBefore = bench::statusMiB("VmRSS");
+    bench::resetPeakMemory();
+    const double peakBefore = bench::statusMiB("VmHWM");
+    for (int i = 0; i < kRounds; ++i) {
+      if (get("/large").data.size() != 8u << 20) state.SkipWithError("large answer cut");
+      kept.push_back(get("/small"));
+    }
+    resident = bench::statusMiB("VmRSS") - residentBefore;
+    peak = bench::statusMiB("VmHWM") - peakBefore;
+    room = text = 0;
+    for (const HTTPAnswer& answer : kept) {
+      room += static_cast<double>(answer.data.capacity()) / (1 << 20);
+      text += static_cast<double>(answer.data.size()) / (1 << 20);
+    }
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["kept_room_mib"] = room;
+  state.counters["kept_mib"] = text;
+  state.counters["resident_growth_mib"] = resident;
+  state.counters["peak_growth_mib"] = peak;
+}
+
 BENCHMARK(sendThroughVeltoHTTP)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime();
 BENCHMARK(performThroughCurlTransport)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime();
 BENCHMARK(sendThroughBareCurl)->ArgName("https")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_SmallAnswersKeptAfterLargeOnes)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto
